@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <stdexcept>
+
+// What came back from one exchange. status is 0 when no HTTP status arrived (a transport failure).
+struct HttpResult
+{
+    int status = 0;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText; // never carries the address
+    bool timedOut = false;
+
+    bool transportFailed() const { return status == 0; }
+    QByteArray header(const QByteArray &name) const;
+};
+
+// A transport failure or time-out, with a text that never carries the address.
+class HttpFailure : public std::runtime_error
+{
+public:
+    HttpFailure(const QString &message, bool timedOut);
+    QString message() const { return QString::fromUtf8(what()); }
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    bool m_timedOut;
+};
+
+// One request with a time limit on the whole exchange: a timer that aborts the reply.
+// The body is sent as it is; the verb is any HTTP method.
+QCoro::Task<HttpResult> httpSend(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                 std::chrono::milliseconds limit);
+
+// Throws HttpFailure for a transport failure or a time-out; any HTTP status is a result.
+QCoro::Task<HttpResult> httpSendOrThrow(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                        std::chrono::milliseconds limit);
+
+// Qt's error text for a reply with the address removed.
+QString replyErrorText(QNetworkReply *reply);

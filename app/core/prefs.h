@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+// The preferences store failed to write.
+class PrefsError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The per-user preferences store: an INI file in the per-user folder.
+class Prefs
+{
+public:
+    static QString filePath();
+
+    static bool contains(const QString &key);
+    static QVariant value(const QString &key);
+    static QString text(const QString &key); // empty when absent
+
+    // Written through at once; throw PrefsError when the file cannot be written.
+    static void setValue(const QString &key, const QVariant &value);
+    static void remove(const QString &key);
+
+    // Drops the open store so that the next call reads the file afresh.
+    static void reset();
+
+private:
+    static QSettings &store();
+    static void commit();
+};

@@ -1,0 +1,39 @@
+#include "core/publish_records.h"
+
+#include "core/json_read.h"
+
+using namespace JsonRead;
+
+PublishLocal PublishLocal::fromJson(const QJsonObject &o)
+{
+    PublishLocal l;
+    l.opened = flag(o, QStringLiteral("opened"));
+    l.online = flag(o, QStringLiteral("online"));
+    l.deviceName = text(o, QStringLiteral("device_name"));
+    l.lastSeen = text(o, QStringLiteral("last_seen"));
+    l.boundAt = text(o, QStringLiteral("bound_at"));
+    return l;
+}
+
+PublishCloud PublishCloud::fromJson(const QJsonObject &o)
+{
+    PublishCloud c;
+    c.status = integer(o, QStringLiteral("status"), 0);
+    c.statusText = text(o, QStringLiteral("status_text"), QStringLiteral("未开通"));
+    c.host = text(o, QStringLiteral("host"));
+    return c;
+}
+
+PublishState PublishState::fromJson(const QJsonObject &o)
+{
+    PublishState s;
+    s.opened = flag(o, QStringLiteral("opened"));
+    s.mode = text(o, QStringLiteral("mode"));
+    s.local = PublishLocal::fromJson(object(o, QStringLiteral("local")));
+    s.cloud = PublishCloud::fromJson(object(o, QStringLiteral("cloud")));
+    const QJsonObject assets = object(o, QStringLiteral("assets"));
+    s.assetCount = integer(assets, QStringLiteral("count"), 0);
+    s.assetBytes = integer(assets, QStringLiteral("bytes"), 0);
+    s.maxMb = integer(object(o, QStringLiteral("limits")), QStringLiteral("max_mb"), 120);
+    return s;
+}

@@ -1,0 +1,132 @@
+#include "core/session.h"
+
+#include "core/config.h"
+#include "core/log.h"
+#include "core/platform/seal.h"
+#include "core/prefs.h"
+
+#include <QJsonDocument>
+#include <QSet>
+
+namespace {
+
+// The "not remembered" notice is written once per key and process.
+void noteNotRemembered(const QString &key, const QString &tag)
+{
+    static QSet<QString> noted;
+    if (noted.contains(key))
+        return;
+    noted.insert(key);
+    if (key == QLatin1String(Session::kTokenKey))
+        Log::w(tag, QStringLiteral("系统钥匙串不可用：本次登录只在本次运行有效，不会被记住"));
+    else
+        Log::w(tag, QStringLiteral("系统钥匙串不可用：%1 只在本次运行有效，不会被保存").arg(key));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> readSealedPref(QString key, QString logTag)
+{
+    if (!Prefs::contains(key))
+        co_return std::nullopt;
+    const QString stored = Prefs::text(key);
+    if (Seal::isSealed(stored))
+        co_return co_await Seal::unseal(stored);
+
+    // A plain value from an older client: take it and store it again sealed.
+    try {
+        co_await writeSealedPref(key, stored, logTag);
+    } catch (const std::exception &e) {
+        Log::w(logTag, QStringLiteral("重新加密保存失败：") + QString::fromUtf8(e.what()));
+    }
+    co_return stored;
+}
+
+QCoro::Task<bool> writeSealedPref(QString key, QString secret, QString logTag)
+{
+    const auto sealed = co_await Seal::seal(secret);
+    if (!sealed) {
+        noteNotRemembered(key, logTag);
+        Prefs::remove(key);
+        co_return false;
+    }
+    Prefs::setValue(key, *sealed);
+    co_return true;
+}
+
+Session &Session::I()
+{
+    static Session *session = new Session;
+    return *session;
+}
+
+Session::Session() : m_origin(Config::builtinOrigin()) {}
+
+void Session::resetForTest()
+{
+    m_origin = Config::builtinOrigin();
+    m_token.reset();
+    m_user.reset();
+    m_loaded = false;
+}
+
+QCoro::Task<> Session::load()
+{
+    try {
+        if (Prefs::contains(QLatin1String(kBaseKey))) {
+            QString base = Prefs::text(QLatin1String(kBaseKey));
+            m_origin = base;
+        }
+        m_token = co_await readSealedPref(QLatin1String(kTokenKey), QStringLiteral("session"));
+
+        m_user.reset();
+        const QString userText = Prefs::text(QLatin1String(kUserKey));
+        if (!userText.isEmpty()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(userText.toUtf8());
+            if (doc.isObject()) {
+                try {
+                    m_user = QorUser::fromJson(doc.object());
+                } catch (const std::exception &) {
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        Log::w(QStringLiteral("session"), QStringLiteral("读取登录状态失败：") + QString::fromUtf8(e.what()));
+    }
+    if (!m_token || !m_user) {
+        m_token.reset();
+        m_user.reset();
+    }
+    m_loaded = true;
+    emit changed();
+}
+
+QCoro::Task<> Session::signIn(QString token, QorUser user)
+{
+    m_token = token;
+    m_user = user;
+    co_await writeSealedPref(QLatin1String(kTokenKey), token, QStringLiteral("session"));
+    Prefs::setValue(QLatin1String(kUserKey),
+                    QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+    Prefs::setValue(QLatin1String(kBaseKey), m_origin);
+    emit changed();
+}
+
+QCoro::Task<> Session::updateUser(QorUser user)
+{
+    m_user = user;
+    Prefs::setValue(QLatin1String(kUserKey),
+                    QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+    emit changed();
+    co_return;
+}
+
+QCoro::Task<> Session::signOut()
+{
+    m_token.reset();
+    m_user.reset();
+    Prefs::remove(QLatin1String(kTokenKey));
+    Prefs::remove(QLatin1String(kUserKey));
+    emit changed();
+    co_return;
+}

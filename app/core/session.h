@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/qor_user.h"
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// Who is signed in to the service and where the service lives; persisted in the preferences store.
+class Session : public QObject
+{
+    Q_OBJECT
+public:
+    static Session &I();
+
+    QString origin() const { return m_origin; }
+    std::optional<QString> token() const { return m_token; }
+    std::optional<QorUser> user() const { return m_user; }
+    bool loaded() const { return m_loaded; }
+    bool loggedIn() const { return m_token && !m_token->isEmpty() && m_user; }
+
+    // Never fails on bad stored data.
+    QCoro::Task<> load();
+    // Store failures reach the caller after the in-memory change and before listeners hear of it.
+    QCoro::Task<> signIn(QString token, QorUser user);
+    QCoro::Task<> updateUser(QorUser user);
+    QCoro::Task<> signOut();
+
+    // Back to the state of a new process (tests).
+    void resetForTest();
+
+    static constexpr const char *kBaseKey = "qor.auth.base";
+    static constexpr const char *kTokenKey = "qor.auth.token";
+    static constexpr const char *kUserKey = "qor.auth.user";
+
+signals:
+    void changed();
+
+private:
+    Session();
+    QCoro::Task<> storeToken(QString token);
+
+    QString m_origin;
+    std::optional<QString> m_token;
+    std::optional<QorUser> m_user;
+    bool m_loaded = false;
+};
+
+// Reads a sealed secret from the preferences store: a plain value is taken and stored again sealed.
+// When nothing can seal here, a plain value is removed from the store and kept in memory only.
+QCoro::Task<std::optional<QString>> readSealedPref(QString key, QString logTag);
+// Stores a secret sealed; when nothing can seal here the key is removed and the secret is not stored.
+// Answers whether it was stored.
+QCoro::Task<bool> writeSealedPref(QString key, QString secret, QString logTag);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/bridge_server.h"
+#include "core/launch_args.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QStackedLayout;
+class QTimer;
+
+// Decides which of the three top-level screens shows: splash, sign-in screen or main frame.
+class AuthGate : public QWidget
+{
+    Q_OBJECT
+public:
+    AuthGate(std::optional<QString> initialPage, QWidget *parent = nullptr);
+
+    void setSplashDone(bool done);
+    // A boot ticket is handed to one sign-in screen only.
+    void handTicket(const QString &ticket);
+
+    QWidget *screen() const { return m_screen; }
+
+private:
+    enum class Kind { None, Splash, Main, Login };
+    void rebuild();
+
+    std::optional<QString> m_initialPage;
+    std::optional<QString> m_pendingTicket;
+    bool m_splashDone = false;
+    Kind m_kind = Kind::None;
+    QPointer<QWidget> m_screen;
+    QStackedLayout *m_stack;
+};
+
+struct RootTimings
+{
+    int splashMs = 900;
+    int pulseMs = 180000;
+};
+
+// The root of the interface: runs the boot sequence and follows the session.
+class LanzoApp : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LanzoApp(LaunchArgs args, RootTimings timings = RootTimings(), QWidget *parent = nullptr);
+    ~LanzoApp() override;
+
+    AuthGate *gate() const { return m_gate; }
+    bool splashDone() const { return m_splashDone; }
+    std::optional<QString> bootTicket() const { return m_bootTicket; }
+    bool pulseRunning() const { return m_pulseTimer != nullptr; }
+
+    // Answers a ticket that the bridge received ("/login" and "/deeplink").
+    QCoro::Task<BridgeReply> onBridgeTicket(QString ticket, QString origin);
+
+signals:
+    // The boot sequence has run to its end.
+    void booted();
+
+private:
+    QCoro::Task<> boot();
+    QCoro::Task<int> startBridge();
+    void stopBridge();
+    void onSession();
+    QCoro::Task<> pulse();
+    QCoro::Task<> handleBootTicket(QString ticket);
+
+    LaunchArgs m_args;
+    RootTimings m_timings;
+    AuthGate *m_gate;
+    std::optional<QString> m_bootTicket;
+    QTimer *m_pulseTimer = nullptr;
+    bool m_splashDone = false;
+};

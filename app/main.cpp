@@ -1,0 +1,57 @@
+// Entry of the application module: the host loads it and calls lanzo_app_create.
+#include "app_main.h"
+#include "lanzo_app.h"
+
+#include "core/log.h"
+#include "core/session.h"
+#include "core/launch_args.h"
+
+#include <QImageReader>
+#include <QStringList>
+#include <QTimer>
+#include <cstdio>
+
+#define LANZO_ENTRY extern "C" Q_DECL_EXPORT
+
+namespace {
+
+void warmUpBrandIcon()
+{
+    // Decoded once so the first screen that shows it finds it in the cache; failures do not matter.
+    QTimer::singleShot(0, [] {
+        QImageReader reader(QStringLiteral(":/assets/brand/app_icon_64.png"));
+        reader.read();
+    });
+}
+
+} // namespace
+
+QWidget *appMain(const QStringList &arguments)
+{
+    const LaunchArgs args = LaunchArgs::parse(arguments);
+    QCoro::waitFor(Session::I().load());
+    warmUpBrandIcon();
+    return new LanzoApp(args);
+}
+
+void reportUiException(const QString &what, const QString &where)
+{
+    Log::w(QStringLiteral("ui"), QStringLiteral("渲染异常：") + what);
+    Log::w(QStringLiteral("ui"), QStringLiteral("位置：") + where);
+    std::fprintf(stderr, "%s\n  at %s\n", what.toUtf8().constData(), where.toUtf8().constData());
+}
+
+// Arguments are UTF-8, the program path excluded. Answers the root widget, not yet shown.
+LANZO_ENTRY QWidget *lanzo_app_create(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromUtf8(argv[i]);
+    return appMain(arguments);
+}
+
+// The host's application object calls this for an exception that escaped an event handler.
+LANZO_ENTRY void lanzo_app_report_exception(const char *what, const char *where)
+{
+    reportUiException(QString::fromUtf8(what), QString::fromUtf8(where));
+}

@@ -1,0 +1,16 @@
+// A bare window of the host's size and title, measured beside the client.
+#include "first_frame_probe.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("岚舟坊客户端"));
+    window.resize(1440, 940);
+    installFirstFrameProbe(&window);
+    window.show();
+    return app.exec();
+}

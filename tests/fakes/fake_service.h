@@ -1,0 +1,22 @@
+#pragma once
+
+#include "fakes/fake_http_server.h"
+
+// The service's web back end: "/console/api/*.php" with actions, the release manifest and downloads.
+// Every endpoint answers {"ok": true} until scripted otherwise.
+class FakeService : public FakeHttpServer
+{
+    Q_OBJECT
+public:
+    explicit FakeService(QObject *parent = nullptr);
+
+    static QString api(const QString &endpoint) { return QStringLiteral("/console/api/") + endpoint; }
+
+    // Scripts one action of an endpoint, e.g. scriptAction("publish_service.php", "status", ...).
+    void scriptAction(const QString &endpoint, const QString &action, Reply reply);
+    void scriptAction(const QString &endpoint, const QString &action, QList<Reply> replies);
+    QList<RecordedRequest> actionRequests(const QString &endpoint, const QString &action) const;
+
+protected:
+    Reply fallback(const RecordedRequest &request) override;
+};

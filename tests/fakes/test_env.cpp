@@ -1,0 +1,76 @@
+#include "fakes/test_env.h"
+
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+TestHome::TestHome()
+    : m_oldBase(qgetenv("LOCALAPPDATA")), m_hadBase(qEnvironmentVariableIsSet("LOCALAPPDATA"))
+{
+    qputenv("LOCALAPPDATA", m_dir.path().toUtf8());
+    Log::reset();
+    Prefs::reset();
+    Session::I().resetForTest();
+}
+
+TestHome::~TestHome()
+{
+    Log::reset();
+    Prefs::reset();
+    Session::I().resetForTest();
+    if (m_hadBase)
+        qputenv("LOCALAPPDATA", m_oldBase);
+    else
+        qunsetenv("LOCALAPPDATA");
+}
+
+QString TestHome::logText() const
+{
+    QFile f(clientDir() + QStringLiteral("/client.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString TestHome::prefsText() const
+{
+    QFile f(Prefs::filePath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void TestHome::seedPrefs(const QList<QPair<QString, QString>> &values)
+{
+    QDir().mkpath(clientDir());
+    {
+        QSettings s(Prefs::filePath(), QSettings::IniFormat);
+        for (const auto &v : values)
+            s.setValue(v.first, v.second);
+    }
+    Prefs::reset();
+}
+
+namespace {
+// Not secure; stands in for the keychain in tests only.
+QByteArray xorKey(QByteArray data)
+{
+    for (auto &c : data)
+        c = char(c ^ 0x5a);
+    return data;
+}
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> MemorySealBackend::seal(QByteArray plain)
+{
+    if (!m_available)
+        co_return std::nullopt;
+    co_return QByteArray("mem:") + xorKey(plain);
+}
+
+QCoro::Task<std::optional<QByteArray>> MemorySealBackend::unseal(QByteArray sealed)
+{
+    if (!m_available || !sealed.startsWith("mem:"))
+        co_return std::nullopt;
+    co_return xorKey(sealed.mid(4));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/platform/seal.h"
+
+#include <QTemporaryDir>
+#include <QString>
+
+// A fresh per-user folder for one test: LOCALAPPDATA points into a temporary folder, and the log,
+// the preferences store and the session start over as in a new process.
+class TestHome
+{
+public:
+    TestHome();
+    ~TestHome();
+
+    QString base() const { return m_dir.path(); }
+    QString clientDir() const { return m_dir.path() + QStringLiteral("/Lanzo Client"); }
+    QString logText() const;
+    QString prefsText() const;
+
+    // Writes "key=value" lines into the preferences file before anything reads it.
+    void seedPrefs(const QList<QPair<QString, QString>> &values);
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldBase;
+    bool m_hadBase;
+};
+
+// Seals with a fixed in-memory key, or refuses to seal as on a machine without a keychain.
+class MemorySealBackend : public SealBackend
+{
+public:
+    explicit MemorySealBackend(bool available = true) : m_available(available) {}
+    QString prefix() const override { return QStringLiteral("lzsb1:"); }
+    QCoro::Task<std::optional<QByteArray>> seal(QByteArray plain) override;
+    QCoro::Task<std::optional<QByteArray>> unseal(QByteArray sealed) override;
+
+private:
+    bool m_available;
+};
