@@ -80,7 +80,12 @@ LanzoApp::LanzoApp(LaunchArgs args, RootTimings timings, QWidget *parent)
     auto *layout = new QStackedLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_gate);
-    boot();
+    QTimer::singleShot(m_timings.splashMs, this, [this] {
+        m_splashDone = true;
+        m_gate->setSplashDone(true);
+    });
+    // The rest of the boot runs once the event loop has the root.
+    QTimer::singleShot(0, this, [this] { boot(); });
 }
 
 LanzoApp::~LanzoApp()
@@ -94,11 +99,6 @@ LanzoApp::~LanzoApp()
 QCoro::Task<> LanzoApp::boot()
 {
     QPointer<LanzoApp> self(this);
-    QTimer::singleShot(m_timings.splashMs, this, [this] {
-        m_splashDone = true;
-        m_gate->setSplashDone(true);
-    });
-
     co_await TrayPrefs::load();
     if (!self)
         co_return;

@@ -41,10 +41,16 @@ struct Reply
 
     static Reply json(const QJsonObject &o, int status = 200);
     static Reply json(const QJsonDocument &d, int status = 200);
+    static Reply json(std::initializer_list<QPair<QString, QJsonValue>> o, int status = 200)
+    {
+        return json(QJsonObject(o), status);
+    }
     static Reply text(const QByteArray &body, int status = 200, const QByteArray &type = "text/plain");
     static Reply hangup(int delayMs = 0);
     Reply &after(int ms) { delayMs = ms; return *this; }
 };
+
+Q_DECLARE_METATYPE(Reply)
 
 using Handler = std::function<Reply(const RecordedRequest &)>;
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Start-up benchmark: time from process start to the first painted frame, and resident memory once the
+# root is shown, for the client beside a bare Qt window started the same way.
+#   bench/startup.sh [RUNS]        (builds a release into build/release first)
+# Runs under Xvfb when it is installed, else on the offscreen platform.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-15}
+build="$root/build/bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANZO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" >/dev/null
+
+xvfb=""
+if command -v Xvfb >/dev/null; then
+  for n in $(seq 150 190); do [ -e /tmp/.X$n-lock ] || { display=$n; break; }; done
+  Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null' EXIT
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+else
+  export QT_QPA_PLATFORM=offscreen
+fi
+home=$(mktemp -d)
+export LOCALAPPDATA="$home" LANZO_TEST_MODE=true LANZO_BENCH_FIRST_FRAME=1
+
+measure() { # prints "ms kb" per run
+  for _ in $(seq "$runs"); do
+    start=$(date +%s%6N)
+    out=$("$@")
+    frame=$(sed -n 's/.*first_frame_us=\([0-9]*\).*/\1/p' <<<"$out")
+    kb=$(sed -n 's/.*rss_kb=\([0-9]*\).*/\1/p' <<<"$out")
+    echo "$(( (frame - start) )) $kb"
+  done
+}
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2))}'; }
+
+# One warm-up each so both start from a warm page cache.
+"$build/bench/bench_bare_window" >/dev/null; "$build/qor_publish" >/dev/null
+bare=$(measure "$build/bench/bench_bare_window")
+client=$(measure "$build/qor_publish")
+
+bare_us=$(cut -d' ' -f1 <<<"$bare" | median); bare_kb=$(cut -d' ' -f2 <<<"$bare" | median)
+client_us=$(cut -d' ' -f1 <<<"$client" | median); client_kb=$(cut -d' ' -f2 <<<"$client" | median)
+ratio=$(awk -v a="$client_us" -v b="$bare_us" 'BEGIN {printf "%.2f", a / b}')
+extra_mb=$(awk -v a="$client_kb" -v b="$bare_kb" 'BEGIN {printf "%.1f", (a - b) / 1024}')
+printf 'platform: %s, runs: %s (medians)\n' "$QT_QPA_PLATFORM" "$runs"
+printf 'bare window : first frame %6.1f ms, resident %6.1f MB\n' "$(awk -v x=$bare_us 'BEGIN{print x/1000}')" "$(awk -v x=$bare_kb 'BEGIN{print x/1024}')"
+printf 'client      : first frame %6.1f ms, resident %6.1f MB\n' "$(awk -v x=$client_us 'BEGIN{print x/1000}')" "$(awk -v x=$client_kb 'BEGIN{print x/1024}')"
+printf 'client/bare : time x%s (target <= 1.5), memory +%s MB (target <= 40)\n' "$ratio" "$extra_mb"
+rm -rf "$home"

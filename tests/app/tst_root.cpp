@@ -1,0 +1,245 @@
+#include "app_main.h"
+#include "core/deep_link.h"
+#include "core/prefs.h"
+#include "core/session.h"
+#include "lanzo_app.h"
+#include "pages/app_shell.h"
+#include "pages/login_page.h"
+#include "ui/boot_splash.h"
+
+#include "fakes/fake_service.h"
+#include "fakes/test_env.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kTicket = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString kUser = QStringLiteral("{\"id\":1,\"username\":\"u\"}");
+
+// A signed-in or signed-out start against a fake service, with short timings.
+struct Start
+{
+    TestHome home;
+    FakeService service;
+    std::unique_ptr<LanzoApp> root;
+
+    Start() { Seal::setBackend(std::make_unique<MemorySealBackend>()); }
+    ~Start()
+    {
+        root.reset();
+        Seal::setBackend(nullptr);
+    }
+
+    void seedSignedIn(const QString &token = QStringLiteral("tok-1"))
+    {
+        const QString sealed = QCoro::waitFor(Seal::seal(token)).value();
+        home.seedPrefs({{Session::kBaseKey, service.origin()}, {Session::kTokenKey, sealed}, {Session::kUserKey, kUser}});
+    }
+
+    void boot(const QStringList &args = {}, RootTimings t = {50, 180000})
+    {
+        if (!Session::I().loaded())
+            QCoro::waitFor(Session::I().load());
+        root = std::make_unique<LanzoApp>(LaunchArgs::parse(args), t);
+        QSignalSpy booted(root.get(), &LanzoApp::booted);
+        QVERIFY(booted.wait(5000));
+    }
+
+    QWidget *screen() const { return root->gate()->screen(); }
+    int statusCalls() const { return int(service.actionRequests("publish_service.php", "status").size()); }
+};
+
+} // namespace
+
+class TestRoot : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splashThenSignInScreen()
+    {
+        Start s;
+        s.boot({}, {300, 180000});
+        QVERIFY(qobject_cast<BootSplash *>(s.screen()));
+        QVERIFY(!s.root->splashDone());
+        QTRY_VERIFY(qobject_cast<LoginPage *>(s.screen()));
+        QVERIFY(!s.root->pulseRunning());
+        QCOMPARE(s.statusCalls(), 0);
+    }
+
+    void signedInOpensMainFrameOnInitialPage()
+    {
+        Start s;
+        s.seedSignedIn();
+        s.boot({"--page=tasks"});
+        QTRY_VERIFY(qobject_cast<AppShell *>(s.screen()));
+        QCOMPARE(qobject_cast<AppShell *>(s.screen())->initialKey(), QStringLiteral("tasks"));
+    }
+
+    void heartbeatFollowsTheSession()
+    {
+        Start s;
+        s.seedSignedIn("tok-heart");
+        s.boot({}, {10, 150});
+        QTRY_COMPARE(s.statusCalls(), 1);
+        const RecordedRequest r = s.service.actionRequests("publish_service.php", "status").first();
+        QCOMPARE(r.method, QByteArray("GET"));
+        QCOMPARE(r.query.toString(), QStringLiteral("action=status"));
+        QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-heart"));
+        QCOMPARE(r.header("Accept"), QByteArray("application/json"));
+        QVERIFY(s.root->pulseRunning());
+
+        // The timer keeps beating.
+        QTRY_VERIFY_WITH_TIMEOUT(s.statusCalls() >= 3, 3000);
+
+        // A notification while signed in beats once more at once and starts no second timer.
+        s.service.clearRequests();
+        QCoro::waitFor(Session::I().updateUser(QorUser{}));
+        QTRY_COMPARE(s.statusCalls(), 1);
+        QTest::qWait(400);
+        QVERIFY2(s.statusCalls() <= 4, "a second heartbeat timer runs");
+
+        // Signing out stops it.
+        QCoro::waitFor(Session::I().signOut());
+        QVERIFY(!s.root->pulseRunning());
+        QTest::qWait(100);
+        const int after = s.statusCalls();
+        QTest::qWait(400);
+        QCOMPARE(s.statusCalls(), after);
+        QTRY_VERIFY(qobject_cast<LoginPage *>(s.screen()));
+    }
+
+    void heartbeatFailuresAreSilent()
+    {
+        Start s;
+        s.service.scriptAction("publish_service.php", "status", Reply::text("<html>bad gateway</html>", 502));
+        s.seedSignedIn();
+        s.boot({}, {10, 100});
+        QTRY_VERIFY(s.statusCalls() >= 2);
+        QVERIFY(s.root->pulseRunning());
+        QVERIFY(!s.home.logText().contains("[E]"));
+    }
+
+    void bootLinesMaskTheTicket()
+    {
+        Start s;
+        const QString link = QStringLiteral("qor://login?t=") + kTicket;
+        s.boot({link, "--page=tasks"});
+        const QString log = s.home.logText();
+        QVERIFY(!log.contains(kTicket));
+        QVERIFY(log.contains(QStringLiteral("] boot: 岚舟坊客户端 启动 v1.1.2  args=qor://login?t=")));
+        QVERIFY(log.contains(QStringLiteral("] deeplink: url=qor://login?t=")));
+        QVERIFY(log.contains(QStringLiteral(" ticket=0123****")));
+        QCOMPARE(s.root->bootTicket().value_or(""), kTicket);
+    }
+
+    void ticketForms_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("ticket"); // empty: none
+        QTest::newRow("t=") << "qor://login?t=" + kTicket << kTicket;
+        QTest::newRow("ticket= after &") << "lanzo://x?a=1&ticket=" + kTicket << kTicket;
+        QTest::newRow("longer: first 32") << "qor://login?t=" + kTicket + "ff" << kTicket;
+        QTest::newRow("upper case") << "qor://login?t=" + kTicket.toUpper() << "";
+        QTest::newRow("31 characters") << "qor://login?t=" + kTicket.left(31) << "";
+        QTest::newRow("not after ? or &") << "qor://login/t=" + kTicket << "";
+        QTest::newRow("no link") << "" << "";
+    }
+
+    void ticketForms()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, ticket);
+        QCOMPARE(BridgeServer::parseTicket(link).value_or(""), ticket);
+    }
+
+    void pendingLinkOnlyWithoutLaunchLink()
+    {
+        {
+            Start s;
+            QCoro::waitFor(DeepLink::ensureDir());
+            QFile f(DeepLink::pendingFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(("  qor://login?ticket=" + kTicket + "\n").toUtf8());
+            f.close();
+            s.boot({QStringLiteral("lanzo://open")});
+            QVERIFY(QFile::exists(DeepLink::pendingFile()));
+            QVERIFY(!s.root->bootTicket());
+        }
+        {
+            Start s;
+            QCoro::waitFor(DeepLink::ensureDir());
+            QFile f(DeepLink::pendingFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(("  qor://login?ticket=" + kTicket + "\n").toUtf8());
+            f.close();
+            s.boot();
+            QVERIFY(!QFile::exists(DeepLink::pendingFile()));
+            QCOMPARE(s.root->bootTicket().value_or(""), kTicket);
+        }
+        {
+            Start s;
+            QCoro::waitFor(DeepLink::ensureDir());
+            QFile f(DeepLink::pendingFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("   \n");
+            f.close();
+            QCOMPARE(QCoro::waitFor(DeepLink::takePending()).value_or("<none>"), QStringLiteral("<none>"));
+            QVERIFY(!QFile::exists(DeepLink::pendingFile()));
+        }
+    }
+
+    void bootTicketReachesOneSignInScreenOnly()
+    {
+        Start s;
+        s.boot({QStringLiteral("qor://login?t=") + kTicket});
+        QTRY_VERIFY(qobject_cast<LoginPage *>(s.screen()));
+        QCOMPARE(qobject_cast<LoginPage *>(s.screen())->ticket().value_or(""), kTicket);
+
+        QCoro::waitFor(Session::I().signIn("tok", QorUser{}));
+        QTRY_VERIFY(qobject_cast<AppShell *>(s.screen()));
+        QCoro::waitFor(Session::I().signOut());
+        QTRY_VERIFY(qobject_cast<LoginPage *>(s.screen()));
+        QVERIFY(!qobject_cast<LoginPage *>(s.screen())->ticket().has_value());
+    }
+
+    void userUpdateKeepsTheMainFrame()
+    {
+        Start s;
+        s.seedSignedIn();
+        s.boot();
+        QTRY_VERIFY(qobject_cast<AppShell *>(s.screen()));
+        QPointer<QWidget> shell = s.screen();
+        QCoro::waitFor(Session::I().updateUser(QorUser{}));
+        QCoreApplication::processEvents();
+        QCOMPARE(s.screen(), shell.data());
+    }
+
+    void entryRestoresSessionBeforeTheRoot()
+    {
+        TestHome home;
+        Seal::setBackend(std::make_unique<MemorySealBackend>());
+        home.seedPrefs({{Session::kTokenKey, "plain-entry-token"}, {Session::kUserKey, kUser}});
+        {
+            std::unique_ptr<QWidget> root(appMain({"--page=accounts"}));
+            QVERIFY(Session::I().loaded());
+            QVERIFY(Session::I().loggedIn());
+            QVERIFY(!home.prefsText().contains("plain-entry-token"));
+            QCOMPARE(root->windowTitle(), QStringLiteral("岚舟坊客户端"));
+        }
+        Prefs::reset();
+        Session::I().resetForTest();
+        std::unique_ptr<QWidget> again(appMain({}));
+        QVERIFY(Session::I().loggedIn());
+        QCOMPARE(Session::I().token().value_or(""), QStringLiteral("plain-entry-token"));
+        again.reset();
+        Seal::setBackend(nullptr);
+    }
+};
+
+QTEST_MAIN(TestRoot)
+#include "tst_root.moc"

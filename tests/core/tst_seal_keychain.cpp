@@ -1,0 +1,86 @@
+// Sealing against the real Secret Service of the test session.
+#include "core/platform/seal.h"
+#include "core/prefs.h"
+#include "core/session.h"
+
+#include "fakes/test_env.h"
+
+#include <QtTest>
+
+class TestSealKeychain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL("no D-Bus session: run the suite through scripts/test.sh");
+            QSKIP("no D-Bus session with a keyring");
+        }
+        Seal::setBackend(nullptr);
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("ascii") << "tok-0123456789";
+        QTest::newRow("empty") << "";
+        QTest::newRow("cjk and symbols") << "令牌+/=&\n";
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, secret);
+        const auto sealed = QCoro::waitFor(Seal::seal(secret));
+        QVERIFY2(sealed.has_value(), "the Secret Service did not give a key");
+        QVERIFY(Seal::isSealed(*sealed));
+        if (!secret.isEmpty())
+            QVERIFY(!sealed->contains(secret));
+        QCOMPARE(QCoro::waitFor(Seal::unseal(*sealed)).value_or("<none>"), secret);
+        // Each sealing uses a fresh nonce.
+        QVERIFY(QCoro::waitFor(Seal::seal(secret)).value() != *sealed);
+    }
+
+    void tamperedOrForeignValuesDoNotOpen_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "plain-token";
+        QTest::newRow("bad base64") << "lzsb1:***";
+        QTest::newRow("too short") << "lzsb1:AAAA";
+        QTest::newRow("other platform") << "lzdp1:AAAAAAAA";
+    }
+
+    void tamperedOrForeignValuesDoNotOpen()
+    {
+        QFETCH(QString, stored);
+        QVERIFY(!QCoro::waitFor(Seal::unseal(stored)).has_value());
+    }
+
+    void flippedByteDoesNotOpen()
+    {
+        QString sealed = QCoro::waitFor(Seal::seal(QStringLiteral("secret-value"))).value();
+        QByteArray raw = QByteArray::fromBase64(sealed.mid(6).toLatin1());
+        raw[raw.size() - 1] = char(raw.at(raw.size() - 1) ^ 1);
+        QVERIFY(!QCoro::waitFor(Seal::unseal("lzsb1:" + QString::fromLatin1(raw.toBase64()))).has_value());
+    }
+
+    void plainTokenResealedAndStillSignedIn()
+    {
+        TestHome home;
+        home.seedPrefs({{Session::kTokenKey, "plain-keychain-token"},
+                        {Session::kUserKey, "{\"id\":1,\"username\":\"u\"}"}});
+        QCoro::waitFor(Session::I().load());
+        QVERIFY(Session::I().loggedIn());
+        QVERIFY(!home.prefsText().contains("plain-keychain-token"));
+
+        Prefs::reset();
+        Session::I().resetForTest();
+        QCoro::waitFor(Session::I().load());
+        QVERIFY(Session::I().loggedIn());
+        QCOMPARE(Session::I().token().value_or(""), QStringLiteral("plain-keychain-token"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSealKeychain)
+#include "tst_seal_keychain.moc"

@@ -1,0 +1,279 @@
+#include "core/json_read.h"
+#include "core/prefs.h"
+#include "core/session.h"
+
+#include "fakes/test_env.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kUserJson = QString::fromUtf8(
+    "{\"id\":7,\"username\":\"小岚\",\"logo\":\"https:\\/\\/x\\/a.png\",\"email\":\"a@b.c\","
+    "\"coin\":5,\"level\":\"vip\",\"status\":\"active\"}");
+
+struct SealGuard
+{
+    explicit SealGuard(bool available = true) { Seal::setBackend(std::make_unique<MemorySealBackend>(available)); }
+    ~SealGuard() { Seal::setBackend(nullptr); }
+};
+
+QString sealed(const QString &token)
+{
+    return QCoro::waitFor(Seal::seal(token)).value();
+}
+
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void userFromJson_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<double>("coin");
+        QTest::addColumn<QString>("level");
+
+        QTest::newRow("all keys") << kUserJson << false << qint64(7) << 5.0 << "vip";
+        QTest::newRow("empty object takes defaults") << "{}" << false << qint64(0) << 0.0 << "user";
+        QTest::newRow("nulls take defaults") << R"({"id":null,"level":null})" << false << qint64(0) << 0.0 << "user";
+        QTest::newRow("real id truncated") << R"({"id":7.9})" << false << qint64(7) << 0.0 << "user";
+        QTest::newRow("text id fails") << R"({"id":"12"})" << true << qint64(0) << 0.0 << "";
+        QTest::newRow("text coin fails") << R"({"coin":"5"})" << true << qint64(0) << 0.0 << "";
+        QTest::newRow("number username fails") << R"({"username":3})" << true << qint64(0) << 0.0 << "";
+    }
+
+    void userFromJson()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, fails);
+        const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(RecordError, QorUser::fromJson(o));
+            return;
+        }
+        const QorUser u = QorUser::fromJson(o);
+        QTEST(u.id, "id");
+        QTEST(u.coin, "coin");
+        QTEST(u.level, "level");
+        QCOMPARE(QorUser::fromJson(u.toJson()), u);
+    }
+
+    void userToJsonWritesAllKeys()
+    {
+        QorUser u;
+        u.id = 3;
+        u.coin = 5;
+        const QJsonObject o = u.toJson();
+        QCOMPARE(o.keys(), (QStringList{"coin", "email", "id", "level", "logo", "status", "username"}));
+        QVERIFY(o.value("coin").isDouble());
+        QCOMPARE(o.value("coin").toDouble(), 5.0);
+        QCOMPARE(o.value("id").toInteger(), 3);
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QString>("token"); // "<absent>", "<sealed:x>" or a plain value
+        QTest::addColumn<QString>("user");  // "<absent>" or stored text
+        QTest::addColumn<bool>("hasToken");
+        QTest::addColumn<bool>("loggedIn");
+
+        QTest::newRow("nothing stored") << "<absent>" << "<absent>" << false << false;
+        QTest::newRow("sealed token and user") << "<sealed:tok-1>" << kUserJson << true << true;
+        QTest::newRow("plain token and user") << "tok-1" << kUserJson << true << true;
+        QTest::newRow("token without user") << "<sealed:tok-1>" << "<absent>" << false << false;
+        QTest::newRow("token with empty user text") << "<sealed:tok-1>" << "" << false << false;
+        QTest::newRow("user without token") << "<absent>" << kUserJson << false << false;
+        QTest::newRow("user id as text") << "<sealed:tok-1>" << R"({"id":"12"})" << false << false;
+        QTest::newRow("user not JSON") << "<sealed:tok-1>" << "{not json" << false << false;
+        QTest::newRow("user a list") << "<sealed:tok-1>" << "[1,2]" << false << false;
+        QTest::newRow("empty token keeps both") << "<sealed:>" << kUserJson << true << false;
+        QTest::newRow("sealed value that does not open") << "lzsb1:AAAA" << kUserJson << false << false;
+    }
+
+    void load()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, user);
+        TestHome home;
+        SealGuard seal;
+        QList<QPair<QString, QString>> seed;
+        if (token.startsWith("<sealed:"))
+            seed << qMakePair(QString(Session::kTokenKey), sealed(token.mid(8).chopped(1)));
+        else if (token != "<absent>")
+            seed << qMakePair(QString(Session::kTokenKey), token);
+        if (user != "<absent>")
+            seed << qMakePair(QString(Session::kUserKey), user);
+        home.seedPrefs(seed);
+
+        QSignalSpy spy(&Session::I(), &Session::changed);
+        QCoro::waitFor(Session::I().load());
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(Session::I().loaded());
+        QTEST(Session::I().token().has_value(), "hasToken");
+        QCOMPARE(Session::I().user().has_value(), Session::I().token().has_value());
+        QTEST(Session::I().loggedIn(), "loggedIn");
+        // A half session is dropped in memory only.
+        if (user != "<absent>")
+            QVERIFY(Prefs::contains(Session::kUserKey));
+    }
+
+    void plainTokenIsResealed()
+    {
+        TestHome home;
+        SealGuard seal;
+        home.seedPrefs({{Session::kTokenKey, "plain-secret-token"}, {Session::kUserKey, kUserJson}});
+        QCoro::waitFor(Session::I().load());
+        QCOMPARE(Session::I().token().value_or(""), QStringLiteral("plain-secret-token"));
+        QVERIFY(!home.prefsText().contains("plain-secret-token"));
+        QVERIFY(Seal::isSealed(Prefs::text(Session::kTokenKey)));
+
+        Prefs::reset();
+        Session::I().resetForTest();
+        QCoro::waitFor(Session::I().load());
+        QVERIFY(Session::I().loggedIn());
+        QCOMPARE(Session::I().token().value_or(""), QStringLiteral("plain-secret-token"));
+    }
+
+    void storedOriginIsUsed()
+    {
+        TestHome home;
+        SealGuard seal;
+        home.seedPrefs({{Session::kBaseKey, "https://other.example"}});
+        QCoro::waitFor(Session::I().load());
+        QCOMPARE(Session::I().origin(), QStringLiteral("https://other.example"));
+    }
+
+    void signInStoresSealedAndNotifiesAfterWrites()
+    {
+        TestHome home;
+        SealGuard seal;
+        QCoro::waitFor(Session::I().load());
+        QorUser u = QorUser::fromJson(QJsonDocument::fromJson(kUserJson.toUtf8()).object());
+
+        bool storedWhenNotified = false;
+        auto c = connect(&Session::I(), &Session::changed, this, [&] {
+            storedWhenNotified = Prefs::contains(Session::kTokenKey) && Prefs::contains(Session::kUserKey);
+        });
+        QCoro::waitFor(Session::I().signIn("tok-abc", u));
+        disconnect(c);
+        QVERIFY(storedWhenNotified);
+        QVERIFY(Session::I().loggedIn());
+
+        const QString text = home.prefsText();
+        QVERIFY(!text.contains("tok-abc"));
+        QVERIFY(Seal::isSealed(Prefs::text(Session::kTokenKey)));
+        QCOMPARE(Prefs::text(Session::kBaseKey), Session::I().origin());
+        const QJsonObject stored = QJsonDocument::fromJson(Prefs::text(Session::kUserKey).toUtf8()).object();
+        QCOMPARE(QorUser::fromJson(stored), u);
+
+        // A new process restores the same session.
+        Prefs::reset();
+        Session::I().resetForTest();
+        QCoro::waitFor(Session::I().load());
+        QVERIFY(Session::I().loggedIn());
+        QCOMPARE(Session::I().token().value_or(""), QStringLiteral("tok-abc"));
+        QCOMPARE(Session::I().user().value().username, QStringLiteral("小岚"));
+    }
+
+    void updateUserKeepsToken()
+    {
+        TestHome home;
+        SealGuard seal;
+        QCoro::waitFor(Session::I().signIn("tok", QorUser{}));
+        const QString sealedToken = Prefs::text(Session::kTokenKey);
+        QorUser u;
+        u.username = "new";
+        QSignalSpy spy(&Session::I(), &Session::changed);
+        QCoro::waitFor(Session::I().updateUser(u));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(Prefs::text(Session::kTokenKey), sealedToken);
+        QVERIFY(Prefs::text(Session::kUserKey).contains("\"new\""));
+    }
+
+    void signOutKeepsOrigin()
+    {
+        TestHome home;
+        SealGuard seal;
+        home.seedPrefs({{Session::kBaseKey, "https://kept.example"}});
+        QCoro::waitFor(Session::I().load());
+        QCoro::waitFor(Session::I().signIn("tok", QorUser{}));
+        QSignalSpy spy(&Session::I(), &Session::changed);
+        QCoro::waitFor(Session::I().signOut());
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(!Session::I().loggedIn());
+        QVERIFY(!Prefs::contains(Session::kTokenKey));
+        QVERIFY(!Prefs::contains(Session::kUserKey));
+        QCOMPARE(Prefs::text(Session::kBaseKey), QStringLiteral("https://kept.example"));
+
+        Prefs::reset();
+        Session::I().resetForTest();
+        QCoro::waitFor(Session::I().load());
+        QCOMPARE(Session::I().origin(), QStringLiteral("https://kept.example"));
+        QVERIFY(!Session::I().loggedIn());
+    }
+
+    void withoutKeychainTheTokenStaysInMemory()
+    {
+        TestHome home;
+        SealGuard seal(false);
+        QCoro::waitFor(Session::I().load());
+        QCoro::waitFor(Session::I().signIn("memory-only-token", QorUser{}));
+        QCoro::waitFor(Session::I().signIn("memory-only-token-2", QorUser{}));
+        QVERIFY(Session::I().loggedIn());
+        QVERIFY(!Prefs::contains(Session::kTokenKey));
+        QVERIFY(!home.prefsText().contains("memory-only-token"));
+        QCOMPARE(home.logText().count(QStringLiteral("不会被记住")), 1);
+        QVERIFY(!home.logText().contains("memory-only-token"));
+
+        Prefs::reset();
+        Session::I().resetForTest();
+        QCoro::waitFor(Session::I().load());
+        QVERIFY(!Session::I().loggedIn());
+    }
+
+    void withoutKeychainAPlainTokenLeavesTheFile()
+    {
+        TestHome home;
+        SealGuard seal(false);
+        home.seedPrefs({{Session::kTokenKey, "plain-left-behind"}, {Session::kUserKey, kUserJson}});
+        QCoro::waitFor(Session::I().load());
+        QVERIFY(Session::I().loggedIn());
+        QVERIFY(!home.prefsText().contains("plain-left-behind"));
+    }
+
+    void storeFailureReachesCallerBeforeNotify()
+    {
+        TestHome home;
+        SealGuard seal;
+        QCoro::waitFor(Session::I().load());
+        // The preferences file cannot be written: its folder is a file.
+        QFile::remove(Prefs::filePath());
+        QDir(home.clientDir()).removeRecursively();
+        QFile blocker(home.clientDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Prefs::reset();
+
+        QSignalSpy spy(&Session::I(), &Session::changed);
+        bool threw = false;
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            try {
+                co_await Session::I().signIn("tok", QorUser{});
+            } catch (const std::exception &) {
+                threw = true;
+            }
+        }());
+        QVERIFY(threw);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(Session::I().loggedIn());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
