@@ -8,6 +8,15 @@
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 
+namespace {
+int g_inFlight = 0;
+}
+
+int httpCallsInFlight()
+{
+    return g_inFlight;
+}
+
 QByteArray HttpResult::header(const QByteArray &name) const
 {
     for (const auto &h : headers)
@@ -53,7 +62,9 @@ QCoro::Task<HttpResult> httpSend(QNetworkRequest request, QByteArray verb, QByte
     });
     timer.start(limit);
 
+    ++g_inFlight;
     co_await qCoro(reply).waitForFinished();
+    --g_inFlight;
     timer.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -46,5 +46,8 @@ QCoro::Task<HttpResult> httpSend(QNetworkRequest request, QByteArray verb, QByte
 QCoro::Task<HttpResult> httpSendOrThrow(QNetworkRequest request, QByteArray verb, QByteArray body,
                                         std::chrono::milliseconds limit);
 
+// How many exchanges are under way (tests wait for this to reach 0 before their servers go).
+int httpCallsInFlight();
+
 // Qt's error text for a reply with the address removed.
 QString replyErrorText(QNetworkReply *reply);

@@ -1,4 +1,5 @@
 #include "app_main.h"
+#include "core/http_call.h"
 #include "core/deep_link.h"
 #include "core/prefs.h"
 #include "core/session.h"
@@ -32,6 +33,7 @@ struct Start
     ~Start()
     {
         root.reset();
+        QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000);
         Seal::setBackend(nullptr);
     }
 
