@@ -75,6 +75,36 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
                == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
+// Reads one answer to the manifest request.
+UpdateCheck readManifest(int status, const QByteArray &body)
+{
+    if (status != 200)
+        return failure(QStringLiteral("服务器返回 %1").arg(status));
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError) {
+        // A JSON value that is not an object or a list still is a manifest of the wrong shape.
+        const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &err);
+        if (err.error == QJsonParseError::NoError && wrapped.array().size() == 1)
+            return failure(QStringLiteral("版本清单格式不对"));
+        return failure(QStringLiteral("连不上更新服务器"));
+    }
+    if (!doc.isObject())
+        return failure(QStringLiteral("版本清单格式不对"));
+    const QJsonValue products = doc.object().value(QStringLiteral("products"));
+    if (!products.isObject())
+        return failure(QStringLiteral("版本清单里没有产品信息"));
+    const QJsonValue desktop = products.toObject().value(QStringLiteral("desktop"));
+    if (!desktop.isObject())
+        return failure(QStringLiteral("清单里还没有桌面端版本，可能刚发布中"));
+    UpdateInfo info = UpdateInfo::fromJson(desktop.toObject());
+    if (info.version.isEmpty())
+        return failure(QStringLiteral("版本号缺失"));
+    UpdateCheck c;
+    c.desktop = std::move(info);
+    return c;
+}
+
 } // namespace
 
 UpdateInfo UpdateInfo::fromJson(const QJsonObject &desktop)
@@ -128,35 +158,6 @@ bool UpdateCheck::hasNew() const
     return !error && desktop && compareVersion(desktop->version) == 1;
 }
 
-UpdateCheck UpdateChecker::read(int status, const QByteArray &body)
-{
-    if (status != 200)
-        return failure(QStringLiteral("服务器返回 %1").arg(status));
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (err.error != QJsonParseError::NoError) {
-        // A JSON value that is not an object or a list still is a manifest of the wrong shape.
-        const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &err);
-        if (err.error == QJsonParseError::NoError && wrapped.array().size() == 1)
-            return failure(QStringLiteral("版本清单格式不对"));
-        return failure(QStringLiteral("连不上更新服务器"));
-    }
-    if (!doc.isObject())
-        return failure(QStringLiteral("版本清单格式不对"));
-    const QJsonValue products = doc.object().value(QStringLiteral("products"));
-    if (!products.isObject())
-        return failure(QStringLiteral("版本清单里没有产品信息"));
-    const QJsonValue desktop = products.toObject().value(QStringLiteral("desktop"));
-    if (!desktop.isObject())
-        return failure(QStringLiteral("清单里还没有桌面端版本，可能刚发布中"));
-    UpdateInfo info = UpdateInfo::fromJson(desktop.toObject());
-    if (info.version.isEmpty())
-        return failure(QStringLiteral("版本号缺失"));
-    UpdateCheck c;
-    c.desktop = std::move(info);
-    return c;
-}
-
 QCoro::Task<UpdateCheck> UpdateChecker::check(std::chrono::milliseconds limit)
 {
     // Always the built-in origin, whatever origin the session was signed in to.
@@ -171,18 +172,13 @@ QCoro::Task<UpdateCheck> UpdateChecker::check(std::chrono::milliseconds limit)
         co_return failure(QStringLiteral("连接超时，检查一下网络或代理"));
     if (r.transportFailed())
         co_return failure(QStringLiteral("连不上更新服务器"));
-    co_return read(r.status, r.body);
+    co_return readManifest(r.status, r.body);
 }
 
 int compareVersion(const QString &version)
 {
-    return compareVersion(version, QString::fromUtf8(Config::kAppVersion));
-}
-
-int compareVersion(const QString &version, const QString &current)
-{
     const QList<qint64> a = versionNumbers(version);
-    const QList<qint64> b = versionNumbers(current);
+    const QList<qint64> b = versionNumbers(QString::fromUtf8(Config::kAppVersion));
     for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
         const qint64 x = i < a.size() ? a[i] : 0;
         const qint64 y = i < b.size() ? b[i] : 0;

@@ -47,10 +47,7 @@ public:
     static constexpr std::chrono::milliseconds kLimit{8000};
 
     static QCoro::Task<UpdateCheck> check(std::chrono::milliseconds limit = kLimit);
-    // The manifest's reading for one answer; used by check().
-    static UpdateCheck read(int status, const QByteArray &body);
 };
 
 // 1 when version is newer than the client's own, -1 when older, 0 when the same.
 int compareVersion(const QString &version);
-int compareVersion(const QString &version, const QString &current);

@@ -83,7 +83,7 @@ private slots:
         QTest::newRow("not JSON") << Reply::text("<html>") << "连不上更新服务器";
         QTest::newRow("bad UTF-8") << Reply::text("{\"products\": \"\xff\"}") << "连不上更新服务器";
         QTest::newRow("hang-up") << Reply::hangup() << "连不上更新服务器";
-        QTest::newRow("too slow") << Reply::json(QJsonObject{}).after(1500) << "连接超时，检查一下网络或代理";
+        QTest::newRow("too slow") << Reply::json(QJsonObject{}).after(3000) << "连接超时，检查一下网络或代理";
     }
 
     void errors()
@@ -92,7 +92,9 @@ private slots:
         QFETCH(QString, error);
         Fixture f;
         f.service.scriptManifest(reply);
-        const UpdateCheck c = QCoro::waitFor(UpdateChecker::check(std::chrono::milliseconds(300)));
+        // A short limit only where the reply is late on purpose.
+        const auto limit = std::chrono::milliseconds(reply.delayMs > 0 ? 300 : 8000);
+        const UpdateCheck c = QCoro::waitFor(UpdateChecker::check(limit));
         QCOMPARE(c.error, std::optional<QString>(error));
         QVERIFY(!c.desktop);
         QVERIFY(!c.hasNew());

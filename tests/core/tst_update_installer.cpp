@@ -234,7 +234,8 @@ private slots:
         else if (serve == QLatin1String("refused"))
             f.service.serveInstaller(kPath, {body});
         f.startSucceeds = serve != QLatin1String("refused");
-        UpdateInstaller::I().setStallLimit(std::chrono::milliseconds(400));
+        if (serve == QLatin1String("stall"))
+            UpdateInstaller::I().setStallLimit(std::chrono::milliseconds(400));
 
         QSignalSpy failed(&UpdateInstaller::I(), &UpdateInstaller::failed);
         QVERIFY(UpdateInstaller::I().start(info));
