@@ -20,7 +20,6 @@ class InstallFailure : public std::runtime_error
 {
 public:
     explicit InstallFailure(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromUtf8(what()); }
 };
 
 QString megabytes(qint64 bytes)
@@ -108,12 +107,6 @@ QCoro::Task<> UpdateInstaller::run(UpdateInfo info)
 {
     try {
         co_await install(info);
-    } catch (const InstallFailure &e) {
-        Log::e(QStringLiteral("update"), QStringLiteral("一键升级失败：") + e.message());
-        m_running = false;
-        setStage(QString(), std::nullopt);
-        emit failed(e.message());
-        co_return;
     } catch (const std::exception &e) {
         const QString message = QString::fromUtf8(e.what());
         Log::e(QStringLiteral("update"), QStringLiteral("一键升级失败：") + message);
