@@ -3,6 +3,7 @@
 #include "core/net.h"
 
 #include <QBuffer>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTimer>
@@ -87,4 +88,72 @@ QCoro::Task<HttpResult> httpSendOrThrow(QNetworkRequest request, QByteArray verb
     if (r.transportFailed())
         throw HttpFailure(r.errorText, r.timedOut);
     co_return r;
+}
+
+QCoro::Task<HttpResult> httpDownload(QNetworkRequest request, QIODevice *sink,
+                                     std::function<void(qint64, qint64)> progress,
+                                     std::chrono::milliseconds stallLimit)
+{
+    constexpr qsizetype kKeptBody = 64 * 1024;
+    QNetworkReply *reply = networkManager().get(request);
+
+    HttpResult result;
+    QString writeError;
+    qint64 received = 0;
+    QTimer stall;
+    stall.setSingleShot(true);
+    QObject::connect(&stall, &QTimer::timeout, reply, [&result, reply] {
+        result.timedOut = true;
+        reply->abort();
+    });
+    stall.start(stallLimit);
+
+    auto drain = [&, reply] {
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty() || !writeError.isEmpty())
+            return;
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+            if (result.body.size() < kKeptBody)
+                result.body += chunk.left(kKeptBody - result.body.size());
+            return;
+        }
+        if (sink->write(chunk) != chunk.size()) {
+            writeError = QStringLiteral("写入文件失败：") + sink->errorString();
+            reply->abort();
+            return;
+        }
+        received += chunk.size();
+        if (progress) {
+            const qint64 total = qMax<qint64>(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+            progress(received, total);
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        stall.start(stallLimit);
+        drain();
+    });
+
+    ++g_inFlight;
+    co_await qCoro(reply).waitForFinished();
+    --g_inFlight;
+    stall.stop();
+    if (reply->bytesAvailable() > 0)
+        drain();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool failed = result.timedOut || !writeError.isEmpty();
+    result.status = status.isValid() && !failed ? status.toInt() : 0;
+    result.headers = reply->rawHeaderPairs();
+    result.error = reply->error();
+    // A reply cut short (the connection closed before the announced length) is no result either.
+    if (result.status == 200 && reply->error() != QNetworkReply::NoError)
+        result.status = 0;
+    if (result.timedOut)
+        result.errorText = QStringLiteral("下载超时：很久没有收到数据");
+    else if (!writeError.isEmpty())
+        result.errorText = writeError;
+    else if (result.status == 0)
+        result.errorText = replyErrorText(reply);
+    reply->deleteLater();
+    co_return result;
 }

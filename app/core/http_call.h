@@ -9,7 +9,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
+
+class QIODevice;
 
 // What came back from one exchange. status is 0 when no HTTP status arrived (a transport failure).
 struct HttpResult
@@ -48,6 +51,15 @@ QCoro::Task<HttpResult> httpSendOrThrow(QNetworkRequest request, QByteArray verb
 
 // How many exchanges are under way (tests wait for this to reach 0 before their servers go).
 int httpCallsInFlight();
+
+// A GET whose body, when the status is 200, is written to sink chunk by chunk as it arrives; the body of
+// any other status is kept in the result (at most 64 KiB). After each chunk written, progress gets the
+// bytes received so far and the reply's content length (0 when it names none). There is no limit on
+// the whole exchange: the reply is aborted, and the result says it timed out, when no byte arrives for
+// stallLimit. A failed write to sink aborts it too (status 0 with the write error's text).
+QCoro::Task<HttpResult> httpDownload(QNetworkRequest request, QIODevice *sink,
+                                     std::function<void(qint64 received, qint64 total)> progress,
+                                     std::chrono::milliseconds stallLimit);
 
 // Qt's error text for a reply with the address removed.
 QString replyErrorText(QNetworkReply *reply);

@@ -1,5 +1,10 @@
 #include "fakes/fake_service.h"
 
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
 FakeService::FakeService(QObject *parent) : FakeHttpServer(parent) {}
 
 void FakeService::scriptAction(const QString &endpoint, const QString &action, Reply reply)
@@ -26,4 +31,76 @@ Reply FakeService::fallback(const RecordedRequest &request)
     if (request.path.startsWith(QLatin1String("/console/api/")))
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     return FakeHttpServer::fallback(request);
+}
+
+void FakeService::scriptManifest(const QJsonObject &desktop)
+{
+    scriptManifest(Reply::json(QJsonObject{{QStringLiteral("products"), QJsonObject{{QStringLiteral("desktop"), desktop}}}}));
+}
+
+void FakeService::scriptManifest(Reply reply)
+{
+    script("GET", manifestPath(), std::move(reply));
+}
+
+void FakeService::serveInstaller(const QString &path, FakeInstaller installer)
+{
+    m_installers.insert(path, std::move(installer));
+}
+
+QList<RecordedRequest> FakeService::installerRequests(const QString &path) const
+{
+    QList<RecordedRequest> out;
+    for (const auto &r : m_installerRequests)
+        if (r.path == path)
+            out.append(r);
+    return out;
+}
+
+bool FakeService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const auto it = m_installers.constFind(request.url().path());
+    if (it == m_installers.constEnd() || request.method() != QHttpServerRequest::Method::Get)
+        return FakeHttpServer::handleRequest(request, socket);
+    RecordedRequest rec;
+    rec.method = "GET";
+    rec.path = request.url().path();
+    rec.query = request.query();
+    rec.headers = request.headers();
+    m_installerRequests.append(rec);
+    stream(socket, *it);
+    return true;
+}
+
+void FakeService::stream(QTcpSocket *socket, const FakeInstaller &installer)
+{
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+    if (installer.sendLength)
+        head += "Content-Length: " + QByteArray::number(installer.body.size()) + "\r\n";
+    else
+        head += "Connection: close\r\n";
+    head += "\r\n";
+    socket->write(head);
+
+    QByteArray body = installer.body;
+    if (installer.stallAfter >= 0) {
+        socket->write(body.left(installer.stallAfter));
+        return;
+    }
+    const int pieces = qMax(1, installer.pieces);
+    const qsizetype size = (body.size() + pieces - 1) / pieces;
+    QPointer<QTcpSocket> guard(socket);
+    const bool closeAtEnd = !installer.sendLength;
+    for (int i = 0; i < pieces; ++i) {
+        const QByteArray piece = body.mid(i * size, size);
+        const bool last = i == pieces - 1;
+        QTimer::singleShot(i * installer.gapMs, this, [guard, piece, last, closeAtEnd] {
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+                return;
+            guard->write(piece);
+            guard->flush();
+            if (last && closeAtEnd)
+                guard->disconnectFromHost();
+        });
+    }
 }

@@ -2,6 +2,16 @@
 
 #include "fakes/fake_http_server.h"
 
+// A file the fake serves as a release installer, written in pieces so that progress can be seen.
+struct FakeInstaller
+{
+    QByteArray body;
+    bool sendLength = true; // false: no Content-Length; the connection closes after the body
+    int pieces = 1;         // the body is split into this many writes...
+    int gapMs = 0;          // ...with this pause between them
+    qsizetype stallAfter = -1; // >= 0: send only this many bytes and then nothing more (the connection stays open)
+};
+
 // The service's web back end: "/console/api/*.php" with actions, the release manifest and downloads.
 // Every endpoint answers {"ok": true} until scripted otherwise.
 class FakeService : public FakeHttpServer
@@ -17,6 +27,22 @@ public:
     void scriptAction(const QString &endpoint, const QString &action, QList<Reply> replies);
     QList<RecordedRequest> actionRequests(const QString &endpoint, const QString &action) const;
 
+    static QString manifestPath() { return QStringLiteral("/download/releases.json"); }
+    // The release manifest: {"products": {"desktop": desktop}}, or any reply.
+    void scriptManifest(const QJsonObject &desktop);
+    void scriptManifest(Reply reply);
+
+    // Serves installer at path (GET). Its requests are recorded in installerRequests(), not requests().
+    void serveInstaller(const QString &path, FakeInstaller installer);
+    QList<RecordedRequest> installerRequests(const QString &path) const;
+
 protected:
     Reply fallback(const RecordedRequest &request) override;
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    void stream(QTcpSocket *socket, const FakeInstaller &installer);
+
+    QHash<QString, FakeInstaller> m_installers;
+    QList<RecordedRequest> m_installerRequests;
 };
