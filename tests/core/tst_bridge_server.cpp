@@ -449,40 +449,50 @@ private slots:
         QCOMPARE(r.header("Content-Encoding"), QByteArray("gzip"));
     }
 
+    // Other programs on a shared machine may take or free bridge ports meanwhile: a few tries.
     void nextPortWhenTaken()
     {
         TestHome home;
-        const QList<quint16> free = freeBridgePorts();
-        if (free.size() < 2)
-            QSKIP("fewer than two bridge ports are free on this machine");
-        // Taking the first free port leaves the bridge the next free one (18791 when all are free).
-        QTcpServer taken;
-        QVERIFY(taken.listen(QHostAddress::LocalHost, free[0]));
-        BridgeServer bridge(nullptr, QStringLiteral("1.0.0"));
-        const int port = bridge.start();
-        QCOMPARE(port, int(free[1]));
-        QCOMPARE(bridge.port(), port);
-        QCOMPARE(bridge.start(), port);
-        QCOMPARE(fetch(port, "GET", QStringLiteral("/ping")).json().value("port"), QJsonValue(port));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const QList<quint16> free = freeBridgePorts();
+            if (free.size() < 2)
+                QSKIP("fewer than two bridge ports are free on this machine");
+            // Taking the first free port leaves the bridge the next free one (18791 when all are free).
+            QTcpServer taken;
+            QVERIFY(taken.listen(QHostAddress::LocalHost, free[0]));
+            BridgeServer bridge(nullptr, QStringLiteral("1.0.0"));
+            const int port = bridge.start();
+            if (port != int(free[1]))
+                continue;
+            QCOMPARE(bridge.port(), port);
+            QCOMPARE(bridge.start(), port);
+            QCOMPARE(fetch(port, "GET", QStringLiteral("/ping")).json().value("port"), QJsonValue(port));
 
-        bridge.stop();
-        QCOMPARE(bridge.port(), 0);
-        QCOMPARE(fetch(port, "GET", QStringLiteral("/ping")).status, 0);
+            bridge.stop();
+            QCOMPARE(bridge.port(), 0);
+            QCOMPARE(fetch(port, "GET", QStringLiteral("/ping")).status, 0);
+            return;
+        }
+        QFAIL("the bridge did not take the next free port");
     }
 
     void noPortFree()
     {
         TestHome home;
-        QList<std::shared_ptr<QTcpServer>> taken;
-        for (const quint16 p : freeBridgePorts()) {
-            auto s = std::make_shared<QTcpServer>();
-            QVERIFY(s->listen(QHostAddress::LocalHost, p));
-            taken << s;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QList<std::shared_ptr<QTcpServer>> taken;
+            for (const quint16 p : freeBridgePorts()) {
+                auto s = std::make_shared<QTcpServer>();
+                if (s->listen(QHostAddress::LocalHost, p))
+                    taken << s;
+            }
+            BridgeServer bridge(nullptr, QStringLiteral("1.0.0"));
+            if (bridge.start() != 0)
+                continue; // a port was freed meanwhile
+            QCOMPARE(bridge.port(), 0);
+            return;
         }
-        BridgeServer bridge(nullptr, QStringLiteral("1.0.0"));
-        QCOMPARE(bridge.start(), 0);
-        QCOMPARE(bridge.port(), 0);
-        taken.clear();
+        QFAIL("the bridge kept finding a free port");
     }
 
     void listensOnLoopbackOnly()
