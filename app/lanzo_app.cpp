@@ -1,5 +1,6 @@
 #include "lanzo_app.h"
 
+#include "core/auth_api.h"
 #include "core/config.h"
 #include "core/deep_link.h"
 #include "core/log.h"
@@ -9,6 +10,7 @@
 #include "core/tray_prefs.h"
 #include "pages/app_shell.h"
 #include "pages/login_page.h"
+#include "pages/web_ticket_confirm.h"
 #include "ui/boot_splash.h"
 
 #include <QStackedLayout>
@@ -140,13 +142,23 @@ QCoro::Task<> LanzoApp::boot()
 
 QCoro::Task<int> LanzoApp::startBridge()
 {
-    // Seam: the loopback bridge starts here and its boot line is written.
-    co_return 0;
+    auto *bridge = new BridgeServer(
+        [this](QString ticket, QString origin) { return onBridgeTicket(std::move(ticket), std::move(origin)); },
+        QString::fromUtf8(Config::kBridgeVersion), this);
+    const int port = bridge->start();
+    m_bridge = bridge;
+    Log::i(QStringLiteral("bridge"), port < 1 ? QStringLiteral("本地桥启动失败（端口占用）")
+                                              : QStringLiteral("本地桥已启动 :%1").arg(port));
+    co_return port;
 }
 
 void LanzoApp::stopBridge()
 {
-    // Seam: the loopback bridge stops here.
+    if (!m_bridge)
+        return;
+    m_bridge->stop();
+    delete m_bridge;
+    m_bridge = nullptr;
 }
 
 void LanzoApp::onSession()
@@ -178,15 +190,53 @@ QCoro::Task<> LanzoApp::pulse()
 
 QCoro::Task<> LanzoApp::handleBootTicket(QString ticket)
 {
-    // Seam: the boot ticket is polled, granted or confirmed here.
-    Q_UNUSED(ticket);
-    co_return;
+    const QString tag = QStringLiteral("boot-ticket");
+    QPointer<LanzoApp> self(this);
+    try {
+        const AuthApi api(Session::I().origin());
+        const PollResult poll = co_await api.poll(ticket);
+        Log::i(tag, QStringLiteral("poll=") + poll.status);
+        if (poll.confirmed()) {
+            const LoginResult login = co_await api.grant(ticket);
+            co_await Session::I().signIn(login.token, login.user);
+            Log::i(tag, QStringLiteral("免密登录成功 user=") + login.user.username);
+            co_return;
+        }
+        if (!Session::I().loggedIn())
+            co_return; // the sign-in screen holds the ticket
+        QWidget *context = self ? self->m_gate : nullptr;
+        if (!context)
+            co_return;
+        co_await confirmWebTicket(context, ticket, QStringLiteral("网页端"));
+    } catch (const std::exception &e) {
+        Log::w(tag, QStringLiteral("处理失败：") + QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<BridgeReply> LanzoApp::onBridgeTicket(QString ticket, QString origin)
 {
-    // Seam: a ticket from the bridge is polled, granted or confirmed here.
-    Q_UNUSED(ticket);
-    Q_UNUSED(origin);
-    co_return BridgeReply{false, QStringLiteral("客户端界面尚未就绪")};
+    const QString tag = QStringLiteral("bridge");
+    QPointer<LanzoApp> self(this);
+    try {
+        const AuthApi api(Session::I().origin());
+        const PollResult poll = co_await api.poll(ticket);
+        Log::i(tag, QStringLiteral("poll=%1 origin=%2").arg(poll.status, origin));
+        if (poll.confirmed()) {
+            const LoginResult login = co_await api.grant(ticket);
+            co_await Session::I().signIn(login.token, login.user);
+            Log::i(tag, QStringLiteral("交接登录成功 user=") + login.user.username);
+            co_return BridgeReply{true, std::nullopt};
+        }
+    } catch (const std::exception &e) {
+        Log::w(tag, QStringLiteral("取票失败：") + QString::fromUtf8(e.what()));
+    }
+    if (!Session::I().loggedIn())
+        co_return BridgeReply{false, QStringLiteral("客户端尚未登录，请先在客户端登录后重试")};
+    QWidget *context = self ? self->m_gate : nullptr;
+    if (!context)
+        co_return BridgeReply{false, QStringLiteral("客户端界面尚未就绪")};
+    const bool agreed = co_await confirmWebTicket(context, ticket, QStringLiteral("网页端"));
+    if (agreed)
+        co_return BridgeReply{true, std::nullopt};
+    co_return BridgeReply{false, QStringLiteral("已在客户端取消")};
 }

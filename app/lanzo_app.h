@@ -55,6 +55,8 @@ public:
     bool splashDone() const { return m_splashDone; }
     std::optional<QString> bootTicket() const { return m_bootTicket; }
     bool pulseRunning() const { return m_pulseTimer != nullptr; }
+    // The loopback bridge; null until its start has returned.
+    BridgeServer *bridge() const { return m_bridge; }
 
     // Answers a ticket that the bridge received ("/login" and "/deeplink").
     QCoro::Task<BridgeReply> onBridgeTicket(QString ticket, QString origin);
@@ -76,5 +78,6 @@ private:
     AuthGate *m_gate;
     std::optional<QString> m_bootTicket;
     QTimer *m_pulseTimer = nullptr;
+    BridgeServer *m_bridge = nullptr;
     bool m_splashDone = false;
 };

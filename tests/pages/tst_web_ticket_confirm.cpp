@@ -1,0 +1,305 @@
+#include "pages/web_ticket_confirm.h"
+
+#include "core/session.h"
+
+#include "fakes/fake_service.h"
+#include "fakes/test_env.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kTicket = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString kOther = QStringLiteral("fedcba9876543210fedcba9876543210");
+
+QList<QDialog *> openDialogs()
+{
+    QList<QDialog *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()
+                                                  && d->objectName() == QLatin1String("webTicketDialog"))
+            out << d;
+    return out;
+}
+
+QPushButton *button(QDialog *dialog, const QString &text)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QStringList labelTexts(QWidget *w)
+{
+    QStringList out;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        out << l->text();
+    return out;
+}
+
+QStringList notices(QWidget *window)
+{
+    QStringList out;
+    for (QLabel *l : window->findChildren<QLabel *>(QStringLiteral("floatingNotice")))
+        out << l->text();
+    return out;
+}
+
+QCoro::Task<> confirmInto(std::optional<bool> *out, QWidget *context, QString ticket, QString device)
+{
+    *out = co_await confirmWebTicket(context, ticket, device);
+}
+
+// A fake service, a fresh per-user folder and a window with one screen in it.
+struct Fixture
+{
+    FakeService service;
+    std::unique_ptr<TestHome> home;
+    // Answers outlive the dialogs that the fixture closes at its end.
+    std::optional<bool> answers[2];
+    std::unique_ptr<QWidget> window;
+    QPointer<QWidget> screen;
+
+    Fixture()
+    {
+        qputenv("LANZO_SERVICE_ORIGIN", service.origin().toUtf8());
+        home = std::make_unique<TestHome>();
+        Seal::setBackend(std::make_unique<MemorySealBackend>());
+        window = std::make_unique<QWidget>();
+        window->resize(900, 600);
+        screen = new QWidget(window.get());
+        window->show();
+    }
+    ~Fixture()
+    {
+        for (QDialog *d : openDialogs())
+            d->reject();
+        window.reset();
+        home.reset();
+        Seal::setBackend(nullptr);
+        qunsetenv("LANZO_SERVICE_ORIGIN");
+    }
+    void signIn(const QString &name)
+    {
+        QorUser u;
+        u.username = name;
+        QCoro::waitFor(Session::I().signIn(QStringLiteral("tok-secret"), u));
+    }
+    QList<RecordedRequest> confirms() const
+    {
+        return service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("scan_confirm"));
+    }
+};
+
+} // namespace
+
+
+class TestWebTicketConfirm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void question_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("from the root") << "网页端" << "网页端请求使用你的账号登录（网页端）：";
+        QTest::newRow("no device") << QString() << "网页端请求使用你的账号登录：";
+    }
+
+    void question()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, text);
+        QCOMPARE(webTicketQuestion(device), text);
+    }
+
+    void avatar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("latin") << "alice" << "A";
+        QTest::newRow("chinese") << "小岚" << "小";
+        QTest::newRow("empty") << QString() << "?";
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80x") << QString::fromUtf8("\xF0\x9F\x98\x80");
+    }
+
+    void avatar()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, letter);
+        QCOMPARE(avatarLetter(name), letter);
+    }
+
+    void notSignedIn()
+    {
+        Fixture f;
+        auto &result = f.answers[0];
+        confirmInto(&result, f.screen, kTicket, QStringLiteral("网页端"));
+        QCOMPARE(result, std::optional<bool>(false));
+        QVERIFY(openDialogs().isEmpty());
+        QCOMPARE(notices(f.window.get()), QStringList{"客户端还没有登录，无法确认"});
+        QVERIFY(f.service.requests().isEmpty());
+    }
+
+    void dialogShowsTheQuestion()
+    {
+        Fixture f;
+        f.signIn(QStringLiteral("xiaolan"));
+        auto &result = f.answers[0];
+        confirmInto(&result, f.screen, kTicket, QStringLiteral("网页端"));
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QDialog *d = openDialogs().first();
+        QCOMPARE(d->windowTitle(), QStringLiteral("确认登录"));
+        QCOMPARE(d->windowModality(), Qt::WindowModal);
+        QCOMPARE(d->parentWidget(), f.window.get());
+        const QStringList texts = labelTexts(d);
+        for (const QString &t : {QStringLiteral("确认登录"), QStringLiteral("网页端请求使用你的账号登录（网页端）："),
+                                 QStringLiteral("X"), QStringLiteral("xiaolan"),
+                                 QStringLiteral("确认后，浏览器会立刻登录该账号。不是你本人的操作请点取消。")})
+            QVERIFY2(texts.contains(t), qPrintable(t));
+        for (QLabel *l : d->findChildren<QLabel *>())
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+        QVERIFY(button(d, QStringLiteral("取消")));
+        QVERIFY(button(d, QStringLiteral("确认登录")));
+        QVERIFY(!result);
+        QVERIFY(f.service.requests().isEmpty());
+        button(d, QStringLiteral("取消"))->click();
+        QTRY_VERIFY(result);
+    }
+
+    void emptyName()
+    {
+        Fixture f;
+        f.signIn(QString());
+        auto &result = f.answers[0];
+        confirmInto(&result, f.screen, kTicket, QString());
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QDialog *d = openDialogs().first();
+        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("avatar"))->text(), QStringLiteral("?"));
+        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("name"))->text(), QString());
+        QVERIFY(labelTexts(d).contains(QStringLiteral("网页端请求使用你的账号登录：")));
+        d->reject();
+        QTRY_VERIFY(result);
+    }
+
+    // The user's answer and the service's, and what the user is told.
+    void answers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("requests");
+
+        const Reply fine = Reply::json(QJsonObject{{"ok", true}, {"user", QJsonObject{{"username", "xiaolan"}}}});
+        QTest::newRow("confirmed") << "确认登录" << fine << true << QStringList{"已确认，网页将自动登录"} << 1;
+        QTest::newRow("service refuses") << "确认登录" << FakeService::refusal("票据已过期") << false
+                                         << QStringList{"确认失败：票据已过期"} << 1;
+        QTest::newRow("service broken") << "确认登录" << Reply::text("<html>", 502) << false
+                                        << QStringList{"确认失败：服务器返回异常（HTTP 502）"} << 1;
+        QTest::newRow("service gone") << "确认登录" << Reply::hangup() << false << QStringList{"确认失败："}
+                                      << -1; // Qt's HTTP stack tries a dropped request once more
+        QTest::newRow("cancelled") << "取消" << fine << false << QStringList() << 0;
+        QTest::newRow("closed") << "close" << fine << false << QStringList() << 0;
+    }
+
+    void answers()
+    {
+        QFETCH(QString, action);
+        QFETCH(Reply, reply);
+        QFETCH(bool, result);
+        QFETCH(QStringList, shown);
+        QFETCH(int, requests);
+
+        Fixture f;
+        f.signIn(QStringLiteral("xiaolan"));
+        f.service.scriptAction(QStringLiteral("client_auth.php"), QStringLiteral("scan_confirm"), reply);
+        auto &answer = f.answers[0];
+        confirmInto(&answer, f.screen, kTicket, QStringLiteral("网页端"));
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QDialog *d = openDialogs().first();
+        if (action == QLatin1String("close"))
+            d->close();
+        else
+            button(d, action)->click();
+        QTRY_VERIFY(answer);
+        QCOMPARE(*answer, result);
+        QTRY_VERIFY(openDialogs().isEmpty());
+
+        const QStringList seen = notices(f.window.get());
+        QCOMPARE(seen.size(), shown.size());
+        for (int i = 0; i < shown.size(); ++i)
+            QVERIFY2(seen[i].startsWith(shown[i]), qPrintable(seen[i]));
+        if (requests < 0)
+            QVERIFY(!f.confirms().isEmpty());
+        else
+            QCOMPARE(f.confirms().size(), requests);
+        if (requests) {
+            const RecordedRequest r = f.confirms().first();
+            QCOMPARE(r.json(), (QJsonObject{{"ticket", kTicket}}));
+            QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-secret"));
+        }
+    }
+
+    void screenGoneStillAnswers()
+    {
+        Fixture f;
+        f.signIn(QStringLiteral("xiaolan"));
+        auto &answer = f.answers[0];
+        confirmInto(&answer, f.screen, kTicket, QString());
+        QTRY_COMPARE(openDialogs().size(), 1);
+        delete f.screen.data();
+        button(openDialogs().first(), QStringLiteral("确认登录"))->click();
+        QTRY_VERIFY(answer);
+        QCOMPARE(*answer, true);
+        QCOMPARE(f.confirms().size(), 1);
+        QVERIFY(notices(f.window.get()).isEmpty());
+    }
+
+    void windowGoneAnswersNo()
+    {
+        Fixture f;
+        f.signIn(QStringLiteral("xiaolan"));
+        auto &answer = f.answers[0];
+        confirmInto(&answer, f.screen, kTicket, QString());
+        QTRY_COMPARE(openDialogs().size(), 1);
+        f.window.reset();
+        QTRY_VERIFY(answer);
+        QCOMPARE(*answer, false);
+        QVERIFY(f.confirms().isEmpty());
+    }
+
+    void twoTicketsEachAnsweredOnItsOwn()
+    {
+        Fixture f;
+        f.signIn(QStringLiteral("xiaolan"));
+        auto &first = f.answers[0];
+        auto &second = f.answers[1];
+        confirmInto(&first, f.screen, kTicket, QString());
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QDialog *firstDialog = openDialogs().first();
+        confirmInto(&second, f.screen, kOther, QString());
+        QTRY_COMPARE(openDialogs().size(), 2);
+        QDialog *secondDialog = openDialogs().first() == firstDialog ? openDialogs().last() : openDialogs().first();
+
+        button(secondDialog, QStringLiteral("取消"))->click();
+        QTRY_VERIFY(second);
+        QCOMPARE(*second, false);
+        QVERIFY(!first);
+        button(firstDialog, QStringLiteral("确认登录"))->click();
+        QTRY_VERIFY(first);
+        QCOMPARE(*first, true);
+        QCOMPARE(f.confirms().size(), 1);
+        QCOMPARE(f.confirms().first().json().value("ticket"), QJsonValue(kTicket));
+    }
+};
+
+QTEST_MAIN(TestWebTicketConfirm)
+#include "tst_web_ticket_confirm.moc"
