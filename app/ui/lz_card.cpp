@@ -26,6 +26,7 @@ LzCard::LzCard(QWidget *child, LzCardOptions options, QWidget *parent)
 {
     m_body->setContentsMargins(m_opt.padding);
     m_body->setSpacing(0);
+    m_body->setAlignment(Qt::AlignTop); // a card taller than its content keeps it at the top
     if (child)
         m_body->addWidget(child);
     if (!m_opt.flat || m_opt.onTap) {

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -186,8 +187,13 @@ void LzDialog::placeFrame()
     const int innerW = w - 44;
     int bodyH = 14;
     if (m_spec.child) {
-        const QSize hint = m_spec.child->sizeHint();
-        bodyH = (m_spec.child->hasHeightForWidth() ? m_spec.child->heightForWidth(innerW) : hint.height()) + 14;
+        QWidget *c = m_spec.child;
+        int needed = qMax(c->sizeHint().height(), qMax(c->minimumSizeHint().height(), c->minimumHeight()));
+        if (c->hasHeightForWidth())
+            needed = qMax(needed, c->heightForWidth(innerW));
+        else if (c->layout() && c->layout()->hasHeightForWidth())
+            needed = qMax(needed, c->layout()->totalHeightForWidth(innerW));
+        bodyH = needed + 14;
     }
     const int headH = m_head->hasHeightForWidth() ? m_head->heightForWidth(w) : m_head->sizeHint().height();
     int rest = headH + 10;
