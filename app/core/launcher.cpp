@@ -19,7 +19,7 @@ namespace {
 // The address in a form safe to hand to a launcher, or empty when it is not http or https.
 QString webAddress(const QString &url)
 {
-    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    const QUrl u(url.trimmed(), QUrl::TolerantMode);
     if (!u.isValid() || u.host().isEmpty()
         || (u.scheme() != QLatin1String("http") && u.scheme() != QLatin1String("https")))
         return {};

@@ -68,8 +68,11 @@ LzAvatar::LzAvatar(const QString &name, const QString &imageUrl, int size, QWidg
     if (!imageUrl.isEmpty()) {
         if (const QImage *hit = imageCache().object(imageUrl))
             m_image = *hit;
-        else
-            load();
+        else {
+            // Started from the event loop, so that even an address refused at once reports to listeners.
+            m_loading = true;
+            QTimer::singleShot(0, this, [this] { load(); });
+        }
     }
 }
 
@@ -126,7 +129,9 @@ bool LzAvatar::addressAllowed(const QUrl &url)
 {
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return false;
-    const QString host = url.host().toLower();
+    QString host = url.host().toLower();
+    while (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
     if (host.isEmpty())
         return false;
     if (isTestOrigin(url))
