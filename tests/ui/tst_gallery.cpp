@@ -7,6 +7,8 @@
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_toast.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_field.h"
@@ -309,6 +311,35 @@ private slots:
         auto *pageW = new LzPage(content, 600);
         shoot(pageW, QSize(900, 500), QStringLiteral("page_scroll"));
         QCOMPARE(content->width(), 600);
+    }
+
+    void dialogAndToast()
+    {
+        QWidget window;
+        window.resize(900, 600);
+        auto *l = new QVBoxLayout(&window);
+        l->addWidget(new LzPageHead(QStringLiteral("页面"), QStringLiteral("对话框在上"), QStringLiteral("home")));
+        l->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        lzToast(&window, QStringLiteral("已复制链接到剪贴板"));
+        auto *body = new LzText(QStringLiteral("删除后，这条内容会从所有草稿中移除，且无法恢复。确定要继续吗？"),
+                                {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0, .lineHeight = 1.7});
+        auto *d = new LzDialog(&window, {.title = QStringLiteral("删除内容"), .subtitle = QStringLiteral("共 3 项"),
+                                         .child = body,
+                                         .actions = {LzDialog::action(QStringLiteral("取消"), false, {.kind = LzBtnKind::ghost}),
+                                                     LzDialog::action(QStringLiteral("删除"), true, {.fill = QColor::fromRgba(Lz::kDanger)})},
+                                         .width = 420});
+        d->open();
+        QTest::qWait(250);
+        const QString dir = qEnvironmentVariable("LANZO_GALLERY_DIR");
+        if (!dir.isEmpty()) {
+            window.grab().save(dir + QStringLiteral("/toast.png"));
+            d->grab().save(dir + QStringLiteral("/dialog.png"));
+        }
+        QCOMPARE(d->frameRect().width(), 420);
+        d->reject();
+        delete d;
     }
 
     void splash()
