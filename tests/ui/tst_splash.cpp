@@ -79,6 +79,25 @@ private slots:
         QVERIFY(qAbs(BootSplash::segmentT(v) - t) < 1e-9);
     }
 
+    void brandIconsCompiledIn_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("side");
+        QTest::newRow("32") << QStringLiteral(":/assets/brand/app_icon_32.png") << 32;
+        QTest::newRow("64") << QStringLiteral(":/assets/brand/app_icon_64.png") << 64;
+        QTest::newRow("256") << QStringLiteral(":/assets/brand/app_icon_256.png") << 256;
+    }
+
+    void brandIconsCompiledIn()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, side);
+        const QImage img(path);
+        QCOMPARE(img.size(), QSize(side, side));
+        QCOMPARE(img.pixelColor(0, 0).alpha(), 0); // rounded corners are transparent
+        QCOMPARE(img.pixelColor(side / 2, side / 2).alpha(), 255);
+    }
+
     void missingIconShowsGlyphBox()
     {
         BootSplash splash(QStringLiteral(":/no/such/icon.png"), nullptr);

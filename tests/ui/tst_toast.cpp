@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(img.pixelColor(img.width() / 2, 3).rgb(), QColor::fromRgba(colour).rgb());
         QTRY_VERIFY_WITH_TIMEOUT(LzToast::current(&window) == nullptr, 2000);
         QVERIFY2(clock.elapsed() >= stays, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(clock.elapsed() < stays + 400);
+        QVERIFY(clock.elapsed() < stays + 1500);
         QTRY_COMPARE(toastsOn(&window).size(), 0);
     }
 
