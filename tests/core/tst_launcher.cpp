@@ -1,0 +1,165 @@
+#include "core/app_paths.h"
+#include "core/launcher.h"
+#include "fakes/test_env.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A PATH holding only a fake xdg-open (or none), which writes each argument on its own line.
+class FakePath
+{
+public:
+    explicit FakePath(bool withLauncher) : m_old(qgetenv("PATH"))
+    {
+        if (withLauncher) {
+            QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
+            script.open(QIODevice::WriteOnly);
+            script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + argsPath().toUtf8()
+                         + ".tmp\"\nmv \"" + argsPath().toUtf8() + ".tmp\" \"" + argsPath().toUtf8() + "\"\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // /bin stays on the path for the script's own sh and mv, never an xdg-open of the system.
+        const QString bin = QDir(m_dir.path() + QStringLiteral("/bin")).path();
+        QDir().mkpath(bin);
+        for (const char *tool : {"sh", "mv", "printf"})
+            QFile::link(QStandardPaths::findExecutable(QString::fromLatin1(tool)), bin + QLatin1Char('/') + QLatin1String(tool));
+        qputenv("PATH", (m_dir.path() + QLatin1Char(':') + bin).toUtf8());
+    }
+    ~FakePath() { qputenv("PATH", m_old); }
+
+    QString argsPath() const { return m_dir.filePath(QStringLiteral("args.txt")); }
+    // The arguments of the last run, once it has written them.
+    QStringList arguments() const
+    {
+        QFile f(argsPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        lines.removeLast();
+        return lines;
+    }
+    bool ran() const { return QFile::exists(argsPath()); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+template <class T>
+T wait(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+QCoro::Task<QString> revealError(QString path)
+{
+    try {
+        co_await revealInExplorer(path);
+    } catch (const LaunchError &e) {
+        co_return e.message();
+    }
+    co_return QString();
+}
+
+} // namespace
+
+class TestLauncher : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void opensWholeAddress_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("query with &") << QStringLiteral("https://www.example.com/console/index.php?a=1&b=two&c=%263");
+        QTest::newRow("http") << QStringLiteral("http://example.com/x;y$z`w'");
+    }
+
+    // The launcher gets exactly one argument: the address.
+    void opensWholeAddress()
+    {
+        QFETCH(QString, url);
+        TestHome home;
+        FakePath path(true);
+        QVERIFY(wait(openInBrowser(url)));
+        QTRY_VERIFY(path.ran());
+        QCOMPARE(path.arguments(), QStringList{QString::fromUtf8(QUrl(url).toEncoded())});
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void clipboardWithoutLauncher()
+    {
+        TestHome home;
+        FakePath path(false);
+        const QString url = QStringLiteral("https://www.example.com/download/?v=1&x=2");
+        QVERIFY(!wait(openInBrowser(url)));
+        QCOMPARE(QGuiApplication::clipboard()->text(), url);
+    }
+
+    void refusesOtherSchemes_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd");
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)");
+        QTest::newRow("custom scheme") << QStringLiteral("lanzo://login?ticket=abc");
+        QTest::newRow("option-like") << QStringLiteral("--help");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("no host") << QStringLiteral("https:///path");
+    }
+
+    // Nothing is started for anything but http(s); the text is still offered on the clipboard.
+    void refusesOtherSchemes()
+    {
+        QFETCH(QString, url);
+        TestHome home;
+        FakePath path(true);
+        QVERIFY(!wait(openInBrowser(url)));
+        QTest::qWait(300);
+        QVERIFY(!path.ran());
+        QCOMPARE(QGuiApplication::clipboard()->text(), url);
+    }
+
+    // Without a file manager on the bus, the folder opens instead.
+    void revealFallsBackToFolder()
+    {
+        TestHome home;
+        FakePath path(true);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("视频 01.mp4"));
+        QFile(file).open(QIODevice::WriteOnly);
+        QCOMPARE(wait(revealError(file)), QString());
+        QTRY_VERIFY(path.ran());
+        QCOMPARE(path.arguments(), QStringList{QFileInfo(file).absolutePath()});
+    }
+
+    void revealFailureReachesCaller()
+    {
+        TestHome home;
+        FakePath path(false);
+        const QString message = wait(revealError(QStringLiteral("/tmp/none/file.txt")));
+        QVERIFY(message.startsWith(QStringLiteral("无法打开文件夹：")));
+    }
+
+    void appDataDirMadeUnderLocalAppData()
+    {
+        TestHome home;
+        QDir(home.clientDir()).removeRecursively();
+        QCOMPARE(appDataDir(), home.clientDir());
+        QVERIFY(QFileInfo(home.clientDir()).isDir());
+    }
+};
+
+QTEST_MAIN(TestLauncher)
+#include "tst_launcher.moc"

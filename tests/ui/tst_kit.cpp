@@ -1,0 +1,387 @@
+#include "ui/lz.h"
+#include "ui/lz_banner.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_card.h"
+#include "ui/lz_chip.h"
+#include "ui/lz_field.h"
+#include "ui/lz_flow_layout.h"
+#include "ui/lz_input.h"
+#include "ui/lz_page.h"
+#include "ui/lz_page_head.h"
+#include "ui/lz_search.h"
+#include "ui/lz_shadow_effect.h"
+#include "ui/lz_skeleton.h"
+#include "ui/lz_status_dot.h"
+#include "ui/lz_tag.h"
+#include "ui/lz_tap.h"
+#include "ui/lz_text.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestKit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void borderWidths()
+    {
+        QCOMPARE(Lz::border(Qt::red).width, 1.0);
+        QCOMPARE(Lz::border(Qt::red, 1.4).width, 1.4);
+        QCOMPARE(Lz::border(Qt::red).radius, 9.0);
+    }
+
+    void fontStack()
+    {
+        const QFont f = Lz::font(12.5, 600);
+        QCOMPARE(f.families(), QStringList({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Microsoft YaHei"),
+                                            QStringLiteral("PingFang SC"), QStringLiteral("Segoe UI")}));
+        QCOMPARE(f.weight(), QFont::DemiBold);
+        // Fractional sizes survive as pixel sizes.
+        QVERIFY(qAbs(QFontInfo(f).pixelSize() - 12.5) <= 0.5);
+    }
+
+    void tapRunsAnywhereInside()
+    {
+        int taps = 0;
+        auto *inner = new LzText(QStringLiteral("内容"), {});
+        LzTap tap(inner, [&taps] { ++taps; });
+        tap.resize(200, 40);
+        tap.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tap));
+        QTest::mouseClick(&tap, Qt::LeftButton, {}, QPoint(190, 35)); // empty part
+        QTest::mouseClick(inner, Qt::LeftButton, {}, QPoint(2, 2));   // on the text
+        QCOMPARE(taps, 2);
+        QCOMPARE(tap.cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void tagInsets()
+    {
+        LzTag plain(QStringLiteral("草稿"), LzTagTone::gray);
+        LzTag dotted(QStringLiteral("草稿"), LzTagTone::gray, true);
+        QCOMPARE(plain.sideInset(), 9);
+        QCOMPARE(dotted.sideInset(), 8);
+        QCOMPARE(dotted.sizeHint().width() - plain.sizeHint().width(), 5 + 5 - 2);
+        QCOMPARE(toString(LzTagTone::yellow), QStringLiteral("LzTagTone.yellow"));
+        QCOMPARE(lzTone(LzTagTone::red).text, QColor::fromRgba(0xFFC0291F));
+    }
+
+    void bannerTones_data()
+    {
+        QTest::addColumn<int>("tone");
+        QTest::addColumn<QRgb>("text");
+        QTest::addColumn<QRgb>("tint");
+        QTest::newRow("brand") << int(LzTagTone::brand) << QRgb(0xFF6D5CE8) << QRgb(0xFFF1EDFF);
+        QTest::newRow("green") << int(LzTagTone::green) << QRgb(0xFF0B8A51) << QRgb(0xFFE7F8F0);
+        QTest::newRow("orange") << int(LzTagTone::orange) << QRgb(0xFFB45309) << QRgb(0xFFFFF4E5);
+        QTest::newRow("red") << int(LzTagTone::red) << QRgb(0xFFC0291F) << QRgb(0xFFFEECEB);
+        QTest::newRow("blue shows gray") << int(LzTagTone::blue) << QRgb(0xFF5B6172) << QRgb(0xFFF2F4F8);
+        QTest::newRow("gray") << int(LzTagTone::gray) << QRgb(0xFF5B6172) << QRgb(0xFFF2F4F8);
+        QTest::newRow("yellow shows gray") << int(LzTagTone::yellow) << QRgb(0xFF5B6172) << QRgb(0xFFF2F4F8);
+    }
+
+    void bannerTones()
+    {
+        QFETCH(int, tone);
+        QFETCH(QRgb, text);
+        QFETCH(QRgb, tint);
+        LzBanner banner(QStringLiteral("提示"), QStringLiteral("info"), LzTagTone(tone));
+        QCOMPARE(banner.colours().text.rgba(), text);
+        QCOMPARE(banner.colours().tint.rgba(), tint);
+        QCOMPARE(banner.textLabel()->color().rgba(), text);
+    }
+
+    void statusColours_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QRgb>("dot");
+        QTest::newRow("ok") << true << false << Lz::kSuccess;
+        QTest::newRow("failed") << false << false << Lz::kDanger;
+        QTest::newRow("pending") << false << true << Lz::kWarning;
+        QTest::newRow("ok and pending") << true << true << Lz::kWarning;
+    }
+
+    void statusColours()
+    {
+        QFETCH(bool, ok);
+        QFETCH(bool, pending);
+        QFETCH(QRgb, dot);
+        LzStatusDot s(ok, QStringLiteral("引擎"), pending);
+        QCOMPARE(s.dotColor().rgba(), dot);
+        QCOMPARE(s.text(), QStringLiteral("引擎"));
+    }
+
+    void chips()
+    {
+        int taps = 0;
+        LzChip zero(QStringLiteral("全部"), false, [&taps] { ++taps; }, 0);
+        LzChip bare(QStringLiteral("全部"), false);
+        QCOMPARE(zero.countText(), QStringLiteral("0"));
+        QCOMPARE(bare.countText(), QString());
+        QVERIFY(zero.sizeHint().width() > bare.sizeHint().width());
+        QCOMPARE(zero.sizeHint().height(), 32);
+        QCOMPARE(bare.cursor().shape(), Qt::PointingHandCursor);
+        zero.click();
+        QCOMPARE(taps, 1);
+        bare.click(); // no action: nothing happens
+        auto *shadow = qobject_cast<LzShadowEffect *>(zero.graphicsEffect());
+        QCOMPARE(shadow->color().alpha(), 0);
+        zero.setSelected(true);
+        QCOMPARE(shadow->color().rgba(), Lz::kSelectedChip.color);
+    }
+
+    void fieldParts()
+    {
+        LzField bare(QStringLiteral("名称"), lzInput(QStringLiteral("输入")));
+        LzField full(QStringLiteral("名称"), lzInput(QStringLiteral("输入")), QStringLiteral("提示"), true);
+        QVERIFY(!bare.hintText());
+        QVERIFY(!bare.requiredMark());
+        QCOMPARE(full.hintText()->text(), QStringLiteral("提示"));
+        QCOMPARE(full.requiredMark()->text(), QStringLiteral(" *"));
+        QCOMPARE(full.requiredMark()->color().rgba(), Lz::kDanger);
+        bare.resize(300, bare.sizeHint().height());
+        bare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bare));
+        QCOMPARE(bare.child()->y() - bare.labelText()->geometry().bottom() - 1, 6);
+    }
+
+    void inputLines_data()
+    {
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<bool>("newline");
+        QTest::newRow("one line") << 1 << false;
+        QTest::newRow("three lines") << 3 << true;
+    }
+
+    void inputLines()
+    {
+        QFETCH(int, maxLines);
+        QFETCH(bool, newline);
+        LzInput *input = lzInput(QStringLiteral("描述"), {.maxLines = maxLines});
+        QScopedPointer<LzInput> owner(input);
+        input->show();
+        QApplication::setActiveWindow(input);
+        QVERIFY(QTest::qWaitForWindowActive(input));
+        input->editor()->setFocus();
+        QTest::keyClicks(input->editor(), QStringLiteral("ab"));
+        QTest::keyClick(input->editor(), Qt::Key_Return);
+        QTest::keyClicks(input->editor(), QStringLiteral("cd"));
+        QCOMPARE(input->text(), newline ? QStringLiteral("ab\ncd") : QStringLiteral("abcd"));
+        QCOMPARE(input->keyboard(), newline ? LzKeyboard::multiline : LzKeyboard::text);
+    }
+
+    void searchCallbacks()
+    {
+        QStringList changed, submitted;
+        LzSearch search(QStringLiteral("搜索"), {.onChanged = [&](const QString &t) { changed << t; },
+                                                .onSubmitted = [&](const QString &t) { submitted << t; },
+                                                .width = 220});
+        QCOMPARE(search.width(), 220);
+        QCOMPARE(search.height(), 34);
+        QTest::keyClicks(search.lineEdit(), QStringLiteral("a+b"));
+        QTest::keyClick(search.lineEdit(), Qt::Key_Return);
+        QCOMPARE(changed, QStringList({QStringLiteral("a"), QStringLiteral("a+"), QStringLiteral("a+b")}));
+        QCOMPARE(submitted, QStringList{QStringLiteral("a+b")});
+    }
+
+    void pageInsets_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("inset");
+        QTest::newRow("759") << 759 << 12;
+        QTest::newRow("760") << 760 << 14;
+    }
+
+    void pageInsets()
+    {
+        QFETCH(int, width);
+        QFETCH(int, inset);
+        auto *child = new QWidget;
+        child->setMinimumHeight(50);
+        LzPage page(child, 1560);
+        page.resize(width, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.sideInset(), inset);
+        QTRY_COMPARE(child->mapTo(&page, QPoint(0, 0)), QPoint(inset, 12));
+        QCOMPARE(child->width(), width - 2 * inset);
+    }
+
+    void pageCentresAtMaxWidth()
+    {
+        auto *child = new QWidget;
+        LzPage page(child, 600);
+        page.resize(1000, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(child->width(), 600);
+        QCOMPARE(child->mapTo(&page, QPoint(0, 0)).x(), 200);
+    }
+
+    void pageFill_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("filling");
+        QTest::newRow("room") << 400 << true;
+        QTest::newRow("29") << 29 << true;
+        QTest::newRow("28 falls back to scrolling") << 28 << false;
+    }
+
+    void pageFill()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, filling);
+        // Inside a window, so the page can be any height.
+        QWidget window;
+        window.resize(800, 500);
+        auto *child = new QWidget;
+        auto *page = new LzPage(child, 1560, true, &window);
+        page->setGeometry(0, 0, 800, height);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(page->filling(), filling);
+        if (filling)
+            QTRY_COMPARE(child->height(), height - 28);
+    }
+
+    void pageScrolls()
+    {
+        auto *child = new QWidget;
+        auto *col = new QVBoxLayout(child);
+        for (int i = 0; i < 30; ++i)
+            col->addWidget(new LzCard(new LzText(QStringLiteral("行 %1").arg(i), {})));
+        LzPage page(child);
+        page.resize(800, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCOMPARE(bar->value(), bar->maximum());
+        page.resize(500, 300); // narrower and lower: still one column, still scrolling
+        QTRY_COMPARE(child->width(), page.scrollArea()->viewport()->width() - 24);
+    }
+
+    void pageHeadParts()
+    {
+        LzPageHead bare(QStringLiteral("标题"), QString(), QStringLiteral("home"));
+        QVERIFY(!bare.subtitleLabel());
+        QVERIFY(!bare.actionsBox());
+        LzPageHead full(QStringLiteral("标题"), QStringLiteral("副标题"), QStringLiteral("home"),
+                        {new LzBtn(QStringLiteral("一"), [] {}), new LzBtn(QStringLiteral("二"), [] {})});
+        QCOMPARE(full.subtitleLabel()->text(), QStringLiteral("副标题"));
+        QVERIFY(full.actionsBox());
+        // Empty subtitle adds no height.
+        LzPageHead empty(QStringLiteral("标题"), QStringLiteral(""), QStringLiteral("home"));
+        QCOMPARE(empty.sizeHint().height(), bare.sizeHint().height());
+    }
+
+    void cardHover()
+    {
+        int taps = 0;
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(30, 30, 30, 30);
+        auto *card = new LzCard(new LzText(QStringLiteral("卡片"), {}), {.onTap = [&taps] { ++taps; }});
+        layout->addWidget(card);
+        host.resize(300, 150);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(card->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(card->outlineColor().rgba(), Lz::kCardOutline);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(card, &enter);
+        QVERIFY(card->isHovered());
+        QCOMPARE(card->outlineColor().rgba(), Lz::kBrandOutline); // at once
+        QTRY_COMPARE(card->lift(), 2.0);
+        QCOMPARE(card->shadow()->color().rgba(), Lz::kCardHover.color);
+        QCOMPARE(card->shadow()->dy(), 12.0);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(card, &leave);
+        QCOMPARE(card->outlineColor().rgba(), Lz::kCardOutline);
+        QTRY_COMPARE(card->lift(), 0.0);
+        QCOMPARE(card->shadow()->color().rgba(), Lz::kCardRest.color);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(taps, 1);
+
+        LzCard still(new LzText(QStringLiteral("静态"), {}));
+        QCOMPARE(still.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(LzCard(nullptr, {.flat = true}).graphicsEffect() == nullptr);
+    }
+
+    void skeletonLifecycle()
+    {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *sk = new LzSkeleton(16);
+        layout->addWidget(sk);
+        QVERIFY(!sk->animating());
+        host.resize(300, 60);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(sk->animating());
+        const qreal first = sk->phase();
+        QTest::qWait(100);
+        QVERIFY(sk->phase() != first);
+        sk->hide(); // removed from the screen
+        QVERIFY(!sk->animating());
+        sk->show();
+        QVERIFY(sk->animating());
+    }
+
+    void textElides_data()
+    {
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("elided");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line, narrow") << 1 << 80 << true << 1;
+        QTest::newRow("one line, wide") << 1 << 2000 << false << 1;
+        QTest::newRow("two lines, narrow") << 2 << 80 << true << 2;
+        QTest::newRow("unlimited") << 0 << 80 << false << -1;
+    }
+
+    void textElides()
+    {
+        QFETCH(int, maxLines);
+        QFETCH(int, width);
+        QFETCH(bool, elided);
+        QFETCH(int, lines);
+        const QString text = QStringLiteral("这是一段会被截断的比较长的文字内容，用来检查省略号");
+        LzText t(text, {.size = 13, .maxLines = maxLines, .lineHeight = 1.7});
+        t.resize(width, 100);
+        QCOMPARE(t.isElided(), elided);
+        QCOMPARE(t.text(), text);
+        if (lines > 0)
+            QCOMPARE(t.heightForWidth(width), maxLines == 1 ? t.sizeHint().height() : int(std::ceil(13 * 1.7 * lines)));
+        else
+            QVERIFY(t.heightForWidth(width) > 13 * 1.7 * 2);
+    }
+
+    void flowWraps()
+    {
+        QWidget host;
+        auto *flow = new LzFlowLayout(10, 8, &host);
+        for (int i = 0; i < 4; ++i) {
+            auto *w = new QWidget;
+            w->setFixedSize(100, 30);
+            flow->addWidget(w);
+        }
+        QCOMPARE(flow->heightForWidth(430), 30);      // 4 × 100 + 3 × 10
+        QCOMPARE(flow->heightForWidth(429), 30 + 8 + 30);
+        QCOMPARE(flow->heightForWidth(100), 4 * 30 + 3 * 8);
+        host.resize(220, flow->heightForWidth(220));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(flow->itemAt(1)->geometry().topLeft(), QPoint(110, 0));
+        QCOMPARE(flow->itemAt(2)->geometry().topLeft(), QPoint(0, 38));
+    }
+};
+
+QTEST_MAIN(TestKit)
+#include "tst_kit.moc"

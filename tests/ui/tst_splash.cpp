@@ -1,0 +1,122 @@
+#include "ui/boot_splash.h"
+#include "ui/lz.h"
+
+#include <QtTest>
+
+class TestSplash : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startAndEnd()
+    {
+        BootSplash splash;
+        QVERIFY(!splash.animating()); // nothing runs before it is shown
+        QCOMPARE(splash.entrance(), 0.0);
+        splash.resize(720, 480);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(splash.animating());
+        QVERIFY(splash.entrance() < 0.5);
+        QTest::qWait(BootSplash::kEntranceMs + 80);
+        QCOMPARE(splash.entrance(), 1.0);
+        QVERIFY(splash.animating()); // the bar keeps going
+        const qreal a = splash.bar();
+        QTest::qWait(120);
+        QVERIFY(splash.bar() != a);
+        QVERIFY(splash.iconLoaded());
+        QCOMPARE(splash.texts(), QStringList({QStringLiteral("岚舟坊"), QStringLiteral("一个客户端，管好你的内容与账号"),
+                                              QStringLiteral("v1.1.2")}));
+        // Fully shown: the brand icon sits in the middle of the column.
+        const QImage img = splash.grab().toImage();
+        const QColor c = img.pixelColor(360, 175);
+        QVERIFY2(c.blue() > 200 && c.red() < 160, qPrintable(c.name()));
+    }
+
+    void entranceCurve_data()
+    {
+        QTest::addColumn<qreal>("ms");
+        QTest::addColumn<bool>("iconVisible");
+        QTest::addColumn<bool>("textVisible");
+        QTest::newRow("start") << 0.0 << false << false;
+        QTest::newRow("a quarter") << 155.0 << true << false;
+        QTest::newRow("half") << 310.0 << true << true;
+        QTest::newRow("end") << 620.0 << true << true;
+    }
+
+    void entranceCurve()
+    {
+        QFETCH(qreal, ms);
+        QFETCH(bool, iconVisible);
+        QFETCH(bool, textVisible);
+        const qreal c = ms / BootSplash::kEntranceMs;
+        QCOMPARE(BootSplash::iconOpacity(c) > 0, iconVisible);
+        QCOMPARE(BootSplash::textOpacity(c) > 0, textVisible);
+        QVERIFY(BootSplash::iconScale(c) >= 0.88 && BootSplash::iconScale(c) <= 1.0);
+        if (ms == 620.0) {
+            QCOMPARE(BootSplash::iconOpacity(c), 1.0);
+            QCOMPARE(BootSplash::iconScale(c), 1.0);
+            QCOMPARE(BootSplash::textOpacity(c), 1.0);
+        }
+        if (ms == 0.0)
+            QCOMPARE(BootSplash::iconScale(c), 0.88);
+    }
+
+    void barRests_data()
+    {
+        QTest::addColumn<qreal>("v");
+        QTest::addColumn<qreal>("t");
+        QTest::newRow("0") << 0.0 << 0.0;
+        QTest::newRow("0.1875") << 0.1875 << 0.0;
+        QTest::newRow("middle") << 0.5 << 0.5;
+        QTest::newRow("0.8125") << 0.8125 << 1.0;
+        QTest::newRow("1") << 1.0 << 1.0;
+    }
+
+    void barRests()
+    {
+        QFETCH(qreal, v);
+        QFETCH(qreal, t);
+        QVERIFY(qAbs(BootSplash::segmentT(v) - t) < 1e-9);
+    }
+
+    void brandIconsCompiledIn_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("side");
+        QTest::newRow("32") << QStringLiteral(":/assets/brand/app_icon_32.png") << 32;
+        QTest::newRow("64") << QStringLiteral(":/assets/brand/app_icon_64.png") << 64;
+        QTest::newRow("256") << QStringLiteral(":/assets/brand/app_icon_256.png") << 256;
+    }
+
+    void brandIconsCompiledIn()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, side);
+        const QImage img(path);
+        QCOMPARE(img.size(), QSize(side, side));
+        QCOMPARE(img.pixelColor(0, 0).alpha(), 0); // rounded corners are transparent
+        QCOMPARE(img.pixelColor(side / 2, side / 2).alpha(), 255);
+    }
+
+    void missingIconShowsGlyphBox()
+    {
+        BootSplash splash(QStringLiteral(":/no/such/icon.png"), nullptr);
+        splash.resize(720, 480);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QTest::qWait(BootSplash::kEntranceMs + 80);
+        QVERIFY(!splash.iconLoaded());
+        // The gradient box: brand colour near its top-left corner.
+        const QImage img = splash.grab().toImage();
+        const int boxTop = img.height() / 2 - 100;
+        bool found = false;
+        for (int y = boxTop - 20; y < boxTop + 40 && !found; ++y) {
+            const QColor c = img.pixelColor(360 - 40, y);
+            found = qAbs(c.red() - 0x6D) < 24 && qAbs(c.green() - 0x5C) < 24 && qAbs(c.blue() - 0xE8) < 24;
+        }
+        QVERIFY(found);
+    }
+};
+
+QTEST_MAIN(TestSplash)
+#include "tst_splash.moc"
