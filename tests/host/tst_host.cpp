@@ -91,6 +91,8 @@ private slots:
         env.insert("LOCALAPPDATA", home.path());
         env.insert("LANZO_BENCH_FIRST_FRAME", "1");
         env.insert("LANZO_SERVICE_ORIGIN", "http://127.0.0.1:9");
+        // The probe quits on the first frame, with the boot ticket's request still under way.
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
         p.setProcessEnvironment(env);
         p.start(hostBinary(), {QStringLiteral("qor://login?t=") + ticket, "--minimized"});
         QVERIFY(p.waitForFinished(30000));
