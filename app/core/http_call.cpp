@@ -75,7 +75,8 @@ QCoro::Task<HttpResult> runExchange(QNetworkReply *reply, std::chrono::milliseco
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.status = status.isValid() && !result.timedOut ? status.toInt() : 0;
-    result.body = reply->readAll();
+    if (reply->isOpen())
+        result.body = reply->readAll();
     result.headers = reply->rawHeaderPairs();
     result.error = reply->error();
     if (connectTimedOut)
