@@ -157,9 +157,9 @@ void GatewayState::reset()
     emit changed();
 }
 
-bool GatewayState::isCloud() const
+bool GatewayState::isCloudAddress(const QString &url)
 {
-    const QString host = QUrl(m_url).host();
+    const QString host = QUrl(url).host();
     const bool local = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")
                        || host.startsWith(QLatin1String("192.168.")) || host.startsWith(QLatin1String("10."));
     return !local;

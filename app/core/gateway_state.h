@@ -47,7 +47,9 @@ public:
     // runs answers false at once.
     QCoro::Task<bool> startEngine();
 
-    bool isCloud() const;
+    bool isCloud() const { return isCloudAddress(m_url); }
+    // Not localhost, 127.0.0.1, 192.168.* or 10.*.
+    static bool isCloudAddress(const QString &url);
     QString modeLabel() const;
     int validAccounts() const;
 
