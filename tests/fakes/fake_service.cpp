@@ -104,3 +104,33 @@ void FakeService::stream(QTcpSocket *socket, const FakeInstaller &installer)
         });
     }
 }
+
+QJsonObject FakeService::user(const QString &username, qint64 id)
+{
+    return {{QStringLiteral("id"), double(id)},
+            {QStringLiteral("username"), username},
+            {QStringLiteral("email"), username + QStringLiteral("@example.com")},
+            {QStringLiteral("coin"), 12.5},
+            {QStringLiteral("level"), QStringLiteral("vip")},
+            {QStringLiteral("status"), QStringLiteral("active")}};
+}
+
+Reply FakeService::signedIn(const QString &token, const QString &username)
+{
+    return Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                   {QStringLiteral("token"), token},
+                                   {QStringLiteral("user"), user(username)}});
+}
+
+Reply FakeService::pollStatus(const QString &status, const QString &username)
+{
+    QJsonObject o{{QStringLiteral("ok"), true}, {QStringLiteral("status"), status}};
+    if (!username.isEmpty())
+        o.insert(QStringLiteral("user"), QJsonObject{{QStringLiteral("username"), username}});
+    return Reply::json(o);
+}
+
+Reply FakeService::refusal(const QString &error)
+{
+    return Reply::json(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}});
+}

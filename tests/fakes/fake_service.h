@@ -36,6 +36,15 @@ public:
     void serveInstaller(const QString &path, FakeInstaller installer);
     QList<RecordedRequest> installerRequests(const QString &path) const;
 
+    // A user object as "client_auth.php" sends it.
+    static QJsonObject user(const QString &username, qint64 id = 7);
+    // {"ok": true, "token": token, "user": user(username)}: the reply of "login" and "grant".
+    static Reply signedIn(const QString &token, const QString &username);
+    // {"ok": true, "status": status}, with "user"."username" when a name is given: the reply of "poll".
+    static Reply pollStatus(const QString &status, const QString &username = {});
+    // {"ok": false, "error": error}.
+    static Reply refusal(const QString &error);
+
 protected:
     Reply fallback(const RecordedRequest &request) override;
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -1,0 +1,593 @@
+#include "core/bridge_server.h"
+#include "core/config.h"
+#include "core/http_call.h"
+#include "core/session.h"
+
+#include "fakes/test_env.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace {
+
+const QString kTicket = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+// One answer as a client received it.
+struct Fetched
+{
+    int status = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &h : headers)
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                return h.second;
+        return {};
+    }
+    bool hasHeader(const QByteArray &name) const
+    {
+        for (const auto &h : headers)
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// Through the client's own HTTP stack (which asks for gzip and unpacks it).
+Fetched fetch(int port, const QByteArray &method, const QString &pathAndQuery, const Headers &headers = {})
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(pathAndQuery)));
+    for (const auto &h : headers)
+        request.setRawHeader(h.first, h.second);
+    const HttpResult r = QCoro::waitFor(httpSend(request, method, {}, std::chrono::seconds(10)));
+    return {r.status, r.headers, r.body};
+}
+
+// Exactly the bytes given, read until the bridge closes the connection.
+Fetched raw(int port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000))
+        return {};
+    socket.write(request);
+    QByteArray all;
+    QTest::qWaitFor([&] {
+        all += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }, 5000);
+    all += socket.readAll();
+
+    Fetched f;
+    const qsizetype end = all.indexOf("\r\n\r\n");
+    if (end < 0)
+        return f;
+    const QList<QByteArray> lines = all.left(end).split('\n');
+    f.status = lines.first().split(' ').value(1).toInt();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        f.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    f.body = all.mid(end + 4);
+    return f;
+}
+
+QByteArray get(int port, const QByteArray &path, const QByteArray &extra = {})
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" + extra + "\r\n";
+}
+
+// The bridge ports that nobody listens on right now.
+QList<quint16> freeBridgePorts()
+{
+    QList<quint16> out;
+    for (int i = 0; i < BridgeServer::kPortCount; ++i) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(BridgeServer::kFirstPort + i)))
+            out << probe.serverPort();
+    }
+    return out;
+}
+
+QorUser user(const QString &name)
+{
+    QorUser u;
+    u.id = 42;
+    u.username = name;
+    u.email = QStringLiteral("me@example.com");
+    return u;
+}
+
+// Holds ticket callbacks until the test lets them go.
+class Gate : public QObject
+{
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+// A started bridge in a fresh per-user folder, with a scriptable ticket callback.
+struct Fixture
+{
+    TestHome home;
+    QList<QPair<QString, QString>> calls; // ticket, origin
+    BridgeReply answer{true, std::nullopt};
+    bool throws = false;
+    Gate *wait = nullptr;
+    std::unique_ptr<BridgeServer> bridge;
+    int port = 0;
+
+    Fixture()
+    {
+        Seal::setBackend(std::make_unique<MemorySealBackend>());
+        bridge = std::make_unique<BridgeServer>(
+            [this](QString ticket, QString origin) -> QCoro::Task<BridgeReply> {
+                calls.append({ticket, origin});
+                const BridgeReply reply = answer;
+                const bool fail = throws;
+                if (Gate *g = wait)
+                    co_await qCoro(g, &Gate::opened);
+                if (fail)
+                    throw std::runtime_error("票据已过期");
+                co_return reply;
+            },
+            QStringLiteral("1.0.0"));
+        port = bridge->start();
+    }
+    ~Fixture()
+    {
+        bridge.reset();
+        Seal::setBackend(nullptr);
+    }
+    void signIn(const QString &name)
+    {
+        QCoro::waitFor(Session::I().signIn(QStringLiteral("tok-secret"), user(name)));
+    }
+};
+
+#define REQUIRE_PORT(f)                                                                                               \
+    if ((f).port == 0)                                                                                                \
+        QSKIP("every bridge port is taken on this machine");
+
+} // namespace
+
+class TestBridgeServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parseTicket_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("ticket");
+        const QString t = kTicket;
+        QTest::newRow("t=") << "lanzo://login?t=" + t << t;
+        QTest::newRow("ticket= after &") << "qor://x?a=1&ticket=" + t + "&b=2" << t;
+        QTest::newRow("longer: first 32") << "lanzo://x?t=" + t + "ffff" << t;
+        QTest::newRow("31 characters") << "lanzo://x?t=" + t.left(31) << QString();
+        QTest::newRow("upper case") << "lanzo://x?t=" + t.toUpper() << QString();
+        QTest::newRow("not after ? or &") << "lanzo://x/t=" + t << QString();
+        QTest::newRow("other key") << "lanzo://x?at=" + t << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void parseTicket()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, ticket);
+        QCOMPARE(BridgeServer::parseTicket(link).value_or(QString()), ticket);
+    }
+
+    // Every path's exact reply, signed in and out. "port" -1 stands for the bound port.
+    void paths_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("signedInAs"); // empty: signed out
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("callback");
+
+        const QJsonObject signedInUser = user(QStringLiteral("小岚")).toJson();
+        QTest::newRow("ping signed out")
+            << QByteArray("GET") << "/ping" << QString() << 200
+            << QJsonObject{{"ok", true}, {"app", "QOR Client"}, {"version", "1.0.0"}, {"logged_in", false},
+                           {"username", ""}, {"port", -1}}
+            << false;
+        QTest::newRow("ping signed in, Chinese name")
+            << QByteArray("GET") << "/ping" << "小岚" << 200
+            << QJsonObject{{"ok", true}, {"app", "QOR Client"}, {"version", "1.0.0"}, {"logged_in", true},
+                           {"username", "小岚"}, {"port", -1}}
+            << false;
+        QTest::newRow("POST to ping")
+            << QByteArray("POST") << "/ping" << QString() << 200
+            << QJsonObject{{"ok", true}, {"app", "QOR Client"}, {"version", "1.0.0"}, {"logged_in", false},
+                           {"username", ""}, {"port", -1}}
+            << false;
+        QTest::newRow("status signed out") << QByteArray("GET") << "/status" << QString() << 200
+                                           << QJsonObject{{"ok", true}, {"logged_in", false}, {"user", QJsonValue()}}
+                                           << false;
+        QTest::newRow("status signed in") << QByteArray("GET") << "/status" << "小岚" << 200
+                                          << QJsonObject{{"ok", true}, {"logged_in", true}, {"user", signedInUser}}
+                                          << false;
+        QTest::newRow("login 31 characters") << QByteArray("GET") << "/login?ticket=" + kTicket.left(31) << "小岚"
+                                             << 200 << QJsonObject{{"ok", false}, {"error", "票据格式不正确"}} << false;
+        QTest::newRow("login upper case") << QByteArray("GET") << "/login?ticket=" + kTicket.toUpper() << "小岚" << 200
+                                          << QJsonObject{{"ok", false}, {"error", "票据格式不正确"}} << false;
+        QTest::newRow("login 33 characters") << QByteArray("GET") << "/login?ticket=" + kTicket + "a" << "小岚" << 200
+                                             << QJsonObject{{"ok", false}, {"error", "票据格式不正确"}} << false;
+        QTest::newRow("login without ticket") << QByteArray("GET") << "/login" << "小岚" << 200
+                                              << QJsonObject{{"ok", false}, {"error", "票据格式不正确"}} << false;
+        QTest::newRow("login signed out")
+            << QByteArray("GET") << "/login?ticket=" + kTicket << QString() << 200
+            << QJsonObject{{"ok", false}, {"error", "客户端尚未登录，请先在客户端登录"}} << false;
+        QTest::newRow("login signed in") << QByteArray("POST") << "/login?ticket=" + kTicket << "小岚" << 200
+                                         << QJsonObject{{"ok", true}, {"action", "confirming"}} << true;
+        QTest::newRow("deeplink without ticket") << QByteArray("GET") << "/deeplink?url=lanzo%3A%2F%2Fhome" << QString()
+                                                 << 200 << QJsonObject{{"ok", false}, {"error", "链接无法识别"}}
+                                                 << false;
+        QTest::newRow("deeplink without url") << QByteArray("GET") << "/deeplink" << QString() << 200
+                                              << QJsonObject{{"ok", false}, {"error", "链接无法识别"}} << false;
+        QTest::newRow("deeplink signed out, as the host encodes it")
+            << QByteArray("GET") << "/deeplink?url=lanzo://login?t%3D" + kTicket + "%26page%3Dtasks" << QString()
+            << 200 << QJsonObject{{"ok", true}, {"error", QJsonValue()}} << true;
+        QTest::newRow("unknown path") << QByteArray("GET") << "/pingx" << QString() << 404
+                                      << QJsonObject{{"ok", false}, {"error", "not found"}} << false;
+        QTest::newRow("root") << QByteArray("GET") << "/" << QString() << 404
+                              << QJsonObject{{"ok", false}, {"error", "not found"}} << false;
+    }
+
+    void paths()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, signedInAs);
+        QFETCH(int, status);
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, callback);
+
+        Fixture f;
+        REQUIRE_PORT(f);
+        if (!signedInAs.isEmpty())
+            f.signIn(signedInAs);
+        if (reply.value("port") == QJsonValue(-1))
+            reply.insert("port", f.port);
+
+        const Fetched r = fetch(f.port, method, path);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.json(), reply);
+        QVERIFY(r.header("Content-Type").startsWith("application/json"));
+        QCOMPARE(r.header("Cache-Control"), QByteArray("no-store"));
+        QVERIFY(!r.hasHeader("Access-Control-Allow-Origin"));
+        QCOMPARE(f.calls.size(), callback ? 1 : 0);
+        if (callback)
+            QCOMPARE(f.calls.first().first, kTicket);
+    }
+
+    void origins_data()
+    {
+        QTest::addColumn<QByteArray>("origin");
+        QTest::addColumn<QByteArray>("secFetchSite");
+        QTest::addColumn<bool>("allowed");
+
+        const QByteArray domain = Config::serviceDomain().toUtf8();
+        QTest::newRow("none") << QByteArray() << QByteArray() << true;
+        QTest::newRow("www host") << "https://www." + domain << QByteArray("cross-site") << true;
+        QTest::newRow("bare domain") << "https://" + domain << QByteArray() << true;
+        QTest::newRow("subdomain with port") << "http://a.b." + domain + ":8443" << QByteArray() << true;
+        QTest::newRow("upper-case host") << "https://WWW." + domain.toUpper() << QByteArray() << true;
+        QTest::newRow("localhost") << QByteArray("http://localhost:3000") << QByteArray() << true;
+        QTest::newRow("127.0.0.1") << QByteArray("http://127.0.0.1:5500") << QByteArray() << true;
+        QTest::newRow("other domain") << QByteArray("https://evil.example") << QByteArray() << false;
+        QTest::newRow("domain as prefix") << "https://" + domain + ".evil.example" << QByteArray() << false;
+        QTest::newRow("domain as suffix without dot") << "https://evil" + domain << QByteArray() << false;
+        QTest::newRow("null") << QByteArray("null") << QByteArray() << false;
+        QTest::newRow("not a URI") << QByteArray("http://exa mple.com:x") << QByteArray() << false;
+        QTest::newRow("no origin, from a web page") << QByteArray() << QByteArray("cross-site") << false;
+        QTest::newRow("no origin, same site") << QByteArray() << QByteArray("same-site") << false;
+        QTest::newRow("no origin, typed by the user") << QByteArray() << QByteArray("none") << true;
+    }
+
+    void origins()
+    {
+        QFETCH(QByteArray, origin);
+        QFETCH(QByteArray, secFetchSite);
+        QFETCH(bool, allowed);
+
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        Headers headers;
+        if (!origin.isEmpty())
+            headers.append({"Origin", origin});
+        if (!secFetchSite.isEmpty())
+            headers.append({"Sec-Fetch-Site", secFetchSite});
+
+        for (const QString path : {QStringLiteral("/ping"), QStringLiteral("/login?ticket=") + kTicket}) {
+            const Fetched r = fetch(f.port, "GET", path, headers);
+            if (!allowed) {
+                QCOMPARE(r.status, 403);
+                QCOMPARE(r.json(), (QJsonObject{{"ok", false}, {"error", "origin not allowed"}}));
+                for (const QByteArray h : {"Access-Control-Allow-Origin", "Access-Control-Allow-Methods",
+                                           "Access-Control-Allow-Headers", "Access-Control-Allow-Credentials", "Vary"})
+                    QVERIFY2(!r.hasHeader(h), h.constData());
+                continue;
+            }
+            QCOMPARE(r.status, 200);
+            QCOMPARE(r.json().value("ok"), QJsonValue(true));
+            if (origin.isEmpty()) {
+                QVERIFY(!r.hasHeader("Access-Control-Allow-Origin"));
+            } else {
+                QCOMPARE(r.header("Access-Control-Allow-Origin"), origin);
+                QCOMPARE(r.header("Access-Control-Allow-Methods"), QByteArray("GET, POST, OPTIONS"));
+                QCOMPARE(r.header("Access-Control-Allow-Headers"), QByteArray("Content-Type"));
+                QCOMPARE(r.header("Access-Control-Allow-Credentials"), QByteArray("true"));
+                QCOMPARE(r.header("Vary"), QByteArray("Origin"));
+            }
+        }
+        // A denied request never reaches the callback.
+        QCOMPARE(f.calls.size(), allowed ? 1 : 0);
+    }
+
+    void hosts_data()
+    {
+        QTest::addColumn<QByteArray>("hostLine"); // "%p" stands for the bound port
+        QTest::addColumn<int>("status");
+        QTest::newRow("127.0.0.1 with port") << QByteArray("Host: 127.0.0.1:%p\r\n") << 200;
+        QTest::newRow("localhost with port") << QByteArray("Host: localhost:%p\r\n") << 200;
+        QTest::newRow("LOCALHOST with port") << QByteArray("Host: LOCALHOST:%p\r\n") << 200;
+        QTest::newRow("rebound name") << QByteArray("Host: evil.example:%p\r\n") << 403;
+        QTest::newRow("without port") << QByteArray("Host: 127.0.0.1\r\n") << 403;
+        QTest::newRow("another port") << QByteArray("Host: 127.0.0.1:1\r\n") << 403;
+        QTest::newRow("no Host") << QByteArray() << 403;
+    }
+
+    void hosts()
+    {
+        QFETCH(QByteArray, hostLine);
+        QFETCH(int, status);
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        hostLine.replace("%p", QByteArray::number(f.port));
+        const Fetched r = raw(f.port, "GET /status HTTP/1.1\r\n" + hostLine + "\r\n");
+        QCOMPARE(r.status, status);
+        if (status == 403) {
+            QCOMPARE(r.json(), (QJsonObject{{"ok", false}, {"error", "host not allowed"}}));
+            QVERIFY(!r.body.contains("小岚"));
+        }
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("origin");
+        QTest::addColumn<int>("status");
+        const QByteArray allowed = "https://www." + Config::serviceDomain().toUtf8();
+        QTest::newRow("login") << "/login" << allowed << 204;
+        QTest::newRow("unknown path") << "/nothing" << allowed << 204;
+        QTest::newRow("no origin") << "/ping" << QByteArray() << 204;
+        QTest::newRow("denied origin") << "/login" << QByteArray("https://evil.example") << 403;
+    }
+
+    void options()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, origin);
+        QFETCH(int, status);
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        Headers headers{{"Access-Control-Request-Method", "GET"}};
+        if (!origin.isEmpty())
+            headers.append({"Origin", origin});
+        const Fetched r = fetch(f.port, "OPTIONS", path, headers);
+        QCOMPARE(r.status, status);
+        if (status == 204) {
+            QVERIFY(r.body.isEmpty());
+            QCOMPARE(r.header("Access-Control-Allow-Origin"), origin);
+            QCOMPARE(r.hasHeader("Access-Control-Allow-Methods"), !origin.isEmpty());
+        }
+        QVERIFY(f.calls.isEmpty());
+    }
+
+    void gzip_data()
+    {
+        QTest::addColumn<QByteArray>("acceptEncoding");
+        QTest::addColumn<bool>("packed");
+        QTest::newRow("gzip") << QByteArray("gzip") << true;
+        QTest::newRow("in a list") << QByteArray("deflate, gzip;q=0.8, br") << true;
+        QTest::newRow("any") << QByteArray("*") << true;
+        QTest::newRow("refused") << QByteArray("gzip;q=0") << false;
+        QTest::newRow("others only") << QByteArray("br, deflate") << false;
+        QTest::newRow("none") << QByteArray() << false;
+    }
+
+    void gzip()
+    {
+        QFETCH(QByteArray, acceptEncoding);
+        QFETCH(bool, packed);
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        const QByteArray extra = acceptEncoding.isEmpty() ? QByteArray() : "Accept-Encoding: " + acceptEncoding + "\r\n";
+        const Fetched r = raw(f.port, get(f.port, "/status", extra));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.header("Content-Length").toLongLong(), r.body.size());
+        if (packed) {
+            QCOMPARE(r.header("Content-Encoding"), QByteArray("gzip"));
+            QVERIFY(r.body.startsWith("\x1f\x8b"));
+        } else {
+            QVERIFY(!r.hasHeader("Content-Encoding"));
+            QCOMPARE(r.json().value("user").toObject().value("username"), QJsonValue("小岚"));
+        }
+    }
+
+    void gzipUnpacksToTheSameJson()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        // The client's HTTP stack asks for gzip itself and unpacks it.
+        const Fetched r = fetch(f.port, "GET", QStringLiteral("/status"));
+        const Fetched plain = raw(f.port, get(f.port, "/status"));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json(), plain.json());
+        QVERIFY(!r.json().isEmpty());
+        QCOMPARE(r.header("Content-Encoding"), QByteArray("gzip"));
+    }
+
+    void nextPortWhenTaken()
+    {
+        TestHome home;
+        const QList<quint16> free = freeBridgePorts();
+        if (free.size() < 2)
+            QSKIP("fewer than two bridge ports are free on this machine");
+        // Taking the first free port leaves the bridge the next free one (18791 when all are free).
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost, free[0]));
+        BridgeServer bridge(nullptr, QStringLiteral("1.0.0"));
+        const int port = bridge.start();
+        QCOMPARE(port, int(free[1]));
+        QCOMPARE(bridge.port(), port);
+        QCOMPARE(bridge.start(), port);
+        QCOMPARE(fetch(port, "GET", QStringLiteral("/ping")).json().value("port"), QJsonValue(port));
+
+        bridge.stop();
+        QCOMPARE(bridge.port(), 0);
+        QCOMPARE(fetch(port, "GET", QStringLiteral("/ping")).status, 0);
+    }
+
+    void noPortFree()
+    {
+        TestHome home;
+        QList<std::shared_ptr<QTcpServer>> taken;
+        for (const quint16 p : freeBridgePorts()) {
+            auto s = std::make_shared<QTcpServer>();
+            QVERIFY(s->listen(QHostAddress::LocalHost, p));
+            taken << s;
+        }
+        BridgeServer bridge(nullptr, QStringLiteral("1.0.0"));
+        QCOMPARE(bridge.start(), 0);
+        QCOMPARE(bridge.port(), 0);
+        taken.clear();
+    }
+
+    void listensOnLoopbackOnly()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        const auto servers = f.bridge->servers();
+        QCOMPARE(servers.size(), 1);
+        QCOMPARE(servers.first()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    }
+
+    // What the callback answers, as the web page reads it.
+    void ticketAnswers_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error"); // "-": none
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QJsonObject>("reply");
+
+        const QString login = QStringLiteral("/login?ticket=") + kTicket;
+        const QString link = QStringLiteral("/deeplink?url=qor://x?ticket%3D") + kTicket;
+        QTest::newRow("login ok, origin from the query")
+            << login + "&origin=https%3A%2F%2Fweb.example" << true << "-" << false << "https://web.example"
+            << QJsonObject{{"ok", true}, {"action", "confirming"}};
+        QTest::newRow("login refused") << login << false << "已在客户端取消" << false << "http://localhost:1"
+                                       << QJsonObject{{"ok", false}, {"error", "已在客户端取消"}};
+        QTest::newRow("login refused without text") << login << false << "-" << false << "http://localhost:1"
+                                                    << QJsonObject{{"ok", false}, {"error", "用户取消"}};
+        QTest::newRow("login callback fails") << login << true << "-" << true << "http://localhost:1"
+                                              << QJsonObject{{"ok", false}, {"error", "票据已过期"}};
+        QTest::newRow("deeplink ok") << link << true << "-" << false << "deeplink"
+                                     << QJsonObject{{"ok", true}, {"error", QJsonValue()}};
+        QTest::newRow("deeplink refused") << link << false << "客户端尚未登录，请先在客户端登录后重试" << false
+                                          << "deeplink"
+                                          << QJsonObject{{"ok", false},
+                                                         {"error", "客户端尚未登录，请先在客户端登录后重试"}};
+        QTest::newRow("deeplink callback fails") << link << true << "-" << true << "deeplink"
+                                                 << QJsonObject{{"ok", false}, {"error", "票据已过期"}};
+    }
+
+    void ticketAnswers()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        QFETCH(bool, throws);
+        QFETCH(QString, origin);
+        QFETCH(QJsonObject, reply);
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        f.answer = BridgeReply{ok, error == QLatin1String("-") ? std::nullopt : std::optional<QString>(error)};
+        f.throws = throws;
+        const Fetched r = fetch(f.port, "GET", path, {{"Origin", "http://localhost:1"}});
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json(), reply);
+        QCOMPARE(f.calls.size(), 1);
+        QCOMPARE(f.calls.first(), qMakePair(kTicket, origin));
+    }
+
+    // The hand-over gives up after 900 ms; the answer that comes later must not hurt.
+    void clientHangsUpBeforeTheAnswer()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        Gate gate;
+        f.wait = &gate;
+        {
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, quint16(f.port));
+            QVERIFY(client.waitForConnected(5000));
+            client.write(get(f.port, "/deeplink?url=lanzo://x?t%3D" + kTicket.toLatin1()));
+            QTRY_COMPARE(f.calls.size(), 1);
+            client.abort();
+        }
+        QTest::qWait(50); // the bridge notices the hang-up
+        emit gate.opened();
+        QTest::qWait(50);
+        // Still serving.
+        f.wait = nullptr;
+        QCOMPARE(fetch(f.port, "GET", QStringLiteral("/ping")).status, 200);
+    }
+
+    void stopDropsWaitingConnections()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        Gate gate;
+        f.wait = &gate;
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, quint16(f.port));
+        QVERIFY(client.waitForConnected(5000));
+        client.write(get(f.port, "/deeplink?url=lanzo://x?t%3D" + kTicket.toLatin1()));
+        QTRY_COMPARE(f.calls.size(), 1);
+        f.bridge->stop();
+        QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(client.readAll().isEmpty());
+        // The callback finishing after the bridge is gone writes nothing anywhere.
+        f.bridge.reset();
+        emit gate.opened();
+        QTest::qWait(20);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBridgeServer)
+#include "tst_bridge_server.moc"
