@@ -424,6 +424,48 @@ private slots:
         QVERIFY(!s.home.logText().contains("a+b&c=d e "));
     }
 
+    // While a sign-in runs, the button shows only a spinner and neither it nor Enter starts another.
+    void busyBlocksSecondSignIn()
+    {
+        Screen s;
+        s.service.scriptAction(kAuth, "login", FakeService::refusal("稍后再试").after(300));
+        s.type("账号", "alice");
+        s.type("密码", "secret");
+        QAbstractButton *login = s.button("登 录");
+        login->click();
+        QVERIFY(s.page->busy());
+        QCOMPARE(login->text(), QString());
+        QVERIFY(!login->isEnabled());
+        login->click();
+        s.enter("密码");
+        QTRY_VERIFY(!s.page->busy());
+        QCOMPARE(s.auth("login").size(), 1);
+        QCOMPARE(login->text(), QStringLiteral("登 录"));
+        QVERIFY(login->isEnabled());
+        QCOMPARE(s.errorShown(), QStringLiteral("稍后再试"));
+        QCOMPARE(s.input("密码")->text(), QStringLiteral("secret"));
+    }
+
+    // The eye shows and hides the password; the registration password is always hidden.
+    void passwordEye()
+    {
+        Screen s;
+        QLineEdit *edit = s.input("密码")->lineEdit();
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QWidget *eye = nullptr;
+        for (auto *w : s.page->findChildren<QWidget *>())
+            if (w->accessibleName() == "显示密码")
+                eye = w;
+        QVERIFY(eye);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+        QVERIFY(!s.page->obscured());
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        s.press("立即注册");
+        QCOMPARE(s.input("密码")->lineEdit()->echoMode(), QLineEdit::Password);
+    }
+
     // Switching between the panes keeps what was typed and clears the error.
     void panesKeepInput()
     {
