@@ -45,6 +45,7 @@
 namespace {
 
 const QString kTag = QStringLiteral("login");
+constexpr int kFieldHeight = 46;
 
 LoginPage::Timings &timingsRef()
 {
@@ -612,7 +613,7 @@ LzInput *LoginPage::field(QWidget *pane, const QString &label, const QString &hi
         row->insertWidget(0, new LzIcon(icon, 18, rgba(Lz::kMutedText)), 0, Qt::AlignVCenter);
         row->insertSpacing(1, 9);
     }
-    input->lineEdit()->setMinimumHeight(24);
+    input->setFixedHeight(kFieldHeight); // the same with and without a trailing control
     if (digits)
         input->lineEdit()->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), input->lineEdit()));
