@@ -199,6 +199,21 @@ private slots:
         const QString log = s.home.logText();
         QVERIFY(!log.contains("tok-secret-1"));
         QVERIFY(!log.contains(" p w+& "));
+        QVERIFY(!log.contains("123456"));
+    }
+
+    // A sign-in that answers after the screen has gone still signs in; nothing is shown.
+    void signInOutlivesScreen()
+    {
+        Screen s;
+        s.service.scriptAction(kAuth, "login", FakeService::signedIn("tok-late", "dora").after(200));
+        s.type("账号", "dora");
+        s.type("密码", "secret");
+        s.press("登 录");
+        QTRY_COMPARE(s.auth("login").size(), 1);
+        s.window.reset();
+        QTRY_VERIFY(Session::I().loggedIn());
+        QCOMPARE(Session::I().user()->username, QStringLiteral("dora"));
     }
 
     void inputChecks_data()
@@ -673,6 +688,16 @@ private slots:
             s.press("刷新二维码");
             QTRY_COMPARE(s.page->qrState(), QStringLiteral("ready"));
         }
+    }
+
+    // Signed out, nobody can let the browser in: the pane ends on "未确认", and a refresh starts a QR sign-in.
+    void ticketWhileSignedOut()
+    {
+        Screen s(kTicketA);
+        QTRY_COMPARE(s.page->qrState(), QStringLiteral("dead"));
+        QCOMPARE(s.page->qrMessage(), QStringLiteral("未确认"));
+        QCOMPARE(s.service.requests().size(), 0);
+        QVERIFY(s.button("刷新二维码"));
     }
 
     void layout_data()
