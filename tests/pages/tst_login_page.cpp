@@ -744,6 +744,11 @@ private slots:
         s.type("账号", "alice");
         s.press("登 录");
         s.shoot("login_error");
+        s.service.scriptAction(kAuth, "login", FakeService::refusal("稍后再试").after(2000));
+        s.type("密码", "secret");
+        s.press("登 录");
+        s.shoot("login_busy");
+        QTRY_VERIFY_WITH_TIMEOUT(!s.page->busy(), 5000);
         s.press("验证码");
         s.shoot("login_code_tab");
         s.press("立即注册");
@@ -761,6 +766,15 @@ private slots:
         *scanned = true;
         QTRY_COMPARE_WITH_TIMEOUT(s.page->qrState(), QStringLiteral("scanned"), 5000);
         s.shoot("qr_scanned");
+        *scanned = false;
+        s.service.scriptAction(kAuth, "create", Reply::json({{"ok", true}, {"ticket", kTicketB}, {"qr", "b"}}));
+        s.service.scriptAction(kAuth, "grant", FakeService::refusal("票据已使用"));
+        s.service.handle("*", FakeService::api(kAuth) + "?action=poll", [](const RecordedRequest &) {
+            return FakeService::pollStatus("confirmed", "carol");
+        });
+        s.press("刷新二维码");
+        QTRY_COMPARE_WITH_TIMEOUT(s.page->qrState(), QStringLiteral("done"), 5000);
+        s.shoot("qr_done");
         s.service.scriptAction(kAuth, "create", FakeService::refusal("服务维护中"));
         s.press("刷新二维码");
         QTRY_COMPARE(s.page->qrState(), QStringLiteral("dead"));
