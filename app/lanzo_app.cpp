@@ -10,7 +10,9 @@
 #include "pages/app_shell.h"
 #include "pages/login_page.h"
 #include "ui/boot_splash.h"
+#include "ui/lz.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -72,8 +74,20 @@ void AuthGate::rebuild()
     m_stack->setCurrentWidget(next);
 }
 
+namespace {
+
+// The theme goes on once, before the first screen is built.
+LaunchArgs withTheme(LaunchArgs args)
+{
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        Lz::apply(*app);
+    return args;
+}
+
+} // namespace
+
 LanzoApp::LanzoApp(LaunchArgs args, RootTimings timings, QWidget *parent)
-    : QWidget(parent), m_args(std::move(args)), m_timings(timings),
+    : QWidget(parent), m_args(withTheme(std::move(args))), m_timings(timings),
       m_gate(new AuthGate(m_args.initialPage, this))
 {
     setWindowTitle(QString::fromUtf8(Config::kProductName));

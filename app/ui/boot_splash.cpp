@@ -1,13 +1,207 @@
 #include "ui/boot_splash.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "core/config.h"
+#include "ui/lz.h"
+#include "ui/lz_shadow_effect.h"
 
-BootSplash::BootSplash(QWidget *parent) : QWidget(parent)
+#include <QEasingCurve>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr qreal kIcon = 96;
+constexpr qreal kIconRadius = 22;
+constexpr qreal kTrackW = 168;
+constexpr qreal kTrackH = 3;
+constexpr qreal kSegment = 0.38;
+
+const char kName[] = "岚舟坊";
+const char kTagline[] = "一个客户端，管好你的内容与账号";
+
+QEasingCurve bezier(qreal x1, qreal y1, qreal x2, qreal y2)
+{
+    QEasingCurve c(QEasingCurve::BezierSpline);
+    c.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+    return c;
+}
+
+const QEasingCurve &easeOutCubic()
+{
+    static const QEasingCurve c = bezier(0.215, 0.61, 0.355, 1.0);
+    return c;
+}
+
+const QEasingCurve &easeOut()
+{
+    static const QEasingCurve c = bezier(0.0, 0.0, 0.58, 1.0);
+    return c;
+}
+
+QString versionText()
+{
+    return QStringLiteral("v") + QString::fromUtf8(Config::kAppVersion);
+}
+
+} // namespace
+
+BootSplash::BootSplash(QWidget *parent) : BootSplash(QStringLiteral(":/assets/brand/app_icon_256.png"), parent)
+{
+}
+
+BootSplash::BootSplash(const QString &iconPath, QWidget *parent) : QWidget(parent), m_iconPath(iconPath)
 {
     setObjectName(QStringLiteral("BootSplash"));
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("BootSplash"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    setAccessibleName(QString::fromUtf8(kName));
+    setAccessibleDescription(QString::fromUtf8(kTagline));
+}
+
+QStringList BootSplash::texts() const
+{
+    return {QString::fromUtf8(kName), QString::fromUtf8(kTagline), versionText()};
+}
+
+bool BootSplash::animating() const
+{
+    return m_bar && m_bar->state() == QAbstractAnimation::Running;
+}
+
+qreal BootSplash::entrance() const
+{
+    if (!m_c)
+        return 0;
+    return m_c->state() == QAbstractAnimation::Running ? m_c->currentValue().toReal() : m_c->endValue().toReal();
+}
+
+qreal BootSplash::bar() const
+{
+    return m_bar ? m_bar->currentValue().toReal() : 0;
+}
+
+qreal BootSplash::iconOpacity(qreal c)
+{
+    return easeOutCubic().valueForProgress(qBound(0.0, c, 1.0));
+}
+
+qreal BootSplash::iconScale(qreal c)
+{
+    return 0.88 + 0.12 * iconOpacity(c);
+}
+
+qreal BootSplash::textOpacity(qreal c)
+{
+    if (c <= 0.25)
+        return 0;
+    return easeOut().valueForProgress(qBound(0.0, (c - 0.25) / 0.75, 1.0));
+}
+
+qreal BootSplash::segmentT(qreal v)
+{
+    return qBound(0.0, v * 1.6 - 0.3, 1.0);
+}
+
+void BootSplash::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_c)
+        return;
+    m_c = new QVariantAnimation(this);
+    m_c->setStartValue(0.0);
+    m_c->setEndValue(1.0);
+    m_c->setDuration(kEntranceMs);
+    connect(m_c, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_bar = new QVariantAnimation(this);
+    m_bar->setStartValue(0.0);
+    m_bar->setEndValue(1.0);
+    m_bar->setDuration(kBarMs);
+    m_bar->setLoopCount(-1);
+    connect(m_bar, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_c->start();
+    m_bar->start();
+}
+
+void BootSplash::paintEvent(QPaintEvent *)
+{
+    if (!m_iconTried) {
+        m_iconTried = true;
+        m_icon = QImage(m_iconPath);
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillRect(rect(), QColor::fromRgba(Lz::kPage));
+
+    const qreal c = entrance();
+    const QFont nameFont = Lz::font(21, 700, 1.2);
+    const QFont tagFont = Lz::font(12);
+    const qreal nameH = QFontMetricsF(nameFont).height();
+    const qreal tagH = QFontMetricsF(tagFont).height();
+    const qreal columnH = kIcon + 20 + nameH + 6 + tagH + 30 + kTrackH;
+    const qreal cx = width() / 2.0;
+    qreal y = (height() - columnH) / 2.0;
+
+    // Icon: shadowed rounded box, fading in and growing from 0.88.
+    {
+        p.save();
+        const QRectF box(cx - kIcon / 2, y, kIcon, kIcon);
+        p.setOpacity(iconOpacity(c));
+        p.translate(box.center());
+        const qreal s = iconScale(c);
+        p.scale(s, s);
+        p.translate(-box.center());
+        int pad = 0;
+        const QImage shadow = LzShadowEffect::shadowImage(QSize(int(kIcon), int(kIcon)), kIconRadius, 34, 0x336D5CE8, &pad);
+        p.drawImage(QPointF(box.left() - pad, box.top() - pad + 14), shadow);
+        QPainterPath clip;
+        clip.addRoundedRect(box, kIconRadius, kIconRadius);
+        if (!m_icon.isNull()) {
+            p.setClipPath(clip);
+            p.drawImage(box, m_icon);
+        } else {
+            p.fillPath(clip, Lz::brandGradient(box));
+            p.setFont(Lz::font(42, 700));
+            p.setPen(Qt::white);
+            p.drawText(box, Qt::AlignCenter, QStringLiteral("岚"));
+        }
+        p.restore();
+        y += kIcon + 20;
+    }
+
+    // Name and tagline fade in together after a quarter of the entrance.
+    p.save();
+    p.setOpacity(textOpacity(c));
+    p.setFont(nameFont);
+    p.setPen(QColor::fromRgba(Lz::kText));
+    p.drawText(QRectF(0, y, width(), nameH), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8(kName));
+    y += nameH + 6;
+    p.setFont(tagFont);
+    p.setPen(QColor::fromRgba(Lz::kMutedText));
+    p.drawText(QRectF(0, y, width(), tagH), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8(kTagline));
+    y += tagH + 30;
+    p.restore();
+
+    // The bar: a segment 38 % of the track that rests left, slides, and rests right.
+    {
+        const QRectF track(cx - kTrackW / 2, y, kTrackW, kTrackH);
+        QPainterPath clip;
+        clip.addRoundedRect(track, 2, 2);
+        p.save();
+        p.setClipPath(clip);
+        p.fillRect(track, QColor::fromRgba(0xFFE9ECF5));
+        const qreal segW = kTrackW * kSegment;
+        const QRectF seg(track.left() + segmentT(bar()) * (kTrackW - segW), track.top(), segW, kTrackH);
+        p.fillRect(seg, Lz::brandGradient(seg));
+        p.restore();
+    }
+
+    // Version in the corner.
+    const QFont vFont = Lz::font(10.5);
+    p.setFont(vFont);
+    p.setPen(QColor::fromRgba(Lz::kMutedText));
+    const QFontMetricsF fm(vFont);
+    const QString v = versionText();
+    const qreal vw = fm.horizontalAdvance(v);
+    p.drawText(QRectF(width() - 16 - vw - 1, height() - 14 - fm.height(), vw + 1, fm.height()),
+               Qt::AlignRight | Qt::AlignVCenter, v);
 }

@@ -1,0 +1,242 @@
+#include "ui/lz_btn.h"
+
+#include "ui/lz.h"
+#include "ui/lz_icons.h"
+#include "ui/lz_ripple.h"
+#include "ui/lz_shadow_effect.h"
+#include "ui/lz_spinner.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <cmath>
+
+QString toString(LzBtnKind kind)
+{
+    static const char *const names[] = {"primary", "plain", "ghost", "danger", "soft"};
+    return QStringLiteral("LzBtnKind.") + QLatin1String(names[int(kind)]);
+}
+
+LzBtn::Metrics LzBtn::metricsFor(bool small, bool tiny)
+{
+    if (tiny)
+        return {26, 10, 12, 7, 15, 13};
+    if (small)
+        return {30, 12, 12.5, 8, 15.5, 13.5};
+    return {36, 16, 13.5, 9, 16.5, 14.5};
+}
+
+QColor LzBtn::foreground(LzBtnKind kind)
+{
+    switch (kind) {
+    case LzBtnKind::primary:
+        return Qt::white;
+    case LzBtnKind::plain:
+    case LzBtnKind::ghost:
+        return QColor::fromRgba(Lz::kSecondaryText);
+    case LzBtnKind::danger:
+        return QColor::fromRgba(Lz::kDanger);
+    case LzBtnKind::soft:
+        return QColor::fromRgba(Lz::kBrand);
+    }
+    return QColor::fromRgba(Lz::kText);
+}
+
+LzBtn::LzBtn(const QString &label, std::function<void()> onPressed, LzBtnOptions options, QWidget *parent)
+    : QAbstractButton(parent), m_opt(std::move(options)), m_metrics(metricsFor(m_opt.small, m_opt.tiny)),
+      m_onPressed(std::move(onPressed)), m_ripple(new LzRipple(this)), m_spinner(new LzSpinner(this))
+{
+    setText(label);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(m_opt.block ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    if (m_opt.kind == LzBtnKind::primary && !m_opt.fill.isValid()) {
+        m_shadow = new LzShadowEffect(this);
+        m_shadow->setRadius(m_metrics.radius);
+        setGraphicsEffect(m_shadow);
+    }
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // The action may delete the button (a dialog closing); copy it first.
+        if (auto action = m_onPressed)
+            action();
+    });
+    refreshState();
+}
+
+bool LzBtn::spinnerShown() const
+{
+    return m_opt.loading;
+}
+
+QColor LzBtn::spinnerColor() const
+{
+    return m_opt.kind == LzBtnKind::primary || m_opt.fill.isValid() ? QColor(Qt::white) : QColor::fromRgba(Lz::kBrand);
+}
+
+void LzBtn::setLoading(bool loading)
+{
+    if (m_opt.loading == loading)
+        return;
+    m_opt.loading = loading;
+    refreshState();
+    updateGeometry();
+}
+
+void LzBtn::setOnPressed(std::function<void()> onPressed)
+{
+    m_onPressed = std::move(onPressed);
+    refreshState();
+}
+
+void LzBtn::setIcon(const QString &icon)
+{
+    m_opt.icon = icon;
+    updateGeometry();
+    update();
+}
+
+void LzBtn::refreshState()
+{
+    const bool enabled = m_onPressed && !m_opt.loading;
+    setEnabled(enabled);
+    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_spinner->setRunning(m_opt.loading);
+    if (m_shadow) {
+        QColor c = QColor::fromRgba(Lz::kPrimaryBtn.color);
+        if (!enabled)
+            c.setAlphaF(c.alphaF() * 0.6);
+        m_shadow->setShadow(c, Lz::kPrimaryBtn.dy, Lz::kPrimaryBtn.blur);
+    }
+    update();
+}
+
+QFont LzBtn::labelFont() const
+{
+    return Lz::font(m_metrics.labelSize, 500);
+}
+
+qreal LzBtn::contentWidth(qreal textWidth) const
+{
+    qreal lead = 0;
+    if (m_opt.loading)
+        lead = m_metrics.spinnerSize + 6;
+    else if (!m_opt.icon.isEmpty())
+        lead = m_metrics.iconSize + 6;
+    return lead + textWidth;
+}
+
+QSize LzBtn::sizeHint() const
+{
+    const QFontMetricsF fm(labelFont());
+    const qreal w = contentWidth(fm.horizontalAdvance(text())) + 2 * m_metrics.inset;
+    return QSize(int(std::ceil(w)), m_metrics.height);
+}
+
+QSize LzBtn::minimumSizeHint() const
+{
+    return QSize(int(std::ceil(contentWidth(0))) + 2 * m_metrics.inset, m_metrics.height);
+}
+
+void LzBtn::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    if (!enabled)
+        p.setOpacity(0.6);
+    const QRectF r = QRectF(rect());
+    const qreal rad = m_metrics.radius;
+    QPainterPath shape;
+    shape.addRoundedRect(r, rad, rad);
+
+    switch (m_opt.fill.isValid() ? LzBtnKind::primary : m_opt.kind) {
+    case LzBtnKind::primary:
+        if (m_opt.fill.isValid())
+            p.fillPath(shape, m_opt.fill);
+        else
+            p.fillPath(shape, Lz::brandGradient(r));
+        break;
+    case LzBtnKind::plain:
+        p.fillPath(shape, QColor::fromRgba(Lz::kGrayFill));
+        break;
+    case LzBtnKind::ghost:
+        p.fillPath(shape, Qt::white);
+        LzBorder{QColor::fromRgba(Lz::kLine), 1, rad}.paint(p, r);
+        break;
+    case LzBtnKind::danger:
+        p.fillPath(shape, QColor::fromRgba(Lz::kDangerTint));
+        break;
+    case LzBtnKind::soft:
+        p.fillPath(shape, QColor::fromRgba(Lz::kBrandTint));
+        break;
+    }
+    QColor fg = m_opt.fill.isValid() ? QColor(Qt::white) : foreground(m_opt.kind);
+    if (enabled && (m_hover || hasFocus())) {
+        QColor overlay = fg;
+        overlay.setAlphaF(0.08);
+        p.fillPath(shape, overlay);
+    }
+    if (enabled) {
+        QColor ink = fg;
+        ink.setAlphaF(0.12);
+        m_ripple->paint(p, shape, ink);
+    }
+    if (!enabled)
+        fg.setAlphaF(fg.alphaF() * 0.5);
+
+    const QFont font = labelFont();
+    const QFontMetricsF fm(font);
+    const qreal avail = r.width() - 2 * m_metrics.inset;
+    const qreal lead = contentWidth(0);
+    const QString label = fm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, avail - lead));
+    const qreal total = lead + fm.horizontalAdvance(label);
+    qreal x = r.left() + qMax<qreal>(m_metrics.inset, (r.width() - total) / 2);
+    const qreal cy = r.center().y();
+    if (m_opt.loading) {
+        const qreal s = m_metrics.spinnerSize;
+        QColor sc = spinnerColor();
+        if (!enabled)
+            sc.setAlphaF(sc.alphaF() * 0.5);
+        m_spinner->paint(p, QRectF(x, cy - s / 2, s, s), 1.8, sc);
+        x += s + 6;
+    } else if (!m_opt.icon.isEmpty()) {
+        const qreal s = m_metrics.iconSize;
+        LzIcons::paint(p, QRectF(x, cy - s / 2, s, s), m_opt.icon, s, fg);
+        x += s + 6;
+    }
+    p.setFont(font);
+    p.setPen(fg);
+    p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               label);
+}
+
+void LzBtn::enterEvent(QEnterEvent *e)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void LzBtn::leaveEvent(QEvent *e)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void LzBtn::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_ripple->press(e->position());
+    QAbstractButton::mousePressEvent(e);
+}
+
+void LzBtn::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_ripple->release();
+    QAbstractButton::mouseReleaseEvent(e);
+}

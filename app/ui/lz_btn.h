@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <functional>
+
+class LzRipple;
+class LzShadowEffect;
+class LzSpinner;
+class QVariantAnimation;
+
+// The looks of a button, in index order.
+enum class LzBtnKind { primary, plain, ghost, danger, soft };
+// "LzBtnKind.primary", ...
+QString toString(LzBtnKind kind);
+
+struct LzBtnOptions
+{
+    QString icon{}; // Material icon name, empty for none
+    LzBtnKind kind = LzBtnKind::primary;
+    bool small = false;
+    bool tiny = false; // wins over small
+    bool loading = false;
+    bool block = false; // stretch to the available width
+    QColor fill{};      // a solid fill with white text in place of the kind's look (confirmations)
+};
+
+// The kit's button: enabled when it has an action and is not loading. Its label is text().
+class LzBtn : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    LzBtn(const QString &label, std::function<void()> onPressed, LzBtnOptions options = {},
+          QWidget *parent = nullptr);
+
+    struct Metrics
+    {
+        int height;
+        int inset;
+        qreal labelSize;
+        qreal radius;
+        qreal iconSize;
+        qreal spinnerSize;
+    };
+    static Metrics metricsFor(bool small, bool tiny);
+    // Text and icon colour of a kind, before dimming.
+    static QColor foreground(LzBtnKind kind);
+
+    const LzBtnOptions &options() const { return m_opt; }
+    const Metrics &metrics() const { return m_metrics; }
+    LzBtnKind kind() const { return m_opt.kind; }
+    bool isLoading() const { return m_opt.loading; }
+    bool spinnerShown() const;
+
+    void setLoading(bool loading);
+    void setOnPressed(std::function<void()> onPressed);
+    void setIcon(const QString &icon);
+    // Spinner colour for this kind.
+    QColor spinnerColor() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void refreshState();
+    QFont labelFont() const;
+    qreal contentWidth(qreal textWidth) const;
+
+    LzBtnOptions m_opt;
+    Metrics m_metrics;
+    std::function<void()> m_onPressed;
+    LzRipple *m_ripple;
+    LzSpinner *m_spinner;
+    LzShadowEffect *m_shadow = nullptr;
+    bool m_hover = false;
+};

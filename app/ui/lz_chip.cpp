@@ -1,0 +1,116 @@
+#include "ui/lz_chip.h"
+
+#include "ui/lz.h"
+#include "ui/lz_ripple.h"
+#include "ui/lz_shadow_effect.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace {
+constexpr int kHeight = 32;
+constexpr int kInset = 14;
+constexpr qreal kRadius = 9;
+constexpr int kCountGap = 6;
+} // namespace
+
+LzChip::LzChip(const QString &label, bool selected, std::function<void()> onTap, std::optional<int> count,
+               QWidget *parent)
+    : QAbstractButton(parent), m_selected(selected), m_count(count), m_onTap(std::move(onTap)),
+      m_ripple(new LzRipple(this)), m_shadow(new LzShadowEffect(this))
+{
+    setText(label);
+    setCursor(Qt::PointingHandCursor); // always, with or without an action
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_shadow->setRadius(kRadius);
+    setGraphicsEffect(m_shadow);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (auto action = m_onTap)
+            action();
+    });
+    refresh();
+}
+
+void LzChip::setSelected(bool selected)
+{
+    m_selected = selected;
+    refresh();
+}
+
+void LzChip::setCount(std::optional<int> count)
+{
+    m_count = count;
+    updateGeometry();
+    update();
+}
+
+void LzChip::refresh()
+{
+    if (m_selected)
+        m_shadow->setShadow(QColor::fromRgba(Lz::kSelectedChip.color), Lz::kSelectedChip.dy, Lz::kSelectedChip.blur);
+    else
+        m_shadow->setShadow(Qt::transparent, 0, 0);
+    updateGeometry();
+    update();
+}
+
+QSize LzChip::sizeHint() const
+{
+    qreal w = QFontMetricsF(Lz::font(13, m_selected ? 500 : 400)).horizontalAdvance(text());
+    if (m_count)
+        w += kCountGap + QFontMetricsF(Lz::font(11.5)).horizontalAdvance(countText());
+    return QSize(int(std::ceil(w)) + 2 * kInset, kHeight);
+}
+
+void LzChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(r, kRadius, kRadius);
+    if (m_selected) {
+        p.fillPath(shape, Lz::brandGradient(r));
+    } else {
+        p.fillPath(shape, Qt::white);
+        LzBorder{QColor::fromRgba(Lz::kLine), 1, kRadius}.paint(p, r);
+    }
+    const QColor fg = m_selected ? QColor(Qt::white) : QColor::fromRgba(Lz::kSecondaryText);
+    QColor ink = fg;
+    ink.setAlphaF(0.12);
+    m_ripple->paint(p, shape, ink);
+
+    const QFont labelFont = Lz::font(13, m_selected ? 500 : 400);
+    const QFont countFont = Lz::font(11.5);
+    const qreal lw = QFontMetricsF(labelFont).horizontalAdvance(text());
+    const qreal cw = m_count ? kCountGap + QFontMetricsF(countFont).horizontalAdvance(countText()) : 0;
+    qreal x = qMax<qreal>(kInset, (r.width() - lw - cw) / 2);
+    p.setFont(labelFont);
+    p.setPen(fg);
+    p.drawText(QRectF(x, 0, lw + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    if (m_count) {
+        x += lw + kCountGap;
+        QColor cc = m_selected ? QColor(255, 255, 255, 179) : QColor::fromRgba(Lz::kMutedText);
+        p.setFont(countFont);
+        p.setPen(cc);
+        p.drawText(QRectF(x, 0, cw, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, countText());
+    }
+}
+
+void LzChip::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_ripple->press(e->position());
+    QAbstractButton::mousePressEvent(e);
+}
+
+void LzChip::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_ripple->release();
+    QAbstractButton::mouseReleaseEvent(e);
+}

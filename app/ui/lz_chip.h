@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <functional>
+#include <optional>
+
+class LzRipple;
+class LzShadowEffect;
+
+// A filter chip: a pill with a label and an optional count. Its label is text().
+class LzChip : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    LzChip(const QString &label, bool selected, std::function<void()> onTap = {}, std::optional<int> count = {},
+           QWidget *parent = nullptr);
+
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    std::optional<int> count() const { return m_count; }
+    void setCount(std::optional<int> count);
+    // The count as shown, empty without one.
+    QString countText() const { return m_count ? QString::number(*m_count) : QString(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void refresh();
+
+    bool m_selected;
+    std::optional<int> m_count;
+    std::function<void()> m_onTap;
+    LzRipple *m_ripple;
+    LzShadowEffect *m_shadow;
+};

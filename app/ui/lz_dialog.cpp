@@ -1,0 +1,243 @@
+#include "ui/lz_dialog.h"
+
+#include "ui/lz.h"
+#include "ui/lz_icon.h"
+#include "ui/lz_tap.h"
+#include "ui/lz_text.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The white rounded box of the dialog.
+class DialogFrame : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()), 18, 18);
+    }
+};
+
+class Divider : public QWidget
+{
+public:
+    Divider()
+    {
+        setFixedHeight(1);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kLine));
+        setPalette(pal);
+    }
+};
+
+} // namespace
+
+void LzDialogOutcome::close()
+{
+    if (closed)
+        return;
+    closed = true;
+    emit done();
+}
+
+LzDialog::LzDialog(QWidget *context, LzDialogSpec spec)
+    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+      m_spec(std::move(spec)), m_window(context ? context->window() : nullptr), m_frame(new DialogFrame(this)),
+      m_head(new QWidget), m_scroll(new QScrollArea)
+{
+    setObjectName(QStringLiteral("LzDialog"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowModality(Qt::WindowModal);
+    setAccessibleName(m_spec.title);
+    connect(this, &QDialog::finished, this, [o = m_outcome] { o->close(); });
+
+    auto *col = new QVBoxLayout(m_frame);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Head: title and subtitle at the left, the close button at the right.
+    auto *headRow = new QHBoxLayout(m_head);
+    headRow->setContentsMargins(22, 20, 14, 0);
+    headRow->setSpacing(0);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(new LzText(m_spec.title, {.size = 16.5, .weight = 600, .color = QColor::fromRgba(Lz::kText),
+                                                .maxLines = 0}));
+    if (!m_spec.subtitle.isEmpty()) {
+        titles->addSpacing(4);
+        titles->addWidget(new LzText(m_spec.subtitle, {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText),
+                                                       .maxLines = 0}));
+    }
+    headRow->addLayout(titles, 1);
+    auto *closeIcon = new QWidget;
+    closeIcon->setFixedSize(30, 30);
+    auto *cl = new QHBoxLayout(closeIcon);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(new LzIcon(QStringLiteral("close"), 17, QColor::fromRgba(Lz::kMutedText)), 0, Qt::AlignCenter);
+    auto *close = new LzTap(closeIcon, [this] { reject(); });
+    close->setAccessibleName(QStringLiteral("关闭"));
+    close->setFixedSize(30, 30);
+    m_close = close;
+    headRow->addWidget(close, 0, Qt::AlignTop);
+    col->addWidget(m_head);
+    col->addSpacing(10);
+
+    // Body in a scroll view.
+    auto *bodyHost = new QWidget;
+    auto *bodyCol = new QVBoxLayout(bodyHost);
+    bodyCol->setContentsMargins(22, 6, 22, 8);
+    bodyCol->setSpacing(0);
+    if (m_spec.child)
+        bodyCol->addWidget(m_spec.child);
+    m_scroll->setWidget(bodyHost);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    bodyHost->setAutoFillBackground(false);
+    col->addWidget(m_scroll, 1);
+
+    if (!m_spec.actions.isEmpty()) {
+        m_divider = new Divider;
+        col->addWidget(m_divider);
+        m_actionsRow = new QWidget;
+        auto *row = new QHBoxLayout(m_actionsRow);
+        row->setContentsMargins(22, 14, 22, 18);
+        row->setSpacing(10);
+        row->addStretch(1);
+        for (QWidget *a : m_spec.actions)
+            row->addWidget(a);
+        col->addWidget(m_actionsRow);
+    } else {
+        col->addSpacing(14);
+    }
+
+    if (m_window)
+        m_window->installEventFilter(this);
+    cover();
+}
+
+LzDialog::~LzDialog()
+{
+    m_outcome->dialogGone = true;
+    if (!m_outcome->closed) {
+        // Destroyed while open (its window went away): answer "no value", outside this destructor.
+        std::shared_ptr<LzDialogOutcome> o = m_outcome;
+        QTimer::singleShot(0, o.get(), [o] { o->close(); });
+    }
+}
+
+void LzDialog::finishFrom(QWidget *inside, const QVariant &value)
+{
+    for (QWidget *w = inside; w; w = w->parentWidget())
+        if (auto *d = qobject_cast<LzDialog *>(w)) {
+            d->finishWith(value);
+            return;
+        }
+}
+
+LzBtn *LzDialog::action(const QString &label, const QVariant &value, LzBtnOptions options)
+{
+    auto *btn = new LzBtn(label, {}, std::move(options));
+    btn->setOnPressed([btn, value] { finishFrom(btn, value); });
+    return btn;
+}
+
+void LzDialog::finishWith(const QVariant &value)
+{
+    if (m_outcome->closed)
+        return;
+    m_outcome->value = value;
+    done(QDialog::Accepted);
+}
+
+void LzDialog::cover()
+{
+    if (m_window)
+        setGeometry(m_window->geometry());
+    else
+        resize(m_spec.width + 2 * kEdge, kMaxHeight + 2 * kEdge);
+    placeFrame();
+}
+
+QRect LzDialog::frameRect() const
+{
+    return m_frame->geometry();
+}
+
+void LzDialog::placeFrame()
+{
+    const int w = qMax(0, qMin(m_spec.width, width() - 2 * kEdge));
+    const int innerW = w - 44;
+    int bodyH = 14;
+    if (m_spec.child) {
+        QWidget *c = m_spec.child;
+        int needed = qMax(c->sizeHint().height(), qMax(c->minimumSizeHint().height(), c->minimumHeight()));
+        if (c->hasHeightForWidth())
+            needed = qMax(needed, c->heightForWidth(innerW));
+        else if (c->layout() && c->layout()->hasHeightForWidth())
+            needed = qMax(needed, c->layout()->totalHeightForWidth(innerW));
+        bodyH = needed + 14;
+    }
+    const int headH = m_head->hasHeightForWidth() ? m_head->heightForWidth(w) : m_head->sizeHint().height();
+    int rest = headH + 10;
+    if (m_actionsRow)
+        rest += 1 + m_actionsRow->sizeHint().height();
+    else
+        rest += 14;
+    const int maxH = qMax(0, qMin(kMaxHeight, height() - 2 * kEdge));
+    const int h = qMin(maxH, rest + bodyH);
+    m_scroll->setFixedHeight(qMax(0, h - rest));
+    m_frame->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void LzDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(kBackdrop));
+}
+
+void LzDialog::mousePressEvent(QMouseEvent *e)
+{
+    if (!m_frame->geometry().contains(e->position().toPoint())) {
+        e->accept();
+        reject();
+        return;
+    }
+    QDialog::mousePressEvent(e);
+}
+
+void LzDialog::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    placeFrame();
+}
+
+void LzDialog::showEvent(QShowEvent *e)
+{
+    cover();
+    QDialog::showEvent(e);
+}
+
+bool LzDialog::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_window && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        cover();
+    return QDialog::eventFilter(watched, e);
+}

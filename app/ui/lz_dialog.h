@@ -1,0 +1,105 @@
+#pragma once
+
+#include "ui/lz_btn.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QScrollArea;
+class LzText;
+
+struct LzDialogSpec
+{
+    QString title{};
+    QString subtitle{};
+    QWidget *child = nullptr;
+    QList<QWidget *> actions{}; // right-aligned row under a divider; none for no row
+    int width = 420;
+};
+
+// Outlives the dialog: what it was closed with, and a signal that always comes once.
+class LzDialogOutcome : public QObject
+{
+    Q_OBJECT
+public:
+    QVariant value; // invalid: closed without a value
+    bool dialogGone = false;
+    bool closed = false;
+    void close();
+
+signals:
+    void done();
+};
+
+// The kit's modal dialog over a dimmed backdrop. It never picks a result itself: actions and the
+// body close it with a value (finishFrom); the close button, a backdrop click and Escape close it
+// with none.
+class LzDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr QRgb kBackdrop = 0x73111420;
+    static constexpr int kEdge = 24;
+    static constexpr int kMaxHeight = 640;
+
+    LzDialog(QWidget *context, LzDialogSpec spec);
+    ~LzDialog() override;
+
+    // Closes the dialog that holds inside with value.
+    static void finishFrom(QWidget *inside, const QVariant &value);
+    // A button that closes its dialog with value.
+    static LzBtn *action(const QString &label, const QVariant &value, LzBtnOptions options = {});
+
+    void finishWith(const QVariant &value);
+    std::shared_ptr<LzDialogOutcome> outcome() const { return m_outcome; }
+
+    QWidget *frame() const { return m_frame; }
+    QWidget *closeButton() const { return m_close; }
+    QWidget *divider() const { return m_divider; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QRect frameRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void cover();
+    void placeFrame();
+
+    LzDialogSpec m_spec;
+    QPointer<QWidget> m_window;
+    QWidget *m_frame;
+    QWidget *m_head;
+    QWidget *m_close;
+    QScrollArea *m_scroll;
+    QWidget *m_divider = nullptr;
+    QWidget *m_actionsRow = nullptr;
+    std::shared_ptr<LzDialogOutcome> m_outcome = std::make_shared<LzDialogOutcome>();
+};
+
+// Opens the dialog and answers the value it was closed with, or none.
+template <class T>
+QCoro::Task<std::optional<T>> showLzDialog(QWidget *context, LzDialogSpec spec)
+{
+    auto *dialog = new LzDialog(context, std::move(spec));
+    const std::shared_ptr<LzDialogOutcome> outcome = dialog->outcome();
+    dialog->open();
+    if (!outcome->closed)
+        co_await qCoro(outcome.get(), &LzDialogOutcome::done);
+    if (!outcome->dialogGone)
+        dialog->deleteLater();
+    if (!outcome->value.isValid() || !outcome->value.template canConvert<T>())
+        co_return std::nullopt;
+    co_return outcome->value.template value<T>();
+}

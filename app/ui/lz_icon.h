@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// One Material icon as a fixed square widget. The icon's name is its accessible name.
+class LzIcon : public QWidget
+{
+    Q_OBJECT
+public:
+    LzIcon(const QString &name, qreal size, QColor color, QWidget *parent = nullptr);
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    void setColor(QColor color);
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_name;
+    qreal m_size;
+    QColor m_color;
+};

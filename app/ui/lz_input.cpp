@@ -1,0 +1,115 @@
+#include "ui/lz_input.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <cmath>
+
+namespace {
+
+constexpr int kInsetX = 12;
+constexpr int kInsetY = 11;
+
+Qt::InputMethodHints hintsFor(LzKeyboard k)
+{
+    switch (k) {
+    case LzKeyboard::number:
+        return Qt::ImhFormattedNumbersOnly;
+    case LzKeyboard::phone:
+        return Qt::ImhDialableCharactersOnly;
+    case LzKeyboard::email:
+        return Qt::ImhEmailCharactersOnly;
+    case LzKeyboard::url:
+        return Qt::ImhUrlCharactersOnly;
+    case LzKeyboard::text:
+    case LzKeyboard::multiline:
+        break;
+    }
+    return Qt::ImhNone;
+}
+
+void styleEditor(QWidget *w)
+{
+    w->setFont(Lz::font(13.5));
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, QColor::fromRgba(Lz::kText));
+    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(Lz::kMutedText));
+    w->setPalette(pal);
+    w->setAutoFillBackground(false);
+}
+
+} // namespace
+
+LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
+    : LzInputFrame(parent), m_hint(hint), m_maxLines(qMax(1, options.maxLines))
+{
+    m_keyboard = options.keyboard.value_or(m_maxLines == 1 ? LzKeyboard::text : LzKeyboard::multiline);
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(0);
+    const QFontMetricsF fm(Lz::font(13.5));
+    if (m_maxLines == 1) {
+        m_line = new QLineEdit(options.text, this);
+        m_line->setFrame(false);
+        m_line->setPlaceholderText(hint);
+        m_line->setInputMethodHints(hintsFor(m_keyboard));
+        m_line->setTextMargins(0, 0, 0, 0);
+        styleEditor(m_line);
+        row->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
+        row->addWidget(m_line, 1);
+        connect(m_line, &QLineEdit::textChanged, this, &LzInput::textChanged);
+        connect(m_line, &QLineEdit::returnPressed, this, [this] { emit submitted(m_line->text()); });
+        watch(m_line);
+    } else {
+        m_multi = new QPlainTextEdit(options.text, this);
+        m_multi->setFrameShape(QFrame::NoFrame);
+        m_multi->setPlaceholderText(hint);
+        m_multi->setInputMethodHints(hintsFor(m_keyboard));
+        m_multi->document()->setDocumentMargin(0);
+        m_multi->setTabChangesFocus(true);
+        styleEditor(m_multi);
+        m_multi->viewport()->setAutoFillBackground(false);
+        m_multi->setFixedHeight(int(std::ceil(fm.lineSpacing() * m_maxLines)) + 2);
+        row->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
+        row->addWidget(m_multi, 1);
+        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] { emit textChanged(m_multi->toPlainText()); });
+        watch(m_multi);
+    }
+    if (options.suffix) {
+        auto *slot = new QWidget(this);
+        slot->setMinimumSize(36, 36);
+        auto *sl = new QHBoxLayout(slot);
+        sl->setContentsMargins(0, 0, 0, 0);
+        sl->addWidget(options.suffix, 0, Qt::AlignCenter);
+        // The slot sits in the right inset: the field keeps its height when the slot is taller than the text.
+        row->setContentsMargins(kInsetX, 2, 2, 2);
+        if (m_line)
+            m_line->setMinimumHeight(int(std::ceil(fm.height())) + 2 * kInsetY - 4);
+        row->addWidget(slot, 0, Qt::AlignVCenter);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString LzInput::text() const
+{
+    return m_line ? m_line->text() : m_multi->toPlainText();
+}
+
+void LzInput::setText(const QString &text)
+{
+    if (m_line)
+        m_line->setText(text);
+    else
+        m_multi->setPlainText(text);
+}
+
+QWidget *LzInput::editor() const
+{
+    return m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+}
+
+LzInput *lzInput(const QString &hint, LzInputOptions options, QWidget *parent)
+{
+    return new LzInput(hint, std::move(options), parent);
+}

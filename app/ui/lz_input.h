@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/lz_input_frame.h"
+
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+enum class LzKeyboard { text, multiline, number, phone, email, url };
+
+struct LzInputOptions
+{
+    std::optional<LzKeyboard> keyboard{}; // plain text for one line, multi-line text for more
+    int maxLines = 1;
+    QWidget *suffix = nullptr; // shown at the end in a slot of at least 36 x 36
+    QString text{};            // initial text
+};
+
+// The kit's text input: one line (a line edit) or several (a plain-text editor), in the theme's outline.
+class LzInput : public LzInputFrame
+{
+    Q_OBJECT
+public:
+    LzInput(const QString &hint, LzInputOptions options = {}, QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    QString hint() const { return m_hint; }
+    LzKeyboard keyboard() const { return m_keyboard; }
+    int maxLines() const { return m_maxLines; }
+    // Exactly one of these is set.
+    QLineEdit *lineEdit() const { return m_line; }
+    QPlainTextEdit *textEdit() const { return m_multi; }
+    QWidget *editor() const;
+
+signals:
+    void textChanged(const QString &text);
+    // Enter in a one-line input.
+    void submitted(const QString &text);
+
+private:
+    QString m_hint;
+    LzKeyboard m_keyboard;
+    int m_maxLines;
+    QLineEdit *m_line = nullptr;
+    QPlainTextEdit *m_multi = nullptr;
+};
+
+// The standard text input of every form.
+LzInput *lzInput(const QString &hint, LzInputOptions options = {}, QWidget *parent = nullptr);

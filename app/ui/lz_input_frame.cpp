@@ -1,0 +1,52 @@
+#include "ui/lz_input_frame.h"
+
+#include <QEvent>
+#include <QPainter>
+
+LzInputFrame::LzInputFrame(QWidget *parent) : QWidget(parent)
+{
+}
+
+LzBorder LzInputFrame::borderFor(bool focused, bool error)
+{
+    if (error)
+        return focused ? Lz::border(QColor::fromRgba(Lz::kDanger), 1.4) : Lz::border(QColor::fromRgba(Lz::kErrorOutline));
+    return focused ? Lz::border(QColor::fromRgba(Lz::kBrand), 1.4) : Lz::border(QColor::fromRgba(Lz::kLine));
+}
+
+LzBorder LzInputFrame::currentBorder() const
+{
+    return borderFor(m_focused, m_error);
+}
+
+void LzInputFrame::setError(bool error)
+{
+    m_error = error;
+    update();
+}
+
+void LzInputFrame::watch(QWidget *editor)
+{
+    editor->installEventFilter(this);
+    setFocusProxy(editor);
+}
+
+bool LzInputFrame::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+        m_focused = e->type() == QEvent::FocusIn;
+        update();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void LzInputFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const LzBorder b = currentBorder();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()), b.radius, b.radius);
+    b.paint(p, QRectF(rect()));
+}

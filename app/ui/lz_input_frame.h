@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/lz.h"
+
+// The outlined white box of a text input. It follows its editor's focus: Line at rest, Brand 1.4
+// focused, Error outline in error, Danger 1.4 focused in error.
+class LzInputFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LzInputFrame(QWidget *parent = nullptr);
+
+    void setError(bool error);
+    bool hasError() const { return m_error; }
+    bool editorFocused() const { return m_focused; }
+    // The outline for the current state.
+    LzBorder currentBorder() const;
+    static LzBorder borderFor(bool focused, bool error);
+
+protected:
+    // The editor whose focus the frame follows.
+    void watch(QWidget *editor);
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool m_error = false;
+    bool m_focused = false;
+};

@@ -1,0 +1,45 @@
+#include "ui/lz_page_head.h"
+
+#include "ui/lz.h"
+#include "ui/lz_flow_layout.h"
+#include "ui/lz_icon.h"
+#include "ui/lz_text.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+LzPageHead::LzPageHead(const QString &title, const QString &subtitle, const QString &icon, QList<QWidget *> actions,
+                       QWidget *parent)
+    : QWidget(parent),
+      m_title(new LzText(title, {.size = 18, .weight = 700, .color = QColor::fromRgba(Lz::kText), .letterSpacing = 0.3}))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 10);
+    row->setSpacing(0);
+
+    auto *left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(8);
+    titleRow->addWidget(new LzIcon(icon, 17, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignVCenter);
+    titleRow->addWidget(m_title, 1, Qt::AlignVCenter);
+    left->addLayout(titleRow);
+    if (!subtitle.isEmpty()) {
+        m_subtitle = new LzText(subtitle, {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0});
+        left->addSpacing(4);
+        left->addWidget(m_subtitle);
+    }
+    row->addLayout(left, 1);
+    row->setAlignment(left, Qt::AlignTop);
+
+    if (!actions.isEmpty()) {
+        m_actions = new QWidget;
+        auto *flow = new LzFlowLayout(10, 8, m_actions);
+        for (QWidget *a : actions)
+            flow->addWidget(a);
+        row->addSpacing(14);
+        row->addWidget(m_actions, 0, Qt::AlignTop);
+    }
+}

@@ -1,0 +1,172 @@
+#include "ui/lz_style.h"
+
+#include "ui/lz.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+
+constexpr int kThumb = 8;
+constexpr qreal kTipRadius = 6;
+constexpr qreal kMenuRadius = 12;
+
+QRegion roundedRegion(const QRect &r, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+} // namespace
+
+LzStyle::LzStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+int LzStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    switch (metric) {
+    case PM_ScrollBarExtent:
+        return kThumb;
+    case PM_ScrollBarSliderMin:
+        return 24;
+    case PM_ToolTipLabelFrameWidth:
+        return 6;
+    case PM_MenuPanelWidth:
+        return 1;
+    case PM_MenuHMargin:
+        return 4;
+    case PM_MenuVMargin:
+        return 6;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+int LzStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                       QStyleHintReturn *returnData) const
+{
+    switch (hint) {
+    case SH_ToolTip_WakeUpDelay:
+        return 450;
+    case SH_ToolTip_Mask:
+    case SH_Menu_Mask:
+        if (auto *mask = qstyleoption_cast<QStyleHintReturnMask *>(returnData)) {
+            mask->region = roundedRegion(option->rect, hint == SH_ToolTip_Mask ? kTipRadius : kMenuRadius);
+            return 1;
+        }
+        return 0;
+    case SH_ScrollBar_ContextMenu:
+        return 0;
+    default:
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+}
+
+void LzStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                            const QWidget *widget) const
+{
+    if (element == PE_PanelTipLabel) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor::fromRgba(Lz::kDarkSurface));
+        painter->drawRoundedRect(QRectF(option->rect), kTipRadius, kTipRadius);
+        painter->restore();
+        return;
+    }
+    if (element == PE_PanelMenu || element == PE_FrameMenu) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setBrush(element == PE_PanelMenu ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+        painter->setPen(QPen(QColor::fromRgba(Lz::kLine), 1));
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), kMenuRadius - 0.5,
+                                 kMenuRadius - 0.5);
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+QRect LzStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sc,
+                              const QWidget *widget) const
+{
+    if (control != CC_ScrollBar)
+        return QProxyStyle::subControlRect(control, option, sc, widget);
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (!bar)
+        return QProxyStyle::subControlRect(control, option, sc, widget);
+    // No arrow buttons: the groove is the whole bar.
+    const QRect r = bar->rect;
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    const int length = horizontal ? r.width() : r.height();
+    const int range = bar->maximum - bar->minimum;
+    int thumb = length;
+    if (range > 0)
+        thumb = qMax(pixelMetric(PM_ScrollBarSliderMin, option, widget),
+                     int(qint64(length) * bar->pageStep / (range + bar->pageStep)));
+    thumb = qMin(thumb, length);
+    const int pos = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - thumb,
+                                            bar->upsideDown);
+    switch (sc) {
+    case SC_ScrollBarAddLine:
+    case SC_ScrollBarSubLine:
+        return QRect();
+    case SC_ScrollBarGroove:
+        return r;
+    case SC_ScrollBarSlider:
+        return horizontal ? QRect(r.x() + pos, r.y(), thumb, r.height())
+                          : QRect(r.x(), r.y() + pos, r.width(), thumb);
+    case SC_ScrollBarSubPage:
+        return horizontal ? QRect(r.x(), r.y(), pos, r.height()) : QRect(r.x(), r.y(), r.width(), pos);
+    case SC_ScrollBarAddPage:
+        return horizontal ? QRect(r.x() + pos + thumb, r.y(), length - pos - thumb, r.height())
+                          : QRect(r.x(), r.y() + pos + thumb, r.width(), length - pos - thumb);
+    default:
+        return QProxyStyle::subControlRect(control, option, sc, widget);
+    }
+}
+
+void LzStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                 const QWidget *widget) const
+{
+    if (control != CC_ScrollBar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (!bar || bar->maximum == bar->minimum)
+        return;
+    const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    QColor c = QColor::fromRgba(Lz::kScrollThumb);
+    if (!(bar->state & State_MouseOver) && !(bar->activeSubControls & SC_ScrollBarSlider))
+        c.setAlphaF(0.75);
+    painter->setBrush(c);
+    painter->drawRoundedRect(QRectF(thumb), kThumb / 2.0, kThumb / 2.0);
+    painter->restore();
+}
+
+void LzStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (qobject_cast<QMenu *>(widget)) {
+        widget->setFont(Lz::font(13));
+        QPalette pal = widget->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        pal.setColor(QPalette::Text, QColor::fromRgba(Lz::kText));
+        pal.setColor(QPalette::WindowText, QColor::fromRgba(Lz::kText));
+        pal.setColor(QPalette::ButtonText, QColor::fromRgba(Lz::kText));
+        pal.setColor(QPalette::Highlight, QColor::fromRgba(Lz::kBrandTint));
+        pal.setColor(QPalette::HighlightedText, QColor::fromRgba(Lz::kBrand));
+        widget->setPalette(pal);
+    }
+    if (widget->inherits("QScrollBar"))
+        widget->setAttribute(Qt::WA_Hover);
+}

@@ -1,0 +1,146 @@
+#include "ui/lz_text.h"
+
+#include "ui/lz.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+LzText::LzText(const QString &text, Style style, QWidget *parent)
+    : QWidget(parent), m_text(text), m_style(style),
+      m_font(Lz::font(style.size, style.weight, style.letterSpacing))
+{
+    if (!m_style.color.isValid())
+        m_style.color = QColor::fromRgba(Lz::kText);
+    setAccessibleName(text);
+    // Wrapping text takes the height its width needs; a fixed vertical policy would cap it at one line.
+    QSizePolicy sp(QSizePolicy::Preferred, hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    sp.setHeightForWidth(hasHeightForWidth());
+    setSizePolicy(sp);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LzText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void LzText::setColor(const QColor &color)
+{
+    m_style.color = color;
+    update();
+}
+
+qreal LzText::lineStep() const
+{
+    const QFontMetricsF fm(m_font);
+    return m_style.lineHeight > 0 ? m_style.size * m_style.lineHeight : fm.height();
+}
+
+LzText::Laid LzText::layoutText(qreal width) const
+{
+    Laid out;
+    const QFontMetricsF fm(m_font);
+    QString text = m_text;
+    text.replace(QLatin1Char('\r'), QString());
+    if (m_style.maxLines == 1) {
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString cut = fm.elidedText(text, Qt::ElideRight, width);
+        out.elided = cut != text;
+        out.lines << cut;
+        return out;
+    }
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (int pi = 0; pi < paragraphs.size(); ++pi) {
+        const QString &para = paragraphs[pi];
+        QTextLayout layout(para, m_font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        bool any = false;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            any = true;
+            line.setLineWidth(width);
+            const bool last = m_style.maxLines > 0 && out.lines.size() + 1 == m_style.maxLines;
+            if (last) {
+                const QString rest = para.mid(line.textStart());
+                const bool more = pi + 1 < paragraphs.size();
+                QString shown = fm.elidedText(rest, Qt::ElideRight, width);
+                if (more && shown == rest) {
+                    shown = fm.elidedText(rest + QStringLiteral("…"), Qt::ElideRight, width);
+                    if (!shown.endsWith(QStringLiteral("…")))
+                        shown = rest + QStringLiteral("…");
+                }
+                out.elided = shown != rest || more;
+                out.lines << shown;
+                layout.endLayout();
+                return out;
+            }
+            out.lines << para.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (!any)
+            out.lines << QString();
+    }
+    return out;
+}
+
+bool LzText::isElided() const
+{
+    return layoutText(width()).elided;
+}
+
+QSize LzText::sizeHint() const
+{
+    const QFontMetricsF fm(m_font);
+    qreal w = 0;
+    for (const QString &line : m_text.split(QLatin1Char('\n')))
+        w = qMax(w, fm.horizontalAdvance(line));
+    const int lines = m_style.maxLines == 1 ? 1 : int(layoutText(std::ceil(w) + 1).lines.size());
+    return QSize(int(std::ceil(w)) + 1, int(std::ceil(lineStep() * qMax(1, lines))));
+}
+
+QSize LzText::minimumSizeHint() const
+{
+    return QSize(0, int(std::ceil(lineStep())));
+}
+
+int LzText::heightForWidth(int width) const
+{
+    const int lines = int(layoutText(qMax(1, width)).lines.size());
+    return int(std::ceil(lineStep() * qMax(1, lines)));
+}
+
+void LzText::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setFont(m_font);
+    p.setPen(m_style.color);
+    const QFontMetricsF fm(m_font);
+    const qreal step = lineStep();
+    const Laid laid = layoutText(width());
+    const qreal total = step * laid.lines.size();
+    qreal y = 0;
+    if (m_style.align & Qt::AlignVCenter)
+        y = (height() - total) / 2.0;
+    for (const QString &line : laid.lines) {
+        // Each line sits in the middle of its step, as text with a line height does.
+        const QRectF box(0, y, width(), step);
+        Qt::Alignment h = m_style.align & Qt::AlignHorizontal_Mask;
+        if (!h)
+            h = Qt::AlignLeft;
+        p.drawText(box, int(h | Qt::AlignVCenter | Qt::TextSingleLine), line);
+        y += step;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+// A plain-text label that wraps onto at most maxLines lines (0 = no limit) and ends the last one
+// with an ellipsis when the text does not fit. lineHeight is a multiple of the font size (0 = the
+// font's own). Outside text can never turn into markup here.
+class LzText : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Style
+    {
+        qreal size = 13;
+        int weight = 400;
+        QColor color{};
+        int maxLines = 1;
+        qreal lineHeight = 0;
+        qreal letterSpacing = 0;
+        Qt::Alignment align = Qt::AlignLeft;
+    };
+
+    LzText(const QString &text, Style style, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setColor(const QColor &color);
+    QColor color() const { return m_style.color; }
+    const Style &style() const { return m_style; }
+    // True when the last paint had to cut the text.
+    bool isElided() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_style.maxLines != 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    struct Laid
+    {
+        QStringList lines;
+        bool elided = false;
+    };
+    Laid layoutText(qreal width) const;
+    qreal lineStep() const;
+
+    QString m_text;
+    Style m_style;
+    QFont m_font;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class LzText;
+class QVariantAnimation;
+
+// The floating notice at the bottom of a window: 420 wide, 20 above the bottom edge, dark for 3 s
+// or red for 5 s. One window shows one notice; a new one replaces it.
+class LzToast : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 420;
+    static constexpr int kMargin = 20;
+
+    // The notice now shown on window (not one that is closing), or null.
+    static LzToast *current(QWidget *window);
+    // Tests shorten how long notices stay.
+    static void setDurations(int normalMs, int errorMs);
+    static int duration(bool error);
+
+    QString text() const;
+    bool isError() const { return m_error; }
+    bool closing() const { return m_closing; }
+    // Hides with the closing animation, then deletes itself.
+    void dismiss();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    friend void lzToast(QWidget *context, const QString &text, bool error);
+    LzToast(QWidget *window, const QString &text, bool error);
+    void place();
+
+    bool m_error;
+    bool m_closing = false;
+    qreal m_opacity = 0;
+    LzText *m_text;
+    QVariantAnimation *m_fade;
+};
+
+// Shows text in a floating notice on context's window; does nothing when context is not shown.
+void lzToast(QWidget *context, const QString &text, bool error = false);

@@ -1,0 +1,192 @@
+#include "core/launcher.h"
+#include "ui/lz.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_text.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+namespace {
+
+enum class Close { Action, Cancel, CloseButton, Backdrop, Escape };
+
+LzDialog *openDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<LzDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+LzBtn *buttonLabelled(QWidget *root, const QString &label)
+{
+    for (LzBtn *b : root->findChildren<LzBtn *>())
+        if (b->text() == label)
+            return b;
+    return nullptr;
+}
+
+void closeBy(LzDialog *d, Close how, const QString &actionLabel)
+{
+    switch (how) {
+    case Close::Action:
+    case Close::Cancel: {
+        LzBtn *b = buttonLabelled(d, how == Close::Cancel ? QStringLiteral("取消") : actionLabel);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        break;
+    }
+    case Close::CloseButton: {
+        QWidget *c = d->closeButton();
+        QTest::mouseClick(c, Qt::LeftButton, {}, c->rect().center());
+        break;
+    }
+    case Close::Backdrop:
+        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(4, 4));
+        break;
+    case Close::Escape:
+        QTest::keyClick(d, Qt::Key_Escape);
+        break;
+    }
+}
+
+} // namespace
+
+class TestDialog : public QObject
+{
+    Q_OBJECT
+
+    QCoro::Task<> ask(QWidget *context, std::optional<std::optional<int>> *out, LzDialogSpec spec)
+    {
+        *out = co_await showLzDialog<int>(context, std::move(spec));
+    }
+
+    QCoro::Task<> confirm(QWidget *context, std::optional<bool> *out, bool danger)
+    {
+        *out = co_await confirmDialog(context, {.title = QStringLiteral("删除内容"),
+                                                .message = QStringLiteral("删除后无法恢复。"),
+                                                .confirm = QStringLiteral("删除"),
+                                                .danger = danger});
+    }
+
+private slots:
+    void closing_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<std::optional<int>>("expected");
+        QTest::newRow("action") << int(Close::Action) << std::optional<int>(7);
+        QTest::newRow("close button") << int(Close::CloseButton) << std::optional<int>();
+        QTest::newRow("backdrop") << int(Close::Backdrop) << std::optional<int>();
+        QTest::newRow("escape") << int(Close::Escape) << std::optional<int>();
+    }
+
+    void closing()
+    {
+        QFETCH(int, how);
+        QFETCH(std::optional<int>, expected);
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::optional<std::optional<int>> result;
+        auto task = ask(&window, &result,
+                        {.title = QStringLiteral("选择"),
+                         .subtitle = QStringLiteral("副标题"),
+                         .child = new LzText(QStringLiteral("正文"), {}),
+                         .actions = {LzDialog::action(QStringLiteral("七"), 7)},
+                         .width = 420});
+        LzDialog *d = openDialog();
+        QVERIFY(d);
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QVERIFY(!result);
+        QCOMPARE(d->geometry(), window.geometry());
+        QCOMPARE(d->frameRect().width(), 420);
+        QPointer<LzDialog> guard(d);
+        closeBy(d, Close(how), QStringLiteral("七"));
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, expected);
+        QTRY_VERIFY(!guard); // deleted once answered
+    }
+
+    void frame()
+    {
+        QWidget window;
+        window.resize(900, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::optional<std::optional<int>> result;
+        auto tall = new QWidget;
+        tall->setMinimumHeight(2000);
+        auto task = ask(&window, &result, {.title = QStringLiteral("无操作"), .child = tall, .width = 480});
+        LzDialog *d = openDialog();
+        QVERIFY(d);
+        QVERIFY(!d->divider());
+        // Kept 24 from the window's edges; the body scrolls inside.
+        QCOMPARE(d->frameRect().height(), 500 - 48);
+        QVERIFY(d->scrollArea()->verticalScrollBar()->maximum() > 0);
+        window.resize(400, 500);
+        QTRY_COMPARE(d->frameRect().width(), 400 - 48);
+        d->reject();
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, std::nullopt);
+    }
+
+    // The window going away while a dialog is open still ends the wait, with no value.
+    void windowGone()
+    {
+        auto *window = new QWidget;
+        window->resize(600, 400);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        std::optional<std::optional<int>> result;
+        auto task = ask(window, &result, {.title = QStringLiteral("标题"), .width = 400});
+        QVERIFY(openDialog());
+        delete window;
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, std::nullopt);
+    }
+
+    void confirmAnswers_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("danger");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("confirm") << int(Close::Action) << false << true;
+        QTest::newRow("confirm danger") << int(Close::Action) << true << true;
+        QTest::newRow("cancel") << int(Close::Cancel) << false << false;
+        QTest::newRow("close button") << int(Close::CloseButton) << false << false;
+        QTest::newRow("tap outside") << int(Close::Backdrop) << true << false;
+        QTest::newRow("escape") << int(Close::Escape) << false << false;
+    }
+
+    void confirmAnswers()
+    {
+        QFETCH(int, how);
+        QFETCH(bool, danger);
+        QFETCH(bool, expected);
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::optional<bool> result;
+        auto task = confirm(&window, &result, danger);
+        LzDialog *d = openDialog();
+        QVERIFY(d);
+        LzBtn *ok = buttonLabelled(d, QStringLiteral("删除"));
+        QVERIFY(ok);
+        QCOMPARE(ok->options().fill.isValid(), danger);
+        if (danger)
+            QCOMPARE(ok->options().fill, QColor::fromRgba(Lz::kDanger));
+        QVERIFY(buttonLabelled(d, QStringLiteral("取消")));
+        closeBy(d, Close(how), QStringLiteral("删除"));
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, expected);
+    }
+};
+
+QTEST_MAIN(TestDialog)
+#include "tst_dialog.moc"

@@ -1,0 +1,135 @@
+#include "ui/lz.h"
+#include "ui/lz_toast.h"
+
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+QList<LzToast *> toastsOn(QWidget *window)
+{
+    return window->findChildren<LzToast *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+class TestToast : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        LzToast::setDurations(400, 800);
+    }
+
+    void cleanupTestCase()
+    {
+        LzToast::setDurations(3000, 5000);
+    }
+
+    void secondReplacesFirst()
+    {
+        QWidget window;
+        auto *page = new QWidget(&window);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        lzToast(page, QStringLiteral("第一条"));
+        lzToast(page, QStringLiteral("第二条"));
+        QCOMPARE(LzToast::current(&window)->text(), QStringLiteral("第二条"));
+        // The first one closes with its animation and is gone after it.
+        QTRY_COMPARE(toastsOn(&window).size(), 1);
+        QCOMPARE(toastsOn(&window).first()->text(), QStringLiteral("第二条"));
+    }
+
+    void durations_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("stays");
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("plain") << false << 400 << Lz::kDarkSurface;
+        QTest::newRow("error") << true << 800 << Lz::kErrorNotice;
+    }
+
+    void durations()
+    {
+        QFETCH(bool, error);
+        QFETCH(int, stays);
+        QFETCH(QRgb, colour);
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QElapsedTimer clock;
+        clock.start();
+        lzToast(&window, QStringLiteral("已保存"), error);
+        LzToast *toast = LzToast::current(&window);
+        QVERIFY(toast);
+        QCOMPARE(toast->isError(), error);
+        QTest::qWait(250); // faded in
+        const QImage img = toast->grab().toImage();
+        QCOMPARE(img.pixelColor(img.width() / 2, 3).rgb(), QColor::fromRgba(colour).rgb());
+        QTRY_VERIFY_WITH_TIMEOUT(LzToast::current(&window) == nullptr, 2000);
+        QVERIFY2(clock.elapsed() >= stays, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(clock.elapsed() < stays + 400);
+        QTRY_COMPARE(toastsOn(&window).size(), 0);
+    }
+
+    void fixedWidthAtBottom_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("narrow") << 500;
+        QTest::newRow("wide") << 1600;
+    }
+
+    void fixedWidthAtBottom()
+    {
+        QFETCH(int, windowWidth);
+        QWidget window;
+        window.resize(windowWidth, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        lzToast(&window, QStringLiteral("一条很长的提示，") .repeated(8));
+        LzToast *toast = LzToast::current(&window);
+        QCOMPARE(toast->width(), 420);
+        QCOMPARE(toast->geometry().bottom() + 1, 600 - 20);
+        QCOMPARE(toast->geometry().center().x(), windowWidth / 2 - 1 + (windowWidth % 2));
+        window.resize(windowWidth, 400);
+        QTRY_COMPARE(toast->geometry().bottom() + 1, 400 - 20);
+    }
+
+    // A notice for a screen that is no longer shown is dropped; one already shown outlives its screen.
+    void contextRules()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *page = new QWidget;
+        layout->addWidget(page);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        lzToast(page, QStringLiteral("来自页面"));
+        delete page; // a page switch
+        QVERIFY(LzToast::current(&window));
+        QCOMPARE(LzToast::current(&window)->text(), QStringLiteral("来自页面"));
+
+        auto *hidden = new QWidget(&window);
+        hidden->hide();
+        lzToast(hidden, QStringLiteral("不应出现"));
+        QCOMPARE(LzToast::current(&window)->text(), QStringLiteral("来自页面"));
+        lzToast(nullptr, QStringLiteral("无上下文"));
+    }
+
+    void plainText()
+    {
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        lzToast(&window, QStringLiteral("<img src=x>失败"));
+        QCOMPARE(LzToast::current(&window)->text(), QStringLiteral("<img src=x>失败"));
+    }
+};
+
+QTEST_MAIN(TestToast)
+#include "tst_toast.moc"
