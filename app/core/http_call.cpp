@@ -3,6 +3,7 @@
 #include "core/net.h"
 
 #include <QBuffer>
+#include <QHttpMultiPart>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -44,17 +45,13 @@ QString replyErrorText(QNetworkReply *reply)
     return text;
 }
 
-QCoro::Task<HttpResult> httpSend(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                 std::chrono::milliseconds limit)
-{
-    QNetworkAccessManager &nam = networkManager();
-    QNetworkReply *reply = nullptr;
-    if (body.isEmpty() && (verb == "GET" || verb == "DELETE" || verb == "HEAD"))
-        reply = nam.sendCustomRequest(request, verb);
-    else
-        reply = nam.sendCustomRequest(request, verb, body);
+namespace {
 
+// Runs one reply to its end under the limits and collects what came back.
+QCoro::Task<HttpResult> runExchange(QNetworkReply *reply, std::chrono::milliseconds limit, HttpOptions options)
+{
     HttpResult result;
+    bool connectTimedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, reply, [&result, reply] {
@@ -62,18 +59,42 @@ QCoro::Task<HttpResult> httpSend(QNetworkRequest request, QByteArray verb, QByte
         reply->abort();
     });
     timer.start(limit);
+    if (options.limitEndsAtHeaders)
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
 
-    ++g_inFlight;
-    co_await qCoro(reply).waitForFinished();
-    --g_inFlight;
+    QTimer connectTimer;
+    if (options.connectLimit.count() > 0) {
+        connectTimer.setSingleShot(true);
+        connectTimer.setInterval(options.connectLimit);
+        QObject::connect(&connectTimer, &QTimer::timeout, reply, [&result, &connectTimedOut, reply] {
+            result.timedOut = true;
+            connectTimedOut = true;
+            reply->abort();
+        });
+        // A reused connection never starts connecting, so only new connections are timed.
+        QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &connectTimer,
+                         qOverload<>(&QTimer::start));
+        QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+    }
+
+    if (!reply->isFinished()) {
+        ++g_inFlight;
+        co_await qCoro(reply).waitForFinished();
+        --g_inFlight;
+    }
     timer.stop();
+    connectTimer.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.status = status.isValid() && !result.timedOut ? status.toInt() : 0;
-    result.body = reply->readAll();
+    if (reply->isOpen())
+        result.body = reply->readAll();
     result.headers = reply->rawHeaderPairs();
     result.error = reply->error();
-    if (result.timedOut)
+    if (connectTimedOut)
+        result.errorText = QStringLiteral("连接超时");
+    else if (result.timedOut)
         result.errorText = QStringLiteral("请求超时");
     else if (result.status == 0)
         result.errorText = replyErrorText(reply);
@@ -81,10 +102,52 @@ QCoro::Task<HttpResult> httpSend(QNetworkRequest request, QByteArray verb, QByte
     co_return result;
 }
 
-QCoro::Task<HttpResult> httpSendOrThrow(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                        std::chrono::milliseconds limit)
+} // namespace
+
+QByteArray formDataDisposition(const QString &name, const QString &fileName)
 {
-    HttpResult r = co_await httpSend(std::move(request), std::move(verb), std::move(body), limit);
+    auto quoted = [](const QString &text) {
+        QByteArray out = text.toUtf8();
+        out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+        return '"' + out + '"';
+    };
+    return "form-data; name=" + quoted(name) + "; filename=" + quoted(fileName);
+}
+
+QCoro::Task<HttpResult> httpSend(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                 std::chrono::milliseconds limit, HttpOptions options)
+{
+    QNetworkAccessManager &nam = options.manager ? *options.manager : networkManager();
+    QNetworkReply *reply = nullptr;
+    if (body.isEmpty() && (verb == "GET" || verb == "DELETE" || verb == "HEAD"))
+        reply = nam.sendCustomRequest(request, verb);
+    else
+        reply = nam.sendCustomRequest(request, verb, body);
+    co_return co_await runExchange(reply, limit, options);
+}
+
+QCoro::Task<HttpResult> httpSendMultipart(QNetworkRequest request, QHttpMultiPart *multipart,
+                                          std::chrono::milliseconds limit, HttpOptions options)
+{
+    QNetworkAccessManager &nam = options.manager ? *options.manager : networkManager();
+    QNetworkReply *reply = nam.post(request, multipart);
+    multipart->setParent(reply); // freed with the reply, after the last byte was read from it
+    co_return co_await runExchange(reply, limit, options);
+}
+
+QCoro::Task<HttpResult> httpSendOrThrow(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                        std::chrono::milliseconds limit, HttpOptions options)
+{
+    HttpResult r = co_await httpSend(std::move(request), std::move(verb), std::move(body), limit, options);
+    if (r.transportFailed())
+        throw HttpFailure(r.errorText, r.timedOut);
+    co_return r;
+}
+
+QCoro::Task<HttpResult> httpSendMultipartOrThrow(QNetworkRequest request, QHttpMultiPart *multipart,
+                                                 std::chrono::milliseconds limit, HttpOptions options)
+{
+    HttpResult r = co_await httpSendMultipart(std::move(request), multipart, limit, options);
     if (r.transportFailed())
         throw HttpFailure(r.errorText, r.timedOut);
     co_return r;

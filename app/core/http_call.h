@@ -40,14 +40,38 @@ private:
     bool m_timedOut;
 };
 
+class QHttpMultiPart;
+class QNetworkAccessManager;
+
+// How one exchange runs beyond its time limit.
+struct HttpOptions
+{
+    QNetworkAccessManager *manager = nullptr; // the thread's own manager when null
+    // A new connection not made within this time fails the exchange; zero means no such limit.
+    std::chrono::milliseconds connectLimit{0};
+    // The limit covers sending the request and waiting for the reply headers only.
+    bool limitEndsAtHeaders = false;
+};
+
 // One request with a time limit on the whole exchange: a timer that aborts the reply.
-// The body is sent as it is; the verb is any HTTP method.
+// The body is sent as it is; the verb is any HTTP method. The result's body holds the raw bytes.
 QCoro::Task<HttpResult> httpSend(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                 std::chrono::milliseconds limit);
+                                 std::chrono::milliseconds limit, HttpOptions options = {});
+
+// A POST of a multipart body whose parts are read from their devices as they are sent (a file part
+// streams from disk). The exchange takes ownership of the multipart and deletes it when done.
+QCoro::Task<HttpResult> httpSendMultipart(QNetworkRequest request, QHttpMultiPart *multipart,
+                                          std::chrono::milliseconds limit, HttpOptions options = {});
+
+// The multipart part header of one file: name and file name in UTF-8, with '"', CR and LF escaped
+// as %22, %0D and %0A so that a file name cannot end the header or add lines.
+QByteArray formDataDisposition(const QString &name, const QString &fileName);
 
 // Throws HttpFailure for a transport failure or a time-out; any HTTP status is a result.
 QCoro::Task<HttpResult> httpSendOrThrow(QNetworkRequest request, QByteArray verb, QByteArray body,
-                                        std::chrono::milliseconds limit);
+                                        std::chrono::milliseconds limit, HttpOptions options = {});
+QCoro::Task<HttpResult> httpSendMultipartOrThrow(QNetworkRequest request, QHttpMultiPart *multipart,
+                                                 std::chrono::milliseconds limit, HttpOptions options = {});
 
 // How many exchanges are under way (tests wait for this to reach 0 before their servers go).
 int httpCallsInFlight();

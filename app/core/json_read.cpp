@@ -1,5 +1,9 @@
 #include "core/json_read.h"
 
+#include <QJsonDocument>
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <cmath>
 
 RecordError::RecordError(const QString &message) : std::runtime_error(message.toStdString()) {}
@@ -87,3 +91,96 @@ QList<QJsonObject> objects(const QJsonObject &o, const QString &key)
 }
 
 } // namespace JsonRead
+
+QString jsonTextForm(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::String: return v.toString();
+    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Undefined: break;
+    }
+    return {};
+}
+
+QStringList splitTopics(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[,，\\s]+"));
+    return text.split(separators, Qt::SkipEmptyParts);
+}
+
+namespace JsonLenient {
+
+QString text(const QJsonValue &v)
+{
+    if (v.isNull() || v.isUndefined())
+        return {};
+    return jsonTextForm(v);
+}
+
+qint64 integer(const QJsonValue &v)
+{
+    if (v.isDouble()) {
+        const double d = std::trunc(v.toDouble());
+        if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
+            return 0;
+        return qint64(d);
+    }
+    bool ok = false;
+    const qint64 n = text(v).trimmed().toLongLong(&ok, 10);
+    return ok ? n : 0;
+}
+
+double real(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    bool ok = false;
+    const double d = text(v).trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+QStringList tags(const QJsonValue &v)
+{
+    QStringList out;
+    if (v.isArray()) {
+        for (const QJsonValue &item : v.toArray()) {
+            const QString t = text(item);
+            if (!t.isEmpty())
+                out.append(t);
+        }
+    } else if (v.isString()) {
+        out = splitTopics(v.toString());
+    }
+    return out;
+}
+
+QJsonObject asMap(const QJsonValue &v)
+{
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
+
+QList<QJsonObject> asList(const QJsonValue &v)
+{
+    QList<QJsonObject> out;
+    if (!v.isArray())
+        return out;
+    const QJsonArray items = v.toArray();
+    out.reserve(items.size());
+    for (const QJsonValue &item : items)
+        if (item.isObject())
+            out.append(item.toObject());
+    return out;
+}
+
+} // namespace JsonLenient

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
 #include <QString>
 #include <stdexcept>
 
@@ -26,3 +28,29 @@ QJsonArray list(const QJsonObject &o, const QString &key);
 QList<QJsonObject> objects(const QJsonObject &o, const QString &key);
 
 } // namespace JsonRead
+
+// Converting readers: they take any value and never fail.
+namespace JsonLenient {
+
+// The empty text for null or absent, otherwise the value's text form (12 gives "12", true gives "true").
+QString text(const QJsonValue &v);
+// A number truncated; otherwise the text form read as a decimal integer; 0 when that fails.
+qint64 integer(const QJsonValue &v);
+// A number; otherwise the text form read as a real number; 0 when that fails.
+double real(const QJsonValue &v);
+// A list gives each item's text form without the empty ones; a text gives its pieces split at every
+// run of ",", "，" and white space; anything else gives an empty list.
+QStringList tags(const QJsonValue &v);
+// The value when it is an object, otherwise an empty object.
+QJsonObject asMap(const QJsonValue &v);
+// The items of a list that are objects, in order; otherwise an empty list.
+QList<QJsonObject> asList(const QJsonValue &v);
+
+} // namespace JsonLenient
+
+// The text form of any JSON value: texts as they are, numbers in their shortest form, literals as
+// written, lists and objects as compact JSON; null gives "null".
+QString jsonTextForm(const QJsonValue &v);
+
+// Splits typed topics at every run of ",", "，" and white space; empty pieces are dropped.
+QStringList splitTopics(const QString &text);

@@ -150,7 +150,9 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     RecordedRequest rec;
     rec.method = methodName(request.method());
     rec.path = request.url().path();
+    rec.rawPath = request.url().path(QUrl::FullyEncoded);
     rec.query = request.query();
+    rec.rawQuery = request.url().query(QUrl::FullyEncoded);
     rec.headers = request.headers();
     rec.body = request.body();
     m_requests.append(rec);

@@ -20,7 +20,9 @@ struct RecordedRequest
 {
     QByteArray method; // "GET", "POST", ...
     QString path;
+    QString rawPath;  // as sent, percent-encoding kept
     QUrlQuery query;
+    QString rawQuery; // as sent, percent-encoding kept
     HeaderPairs headers;
     QByteArray body;
 

@@ -1,0 +1,231 @@
+#include "core/api.h"
+
+#include "core/http_call.h"
+#include "core/json_read.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+
+namespace {
+
+ApiLimits g_limits;
+
+// Local and private hosts go direct; every other host takes the proxy the environment names.
+class EngineProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        return Api::proxyFor(query.url());
+    }
+};
+
+QHash<QString, QNetworkAccessManager *> &pool()
+{
+    // UI thread only; the clients live as long as the process.
+    static auto *clients = new QHash<QString, QNetworkAccessManager *>;
+    return *clients;
+}
+
+} // namespace
+
+QJsonValue Api::decode(const QByteArray &body)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError)
+        throw EngineError(QStringLiteral("引擎返回的内容无法解析：") + err.errorString());
+    if (doc.isObject())
+        return doc.object();
+    return doc.array();
+}
+
+EngineError::EngineError(const QString &message, int status)
+    : std::runtime_error(message.toStdString()), m_status(status)
+{
+}
+
+Api::Api(QString base, QString token) : m_base(std::move(base)), m_token(std::move(token))
+{
+    while (m_base.endsWith(u'/'))
+        m_base.chop(1);
+}
+
+const ApiLimits &Api::limits() { return g_limits; }
+void Api::setLimitsForTest(const ApiLimits &limits) { g_limits = limits; }
+
+QString Api::encode(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QUrl Api::url(const QString &path, const std::optional<ApiQuery> &query) const
+{
+    QUrl u(m_base + path);
+    if (query) {
+        QStringList pairs;
+        for (const auto &[key, value] : *query)
+            pairs.append(encode(key) + u'=' + encode(value));
+        u.setQuery(pairs.join(u'&'), QUrl::StrictMode);
+    }
+    return u;
+}
+
+QString Api::errorText(int status, const QByteArray &body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isObject()) {
+        const QJsonValue detail = doc.object().value(QStringLiteral("detail"));
+        if (!detail.isUndefined() && !detail.isNull())
+            return jsonTextForm(detail);
+    }
+    return QStringLiteral("请求失败（HTTP %1）").arg(status);
+}
+
+bool Api::isLocalHost(const QString &host)
+{
+    if (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1"))
+        return true;
+    if (host.startsWith(QLatin1String("192.168.")) || host.startsWith(QLatin1String("10.")))
+        return true;
+    if (host.startsWith(QLatin1String("172."))) {
+        const qsizetype dot = host.indexOf(u'.', 4);
+        if (dot < 0)
+            return false;
+        const QStringView second = QStringView(host).mid(4, dot - 4);
+        bool ok = false;
+        const int n = second.toInt(&ok);
+        const bool plainDigits = !second.isEmpty() && second.size() <= 2
+                                 && std::all_of(second.begin(), second.end(), [](QChar c) { return c.isDigit(); });
+        return ok && plainDigits && n >= 16 && n <= 31;
+    }
+    return false;
+}
+
+QList<QNetworkProxy> Api::proxyFor(const QUrl &url)
+{
+    if (isLocalHost(url.host()))
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    return QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+}
+
+QString Api::fileNameOf(const QString &localPath)
+{
+    const qsizetype cut = std::max(localPath.lastIndexOf(u'/'), localPath.lastIndexOf(u'\\'));
+    return localPath.mid(cut + 1);
+}
+
+QNetworkAccessManager &Api::client() const
+{
+    const QString host = QUrl(m_base).host();
+    auto &clients = pool();
+    auto it = clients.find(host);
+    if (it == clients.end()) {
+        auto *nam = new QNetworkAccessManager;
+        nam->setProxyFactory(new EngineProxyFactory);
+        it = clients.insert(host, nam);
+    }
+    return **it;
+}
+
+int Api::pooledClientCount() { return int(pool().size()); }
+
+QNetworkRequest Api::request(const QUrl &url) const
+{
+    QNetworkRequest r(url);
+    if (!m_token.isEmpty()) {
+        r.setRawHeader("X-Lanzo-Token", m_token.toUtf8());
+        r.setRawHeader("X-QOR-Token", m_token.toUtf8());
+    }
+    // A kept-alive connection idle for 30 s is closed.
+    r.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute, 30);
+    return r;
+}
+
+QCoro::Task<QJsonValue> Api::send(QByteArray verb, QUrl url, QByteArray body, bool json,
+                                  std::chrono::milliseconds limit) const
+{
+    QNetworkRequest r = request(url);
+    if (json)
+        r.setRawHeader("Content-Type", "application/json");
+    HttpOptions options;
+    options.manager = &client();
+    options.connectLimit = g_limits.connect;
+    const HttpResult reply = co_await httpSendOrThrow(r, verb, body, limit, options);
+    if (reply.status >= 400)
+        throw EngineError(errorText(reply.status, reply.body), reply.status);
+    // Removing or changing something may well be answered with no content at all.
+    if ((verb == "DELETE" || verb == "PATCH") && reply.status >= 200 && reply.status < 300
+        && reply.body.trimmed().isEmpty())
+        co_return QJsonValue();
+    co_return decode(reply.body);
+}
+
+QCoro::Task<QJsonValue> Api::get(QString path, std::optional<ApiQuery> query) const
+{
+    co_return co_await send("GET", url(path, query), {}, false, g_limits.get);
+}
+
+QCoro::Task<QJsonValue> Api::post(QString path, QJsonObject body) const
+{
+    co_return co_await send("POST", url(path), QJsonDocument(body).toJson(QJsonDocument::Compact), true,
+                            g_limits.post);
+}
+
+QCoro::Task<QJsonValue> Api::patch(QString path, QJsonObject body, std::optional<ApiQuery> query) const
+{
+    co_return co_await send("PATCH", url(path, query), QJsonDocument(body).toJson(QJsonDocument::Compact), true,
+                            g_limits.patch);
+}
+
+QCoro::Task<QJsonValue> Api::del(QString path) const
+{
+    co_return co_await send("DELETE", url(path), {}, false, g_limits.del);
+}
+
+QCoro::Task<QByteArray> Api::bytes(ApiQuery query) const
+{
+    HttpOptions options;
+    options.manager = &client();
+    options.connectLimit = g_limits.connect;
+    const HttpResult reply =
+        co_await httpSendOrThrow(request(url(QStringLiteral("/api/qr"), query)), "GET", {}, g_limits.bytes, options);
+    if (reply.status >= 400)
+        throw EngineError(errorText(reply.status, reply.body), reply.status);
+    co_return reply.body;
+}
+
+QCoro::Task<QJsonObject> Api::uploadFile(QString localPath) const
+{
+    auto file = std::make_unique<QFile>(localPath);
+    if (QFileInfo(localPath).isDir() || !file->open(QIODevice::ReadOnly))
+        throw EngineError(QStringLiteral("无法读取文件：")
+                          + (QFileInfo(localPath).isDir() ? QStringLiteral("这是一个文件夹") : file->errorString()));
+
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", formDataDisposition(QStringLiteral("file"), fileNameOf(localPath)));
+    part.setRawHeader("Content-Type", "application/octet-stream");
+    part.setBodyDevice(file.get());
+    file.release()->setParent(multipart);
+    multipart->append(part);
+
+    HttpOptions options;
+    options.manager = &client();
+    options.connectLimit = g_limits.connect;
+    options.limitEndsAtHeaders = true;
+    const HttpResult reply =
+        co_await httpSendMultipartOrThrow(request(url(QStringLiteral("/api/upload"))), multipart, g_limits.upload, options);
+    if (reply.status >= 400)
+        throw EngineError(errorText(reply.status, reply.body), reply.status);
+    const QJsonValue value = decode(reply.body);
+    if (!value.isObject())
+        throw RecordError(QStringLiteral("上传的返回应为对象"));
+    co_return value.toObject();
+}

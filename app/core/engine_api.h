@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/api.h"
+#include "core/engine_records.h"
+#include "core/platform_records.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// GET "/api/health".
+struct EngineHealth
+{
+    bool ok = false;          // exactly true: the engine is up
+    bool engineReady = false; // exactly true: it can publish
+
+    static EngineHealth fromJson(const QJsonObject &o);
+};
+
+// GET "/api/tasks/<id>".
+struct TaskStatus
+{
+    QString status;
+    QString message;
+};
+
+// GET "/api/tasks/<id>/log".
+struct TaskLog
+{
+    QStringList lines;
+    qint64 offset = 0; // where the next read starts
+};
+
+// POST "/api/publish".
+struct PublishReceipt
+{
+    qsizetype taskCount = 0;
+    QStringList warnings; // settings some of the platforms do not support
+};
+
+// Every request the client makes of the engine, one typed call per endpoint. Outside text in a path
+// segment or a query value is percent-encoded. Failures are those of Api.
+class EngineApi
+{
+public:
+    explicit EngineApi(Api api) : m_api(std::move(api)) {}
+    const Api &api() const { return m_api; }
+
+    QCoro::Task<EngineHealth> health() const;
+    QCoro::Task<QList<PlatformInfo>> platforms() const;
+    QCoro::Task<QList<AccountInfo>> accounts() const;
+    // Both answer the engine's task id.
+    QCoro::Task<QString> loginAccount(QString platform, QString account) const;
+    QCoro::Task<QString> checkAccount(QString platform, QString account) const;
+    QCoro::Task<qint64> checkAll() const;
+    QCoro::Task<> patchAccount(QString platform, QString account, QString group, QString note) const;
+    QCoro::Task<> deleteAccount(QString platform, QString account) const;
+    QCoro::Task<QByteArray> qrImage(QString platform, QString account) const;
+
+    QCoro::Task<QList<TaskInfo>> tasks() const;
+    QCoro::Task<TaskStatus> task(QString id) const;
+    QCoro::Task<TaskLog> taskLog(QString id, std::optional<qint64> offset = std::nullopt) const;
+    QCoro::Task<> retryTask(QString id) const;
+
+    // Answers where the engine stored the file.
+    QCoro::Task<QString> upload(QString localPath) const;
+    QCoro::Task<QList<AssetInfo>> uploads() const;
+    QCoro::Task<> patchUpload(QString path, QString title, QStringList tags, QString note) const;
+    QCoro::Task<> deleteUpload(QString path) const;
+
+    QCoro::Task<PublishReceipt> publish(QJsonObject batch) const;
+
+    QCoro::Task<QList<ScheduleInfo>> schedules() const;
+    QCoro::Task<ScheduleInfo> createSchedule(QString name, QString file, QString title, QString description,
+                                             QString kind, QList<ScheduleTarget> targets, QString runAt,
+                                             QString repeat) const;
+    QCoro::Task<> patchSchedule(QString id, bool enabled) const;
+    QCoro::Task<> deleteSchedule(QString id) const;
+    QCoro::Task<QString> runSchedule(QString id) const;
+
+    QCoro::Task<QList<TemplateInfo>> templates() const;
+    QCoro::Task<TemplateInfo> createTemplate(QString name, QString title, QString description,
+                                             QStringList tags) const;
+    QCoro::Task<> deleteTemplate(QString id) const;
+    QCoro::Task<> useTemplate(QString id) const;
+
+    QCoro::Task<StatsData> stats(int days) const;
+
+    // Readers of the strict list replies; they throw RecordError.
+    static QList<PlatformInfo> readPlatforms(const QJsonValue &reply);
+    static QList<AccountInfo> readAccounts(const QJsonValue &reply);
+    static QList<TaskInfo> readTasks(const QJsonValue &reply);
+
+    static constexpr int kTaskLimit = 60;
+
+private:
+    Api m_api;
+};

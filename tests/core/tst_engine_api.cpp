@@ -1,0 +1,443 @@
+#include "core/api.h"
+#include "core/engine_api.h"
+
+#include "core/engine_test_util.h"
+#include "fakes/fake_engine.h"
+#include "fakes/test_env.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A port on which nothing listens.
+quint16 deadPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Answers every request with headers at once and then one body byte every 50 ms, so that the
+// connection is never idle for long.
+class TrickleServer : public QTcpServer
+{
+public:
+    TrickleServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *s = nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                if (s->property("answered").toBool())
+                    return;
+                s->setProperty("answered", true);
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n");
+                auto *t = new QTimer(s);
+                connect(t, &QTimer::timeout, s, [s] { s->write(" "); });
+                t->start(50);
+            });
+        });
+    }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+};
+
+QString writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(content);
+    return path;
+}
+
+QJsonObject parse(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
+
+} // namespace
+
+class TestEngineApi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Api::setLimitsForTest(ApiLimits()); }
+
+    void tokenHeaders_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("none") << QString();
+        QTest::newRow("set") << QStringLiteral("s3cret-Tok");
+    }
+    void tokenHeaders()
+    {
+        QFETCH(QString, token);
+        FakeEngine fake;
+        const Api api(fake.origin(), token);
+        QVERIFY(!outcome(api.get(QStringLiteral("/api/health"))).failed);
+        QVERIFY(!outcome(api.post(QStringLiteral("/api/accounts/check-all"), {})).failed);
+        for (const RecordedRequest &r : fake.requests()) {
+            QCOMPARE(r.hasHeader("X-Lanzo-Token"), !token.isEmpty());
+            QCOMPARE(r.hasHeader("X-QOR-Token"), !token.isEmpty());
+            if (!token.isEmpty()) {
+                QCOMPARE(r.header("X-Lanzo-Token"), token.toUtf8());
+                QCOMPARE(r.header("X-QOR-Token"), token.toUtf8());
+            }
+        }
+        QCOMPARE(fake.last(QStringLiteral("/api/accounts/check-all"))->header("Content-Type"),
+                 QByteArray("application/json"));
+    }
+
+    void urls_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ApiQuery>("query");
+        QTest::addColumn<bool>("withQuery");
+        QTest::addColumn<QString>("expected");
+        using Q = QList<QPair<QString, QString>>;
+        QTest::newRow("query map") << "/api/stats" << Q{{"days", "7"}} << true << "/api/stats?days=7";
+        QTest::newRow("query in the path kept") << "/api/uploads?path=%2Fa%2Bb" << Q{} << false
+                                                << "/api/uploads?path=%2Fa%2Bb";
+        QTest::newRow("map replaces the path's query") << "/x?a=1" << Q{{"b", "2"}} << true << "/x?b=2";
+        QTest::newRow("plus and blanks encoded") << "/api/qr" << Q{{"account", "a+b c&d=e"}} << true
+                                                 << "/api/qr?account=a%2Bb%20c%26d%3De";
+        QTest::newRow("non-ASCII encoded") << "/api/qr" << Q{{"account", "张三"}} << true
+                                           << "/api/qr?account=%E5%BC%A0%E4%B8%89";
+    }
+    void urls()
+    {
+        QFETCH(QString, path);
+        QFETCH(ApiQuery, query);
+        QFETCH(bool, withQuery);
+        QFETCH(QString, expected);
+        const Api api(QStringLiteral("http://127.0.0.1:8765/"), {});
+        const QUrl u = api.url(path, withQuery ? std::optional<ApiQuery>(query) : std::nullopt);
+        QCOMPARE(QString::fromLatin1(u.toEncoded()), QStringLiteral("http://127.0.0.1:8765") + expected);
+    }
+
+    void plusReachesTheEngineEncoded()
+    {
+        FakeEngine fake;
+        const Api api(fake.origin(), {});
+        QVERIFY(!outcome(api.bytes({{QStringLiteral("platform"), QStringLiteral("douyin")},
+                                    {QStringLiteral("account"), QStringLiteral("a+b")}}))
+                     .failed);
+        const RecordedRequest r = *fake.last(QStringLiteral("/api/qr"));
+        QCOMPARE(r.rawQuery, QStringLiteral("platform=douyin&account=a%2Bb"));
+        QCOMPARE(r.queryValue(QStringLiteral("account")), QStringLiteral("a+b"));
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("detail text") << 404 << QByteArray(R"({"detail":"任务不存在"})") << "任务不存在";
+        QTest::newRow("null detail") << 400 << QByteArray(R"({"detail":null})") << "请求失败（HTTP 400）";
+        QTest::newRow("no detail") << 503 << QByteArray(R"({"error":"x"})") << "请求失败（HTTP 503）";
+        QTest::newRow("HTML body") << 500 << QByteArray("<html><body>Internal Server Error</body></html>")
+                                   << "请求失败（HTTP 500）";
+        QTest::newRow("empty body") << 502 << QByteArray() << "请求失败（HTTP 502）";
+        QTest::newRow("list body") << 400 << QByteArray(R"(["detail"])") << "请求失败（HTTP 400）";
+        QTest::newRow("detail list") << 422 << QByteArray(R"({"detail":[{"msg":"field required"}]})")
+                                     << R"([{"msg":"field required"}])";
+        QTest::newRow("detail number") << 409 << QByteArray(R"({"detail":12})") << "12";
+    }
+    void errorTexts()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        FakeEngine fake;
+        fake.script("*", QStringLiteral("/api/x"), Reply::text(body, status, "text/html"));
+        const Api api(fake.origin(), QStringLiteral("tok"));
+        for (const auto &result : {outcome(api.get(QStringLiteral("/api/x"))),
+                                   outcome(api.post(QStringLiteral("/api/x"), {})),
+                                   outcome(api.patch(QStringLiteral("/api/x"), {})),
+                                   outcome(api.del(QStringLiteral("/api/x")))}) {
+            QVERIFY(result.failed);
+            QCOMPARE(result.error, expected);
+            QCOMPARE(result.status, status);
+        }
+        fake.script("GET", QStringLiteral("/api/qr"), Reply::text(body, status, "text/html"));
+        const auto raw = outcome(api.bytes({}));
+        QVERIFY(raw.failed);
+        QCOMPARE(raw.error, expected);
+    }
+
+    void transportFailuresCarryNoAddress()
+    {
+        TestHome home;
+        const quint16 port = deadPort();
+        const Api refused(QStringLiteral("http://127.0.0.1:%1").arg(port), QStringLiteral("tok"));
+        const auto r = outcome(refused.get(QStringLiteral("/api/tasks?secret=abc")));
+        QVERIFY(r.transport);
+        QVERIFY(!r.timedOut);
+        QVERIFY(!r.error.isEmpty());
+        QVERIFY2(!r.error.contains(QStringLiteral("/api/tasks")) && !r.error.contains(QStringLiteral("secret")),
+                 qPrintable(r.error));
+
+        FakeEngine fake;
+        fake.script("GET", QStringLiteral("/api/health"), Reply::hangup());
+        const auto hung = outcome(Api(fake.origin(), {}).get(QStringLiteral("/api/health")));
+        QVERIFY(hung.transport);
+        QVERIFY(!hung.error.contains(QStringLiteral("/api/health")));
+    }
+
+    void timeLimits_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::newRow("GET") << QByteArray("GET");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("PATCH") << QByteArray("PATCH");
+        QTest::newRow("DELETE") << QByteArray("DELETE");
+        QTest::newRow("bytes") << QByteArray("BYTES");
+    }
+    void timeLimits()
+    {
+        QFETCH(QByteArray, verb);
+        ApiLimits limits;
+        limits.get = limits.post = limits.patch = limits.del = limits.bytes = 300ms;
+        Api::setLimitsForTest(limits);
+        FakeEngine fake;
+        fake.script("*", QStringLiteral("/api/slow"), Reply::json(QJsonObject{{"ok", true}}).after(2000));
+        fake.script("*", QStringLiteral("/api/qr"), Reply::text("png").after(2000));
+        const Api api(fake.origin(), {});
+        const QString path = QStringLiteral("/api/slow");
+        QElapsedTimer clock;
+        clock.start();
+        Outcome<QJsonValue> r;
+        if (verb == "GET")
+            r = outcome(api.get(path));
+        else if (verb == "POST")
+            r = outcome(api.post(path, {}));
+        else if (verb == "PATCH")
+            r = outcome(api.patch(path, {}));
+        else if (verb == "DELETE")
+            r = outcome(api.del(path));
+        else {
+            const auto b = outcome(api.bytes({}));
+            r.failed = b.failed;
+            r.timedOut = b.timedOut;
+            r.error = b.error;
+        }
+        QVERIFY(r.failed);
+        QVERIFY(r.timedOut);
+        QCOMPARE(r.error, QStringLiteral("请求超时"));
+        QVERIFY(clock.elapsed() < 1500);
+    }
+
+    void limitCoversTheWholeExchange()
+    {
+        // The server is never idle for more than 50 ms; only a limit on the whole exchange ends it.
+        ApiLimits limits;
+        limits.get = 400ms;
+        Api::setLimitsForTest(limits);
+        TrickleServer server;
+        QElapsedTimer clock;
+        clock.start();
+        const auto r = outcome(Api(server.origin(), {}).get(QStringLiteral("/api/tasks")));
+        QVERIFY(r.timedOut);
+        QVERIFY(clock.elapsed() < 3000);
+    }
+
+    void bodies_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("DELETE 204 empty") << QByteArray("DELETE") << 204 << QByteArray() << true;
+        QTest::newRow("DELETE 200 empty") << QByteArray("DELETE") << 200 << QByteArray() << true;
+        QTest::newRow("PATCH 200 empty") << QByteArray("PATCH") << 200 << QByteArray() << true;
+        QTest::newRow("PATCH 204 empty") << QByteArray("PATCH") << 204 << QByteArray() << true;
+        QTest::newRow("GET 200 empty") << QByteArray("GET") << 200 << QByteArray() << false;
+        QTest::newRow("POST 204 empty") << QByteArray("POST") << 204 << QByteArray() << false;
+        QTest::newRow("GET not JSON") << QByteArray("GET") << 200 << QByteArray("hello") << false;
+        QTest::newRow("GET bad UTF-8") << QByteArray("GET") << 200 << QByteArray("{\"a\":\"\xff\xfe\"}") << false;
+        QTest::newRow("DELETE 200 not JSON") << QByteArray("DELETE") << 200 << QByteArray("done") << false;
+    }
+    void bodies()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        FakeEngine fake;
+        fake.script("*", QStringLiteral("/api/x"), Reply::text(body, status, "application/json"));
+        const Api api(fake.origin(), {});
+        const QString path = QStringLiteral("/api/x");
+        Outcome<QJsonValue> r = verb == "GET"     ? outcome(api.get(path))
+                                : verb == "POST"  ? outcome(api.post(path, {}))
+                                : verb == "PATCH" ? outcome(api.patch(path, {}))
+                                                  : outcome(api.del(path));
+        QCOMPARE(r.failed, !ok);
+        if (!ok)
+            QVERIFY2(r.error.startsWith(QStringLiteral("引擎返回的内容无法解析：")), qPrintable(r.error));
+    }
+
+    void bytesAreRaw()
+    {
+        FakeEngine fake;
+        const QByteArray png = fake.qrImage;
+        const auto r = outcome(Api(fake.origin(), {}).bytes({{QStringLiteral("platform"), QStringLiteral("douyin")}}));
+        QVERIFY(!r.failed);
+        QCOMPARE(*r.value, png);
+        QVERIFY(png.startsWith("\x89PNG"));
+    }
+
+    void pooledPerHost()
+    {
+        const Api a(QStringLiteral("http://127.0.0.1:8765"), {});
+        const Api b(QStringLiteral("http://127.0.0.1:9000"), QStringLiteral("t"));
+        const Api c(QStringLiteral("http://localhost:8765"), {});
+        QCOMPARE(&a.client(), &b.client());
+        QVERIFY(&a.client() != &c.client());
+        const int count = Api::pooledClientCount();
+        Api(QStringLiteral("http://127.0.0.1:1/x"), {}).client();
+        QCOMPARE(Api::pooledClientCount(), count);
+    }
+
+    void localHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("local");
+        for (const char *h : {"localhost", "127.0.0.1", "::1", "10.0.0.2", "192.168.1.20", "172.16.0.1", "172.25.3.4",
+                              "172.31.255.254"})
+            QTest::newRow(h) << QString::fromLatin1(h) << true;
+        for (const char *h : {"172.15.0.1", "172.32.0.1", "198.51.100.7", "engine.example.com", "172.1.0.1",
+                              "172.160.0.1", "127.0.0.2", "10x.example.com"})
+            QTest::newRow(h) << QString::fromLatin1(h) << false;
+    }
+    void localHosts()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, local);
+        QCOMPARE(Api::isLocalHost(host), local);
+    }
+
+    void proxyRule()
+    {
+        const QByteArray old = qgetenv("http_proxy");
+        qputenv("http_proxy", "http://127.0.0.1:3128");
+        const auto direct = Api::proxyFor(QUrl(QStringLiteral("http://192.168.1.20:8765/api/health")));
+        QCOMPARE(direct.size(), 1);
+        QCOMPARE(direct.first().type(), QNetworkProxy::NoProxy);
+        const auto viaProxy = Api::proxyFor(QUrl(QStringLiteral("http://198.51.100.7:8765/api/health")));
+        QVERIFY(!viaProxy.isEmpty());
+        QCOMPARE(viaProxy.first().type(), QNetworkProxy::HttpProxy);
+        QCOMPARE(viaProxy.first().port(), quint16(3128));
+        if (old.isEmpty())
+            qunsetenv("http_proxy");
+        else
+            qputenv("http_proxy", old);
+    }
+
+    void upload_data()
+    {
+        QTest::addColumn<QString>("localName");
+        QTest::addColumn<QString>("sentName");
+        QTest::newRow("blank") << "a b.mp4"
+                               << "a b.mp4";
+        QTest::newRow("Windows separators") << "D:\\视频\\a b.mp4"
+                                            << "a b.mp4";
+        QTest::newRow("UTF-8") << "视频 2026.mp4"
+                               << "视频 2026.mp4";
+        QTest::newRow("quote and line breaks") << "x\"y\r\nContent-Type: text-html\r\n.mp4"
+                                               << "x%22y%0D%0AContent-Type: text-html%0D%0A.mp4";
+    }
+    void upload()
+    {
+        QFETCH(QString, localName);
+        QFETCH(QString, sentName);
+        QTemporaryDir dir;
+        const QByteArray content = QByteArray("\x00\x01video\r\n--not-a-boundary\r\n", 30).repeated(1000);
+        const QString path = writeFile(dir.filePath(localName), content);
+        QVERIFY(!path.isEmpty());
+        FakeEngine fake;
+        const auto r = outcome(Api(fake.origin(), QStringLiteral("tok")).uploadFile(path));
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        QCOMPARE(r.value->value("path").toString(), QStringLiteral("/engine/uploads/") + sentName);
+        QCOMPARE(fake.received.size(), 1);
+        const FakeEngine::Upload &u = fake.received.first();
+        QCOMPARE(u.fileName, sentName);
+        QCOMPARE(u.disposition, "form-data; name=\"file\"; filename=\"" + sentName.toUtf8() + '"');
+        QCOMPARE(u.contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(u.content, content);
+        const RecordedRequest req = *fake.last(QStringLiteral("/api/upload"));
+        QCOMPARE(req.method, QByteArray("POST"));
+        QCOMPARE(req.header("X-Lanzo-Token"), QByteArray("tok"));
+        QCOMPARE(req.header("X-QOR-Token"), QByteArray("tok"));
+        QVERIFY(req.header("Content-Type").startsWith("multipart/form-data; boundary="));
+        // Exactly two header lines in the part, whatever the name held.
+        const qsizetype partStart = req.body.indexOf("\r\n") + 2;
+        const QByteArray partHeaders = req.body.mid(partStart, req.body.indexOf("\r\n\r\n") - partStart);
+        QCOMPARE(partHeaders.count("\r\n"), 1);
+    }
+
+    void uploadFailures()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("a.mp4")), "abc");
+        FakeEngine fake;
+        const Api api(fake.origin(), {});
+
+        const auto missing = outcome(api.uploadFile(dir.filePath(QStringLiteral("gone.mp4"))));
+        QVERIFY(missing.failed);
+        QVERIFY2(missing.error.startsWith(QStringLiteral("无法读取文件：")), qPrintable(missing.error));
+        const auto folder = outcome(api.uploadFile(dir.path()));
+        QVERIFY(folder.failed);
+        QCOMPARE(fake.count(QStringLiteral("/api/upload")), 0);
+
+        fake.failNext("POST", QStringLiteral("/api/upload"), 413, QStringLiteral("文件太大"));
+        QCOMPARE(outcome(api.uploadFile(path)).error, QStringLiteral("文件太大"));
+
+        fake.failNext("POST", QStringLiteral("/api/upload"), Reply::json(QJsonDocument(QJsonArray{1, 2})));
+        const auto array = outcome(api.uploadFile(path));
+        QVERIFY(array.typeFailure);
+
+        ApiLimits limits;
+        limits.upload = 300ms;
+        Api::setLimitsForTest(limits);
+        fake.failNext("POST", QStringLiteral("/api/upload"), Reply::json(QJsonObject{{"path", "/p"}}).after(2000));
+        const auto slow = outcome(api.uploadFile(path));
+        QVERIFY(slow.timedOut);
+        QCOMPARE(slow.error, QStringLiteral("请求超时"));
+    }
+
+    void uploadLimitEndsAtHeaders()
+    {
+        // The headers come at once and the body trickles past the limit: the upload still succeeds.
+        ApiLimits limits;
+        limits.upload = 200ms;
+        Api::setLimitsForTest(limits);
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [&server] {
+            QTcpSocket *s = server.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                if (s->property("answered").toBool())
+                    return;
+                s->setProperty("answered", true);
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n{\"path\"");
+                QTimer::singleShot(500, s, [s] { s->write(":\"/p\"}"); });
+            });
+        });
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("a.mp4")), "abc");
+        const auto r = outcome(Api(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), {}).uploadFile(path));
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        QCOMPARE(r.value->value("path").toString(), QStringLiteral("/p"));
+    }
+};
+
+QTEST_MAIN(TestEngineApi)
+#include "tst_engine_api.moc"
