@@ -39,6 +39,7 @@ public:
         col->addSpacing(7);
         col->addWidget(new LzText(text, {.size = 11.8, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0,
                                          .lineHeight = 1.6}));
+        col->addStretch(1); // cards of one row share the tallest height; the text stays at the top
         setAccessibleName(title);
     }
 
