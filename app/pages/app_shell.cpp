@@ -32,6 +32,8 @@ AppShell::AppShell(const QString &initialKey, QWidget *parent)
       m_key(initialKey.isEmpty() ? QStringLiteral("overview") : initialKey)
 {
     setObjectName(QStringLiteral("AppShell"));
+    // The frame itself takes the first focus, so that no input of the bars starts focused.
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kPage));
@@ -106,6 +108,8 @@ void AppShell::showEvent(QShowEvent *e)
     if (m_entered)
         return;
     m_entered = true;
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
     Log::i(QStringLiteral("nav"), QStringLiteral("进入 ") + m_key);
     connect(&shellNavigate(), &ValueSignalBase::changed, this, &AppShell::onShellNav);
     GatewayState::I().load();
