@@ -552,6 +552,14 @@ private slots:
         const QString dir = qEnvironmentVariable("LANZO_GALLERY_DIR");
         if (!dir.isEmpty())
             QVERIFY(img.save(dir + u'/' + name + QStringLiteral(".png")));
+        if (width == 1600) {
+            click(s->topBar()->userMenu());
+            UserMenuPopup *menu = s->topBar()->userMenu()->popup();
+            QVERIFY(menu);
+            QTest::qWait(50);
+            if (!dir.isEmpty())
+                QVERIFY(menu->grab().save(dir + QStringLiteral("/user_menu.png")));
+        }
     }
 };
 
