@@ -358,7 +358,8 @@ private slots:
         QFETCH(QString, localName);
         QFETCH(QString, sentName);
         QTemporaryDir dir;
-        const QByteArray content = QByteArray("\x00\x01video\r\n--not-a-boundary\r\n", 30).repeated(1000);
+        static constexpr char kPiece[] = "\x00\x01video\r\n--not-a-boundary\r\n";
+        const QByteArray content = QByteArray(kPiece, sizeof(kPiece) - 1).repeated(1000);
         const QString path = writeFile(dir.filePath(localName), content);
         QVERIFY(!path.isEmpty());
         FakeEngine fake;
