@@ -58,6 +58,8 @@ public:
     static LzBtn *action(const QString &label, const QVariant &value, LzBtnOptions options = {});
 
     void finishWith(const QVariant &value);
+    // Sizes the box again after the body changed its height.
+    void refit() { placeFrame(); }
     std::shared_ptr<LzDialogOutcome> outcome() const { return m_outcome; }
 
     QWidget *frame() const { return m_frame; }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One entry of the main frame's navigation: a page key, its title, icons and group.
+struct LzNavItem
+{
+    QString key;
+    QString title;
+    QString icon;
+    QString group;
+    QString activeIcon;
+
+    // The five entries of the top bar and the fourteen of the side bar, in their order.
+    static const QList<LzNavItem> &topItems();
+    static const QList<LzNavItem> &sideItems();
+    // The entry of a page key among both lists, or null.
+    static const LzNavItem *find(const QString &key);
+};

@@ -1,0 +1,121 @@
+#include "ui/lz_hover_tile.h"
+
+#include "ui/lz.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVariantAnimation>
+
+LzHoverTile::LzHoverTile(std::function<void()> onTap, qreal radius, QColor hoverColor, bool selected,
+                         QColor selectedColor, QWidget *parent)
+    : QWidget(parent), m_onTap(std::move(onTap)), m_radius(radius), m_hoverColor(hoverColor),
+      m_selectedColor(selectedColor.isValid() ? selectedColor : QColor::fromRgba(Lz::kBrandTint)),
+      m_selected(selected), m_row(new QHBoxLayout(this)), m_fade(new QVariantAnimation(this))
+{
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_shown = targetColor();
+    m_fade->setDuration(130);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_shown = v.value<QColor>();
+        update();
+    });
+}
+
+QColor LzHoverTile::targetColor() const
+{
+    if (m_selected)
+        return m_selectedColor;
+    if (m_hovered)
+        return m_hoverColor;
+    QColor none = m_hoverColor;
+    none.setAlpha(0);
+    return none;
+}
+
+void LzHoverTile::fadeTo(QColor target)
+{
+    m_fade->stop();
+    if (!isVisible()) {
+        m_shown = target;
+        update();
+        return;
+    }
+    m_fade->setStartValue(m_shown);
+    m_fade->setEndValue(target);
+    m_fade->start();
+}
+
+void LzHoverTile::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    fadeTo(targetColor());
+}
+
+void LzHoverTile::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void LzHoverTile::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    fadeTo(targetColor());
+    emit hoveredChanged(hovered);
+}
+
+void LzHoverTile::paintEvent(QPaintEvent *)
+{
+    if (m_shown.alpha() == 0)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_shown);
+    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
+void LzHoverTile::enterEvent(QEnterEvent *e)
+{
+    QWidget::enterEvent(e);
+    setHovered(true);
+}
+
+void LzHoverTile::leaveEvent(QEvent *e)
+{
+    QWidget::leaveEvent(e);
+    setHovered(false);
+}
+
+void LzHoverTile::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && m_onTap) {
+        m_pressed = true;
+        e->accept();
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void LzHoverTile::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton || !m_pressed) {
+        QWidget::mouseReleaseEvent(e);
+        return;
+    }
+    m_pressed = false;
+    e->accept();
+    if (rect().contains(e->position().toPoint()) && m_onTap) {
+        // The action may delete this tile (a page switch rebuilds the bars).
+        auto action = m_onTap;
+        action();
+    }
+}

@@ -1,0 +1,52 @@
+#include "ui/lz.h"
+#include "ui/lz_hover_tile.h"
+
+#include <QtTest>
+
+class TestHoverTile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cursorFollowsAction()
+    {
+        LzHoverTile idle({}, 10, QColor::fromRgba(0xFFF6F7FB));
+        QCOMPARE(idle.cursor().shape(), Qt::ArrowCursor);
+        int taps = 0;
+        LzHoverTile tile([&] { ++taps; }, 10, QColor::fromRgba(0xFFF6F7FB));
+        QCOMPARE(tile.cursor().shape(), Qt::PointingHandCursor);
+        tile.resize(120, 38);
+        QTest::mouseClick(&tile, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(taps, 1);
+        // Released outside: no tap.
+        QTest::mousePress(&tile, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(&tile, Qt::LeftButton, {}, QPoint(200, 5));
+        QCOMPARE(taps, 1);
+        tile.setOnTap({});
+        QCOMPARE(tile.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // Selected wins over hovered, which wins over none; the selected colour defaults to the brand tint.
+    void background()
+    {
+        const QColor hover = QColor::fromRgba(0xFFF5F6FA);
+        LzHoverTile tile([] {}, 9, hover);
+        QCOMPARE(tile.targetColor().alpha(), 0);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(&tile, &enter);
+        QVERIFY(tile.hovered());
+        QCOMPARE(tile.targetColor(), hover);
+        tile.setSelected(true);
+        QCOMPARE(tile.targetColor(), QColor::fromRgba(Lz::kBrandTint));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&tile, &leave);
+        QCOMPARE(tile.targetColor(), QColor::fromRgba(Lz::kBrandTint));
+        tile.setSelected(false);
+        QCOMPARE(tile.targetColor().alpha(), 0);
+
+        LzHoverTile custom([] {}, 9, hover, true, QColor(Qt::red));
+        QCOMPARE(custom.targetColor(), QColor(Qt::red));
+    }
+};
+
+QTEST_MAIN(TestHoverTile)
+#include "tst_hover_tile.moc"
