@@ -7,7 +7,7 @@
 #include "core/session.h"
 #include "core/update_watcher.h"
 #include "pages/lz_nav_item.h"
-#include "pages/shell_service.h"
+#include "core/auth_api.h"
 #include "pages/user_menu.h"
 #include "ui/lz.h"
 #include "ui/lz_hover_tile.h"
@@ -444,12 +444,12 @@ QCoro::Task<> openConsoleFrom(QWidget *context)
     QString url;
     try {
         const Session &s = Session::I();
-        const QJsonObject reply = co_await shellAuthGet(s.origin(), QString::fromUtf8("web_sso"),
-                                                        consoleQuery(),
-                                                        s.token().value_or(QString()));
+        const AuthApi api(s.origin());
+        const QJsonObject reply = co_await api.get(QString::fromUtf8("web_sso"), consoleQuery(),
+                                                   s.token().value_or(QString()));
         url = reply.value(QString::fromUtf8("url")).toString();
         if (url.isEmpty())
-            throw ShellAuthError(QString::fromUtf8("未拿到入口地址"));
+            throw AuthException(QString::fromUtf8("未拿到入口地址"));
     } catch (const std::exception &e) {
         if (ctx)
             lzToast(ctx, QString::fromUtf8("打开失败：") + QString::fromUtf8(e.what()), true);

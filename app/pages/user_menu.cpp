@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/navigation.h"
 #include "core/session.h"
-#include "pages/shell_service.h"
+#include "core/auth_api.h"
 #include "pages/top_bar.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
@@ -322,8 +322,10 @@ QCoro::Task<> signOutFrom(QWidget *context)
         co_return;
     Session &session = Session::I();
     const QString token = session.token().value_or(QString());
-    if (!token.isEmpty())
-        co_await shellAuthLogout(session.origin(), token);
+    if (!token.isEmpty()) {
+        const AuthApi api(session.origin());
+        co_await api.logout(token);
+    }
     try {
         co_await session.signOut();
     } catch (const std::exception &e) {
