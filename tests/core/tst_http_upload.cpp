@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -89,6 +93,34 @@ private:
             }
         });
     }
+};
+
+// A loopback port whose accept queue is full, so that a further connection is never made.
+class FullListener
+{
+public:
+    FullListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&a), size) != 0 || ::listen(m_fd, 0) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &size) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        for (QTcpSocket &s : m_fillers) {
+            s.connectToHost(QHostAddress::LocalHost, port);
+            s.waitForConnected(200);
+        }
+    }
+    ~FullListener() { ::close(m_fd); }
+    quint16 port = 0;
+
+private:
+    int m_fd = -1;
+    QTcpSocket m_fillers[3];
 };
 
 } // namespace
@@ -206,6 +238,20 @@ private slots:
         if (timedOut)
             QVERIFY(clock.elapsed() < 1500);
         QTRY_COMPARE(httpCallsInFlight(), 0);
+    }
+
+    void connectionNotMade()
+    {
+        FullListener full;
+        QVERIFY(full.port != 0);
+        ApiLimits limits;
+        limits.connect = 300ms;
+        Api::setLimitsForTest(limits);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("a.mp4")), "abc");
+        const auto r = outcome(Api(QStringLiteral("http://127.0.0.1:%1").arg(full.port), {}).uploadFile(path));
+        QVERIFY(r.timedOut);
+        QCOMPARE(r.error, QStringLiteral("连接超时"));
     }
 
     void replyFraming_data()
