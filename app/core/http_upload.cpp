@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr qint64 kSlice = qint64(2) << 20;    // read from the body at a time
-constexpr qint64 kInFlight = qint64(4) << 20; // written to the socket and not yet sent
+constexpr qint64 kSlice = qint64(4) << 20;    // read from the body at a time
+constexpr qint64 kInFlight = qint64(8) << 20; // written to the socket and not yet sent
 constexpr qsizetype kMaxHead = 64 * 1024;
 
 QNetworkReply::NetworkError socketError(QAbstractSocket::SocketError e)
