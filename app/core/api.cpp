@@ -1,6 +1,7 @@
 #include "core/api.h"
 
 #include "core/http_call.h"
+#include "core/http_upload.h"
 #include "core/json_read.h"
 
 #include <QFile>
@@ -208,20 +209,32 @@ QCoro::Task<QJsonObject> Api::uploadFile(QString localPath) const
         throw EngineError(QStringLiteral("无法读取文件：")
                           + (QFileInfo(localPath).isDir() ? QStringLiteral("这是一个文件夹") : file->errorString()));
 
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", formDataDisposition(QStringLiteral("file"), fileNameOf(localPath)));
-    part.setRawHeader("Content-Type", "application/octet-stream");
-    part.setBodyDevice(file.get());
-    file.release()->setParent(multipart);
-    multipart->append(part);
+    const QUrl target = url(QStringLiteral("/api/upload"));
+    const QList<QNetworkProxy> proxies = proxyFor(target);
+    const bool direct = target.scheme() == QLatin1String("http")
+                        && (proxies.isEmpty() || proxies.first().type() == QNetworkProxy::NoProxy);
+    HttpResult reply;
+    if (direct) {
+        // Qt's HTTP client sends a large body slowly; a plain connection of its own is many times faster.
+        reply = co_await httpUploadPart(request(target), QStringLiteral("file"), fileNameOf(localPath), std::move(file),
+                                        g_limits.upload, g_limits.connect);
+        if (reply.transportFailed())
+            throw HttpFailure(reply.errorText, reply.timedOut);
+    } else {
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", formDataDisposition(QStringLiteral("file"), fileNameOf(localPath)));
+        part.setRawHeader("Content-Type", "application/octet-stream");
+        part.setBodyDevice(file.get());
+        file.release()->setParent(multipart);
+        multipart->append(part);
 
-    HttpOptions options;
-    options.manager = &client();
-    options.connectLimit = g_limits.connect;
-    options.limitEndsAtHeaders = true;
-    const HttpResult reply =
-        co_await httpSendMultipartOrThrow(request(url(QStringLiteral("/api/upload"))), multipart, g_limits.upload, options);
+        HttpOptions options;
+        options.manager = &client();
+        options.connectLimit = g_limits.connect;
+        options.limitEndsAtHeaders = true;
+        reply = co_await httpSendMultipartOrThrow(request(target), multipart, g_limits.upload, options);
+    }
     if (reply.status >= 400)
         throw EngineError(errorText(reply.status, reply.body), reply.status);
     const QJsonValue value = decode(reply.body);

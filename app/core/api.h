@@ -63,7 +63,8 @@ public:
     QCoro::Task<QJsonValue> del(QString path) const;
     // The raw body of GET "/api/qr" with the query (an encoded image).
     QCoro::Task<QByteArray> bytes(ApiQuery query) const;
-    // Streams the file from disk as the one multipart part "file" of POST "/api/upload".
+    // Streams the file from disk as the one multipart part "file" of POST "/api/upload"; a plain-http
+    // host reached without a proxy gets a connection of its own for it (httpUploadPart).
     QCoro::Task<QJsonObject> uploadFile(QString localPath) const;
 
     // A reply body decoded as UTF-8 JSON (an object or a list); EngineError when it does not decode.

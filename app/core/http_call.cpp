@@ -19,6 +19,9 @@ int httpCallsInFlight()
     return g_inFlight;
 }
 
+HttpCallInFlight::HttpCallInFlight() { ++g_inFlight; }
+HttpCallInFlight::~HttpCallInFlight() { --g_inFlight; }
+
 QByteArray HttpResult::header(const QByteArray &name) const
 {
     for (const auto &h : headers)

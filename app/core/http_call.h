@@ -76,6 +76,16 @@ QCoro::Task<HttpResult> httpSendMultipartOrThrow(QNetworkRequest request, QHttpM
 // How many exchanges are under way (tests wait for this to reach 0 before their servers go).
 int httpCallsInFlight();
 
+// Counts one exchange as under way for its lifetime.
+class HttpCallInFlight
+{
+public:
+    HttpCallInFlight();
+    ~HttpCallInFlight();
+    HttpCallInFlight(const HttpCallInFlight &) = delete;
+    HttpCallInFlight &operator=(const HttpCallInFlight &) = delete;
+};
+
 // A GET whose body, when the status is 200, is written to sink chunk by chunk as it arrives; the body of
 // any other status is kept in the result (at most 64 KiB). After each chunk written, progress gets the
 // bytes received so far and the reply's content length (0 when it names none). There is no limit on
