@@ -2,43 +2,77 @@
 
 #include "core/auth_api.h"
 #include "core/session.h"
+#include "ui/lz.h"
+#include "ui/lz_avatar.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_text.h"
+#include "ui/lz_toast.h"
 
-#include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
 constexpr const char *kNoticeName = "floatingNotice";
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
+// A rounded box filled with one colour.
+class TintBox : public QWidget
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
+public:
+    TintBox(QRgb fill, qreal radius) : m_fill(fill), m_radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(m_fill));
+        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+
+private:
+    QRgb m_fill;
+    qreal m_radius;
+};
+
+// The user's letter in the brand colour on a pale brand disc.
+QWidget *letterDisc(const QString &username, int size)
+{
+    auto *disc = new TintBox(Lz::kBrandTint, size / 2.0);
+    disc->setFixedSize(size, size);
+    auto *col = new QVBoxLayout(disc);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(new LzText(LzAvatar::letterFor(username),
+                              {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kBrand),
+                               .align = Qt::AlignCenter}),
+                   0, Qt::AlignCenter);
+    return disc;
 }
+
+// The notice bar: white text on the dark surface, always the kit's notice width.
+class FloatingNotice : public TintBox
+{
+public:
+    FloatingNotice(QWidget *window, const QString &text) : TintBox(Lz::kDarkSurface, 10)
+    {
+        setParent(window);
+        setObjectName(QLatin1String(kNoticeName));
+        setAccessibleName(text);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 12, 16, 12);
+        auto *label = new LzText(text, {.size = 13, .color = Qt::white, .maxLines = 0});
+        row->addWidget(label);
+        setFixedWidth(LzToast::kWidth);
+        setFixedHeight(row->totalHeightForWidth(LzToast::kWidth));
+    }
+};
 
 } // namespace
-
-DialogAnswer::DialogAnswer(QDialog *dialog)
-{
-    connect(dialog, &QDialog::finished, this, [this](int result) {
-        if (std::exchange(m_done, true))
-            return;
-        emit answered(result);
-    });
-    connect(dialog, &QObject::destroyed, this, [this] {
-        if (std::exchange(m_done, true))
-            return;
-        emit answered(QDialog::Rejected);
-    });
-}
 
 QString webTicketQuestion(const QString &device)
 {
@@ -48,88 +82,33 @@ QString webTicketQuestion(const QString &device)
     return text + QStringLiteral("：");
 }
 
-QString avatarLetter(const QString &username)
+LzDialogSpec webTicketDialogSpec(const QString &device, const QString &username)
 {
-    if (username.isEmpty())
-        return QStringLiteral("?");
-    const int length = username.at(0).isHighSurrogate() && username.size() > 1 ? 2 : 1;
-    return username.left(length).toUpper();
-}
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(new LzText(webTicketQuestion(device), {.size = 13.5, .color = QColor::fromRgba(Lz::kSecondaryText),
+                                                          .maxLines = 0, .lineHeight = 1.7}));
 
-QDialog *buildWebTicketDialog(QWidget *parent, const QString &device, const QString &username)
-{
-    auto *dialog = new QDialog(parent);
-    dialog->setWindowTitle(QStringLiteral("确认登录"));
-    dialog->setObjectName(QStringLiteral("webTicketDialog"));
-    dialog->setStyleSheet(QStringLiteral(
-        "QDialog#webTicketDialog { background: #FFFFFF; }"
-        "QLabel { color: #1E2233; font-size: 13px; background: transparent; }"
-        "QLabel#title { font-size: 16px; font-weight: 600; }"
-        "QLabel#icon { color: #6D5CE8; font-family: 'Material Icons'; font-size: 22px; }"
-        "QFrame#userBox { background: #F6F7FB; border-radius: 10px; }"
-        "QLabel#avatar { background: #F1EDFF; color: #6D5CE8; border-radius: 16px; font-weight: 600; }"
-        "QLabel#name { font-weight: 600; }"
-        "QLabel#note { color: #9AA1B2; font-size: 12px; }"
-        "QPushButton { border: none; border-radius: 8px; padding: 8px 16px; font-size: 13px; }"
-        "QPushButton#cancel { background: transparent; color: #5B6172; }"
-        "QPushButton#cancel:hover { background: #F2F4F8; }"
-        "QPushButton#confirm { background: #6D5CE8; color: #FFFFFF; font-weight: 600; }"
-        "QPushButton#confirm:hover { background: #8B7BF5; }"));
-
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(14);
-
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    auto *icon = plainLabel(QStringLiteral("verified_user"), dialog);
-    icon->setObjectName(QStringLiteral("icon"));
-    icon->setAccessibleName(QStringLiteral("verified"));
-    auto *title = plainLabel(QStringLiteral("确认登录"), dialog);
-    title->setObjectName(QStringLiteral("title"));
-    titleRow->addWidget(icon);
-    titleRow->addWidget(title);
-    titleRow->addStretch();
-    layout->addLayout(titleRow);
-
-    layout->addWidget(plainLabel(webTicketQuestion(device), dialog));
-
-    auto *box = new QFrame(dialog);
-    box->setObjectName(QStringLiteral("userBox"));
+    auto *box = new TintBox(Lz::kPage, 12);
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
     boxRow->setSpacing(10);
-    auto *avatar = plainLabel(avatarLetter(username), box);
-    avatar->setObjectName(QStringLiteral("avatar"));
-    avatar->setFixedSize(32, 32);
-    avatar->setAlignment(Qt::AlignCenter);
-    auto *name = plainLabel(username, box);
-    name->setObjectName(QStringLiteral("name"));
-    boxRow->addWidget(avatar);
-    boxRow->addWidget(name, 1);
-    layout->addWidget(box);
+    boxRow->addWidget(letterDisc(username, 32));
+    boxRow->addWidget(new LzText(username, {.size = 13.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)}), 1);
+    col->addWidget(box);
 
-    auto *note = plainLabel(QStringLiteral("确认后，浏览器会立刻登录该账号。不是你本人的操作请点取消。"), dialog);
-    note->setObjectName(QStringLiteral("note"));
-    note->setWordWrap(true);
-    layout->addWidget(note);
+    col->addWidget(new LzText(QStringLiteral("确认后，浏览器会立刻登录该账号。不是你本人的操作请点取消。"),
+                              {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0}));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setAutoDefault(false);
-    auto *confirm = new QPushButton(QStringLiteral("确认登录"), dialog);
-    confirm->setObjectName(QStringLiteral("confirm"));
-    confirm->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-
-    dialog->setFixedWidth(400);
-    return dialog;
+    return {.title = QStringLiteral("确认登录"),
+            .child = body,
+            .actions = {LzDialog::action(QStringLiteral("取消"), false, {.kind = LzBtnKind::ghost}),
+                        LzDialog::action(QStringLiteral("确认登录"), true, {.fill = QColor::fromRgba(Lz::kBrand)})},
+            .width = 400,
+            .titleIcon = QStringLiteral("verified_user"),
+            .closeOnBackdrop = false};
 }
 
 void showFloatingNotice(QWidget *context, const QString &text, int ms)
@@ -137,16 +116,10 @@ void showFloatingNotice(QWidget *context, const QString &text, int ms)
     if (!context)
         return;
     QWidget *window = context->window();
-    auto *notice = plainLabel(text, window);
-    notice->setObjectName(QLatin1String(kNoticeName));
-    notice->setWordWrap(true);
-    notice->setStyleSheet(QStringLiteral(
-        "QLabel { background: #2A2F42; color: #FFFFFF; font-size: 13px; border-radius: 10px; padding: 12px 16px; }"));
-    notice->setFixedWidth(qMin(420, qMax(1, window->width() - 40)));
-    notice->adjustSize();
+    auto *notice = new FloatingNotice(window, text);
     // Above the notices already on screen.
-    int bottom = window->height() - 20;
-    for (QLabel *other : window->findChildren<QLabel *>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly))
+    int bottom = window->height() - LzToast::kMargin;
+    for (QWidget *other : window->findChildren<QWidget *>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly))
         if (other != notice && other->isVisible())
             bottom = qMin(bottom, other->y() - 8);
     notice->move((window->width() - notice->width()) / 2, bottom - notice->height());
@@ -164,14 +137,9 @@ QCoro::Task<bool> confirmWebTicket(QWidget *context, QString ticket, QString dev
         co_return false;
     }
 
-    QDialog *dialog = buildWebTicketDialog(screen ? screen->window() : nullptr, device, user->username);
-    QPointer<QDialog> guard(dialog);
-    DialogAnswer answer(dialog);
-    dialog->open();
-    const int result = co_await qCoro(&answer, &DialogAnswer::answered);
-    if (guard)
-        guard->deleteLater();
-    if (result != QDialog::Accepted)
+    const std::optional<bool> agreed =
+        co_await showLzDialog<bool>(screen ? screen->window() : nullptr, webTicketDialogSpec(device, user->username));
+    if (agreed != true)
         co_return false;
 
     try {

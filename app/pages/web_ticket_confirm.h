@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QObject>
+#include "ui/lz_dialog.h"
+
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-class QDialog;
 class QWidget;
 
 // Asks the signed-in user whether the browser that made the ticket may sign in as them, and on yes confirms
@@ -14,24 +14,9 @@ QCoro::Task<bool> confirmWebTicket(QWidget *context, QString ticket, QString dev
 
 // "网页端请求使用你的账号登录", the device in full-width parentheses when there is one, then "：".
 QString webTicketQuestion(const QString &device);
-// The first character of the name upper-cased; "?" for an empty name.
-QString avatarLetter(const QString &username);
 
-// The question's presentation: accepted by "确认登录", rejected by "取消" (and by closing it).
-QDialog *buildWebTicketDialog(QWidget *parent, const QString &device, const QString &username);
-// A floating notice at the bottom of the context's window; notices already shown stay.
+// The question as a kit dialog: "确认登录" closes it with true, "取消" with false; a click beside it does nothing.
+LzDialogSpec webTicketDialogSpec(const QString &device, const QString &username);
+// A floating notice at the bottom of the context's window for ms; notices already shown stay, the new one
+// goes above them.
 void showFloatingNotice(QWidget *context, const QString &text, int ms = 4000);
-
-// Reports a dialog's end exactly once: its result when it finishes, rejected when it is destroyed first.
-class DialogAnswer : public QObject
-{
-    Q_OBJECT
-public:
-    explicit DialogAnswer(QDialog *dialog);
-
-signals:
-    void answered(int result);
-
-private:
-    bool m_done = false;
-};

@@ -75,6 +75,10 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec spec)
     auto *headRow = new QHBoxLayout(m_head);
     headRow->setContentsMargins(22, 20, 14, 0);
     headRow->setSpacing(0);
+    if (!m_spec.titleIcon.isEmpty()) {
+        headRow->addWidget(new LzIcon(m_spec.titleIcon, 20, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignTop);
+        headRow->addSpacing(8);
+    }
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(new LzText(m_spec.title, {.size = 16.5, .weight = 600, .color = QColor::fromRgba(Lz::kText),
@@ -217,7 +221,8 @@ void LzDialog::mousePressEvent(QMouseEvent *e)
 {
     if (!m_frame->geometry().contains(e->position().toPoint())) {
         e->accept();
-        reject();
+        if (m_spec.closeOnBackdrop)
+            reject();
         return;
     }
     QDialog::mousePressEvent(e);

@@ -22,6 +22,8 @@ struct LzDialogSpec
     QWidget *child = nullptr;
     QList<QWidget *> actions{}; // right-aligned row under a divider; none for no row
     int width = 420;
+    QString titleIcon{};         // Material icon before the title, in the brand colour; empty for none
+    bool closeOnBackdrop = true; // false: a click beside the dialog does nothing
 };
 
 // Outlives the dialog: what it was closed with, and a signal that always comes once.
@@ -39,8 +41,8 @@ signals:
 };
 
 // The kit's modal dialog over a dimmed backdrop. It never picks a result itself: actions and the
-// body close it with a value (finishFrom); the close button, a backdrop click and Escape close it
-// with none.
+// body close it with a value (finishFrom); the close button, a backdrop click (unless the spec
+// turns that off) and Escape close it with none.
 class LzDialog : public QDialog
 {
     Q_OBJECT

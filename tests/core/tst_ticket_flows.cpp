@@ -5,15 +5,15 @@
 #include "core/http_call.h"
 #include "core/session.h"
 #include "pages/login_page.h"
+#include "ui/lz_text.h"
 
 #include "fakes/fake_service.h"
 #include "fakes/test_env.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
-#include <QLabel>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtTest>
@@ -31,15 +31,15 @@ QList<QDialog *> openDialogs()
     QList<QDialog *> out;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()
-                                                  && d->objectName() == QLatin1String("webTicketDialog"))
+                                                  && d->accessibleName() == QStringLiteral("确认登录"))
             out << d;
     return out;
 }
 
 void press(QDialog *dialog, const QString &text)
 {
-    for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        if (b->text() == text) {
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+        if (b->text() == text && b->isVisible()) {
             b->click();
             return;
         }
@@ -197,8 +197,8 @@ private slots:
         QTRY_COMPARE(openDialogs().size(), 1);
         QDialog *d = openDialogs().first();
         bool asked = false;
-        for (QLabel *l : d->findChildren<QLabel *>())
-            asked |= l->text() == QStringLiteral("网页端请求使用你的账号登录（网页端）：");
+        for (LzText *t : d->findChildren<LzText *>())
+            asked |= t->text() == QStringLiteral("网页端请求使用你的账号登录（网页端）：");
         QVERIFY(asked);
         press(d, QStringLiteral("确认登录"));
         QTRY_COMPARE(f.action(QStringLiteral("scan_confirm")).size(), 1);

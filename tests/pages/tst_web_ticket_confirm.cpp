@@ -1,14 +1,16 @@
 #include "pages/web_ticket_confirm.h"
 
 #include "core/session.h"
+#include "ui/lz_icon.h"
+#include "ui/lz_text.h"
 
 #include "fakes/fake_service.h"
 #include "fakes/test_env.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -18,37 +20,61 @@ namespace {
 const QString kTicket = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kOther = QStringLiteral("fedcba9876543210fedcba9876543210");
 
+// The shown dialogs titled as the question is.
 QList<QDialog *> openDialogs()
 {
     QList<QDialog *> out;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()
-                                                  && d->objectName() == QLatin1String("webTicketDialog"))
+                                                  && d->accessibleName() == QStringLiteral("确认登录"))
             out << d;
     return out;
 }
 
-QPushButton *button(QDialog *dialog, const QString &text)
+QAbstractButton *button(QDialog *dialog, const QString &text)
 {
-    for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        if (b->text() == text)
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+        if (b->text() == text && b->isVisible())
             return b;
     return nullptr;
+}
+
+QList<LzText *> textsIn(QWidget *w)
+{
+    return w->findChildren<LzText *>();
 }
 
 QStringList labelTexts(QWidget *w)
 {
     QStringList out;
-    for (QLabel *l : w->findChildren<QLabel *>())
-        out << l->text();
+    for (LzText *t : textsIn(w))
+        out << t->text();
     return out;
 }
 
+// The letter disc's text and the name beside it, as the user box shows them.
+std::pair<QString, QString> userBox(QDialog *d, const QString &letter)
+{
+    for (LzText *t : textsIn(d))
+        if (t->text() == letter && t->parentWidget() && t->parentWidget()->parentWidget()) {
+            const QList<LzText *> inBox = textsIn(t->parentWidget()->parentWidget());
+            if (inBox.size() == 2)
+                return {inBox[0]->text(), inBox[1]->text()};
+        }
+    return {};
+}
+
+// Texts of the floating notices shown on window, bottom first.
 QStringList notices(QWidget *window)
 {
+    QList<QWidget *> shown;
+    for (QWidget *n : window->findChildren<QWidget *>(QStringLiteral("floatingNotice")))
+        if (n->isVisible())
+            shown << n;
+    std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->y() > b->y(); });
     QStringList out;
-    for (QLabel *l : window->findChildren<QLabel *>(QStringLiteral("floatingNotice")))
-        out << l->text();
+    for (QWidget *n : shown)
+        out << n->accessibleName();
     return out;
 }
 
@@ -130,11 +156,35 @@ private slots:
         QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80x") << QString::fromUtf8("\xF0\x9F\x98\x80");
     }
 
+    // The letter disc in the user box, beside the name.
     void avatar()
     {
         QFETCH(QString, name);
         QFETCH(QString, letter);
-        QCOMPARE(avatarLetter(name), letter);
+        Fixture f;
+        f.signIn(name);
+        auto &result = f.answers[0];
+        confirmInto(&result, f.screen, kTicket, QString());
+        QTRY_COMPARE(openDialogs().size(), 1);
+        QDialog *d = openDialogs().first();
+        QCOMPARE(userBox(d, letter), std::make_pair(letter, name));
+        d->reject();
+        QTRY_VERIFY(result);
+    }
+
+    // A new notice goes above the one on screen; both stay, each the notice width.
+    void noticesStack()
+    {
+        Fixture f;
+        showFloatingNotice(f.screen, QStringLiteral("一"));
+        showFloatingNotice(f.screen, QStringLiteral("二"));
+        QCOMPARE(notices(f.window.get()), (QStringList{"一", "二"}));
+        for (QWidget *n : f.window->findChildren<QWidget *>(QStringLiteral("floatingNotice"))) {
+            QCOMPARE(n->width(), 420);
+            QVERIFY(n->geometry().bottom() < f.window->height() - 19);
+        }
+        showFloatingNotice(nullptr, QStringLiteral("三"));
+        QCOMPARE(notices(f.window.get()).size(), 2);
     }
 
     void notSignedIn()
@@ -156,8 +206,8 @@ private slots:
         confirmInto(&result, f.screen, kTicket, QStringLiteral("网页端"));
         QTRY_COMPARE(openDialogs().size(), 1);
         QDialog *d = openDialogs().first();
-        QCOMPARE(d->windowTitle(), QStringLiteral("确认登录"));
         QCOMPARE(d->windowModality(), Qt::WindowModal);
+        QVERIFY(d->findChild<LzIcon *>() && d->findChild<LzIcon *>()->name() == QLatin1String("verified_user"));
         QCOMPARE(d->parentWidget(), f.window.get());
         const QStringList texts = labelTexts(d);
         for (const QString &t : {QStringLiteral("确认登录"), QStringLiteral("网页端请求使用你的账号登录（网页端）："),
@@ -168,6 +218,10 @@ private slots:
             QCOMPARE(l->textFormat(), Qt::PlainText);
         QVERIFY(button(d, QStringLiteral("取消")));
         QVERIFY(button(d, QStringLiteral("确认登录")));
+        // A click beside the dialog leaves it open.
+        QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::qWait(20);
+        QVERIFY(d->isVisible());
         QVERIFY(!result);
         QVERIFY(f.service.requests().isEmpty());
         button(d, QStringLiteral("取消"))->click();
@@ -182,8 +236,7 @@ private slots:
         confirmInto(&result, f.screen, kTicket, QString());
         QTRY_COMPARE(openDialogs().size(), 1);
         QDialog *d = openDialogs().first();
-        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("avatar"))->text(), QStringLiteral("?"));
-        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("name"))->text(), QString());
+        QCOMPARE(userBox(d, QStringLiteral("?")), std::make_pair(QStringLiteral("?"), QString()));
         QVERIFY(labelTexts(d).contains(QStringLiteral("网页端请求使用你的账号登录：")));
         d->reject();
         QTRY_VERIFY(result);
@@ -208,6 +261,7 @@ private slots:
                                       << -1; // Qt's HTTP stack tries a dropped request once more
         QTest::newRow("cancelled") << "取消" << fine << false << QStringList() << 0;
         QTest::newRow("closed") << "close" << fine << false << QStringList() << 0;
+        QTest::newRow("close button") << "关闭" << fine << false << QStringList() << 0;
     }
 
     void answers()
@@ -225,9 +279,16 @@ private slots:
         confirmInto(&answer, f.screen, kTicket, QStringLiteral("网页端"));
         QTRY_COMPARE(openDialogs().size(), 1);
         QDialog *d = openDialogs().first();
-        if (action == QLatin1String("close"))
+        if (action == QLatin1String("close")) {
             d->close();
-        else
+        } else if (action == QStringLiteral("关闭")) {
+            QWidget *closer = nullptr;
+            for (QWidget *w : d->findChildren<QWidget *>())
+                if (w->accessibleName() == action && w->isVisible())
+                    closer = w;
+            QVERIFY(closer);
+            QTest::mouseClick(closer, Qt::LeftButton, {}, closer->rect().center());
+        } else
             button(d, action)->click();
         QTRY_VERIFY(answer);
         QCOMPARE(*answer, result);

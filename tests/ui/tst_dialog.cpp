@@ -78,16 +78,19 @@ private slots:
     {
         QTest::addColumn<int>("how");
         QTest::addColumn<std::optional<int>>("expected");
-        QTest::newRow("action") << int(Close::Action) << std::optional<int>(7);
-        QTest::newRow("close button") << int(Close::CloseButton) << std::optional<int>();
-        QTest::newRow("backdrop") << int(Close::Backdrop) << std::optional<int>();
-        QTest::newRow("escape") << int(Close::Escape) << std::optional<int>();
+        QTest::addColumn<bool>("closeOnBackdrop");
+        QTest::newRow("action") << int(Close::Action) << std::optional<int>(7) << true;
+        QTest::newRow("close button") << int(Close::CloseButton) << std::optional<int>() << true;
+        QTest::newRow("backdrop") << int(Close::Backdrop) << std::optional<int>() << true;
+        QTest::newRow("escape") << int(Close::Escape) << std::optional<int>() << true;
+        QTest::newRow("backdrop ignored, then escape") << int(Close::Escape) << std::optional<int>() << false;
     }
 
     void closing()
     {
         QFETCH(int, how);
         QFETCH(std::optional<int>, expected);
+        QFETCH(bool, closeOnBackdrop);
         QWidget window;
         window.resize(900, 700);
         window.show();
@@ -98,11 +101,18 @@ private slots:
                          .subtitle = QStringLiteral("副标题"),
                          .child = new LzText(QStringLiteral("正文"), {}),
                          .actions = {LzDialog::action(QStringLiteral("七"), 7)},
-                         .width = 420});
+                         .width = 420,
+                         .closeOnBackdrop = closeOnBackdrop});
         LzDialog *d = openDialog();
         QVERIFY(d);
         QVERIFY(QTest::qWaitForWindowExposed(d));
         QVERIFY(!result);
+        if (!closeOnBackdrop) {
+            closeBy(d, Close::Backdrop, {});
+            QTest::qWait(20);
+            QVERIFY(!result);
+            QVERIFY(d->isVisible());
+        }
         QCOMPARE(d->geometry(), window.geometry());
         QCOMPARE(d->frameRect().width(), 420);
         QPointer<LzDialog> guard(d);
