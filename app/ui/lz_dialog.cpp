@@ -56,15 +56,15 @@ void LzDialogOutcome::close()
     emit done();
 }
 
-LzDialog::LzDialog(QWidget *context, LzDialogSpec spec)
+LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
-      m_spec(std::move(spec)), m_window(context ? context->window() : nullptr), m_frame(new DialogFrame(this)),
+      m_desc(std::move(desc)), m_window(context ? context->window() : nullptr), m_frame(new DialogFrame(this)),
       m_head(new QWidget), m_scroll(new QScrollArea)
 {
     setObjectName(QStringLiteral("LzDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::WindowModal);
-    setAccessibleName(m_spec.title);
+    setAccessibleName(m_desc.title);
     connect(this, &QDialog::finished, this, [o = m_outcome] { o->close(); });
 
     auto *col = new QVBoxLayout(m_frame);
@@ -75,17 +75,17 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec spec)
     auto *headRow = new QHBoxLayout(m_head);
     headRow->setContentsMargins(22, 20, 14, 0);
     headRow->setSpacing(0);
-    if (!m_spec.titleIcon.isEmpty()) {
-        headRow->addWidget(new LzIcon(m_spec.titleIcon, 20, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignTop);
+    if (!m_desc.titleIcon.isEmpty()) {
+        headRow->addWidget(new LzIcon(m_desc.titleIcon, 20, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignTop);
         headRow->addSpacing(8);
     }
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(new LzText(m_spec.title, {.size = 16.5, .weight = 600, .color = QColor::fromRgba(Lz::kText),
+    titles->addWidget(new LzText(m_desc.title, {.size = 16.5, .weight = 600, .color = QColor::fromRgba(Lz::kText),
                                                 .maxLines = 0}));
-    if (!m_spec.subtitle.isEmpty()) {
+    if (!m_desc.subtitle.isEmpty()) {
         titles->addSpacing(4);
-        titles->addWidget(new LzText(m_spec.subtitle, {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText),
+        titles->addWidget(new LzText(m_desc.subtitle, {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText),
                                                        .maxLines = 0}));
     }
     headRow->addLayout(titles, 1);
@@ -107,8 +107,8 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec spec)
     auto *bodyCol = new QVBoxLayout(bodyHost);
     bodyCol->setContentsMargins(22, 6, 22, 8);
     bodyCol->setSpacing(0);
-    if (m_spec.child)
-        bodyCol->addWidget(m_spec.child);
+    if (m_desc.child)
+        bodyCol->addWidget(m_desc.child);
     m_scroll->setWidget(bodyHost);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -117,7 +117,7 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec spec)
     bodyHost->setAutoFillBackground(false);
     col->addWidget(m_scroll, 1);
 
-    if (!m_spec.actions.isEmpty()) {
+    if (!m_desc.actions.isEmpty()) {
         m_divider = new Divider;
         col->addWidget(m_divider);
         m_actionsRow = new QWidget;
@@ -125,7 +125,7 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec spec)
         row->setContentsMargins(22, 14, 22, 18);
         row->setSpacing(10);
         row->addStretch(1);
-        for (QWidget *a : m_spec.actions)
+        for (QWidget *a : m_desc.actions)
             row->addWidget(a);
         col->addWidget(m_actionsRow);
     } else {
@@ -176,7 +176,7 @@ void LzDialog::cover()
     if (m_window)
         setGeometry(m_window->geometry());
     else
-        resize(m_spec.width + 2 * kEdge, kMaxHeight + 2 * kEdge);
+        resize(m_desc.width + 2 * kEdge, kMaxHeight + 2 * kEdge);
     placeFrame();
 }
 
@@ -187,11 +187,11 @@ QRect LzDialog::frameRect() const
 
 void LzDialog::placeFrame()
 {
-    const int w = qMax(0, qMin(m_spec.width, width() - 2 * kEdge));
+    const int w = qMax(0, qMin(m_desc.width, width() - 2 * kEdge));
     const int innerW = w - 44;
     int bodyH = 14;
-    if (m_spec.child) {
-        QWidget *c = m_spec.child;
+    if (m_desc.child) {
+        QWidget *c = m_desc.child;
         int needed = qMax(c->sizeHint().height(), qMax(c->minimumSizeHint().height(), c->minimumHeight()));
         if (c->hasHeightForWidth())
             needed = qMax(needed, c->heightForWidth(innerW));
@@ -221,7 +221,7 @@ void LzDialog::mousePressEvent(QMouseEvent *e)
 {
     if (!m_frame->geometry().contains(e->position().toPoint())) {
         e->accept();
-        if (m_spec.closeOnBackdrop)
+        if (m_desc.closeOnBackdrop)
             reject();
         return;
     }

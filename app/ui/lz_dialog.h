@@ -41,7 +41,7 @@ signals:
 };
 
 // The kit's modal dialog over a dimmed backdrop. It never picks a result itself: actions and the
-// body close it with a value (finishFrom); the close button, a backdrop click (unless the spec
+// body close it with a value (finishFrom); the close button, a backdrop click (unless the description
 // turns that off) and Escape close it with none.
 class LzDialog : public QDialog
 {
@@ -51,7 +51,7 @@ public:
     static constexpr int kEdge = 24;
     static constexpr int kMaxHeight = 640;
 
-    LzDialog(QWidget *context, LzDialogSpec spec);
+    LzDialog(QWidget *context, LzDialogSpec desc);
     ~LzDialog() override;
 
     // Closes the dialog that holds inside with value.
@@ -81,7 +81,7 @@ private:
     void cover();
     void placeFrame();
 
-    LzDialogSpec m_spec;
+    LzDialogSpec m_desc;
     QPointer<QWidget> m_window;
     QWidget *m_frame;
     QWidget *m_head;
@@ -94,9 +94,9 @@ private:
 
 // Opens the dialog and answers the value it was closed with, or none.
 template <class T>
-QCoro::Task<std::optional<T>> showLzDialog(QWidget *context, LzDialogSpec spec)
+QCoro::Task<std::optional<T>> showLzDialog(QWidget *context, LzDialogSpec desc)
 {
-    auto *dialog = new LzDialog(context, std::move(spec));
+    auto *dialog = new LzDialog(context, std::move(desc));
     const std::shared_ptr<LzDialogOutcome> outcome = dialog->outcome();
     dialog->open();
     if (!outcome->closed)

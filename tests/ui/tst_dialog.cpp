@@ -60,9 +60,9 @@ class TestDialog : public QObject
 {
     Q_OBJECT
 
-    QCoro::Task<> ask(QWidget *context, std::optional<std::optional<int>> *out, LzDialogSpec spec)
+    QCoro::Task<> ask(QWidget *context, std::optional<std::optional<int>> *out, LzDialogSpec desc)
     {
-        *out = co_await showLzDialog<int>(context, std::move(spec));
+        *out = co_await showLzDialog<int>(context, std::move(desc));
     }
 
     QCoro::Task<> confirm(QWidget *context, std::optional<bool> *out, bool danger)
