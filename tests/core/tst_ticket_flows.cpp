@@ -8,6 +8,7 @@
 #include "ui/lz_text.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/ui_find.h"
 #include "fakes/test_env.h"
 
 #include <QApplication>
@@ -28,22 +29,15 @@ const QString kEndpoint = QStringLiteral("client_auth.php");
 
 QList<QDialog *> openDialogs()
 {
-    QList<QDialog *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()
-                                                  && d->accessibleName() == QStringLiteral("确认登录"))
-            out << d;
-    return out;
+    return visibleDialogs(QStringLiteral("确认登录"));
 }
 
 void press(QDialog *dialog, const QString &text)
 {
-    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
-        if (b->text() == text && b->isVisible()) {
-            b->click();
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no button ") + text));
+    if (QAbstractButton *b = visibleButton(dialog, text))
+        b->click();
+    else
+        QFAIL(qPrintable(QStringLiteral("no button ") + text));
 }
 
 struct Answer

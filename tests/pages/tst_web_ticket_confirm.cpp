@@ -5,6 +5,7 @@
 #include "ui/lz_text.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/ui_find.h"
 #include "fakes/test_env.h"
 
 #include <QApplication>
@@ -20,23 +21,14 @@ namespace {
 const QString kTicket = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kOther = QStringLiteral("fedcba9876543210fedcba9876543210");
 
-// The shown dialogs titled as the question is.
 QList<QDialog *> openDialogs()
 {
-    QList<QDialog *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible()
-                                                  && d->accessibleName() == QStringLiteral("确认登录"))
-            out << d;
-    return out;
+    return visibleDialogs(QStringLiteral("确认登录"));
 }
 
 QAbstractButton *button(QDialog *dialog, const QString &text)
 {
-    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
-        if (b->text() == text && b->isVisible())
-            return b;
-    return nullptr;
+    return visibleButton(dialog, text);
 }
 
 QList<LzText *> textsIn(QWidget *w)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+// Finding widgets the way a user does: by what they show.
+
+// The shown top-level dialogs with this accessible name (their title).
+inline QList<QDialog *> visibleDialogs(const QString &name)
+{
+    QList<QDialog *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->accessibleName() == name)
+            out << d;
+    return out;
+}
+
+// The visible button inside root whose text is text, or nullptr.
+inline QAbstractButton *visibleButton(QWidget *root, const QString &text)
+{
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+        if (b->text() == text && b->isVisible())
+            return b;
+    return nullptr;
+}
