@@ -26,3 +26,24 @@ inline QAbstractButton *visibleButton(QWidget *root, const QString &text)
             return b;
     return nullptr;
 }
+
+#include "ui/lz_btn.h"
+#include "ui/lz_dialog.h"
+
+// The kit dialog on screen, or nullptr.
+inline LzDialog *openDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<LzDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// The kit button inside root labelled label, or nullptr.
+inline LzBtn *buttonLabelled(QWidget *root, const QString &label)
+{
+    for (LzBtn *b : root->findChildren<LzBtn *>())
+        if (b->text() == label)
+            return b;
+    return nullptr;
+}

@@ -1,3 +1,4 @@
+#include "fakes/ui_find.h"
 #include "core/gateway_state.h"
 #include "core/http_call.h"
 #include "core/navigation.h"
@@ -106,21 +107,6 @@ void click(QWidget *w)
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
-LzDialog *openDialog()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<LzDialog *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-LzBtn *buttonLabelled(QWidget *root, const QString &label)
-{
-    for (LzBtn *b : root->findChildren<LzBtn *>())
-        if (b->text() == label)
-            return b;
-    return nullptr;
-}
 
 QString toastText(QWidget *w)
 {

@@ -1,3 +1,4 @@
+#include "fakes/ui_find.h"
 #include "core/launcher.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
@@ -14,21 +15,6 @@ namespace {
 
 enum class Close { Action, Cancel, CloseButton, Backdrop, Escape };
 
-LzDialog *openDialog()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<LzDialog *>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-LzBtn *buttonLabelled(QWidget *root, const QString &label)
-{
-    for (LzBtn *b : root->findChildren<LzBtn *>())
-        if (b->text() == label)
-            return b;
-    return nullptr;
-}
 
 void closeBy(LzDialog *d, Close how, const QString &actionLabel)
 {
