@@ -51,7 +51,7 @@ int main()
     qsizetype sink = 0;
     const int rounds = 30;
     const double parse = bestMs(rounds, [&] { sink += QJsonDocument::fromJson(body).object().size(); });
-    const double read = bestMs(rounds, [&] { sink += EngineApi::readTasks(Api::decode(body)).size(); });
+    const double read = bestMs(rounds, [&] { sink += EngineApi::readTaskBody(body).size(); });
     const double ratio = read / parse;
     std::printf("tasks 10000 (%lld bytes): JSON parse %.2f ms, into TaskInfo %.2f ms, ratio %.2f (limit 1.50)%s\n",
                 static_cast<long long>(body.size()), parse, read, ratio, sink ? "" : " ");

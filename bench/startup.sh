@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from process start to the first painted frame, and resident memory once the
 # root is shown, for the client beside a bare Qt window started the same way.
-#   bench/startup.sh [RUNS]        (builds a release into build/release first)
+#   bench/startup.sh [RUNS]        (builds a release into build/bench first)
 # Runs under Xvfb when it is installed, else on the offscreen platform.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-15}
 build="$root/build/bench"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANZO_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANZO_BUILD_TESTS=OFF -DLANZO_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" >/dev/null
 
 xvfb=""

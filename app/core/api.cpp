@@ -149,8 +149,8 @@ QNetworkRequest Api::request(const QUrl &url) const
     return r;
 }
 
-QCoro::Task<QJsonValue> Api::send(QByteArray verb, QUrl url, QByteArray body, bool json,
-                                  std::chrono::milliseconds limit) const
+QCoro::Task<HttpResult> Api::exchange(QByteArray verb, QUrl url, QByteArray body, bool json,
+                                      std::chrono::milliseconds limit) const
 {
     QNetworkRequest r = request(url);
     if (json)
@@ -161,6 +161,13 @@ QCoro::Task<QJsonValue> Api::send(QByteArray verb, QUrl url, QByteArray body, bo
     const HttpResult reply = co_await httpSendOrThrow(r, verb, body, limit, options);
     if (reply.status >= 400)
         throw EngineError(errorText(reply.status, reply.body), reply.status);
+    co_return reply;
+}
+
+QCoro::Task<QJsonValue> Api::send(QByteArray verb, QUrl url, QByteArray body, bool json,
+                                  std::chrono::milliseconds limit) const
+{
+    const HttpResult reply = co_await exchange(verb, std::move(url), std::move(body), json, limit);
     // Removing or changing something may well be answered with no content at all.
     if ((verb == "DELETE" || verb == "PATCH") && reply.status >= 200 && reply.status < 300
         && reply.body.trimmed().isEmpty())
@@ -171,6 +178,11 @@ QCoro::Task<QJsonValue> Api::send(QByteArray verb, QUrl url, QByteArray body, bo
 QCoro::Task<QJsonValue> Api::get(QString path, std::optional<ApiQuery> query) const
 {
     co_return co_await send("GET", url(path, query), {}, false, g_limits.get);
+}
+
+QCoro::Task<QByteArray> Api::getBody(QString path, std::optional<ApiQuery> query) const
+{
+    co_return (co_await exchange("GET", url(path, query), {}, false, g_limits.get)).body;
 }
 
 QCoro::Task<QJsonValue> Api::post(QString path, QJsonObject body) const
@@ -192,14 +204,7 @@ QCoro::Task<QJsonValue> Api::del(QString path) const
 
 QCoro::Task<QByteArray> Api::bytes(ApiQuery query) const
 {
-    HttpOptions options;
-    options.manager = &client();
-    options.connectLimit = g_limits.connect;
-    const HttpResult reply =
-        co_await httpSendOrThrow(request(url(QStringLiteral("/api/qr"), query)), "GET", {}, g_limits.bytes, options);
-    if (reply.status >= 400)
-        throw EngineError(errorText(reply.status, reply.body), reply.status);
-    co_return reply.body;
+    co_return (co_await exchange("GET", url(QStringLiteral("/api/qr"), query), {}, false, g_limits.bytes)).body;
 }
 
 QCoro::Task<QJsonObject> Api::uploadFile(QString localPath) const

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 class QNetworkAccessManager;
+struct HttpResult;
 
 // A refusal of the engine (its "detail" or the status), a reply that does not decode, or a file
 // that cannot be read. The message is shown as it is.
@@ -58,6 +59,8 @@ public:
     QString token() const { return m_token; }
 
     QCoro::Task<QJsonValue> get(QString path, std::optional<ApiQuery> query = std::nullopt) const;
+    // The same exchange as get(), answering the body undecoded for a reader of its own.
+    QCoro::Task<QByteArray> getBody(QString path, std::optional<ApiQuery> query = std::nullopt) const;
     QCoro::Task<QJsonValue> post(QString path, QJsonObject body) const;
     QCoro::Task<QJsonValue> patch(QString path, QJsonObject body, std::optional<ApiQuery> query = std::nullopt) const;
     QCoro::Task<QJsonValue> del(QString path) const;
@@ -94,6 +97,9 @@ private:
     QNetworkRequest request(const QUrl &url) const;
     QCoro::Task<QJsonValue> send(QByteArray verb, QUrl url, QByteArray body, bool json,
                                  std::chrono::milliseconds limit) const;
+    // A reply with a status below 400; every failure thrown.
+    QCoro::Task<HttpResult> exchange(QByteArray verb, QUrl url, QByteArray body, bool json,
+                                     std::chrono::milliseconds limit) const;
 
     QString m_base;
     QString m_token;

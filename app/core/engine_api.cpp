@@ -1,6 +1,7 @@
 #include "core/engine_api.h"
 
 #include "core/json_read.h"
+#include "core/task_list_scan.h"
 
 #include <QJsonArray>
 
@@ -63,6 +64,13 @@ QList<PlatformInfo> EngineApi::readPlatforms(const QJsonValue &reply) { return s
 QList<AccountInfo> EngineApi::readAccounts(const QJsonValue &reply) { return strictList<AccountInfo>(reply); }
 QList<TaskInfo> EngineApi::readTasks(const QJsonValue &reply) { return strictList<TaskInfo>(reply); }
 
+QList<TaskInfo> EngineApi::readTaskBody(const QByteArray &body)
+{
+    if (std::optional<QList<TaskInfo>> fast = scanTaskList(body))
+        return *std::move(fast);
+    return readTasks(Api::decode(body));
+}
+
 QCoro::Task<EngineHealth> EngineApi::health() const
 {
     co_return EngineHealth::fromJson(strictObject(co_await m_api.get(QStringLiteral("/api/health"))));
@@ -115,7 +123,7 @@ QCoro::Task<QByteArray> EngineApi::qrImage(QString platform, QString account) co
 QCoro::Task<QList<TaskInfo>> EngineApi::tasks() const
 {
     const ApiQuery query{{QStringLiteral("limit"), QString::number(kTaskLimit)}};
-    co_return readTasks(co_await m_api.get(QStringLiteral("/api/tasks"), query));
+    co_return readTaskBody(co_await m_api.getBody(QStringLiteral("/api/tasks"), query));
 }
 
 QCoro::Task<TaskStatus> EngineApi::task(QString id) const

@@ -95,6 +95,8 @@ public:
     static QList<PlatformInfo> readPlatforms(const QJsonValue &reply);
     static QList<AccountInfo> readAccounts(const QJsonValue &reply);
     static QList<TaskInfo> readTasks(const QJsonValue &reply);
+    // The same from the undecoded reply body: read straight from its bytes when that gives the same records.
+    static QList<TaskInfo> readTaskBody(const QByteArray &body);
 
     static constexpr int kTaskLimit = 60;
 

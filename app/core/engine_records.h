@@ -68,6 +68,7 @@ struct TaskInfo
     QString createdAt;
 
     bool running() const;
+    bool operator==(const TaskInfo &) const = default;
 
     static TaskInfo fromJson(const QJsonObject &o);
 };

@@ -60,8 +60,6 @@ QString writeFile(const QString &path, const QByteArray &content)
     return path;
 }
 
-QJsonObject parse(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
-
 } // namespace
 
 class TestEngineApi : public QObject

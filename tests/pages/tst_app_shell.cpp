@@ -68,7 +68,8 @@ struct Frame
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<LzDialog *>(w) || qobject_cast<UserMenuPopup *>(w))
                 w->deleteLater();
-        QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000);
+        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000))
+            qWarning("requests still in flight when the frame goes");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         GatewayState::I().resetForTest();
         Seal::setBackend(nullptr);
@@ -88,7 +89,7 @@ struct Frame
     // Waits until the engine state's first load and the update check are done.
     void settle()
     {
-        QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000);
+        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000));
         QTest::qWait(20);
     }
 
@@ -150,7 +151,7 @@ private slots:
         for (const QString &k : s->sideBar()->shownKeys())
             if (s->sideBar()->entry(k)->selected())
                 shownMarked << k;
-        for (const QString &k : {"distribute", "publish", "accounts", "chat", "mall"})
+        for (const char *k : {"distribute", "publish", "accounts", "chat", "mall"})
             if (s->topBar()->entry(k)->selected())
                 shownMarked << k;
         QFETCH(QString, marked);
