@@ -50,30 +50,31 @@ QString replyErrorText(QNetworkReply *reply)
 
 namespace {
 
+// Makes timer a single shot that marks the exchange timed out and aborts the reply.
+void abortOnTimeout(QTimer &timer, QNetworkReply *reply, bool &timedOut)
+{
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        reply->abort();
+    });
+}
+
 // Runs one reply to its end under the limits and collects what came back.
 QCoro::Task<HttpResult> runExchange(QNetworkReply *reply, std::chrono::milliseconds limit, HttpOptions options)
 {
     HttpResult result;
     bool connectTimedOut = false;
     QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&result, reply] {
-        result.timedOut = true;
-        reply->abort();
-    });
+    abortOnTimeout(timer, reply, result.timedOut);
     timer.start(limit);
     if (options.limitEndsAtHeaders)
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
 
     QTimer connectTimer;
     if (options.connectLimit.count() > 0) {
-        connectTimer.setSingleShot(true);
+        abortOnTimeout(connectTimer, reply, connectTimedOut);
         connectTimer.setInterval(options.connectLimit);
-        QObject::connect(&connectTimer, &QTimer::timeout, reply, [&result, &connectTimedOut, reply] {
-            result.timedOut = true;
-            connectTimedOut = true;
-            reply->abort();
-        });
         // A reused connection never starts connecting, so only new connections are timed.
         QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &connectTimer,
                          qOverload<>(&QTimer::start));
@@ -82,12 +83,12 @@ QCoro::Task<HttpResult> runExchange(QNetworkReply *reply, std::chrono::milliseco
     }
 
     if (!reply->isFinished()) {
-        ++g_inFlight;
+        const HttpCallInFlight counted;
         co_await qCoro(reply).waitForFinished();
-        --g_inFlight;
     }
     timer.stop();
     connectTimer.stop();
+    result.timedOut = result.timedOut || connectTimedOut;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.status = status.isValid() && !result.timedOut ? status.toInt() : 0;
@@ -167,11 +168,7 @@ QCoro::Task<HttpResult> httpDownload(QNetworkRequest request, QIODevice *sink,
     QString writeError;
     qint64 received = 0;
     QTimer stall;
-    stall.setSingleShot(true);
-    QObject::connect(&stall, &QTimer::timeout, reply, [&result, reply] {
-        result.timedOut = true;
-        reply->abort();
-    });
+    abortOnTimeout(stall, reply, result.timedOut);
     stall.start(stallLimit);
 
     auto drain = [&, reply] {
@@ -199,9 +196,10 @@ QCoro::Task<HttpResult> httpDownload(QNetworkRequest request, QIODevice *sink,
         drain();
     });
 
-    ++g_inFlight;
-    co_await qCoro(reply).waitForFinished();
-    --g_inFlight;
+    {
+        const HttpCallInFlight counted;
+        co_await qCoro(reply).waitForFinished();
+    }
     stall.stop();
     if (reply->bytesAvailable() > 0)
         drain();
