@@ -7,89 +7,86 @@ EngineApi PlatformApi::engine() const
     return EngineApi(*m_api);
 }
 
+template<typename R, typename... Params, typename... Args>
+QCoro::Task<R> PlatformApi::call(QCoro::Task<R> (EngineApi::*method)(Params...) const, Args... args) const
+{
+    // The client is copied into this frame, so that it outlives the call even when this object does not.
+    const EngineApi e = engine();
+    co_return co_await (e.*method)(std::move(args)...);
+}
+
 QCoro::Task<QList<ScheduleInfo>> PlatformApi::schedules() const
 {
-    const EngineApi e = engine();
-    co_return co_await e.schedules();
+    return call(&EngineApi::schedules);
 }
 
 QCoro::Task<ScheduleInfo> PlatformApi::createSchedule(QString name, QString file, QString title, QString description,
                                                       QString kind, QList<ScheduleTarget> targets, QString runAt,
                                                       QString repeat) const
 {
-    const EngineApi e = engine();
-    co_return co_await e.createSchedule(name, file, title, description, kind, targets, runAt, repeat);
+    return call(&EngineApi::createSchedule, std::move(name), std::move(file), std::move(title),
+                std::move(description), std::move(kind), std::move(targets), std::move(runAt), std::move(repeat));
 }
 
 QCoro::Task<> PlatformApi::patchSchedule(QString id, bool enabled) const
 {
-    const EngineApi e = engine();
-    co_await e.patchSchedule(id, enabled);
+    return call(&EngineApi::patchSchedule, std::move(id), enabled);
 }
 
 QCoro::Task<> PlatformApi::deleteSchedule(QString id) const
 {
-    const EngineApi e = engine();
-    co_await e.deleteSchedule(id);
+    return call(&EngineApi::deleteSchedule, std::move(id));
 }
 
 QCoro::Task<QString> PlatformApi::runSchedule(QString id) const
 {
-    const EngineApi e = engine();
-    co_return co_await e.runSchedule(id);
+    return call(&EngineApi::runSchedule, std::move(id));
 }
 
 QCoro::Task<QList<TemplateInfo>> PlatformApi::templates() const
 {
-    const EngineApi e = engine();
-    co_return co_await e.templates();
+    return call(&EngineApi::templates);
 }
 
 QCoro::Task<TemplateInfo> PlatformApi::createTemplate(QString name, QString title, QString description,
                                                       QStringList tags) const
 {
-    const EngineApi e = engine();
-    co_return co_await e.createTemplate(name, title, description, tags);
+    return call(&EngineApi::createTemplate, std::move(name), std::move(title), std::move(description),
+                std::move(tags));
 }
 
 QCoro::Task<> PlatformApi::deleteTemplate(QString id) const
 {
-    const EngineApi e = engine();
-    co_await e.deleteTemplate(id);
+    return call(&EngineApi::deleteTemplate, std::move(id));
 }
 
 QCoro::Task<> PlatformApi::useTemplate(QString id) const
 {
-    const EngineApi e = engine();
-    co_await e.useTemplate(id);
+    return call(&EngineApi::useTemplate, std::move(id));
 }
 
 QCoro::Task<StatsData> PlatformApi::stats(int days) const
 {
-    const EngineApi e = engine();
-    co_return co_await e.stats(days);
+    return call(&EngineApi::stats, days);
 }
 
 QCoro::Task<QList<AssetInfo>> PlatformApi::assets() const
 {
-    const EngineApi e = engine();
-    co_return co_await e.uploads();
+    return call(&EngineApi::uploads);
 }
 
 QCoro::Task<> PlatformApi::patchAsset(QString path, QString title, QStringList tags, QString note) const
 {
-    const EngineApi e = engine();
-    co_await e.patchUpload(path, title, tags, note);
+    return call(&EngineApi::patchUpload, std::move(path), std::move(title), std::move(tags), std::move(note));
 }
 
 QCoro::Task<> PlatformApi::patchAccount(QString platform, QString account, QString group, QString note) const
 {
-    const EngineApi e = engine();
-    co_await e.patchAccount(platform, account, group, note);
+    return call(&EngineApi::patchAccount, std::move(platform), std::move(account), std::move(group),
+                std::move(note));
 }
 
 QCoro::Task<qint64> PlatformApi::checkAll() const
 {
-    const EngineApi e = engine();
-    co_return co_await e.checkAll();
+    return call(&EngineApi::checkAll);
 }

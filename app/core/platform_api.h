@@ -34,8 +34,10 @@ public:
     static QString notConnectedText() { return QStringLiteral("本地引擎未连接"); }
 
 private:
-    // A copy, so that a call keeps its client even when this object is gone.
     EngineApi engine() const;
+    // Runs one engine call on a copy of the client; "本地引擎未连接" without one.
+    template<typename R, typename... Params, typename... Args>
+    QCoro::Task<R> call(QCoro::Task<R> (EngineApi::*method)(Params...) const, Args... args) const;
 
     std::optional<Api> m_api;
 };
