@@ -8,14 +8,6 @@ using namespace JsonRead;
 
 namespace {
 
-QString requiredText(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isString())
-        throw RecordError(QStringLiteral("字段“%1”应为文本").arg(key));
-    return v.toString();
-}
-
 bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
 
 } // namespace

@@ -30,6 +30,14 @@ QString text(const QJsonObject &o, const QString &key, const QString &def)
     return v.toString();
 }
 
+QString requiredText(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    if (!v.isString())
+        wrongType(key, "文本");
+    return v.toString();
+}
+
 qint64 integer(const QJsonObject &o, const QString &key, qint64 def)
 {
     const QJsonValue v = o.value(key);

@@ -19,6 +19,8 @@ public:
 namespace JsonRead {
 
 QString text(const QJsonObject &o, const QString &key, const QString &def = {});
+// A text that must be there: absent and null throw as well.
+QString requiredText(const QJsonObject &o, const QString &key);
 qint64 integer(const QJsonObject &o, const QString &key, qint64 def = 0); // any number, truncated
 double real(const QJsonObject &o, const QString &key, double def = 0);
 bool flag(const QJsonObject &o, const QString &key); // only the literal true
