@@ -153,12 +153,11 @@ public:
         if (!take('{'))
             return false;
         bool haveList = false;
-        if (!peekTake('}')) {
+        if (!take('}')) {
             do {
                 const char *key = nullptr;
                 qsizetype keySize = 0;
-                bool escaped = false;
-                if (!rawString(&key, &keySize, &escaped) || escaped || !colon())
+                if (!plainKey(&key, &keySize))
                     return false;
                 if (keySize == 4 && !std::memcmp(key, "list", 4)) {
                     if (haveList || !taskArray(out))
@@ -180,7 +179,7 @@ private:
     {
         if (!take('['))
             return false;
-        if (peekTake(']'))
+        if (take(']'))
             return true;
         do {
             TaskInfo task;
@@ -198,12 +197,11 @@ private:
         QString *fields[] = {&t.id,     &t.batchId, &t.platform, &t.account,  &t.kind,
                              &t.title,  &t.status,  &t.message,  &t.createdAt};
         unsigned seen = 0;
-        if (!peekTake('}')) {
+        if (!take('}')) {
             do {
                 const char *key = nullptr;
                 qsizetype keySize = 0;
-                bool escaped = false;
-                if (!rawString(&key, &keySize, &escaped) || escaped || !colon())
+                if (!plainKey(&key, &keySize))
                     return false;
                 const Field f = fieldOf(key, keySize);
                 if (f == Unknown) {
@@ -226,6 +224,13 @@ private:
                 return false;
         }
         return seen & (1u << Id);
+    }
+
+    // An object key without escapes (an escaped one is left to the JSON path) and the colon after it.
+    bool plainKey(const char **key, qsizetype *size)
+    {
+        bool escaped = false;
+        return rawString(key, size, &escaped) && !escaped && colon();
     }
 
     // A string's raw bytes between the quotes, checked; whether it holds escapes.
@@ -288,7 +293,7 @@ private:
         }
         case '{':
             ++m_p;
-            if (peekTake('}'))
+            if (take('}'))
                 return true;
             do {
                 const char *raw = nullptr;
@@ -301,7 +306,7 @@ private:
             return take('}');
         case '[':
             ++m_p;
-            if (peekTake(']'))
+            if (take(']'))
                 return true;
             do {
                 if (!skipValue(depth + 1))
@@ -372,7 +377,6 @@ private:
         return true;
     }
 
-    bool peekTake(char c) { return take(c); }
     bool colon() { return take(':'); }
     bool comma() { return take(','); }
 
