@@ -1054,7 +1054,9 @@ QCoro::Task<> LoginPage::startQr()
         self->m_qrView->setText(t.qr);
         self->m_qrExpiry = self->now().addSecs(t.expireIn);
         self->setQrState(QStringLiteral("ready"), QStringLiteral("打开手机相机扫一扫，在手机上点「确认登录」"));
-        self->m_pollTimer->start();
+        // A code that arrives after the back arrow is abandoned with the pane.
+        if (self->m_qrMode)
+            self->m_pollTimer->start();
     } catch (const std::exception &e) {
         Log::w(kTag, QStringLiteral("二维码生成失败：") + failureText(e));
         if (self && gen == self->m_qrGen) {
