@@ -125,11 +125,11 @@ QCoro::Task<> LanzoApp::boot()
                                             m_args.launchUrl ? maskLinkSecrets(*m_args.launchUrl)
                                                              : QStringLiteral("-")));
 
-    co_await startBridge();
-    if (!self)
-        co_return;
+    startBridge();
 
     co_await DeepLink::ensureDir();
+    if (!self)
+        co_return;
     std::optional<QString> link = m_args.launchUrl;
     if (!link)
         link = co_await DeepLink::takePending();
@@ -154,7 +154,7 @@ QCoro::Task<> LanzoApp::boot()
     emit booted();
 }
 
-QCoro::Task<int> LanzoApp::startBridge()
+void LanzoApp::startBridge()
 {
     auto *bridge = new BridgeServer(
         [this](QString ticket, QString origin) { return onBridgeTicket(std::move(ticket), std::move(origin)); },
@@ -163,7 +163,6 @@ QCoro::Task<int> LanzoApp::startBridge()
     m_bridge = bridge;
     Log::i(QStringLiteral("bridge"), port < 1 ? QStringLiteral("本地桥启动失败（端口占用）")
                                               : QStringLiteral("本地桥已启动 :%1").arg(port));
-    co_return port;
 }
 
 void LanzoApp::stopBridge()

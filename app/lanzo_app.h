@@ -67,7 +67,7 @@ signals:
 
 private:
     QCoro::Task<> boot();
-    QCoro::Task<int> startBridge();
+    void startBridge();
     void stopBridge();
     void onSession();
     QCoro::Task<> pulse();

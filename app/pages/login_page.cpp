@@ -353,11 +353,19 @@ protected:
     }
 };
 
+// A column on w without margins or gaps.
+QVBoxLayout *tightColumn(QWidget *w)
+{
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    return col;
+}
+
 QWidget *centredColumn(QList<QWidget *> items, int gap)
 {
     auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *col = tightColumn(w);
     col->setSpacing(gap);
     col->addStretch(1);
     for (QWidget *i : items)
@@ -616,9 +624,7 @@ LzInput *LoginPage::field(QWidget *pane, const QString &label, const QString &hi
 QWidget *LoginPage::buildLoginPane()
 {
     auto *pane = new QWidget;
-    auto *col = new QVBoxLayout(pane);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = tightColumn(pane);
     heading(col, QStringLiteral("欢迎回来"), QStringLiteral("登录后同步你的账号、会员权益与发布任务"));
 
     auto *seg = new SegSwitch({QStringLiteral("账号密码"), QStringLiteral("验证码")}, [this](int i) { setTab(i); });
@@ -627,9 +633,7 @@ QWidget *LoginPage::buildLoginPane()
     col->addSpacing(20);
 
     m_passwordTab = new QWidget;
-    auto *pcol = new QVBoxLayout(m_passwordTab);
-    pcol->setContentsMargins(0, 0, 0, 0);
-    pcol->setSpacing(0);
+    tightColumn(m_passwordTab);
     m_account = field(m_passwordTab, QStringLiteral("账号"), QStringLiteral("用户名 / 手机号 / 邮箱"),
                       QStringLiteral("person_outline"));
     auto *eyeIcon = new LzIcon(QStringLiteral("visibility_off"), 19, rgba(Lz::kMutedText));
@@ -647,9 +651,7 @@ QWidget *LoginPage::buildLoginPane()
     col->addWidget(m_passwordTab);
 
     m_codeTab = new QWidget;
-    auto *ccol = new QVBoxLayout(m_codeTab);
-    ccol->setContentsMargins(0, 0, 0, 0);
-    ccol->setSpacing(0);
+    tightColumn(m_codeTab);
     m_target = field(m_codeTab, QStringLiteral("手机号 / 邮箱"), QStringLiteral("注册时填写的手机号或邮箱"),
                      QStringLiteral("alternate_email"));
     m_codeBtn = new TextButton(QStringLiteral("获取验证码"), rgba(Lz::kBrand), 13, [this] { sendCode(false); });
@@ -687,9 +689,7 @@ QWidget *LoginPage::buildLoginPane()
 QWidget *LoginPage::buildRegisterPane()
 {
     auto *pane = new QWidget;
-    auto *col = new QVBoxLayout(pane);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = tightColumn(pane);
     heading(col, QStringLiteral("创建账号"), QStringLiteral("邮箱注册，注册后自动登录并领取新人礼"));
     m_regName = field(pane, QStringLiteral("用户名"), QStringLiteral("2-20 位，建议用字母数字"),
                       QStringLiteral("person_add_alt"));
@@ -747,9 +747,7 @@ QWidget *LoginPage::buildQrBody()
 QWidget *LoginPage::buildQrPane()
 {
     auto *pane = new QWidget;
-    auto *col = new QVBoxLayout(pane);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = tightColumn(pane);
 
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
@@ -1054,7 +1052,9 @@ QCoro::Task<> LoginPage::startQr()
         self->m_qrView->setText(t.qr);
         self->m_qrExpiry = self->now().addSecs(t.expireIn);
         self->setQrState(QStringLiteral("ready"), QStringLiteral("打开手机相机扫一扫，在手机上点「确认登录」"));
-        self->m_pollTimer->start();
+        // A code that arrives after the back arrow is abandoned with the pane.
+        if (self->m_qrMode)
+            self->m_pollTimer->start();
     } catch (const std::exception &e) {
         Log::w(kTag, QStringLiteral("二维码生成失败：") + failureText(e));
         if (self && gen == self->m_qrGen) {

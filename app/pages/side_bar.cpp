@@ -350,7 +350,6 @@ void SideBar::relist()
     m_scroll->setWidget(list);
     if (old)
         old->deleteLater();
-    m_list = list;
 }
 
 void SideBar::updateFooter()

@@ -69,7 +69,6 @@ private:
     QWidget *m_filter;
     QLineEdit *m_edit;
     QScrollArea *m_scroll;
-    QWidget *m_list = nullptr;
     LzText *m_noMatch;
     QWidget *m_footer;
     QWidget *m_dot;

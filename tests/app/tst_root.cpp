@@ -52,6 +52,15 @@ struct Start
         QVERIFY(booted.wait(5000));
     }
 
+    // Leaves a deep link behind as a second instance would.
+    void writePending(const QByteArray &text) const
+    {
+        QCoro::waitFor(DeepLink::ensureDir());
+        QFile f(DeepLink::pendingFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
     QWidget *screen() const { return root->gate()->screen(); }
     int statusCalls() const { return int(service.actionRequests("publish_service.php", "status").size()); }
 };
@@ -163,33 +172,21 @@ private slots:
     {
         {
             Start s;
-            QCoro::waitFor(DeepLink::ensureDir());
-            QFile f(DeepLink::pendingFile());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(("  qor://login?ticket=" + kTicket + "\n").toUtf8());
-            f.close();
+            s.writePending(("  qor://login?ticket=" + kTicket + "\n").toUtf8());
             s.boot({QStringLiteral("lanzo://open")});
             QVERIFY(QFile::exists(DeepLink::pendingFile()));
             QVERIFY(!s.root->bootTicket());
         }
         {
             Start s;
-            QCoro::waitFor(DeepLink::ensureDir());
-            QFile f(DeepLink::pendingFile());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(("  qor://login?ticket=" + kTicket + "\n").toUtf8());
-            f.close();
+            s.writePending(("  qor://login?ticket=" + kTicket + "\n").toUtf8());
             s.boot();
             QVERIFY(!QFile::exists(DeepLink::pendingFile()));
             QCOMPARE(s.root->bootTicket().value_or(""), kTicket);
         }
         {
             Start s;
-            QCoro::waitFor(DeepLink::ensureDir());
-            QFile f(DeepLink::pendingFile());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("   \n");
-            f.close();
+            s.writePending("   \n");
             QCOMPARE(QCoro::waitFor(DeepLink::takePending()).value_or("<none>"), QStringLiteral("<none>"));
             QVERIFY(!QFile::exists(DeepLink::pendingFile()));
         }

@@ -79,6 +79,15 @@ struct Screen
         QVERIFY2(b, qPrintable(text));
         b->click();
     }
+    // A shown widget by its accessible name (the last one when several match).
+    QWidget *named(const QString &name) const
+    {
+        QWidget *found = nullptr;
+        for (auto *w : page->findChildren<QWidget *>())
+            if (w->accessibleName() == name && shown(w, window.get()))
+                found = w;
+        return found;
+    }
     // A shown input by its label.
     LzInput *input(const QString &label) const
     {
@@ -638,10 +647,7 @@ private slots:
         s.press("扫码登录");
         QTRY_COMPARE(s.page->qrState(), QStringLiteral("ready"));
         QTRY_VERIFY(!s.auth("poll").isEmpty());
-        QWidget *back = nullptr;
-        for (auto *w : s.page->findChildren<QWidget *>())
-            if (w->accessibleName() == "返回" && shown(w, s.window.get()))
-                back = w;
+        QWidget *back = s.named("返回");
         QVERIFY(back);
         QCOMPARE(back->toolTip(), QStringLiteral("返回"));
         QTest::mouseClick(back, Qt::LeftButton);
@@ -652,6 +658,24 @@ private slots:
         QCOMPARE(s.auth("poll").size(), polls);
         s.press("扫码登录");
         QTRY_COMPARE(s.auth("create").size(), 2);
+    }
+
+    // Leaving before the code arrives abandons it: nothing polls behind the login pane.
+    void qrBackBeforeCode()
+    {
+        Screen s;
+        s.service.scriptAction(kAuth, "create",
+                               Reply::json({{"ok", true}, {"ticket", kTicketA}, {"qr", "a"}}).after(150));
+        s.service.scriptAction(kAuth, "poll", FakeService::pollStatus("pending"));
+        s.press("扫码登录");
+        QTRY_VERIFY(!s.auth("create").isEmpty());
+        QWidget *back = s.named("返回");
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(s.page->pane(), LoginPage::Pane::login);
+        QTRY_COMPARE(s.page->qrState(), QStringLiteral("ready"));
+        QTest::qWait(200);
+        QCOMPARE(s.auth("poll").size(), 0);
     }
 
     void ticketHandOver_data()
