@@ -15,9 +15,14 @@ QString localDataBase()
     return QDir::cleanPath(base);
 }
 
+QString appDataPath()
+{
+    return localDataBase() + QStringLiteral("/Lanzo Client");
+}
+
 QString appDataDir()
 {
-    const QString dir = localDataBase() + QStringLiteral("/Lanzo Client");
+    const QString dir = appDataPath();
     if (!QDir().mkpath(dir))
         throw std::runtime_error(("无法创建数据目录：" + dir).toStdString());
     return dir;

@@ -5,5 +5,8 @@
 // Base of every per-user file: LOCALAPPDATA when set, else the platform's per-user data folder.
 QString localDataBase();
 
-// base + "/Lanzo Client", created with missing parents. Throws std::runtime_error when it cannot be made.
+// base + "/Lanzo Client", the folder of the client's own files; not created.
+QString appDataPath();
+
+// appDataPath(), created with missing parents. Throws std::runtime_error when it cannot be made.
 QString appDataDir();

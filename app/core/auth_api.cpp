@@ -3,19 +3,21 @@
 #include "core/http_call.h"
 #include "core/json_read.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
 
 namespace {
 
-// The text form of an "error" value of any type.
-QString errorValueText(const QJsonValue &v)
+// The reply when "ok" is exactly true; otherwise AuthException with the text form of "error", or
+// fallback when there is none.
+QJsonObject acceptedOrThrow(const QJsonObject &o, const QString &fallback)
 {
-    if (v.isString())
-        return v.toString();
-    const QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+    if (o.value(QStringLiteral("ok")) == QJsonValue(true))
+        return o;
+    const QJsonValue error = o.value(QStringLiteral("error"));
+    if (error.isUndefined() || error.isNull())
+        throw AuthException(fallback);
+    throw AuthException(jsonTextForm(error));
 }
 
 QString requiredText(const QJsonObject &o, const QString &key)
@@ -101,13 +103,7 @@ QJsonObject AuthApi::decode(int status, const QByteArray &body)
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         throw AuthException(QStringLiteral("服务器返回异常（HTTP %1）").arg(status));
-    const QJsonObject o = doc.object();
-    if (o.value(QStringLiteral("ok")) == QJsonValue(true))
-        return o;
-    const QJsonValue error = o.value(QStringLiteral("error"));
-    if (error.isUndefined() || error.isNull())
-        throw AuthException(QStringLiteral("操作失败"));
-    throw AuthException(errorValueText(error));
+    return acceptedOrThrow(doc.object(), QStringLiteral("操作失败"));
 }
 
 QCoro::Task<QJsonObject> AuthApi::get(QString action, QueryPairs query, QString token) const
@@ -195,11 +191,5 @@ QCoro::Task<> AuthApi::sendCode(QString target, QString scene) const
         throw RecordError(QStringLiteral("无法解析服务器的回复（HTTP %1）：%2").arg(r.status).arg(err.errorString()));
     if (!doc.isObject())
         throw RecordError(QStringLiteral("服务器的回复应为 JSON 对象（HTTP %1）").arg(r.status));
-    const QJsonObject o = doc.object();
-    if (o.value(QStringLiteral("ok")) == QJsonValue(true))
-        co_return;
-    const QJsonValue error = o.value(QStringLiteral("error"));
-    if (error.isUndefined() || error.isNull())
-        throw AuthException(QStringLiteral("验证码发送失败"));
-    throw AuthException(errorValueText(error));
+    acceptedOrThrow(doc.object(), QStringLiteral("验证码发送失败"));
 }

@@ -62,7 +62,7 @@ bool appendBytes(const QString &file, const QByteArray &bytes)
 
 QString Log::defaultPath()
 {
-    return localDataBase() + QStringLiteral("/Lanzo Client/client.log");
+    return appDataPath() + QStringLiteral("/client.log");
 }
 
 void Log::ensure()
@@ -72,13 +72,12 @@ void Log::ensure()
     g_setUp = true;
     g_file.clear();
 
-    const QString base = localDataBase();
-    const QString dir = base + QStringLiteral("/Lanzo Client");
+    const QString dir = appDataPath();
     if (!QDir().mkpath(dir))
         return;
     const QString file = dir + QStringLiteral("/client.log");
 
-    const QString oldLog = base + QStringLiteral("/QOR Client/client.log");
+    const QString oldLog = localDataBase() + QStringLiteral("/QOR Client/client.log");
     if (!QFileInfo::exists(file) && QFileInfo::exists(oldLog)) {
         if (appendBytes(file, QStringLiteral("（以下为旧版本日志，已迁移）\n").toUtf8())) {
             QFile old(oldLog);

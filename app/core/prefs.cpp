@@ -8,7 +8,7 @@ std::unique_ptr<QSettings> g_store;
 
 QString Prefs::filePath()
 {
-    return localDataBase() + QStringLiteral("/Lanzo Client/settings.ini");
+    return appDataPath() + QStringLiteral("/settings.ini");
 }
 
 QSettings &Prefs::store()

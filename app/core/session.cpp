@@ -73,10 +73,8 @@ void Session::resetForTest()
 QCoro::Task<> Session::load()
 {
     try {
-        if (Prefs::contains(QLatin1String(kBaseKey))) {
-            QString base = Prefs::text(QLatin1String(kBaseKey));
-            m_origin = base;
-        }
+        if (Prefs::contains(QLatin1String(kBaseKey)))
+            m_origin = Prefs::text(QLatin1String(kBaseKey));
         m_token = co_await readSealedPref(QLatin1String(kTokenKey), QStringLiteral("session"));
 
         m_user.reset();

@@ -40,7 +40,6 @@ signals:
 
 private:
     Session();
-    QCoro::Task<> storeToken(QString token);
 
     QString m_origin;
     std::optional<QString> m_token;

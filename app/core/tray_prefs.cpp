@@ -11,7 +11,7 @@
 
 QString TrayPrefs::file()
 {
-    return localDataBase() + QStringLiteral("/Lanzo Client/window.json");
+    return appDataPath() + QStringLiteral("/window.json");
 }
 
 QCoro::Task<> TrayPrefs::load()

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/http_call.h"
+#include "core/json_read.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -13,29 +14,6 @@
 #include <limits>
 
 namespace {
-
-// The text form of a manifest value: absent or null gives the empty text.
-QString textForm(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)) && qAbs(d) < 9007199254740992.0)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return {};
-    }
-}
 
 QList<qint64> versionNumbers(const QString &version)
 {
@@ -110,15 +88,15 @@ UpdateCheck readManifest(int status, const QByteArray &body)
 UpdateInfo UpdateInfo::fromJson(const QJsonObject &desktop)
 {
     UpdateInfo info;
-    info.version = textForm(desktop.value(QStringLiteral("version")));
-    info.date = textForm(desktop.value(QStringLiteral("date")));
-    info.sizeText = textForm(desktop.value(QStringLiteral("size_text")));
+    info.version = JsonLenient::text(desktop.value(QStringLiteral("version")));
+    info.date = JsonLenient::text(desktop.value(QStringLiteral("date")));
+    info.sizeText = JsonLenient::text(desktop.value(QStringLiteral("size_text")));
     const QJsonValue notes = desktop.value(QStringLiteral("notes"));
     if (notes.isArray())
         for (const QJsonValue &n : notes.toArray())
-            info.notes.append(textForm(n));
-    info.installerUrl = textForm(desktop.value(QStringLiteral("installer_url")));
-    info.installerSha256 = textForm(desktop.value(QStringLiteral("installer_sha256")));
+            info.notes.append(JsonLenient::text(n));
+    info.installerUrl = JsonLenient::text(desktop.value(QStringLiteral("installer_url")));
+    info.installerSha256 = JsonLenient::text(desktop.value(QStringLiteral("installer_sha256")));
     return info;
 }
 

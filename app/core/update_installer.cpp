@@ -105,18 +105,17 @@ bool UpdateInstaller::start(const UpdateInfo &info)
 
 QCoro::Task<> UpdateInstaller::run(UpdateInfo info)
 {
+    std::optional<QString> failure;
     try {
         co_await install(info);
     } catch (const std::exception &e) {
-        const QString message = QString::fromUtf8(e.what());
-        Log::e(QStringLiteral("update"), QStringLiteral("一键升级失败：") + message);
-        m_running = false;
-        setStage(QString(), std::nullopt);
-        emit failed(message);
-        co_return;
+        failure = QString::fromUtf8(e.what());
+        Log::e(QStringLiteral("update"), QStringLiteral("一键升级失败：") + *failure);
     }
     m_running = false;
     setStage(QString(), std::nullopt);
+    if (failure)
+        emit failed(*failure);
 }
 
 QCoro::Task<> UpdateInstaller::install(const UpdateInfo &info)

@@ -9,7 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <variant>
 
 namespace {
 
@@ -46,23 +45,15 @@ QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
     co_return out;
 }
 
-QCoro::Task<Outcome<std::monostate>> captureVoid(QCoro::Task<> task)
+// The result of a task that has none.
+struct Finished
 {
-    Outcome<std::monostate> out;
-    try {
-        co_await std::move(task);
-        out.value = std::monostate{};
-    } catch (const AuthException &e) {
-        out.kind = QStringLiteral("auth");
-        out.message = e.message();
-    } catch (const HttpFailure &e) {
-        out.kind = e.timedOut() ? QStringLiteral("timeout") : QStringLiteral("http");
-        out.message = e.message();
-    } catch (const RecordError &e) {
-        out.kind = QStringLiteral("record");
-        out.message = e.message();
-    }
-    co_return out;
+};
+
+QCoro::Task<Finished> asValue(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return Finished{};
 }
 
 template <typename T>
@@ -71,9 +62,9 @@ Outcome<T> run(QCoro::Task<T> task)
     return QCoro::waitFor(capture(std::move(task)));
 }
 
-Outcome<std::monostate> runVoid(QCoro::Task<> task)
+Outcome<Finished> runVoid(QCoro::Task<> task)
 {
-    return QCoro::waitFor(captureVoid(std::move(task)));
+    return run(asValue(std::move(task)));
 }
 
 QJsonObject ok(QJsonObject o = {})

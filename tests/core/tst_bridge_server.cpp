@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -35,10 +36,8 @@ struct Fetched
     }
     bool hasHeader(const QByteArray &name) const
     {
-        for (const auto &h : headers)
-            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
+        return std::any_of(headers.cbegin(), headers.cend(),
+                           [&name](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
     }
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
@@ -155,6 +154,15 @@ struct Fixture
     void signIn(const QString &name)
     {
         QCoro::waitFor(Session::I().signIn(QStringLiteral("tok-secret"), user(name)));
+    }
+    // Sends a "/deeplink" request on client and waits until its callback runs (held at wait).
+    bool sendHeldDeepLink(QTcpSocket &client)
+    {
+        client.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (!client.waitForConnected(5000))
+            return false;
+        client.write(get(port, "/deeplink?url=lanzo://x?t%3D" + kTicket.toLatin1()));
+        return QTest::qWaitFor([this] { return calls.size() == 1; }, 5000);
     }
 };
 
@@ -564,10 +572,7 @@ private slots:
         f.wait = &gate;
         {
             QTcpSocket client;
-            client.connectToHost(QHostAddress::LocalHost, quint16(f.port));
-            QVERIFY(client.waitForConnected(5000));
-            client.write(get(f.port, "/deeplink?url=lanzo://x?t%3D" + kTicket.toLatin1()));
-            QTRY_COMPARE(f.calls.size(), 1);
+            QVERIFY(f.sendHeldDeepLink(client));
             client.abort();
         }
         QTest::qWait(50); // the bridge notices the hang-up
@@ -585,10 +590,7 @@ private slots:
         Gate gate;
         f.wait = &gate;
         QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, quint16(f.port));
-        QVERIFY(client.waitForConnected(5000));
-        client.write(get(f.port, "/deeplink?url=lanzo://x?t%3D" + kTicket.toLatin1()));
-        QTRY_COMPARE(f.calls.size(), 1);
+        QVERIFY(f.sendHeldDeepLink(client));
         f.bridge->stop();
         QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
         QVERIFY(client.readAll().isEmpty());

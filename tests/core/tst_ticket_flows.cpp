@@ -106,6 +106,21 @@ struct Fixture
         // The boot may finish inside the constructor; its last log line tells.
         return QTest::qWaitFor([&] { return home->logText().contains(QStringLiteral("[I] deeplink: ")); }, 5000);
     }
+    // Signed in as 小岚 and booted; every poll answers "pending", so a bridge ticket asks the user.
+    bool bootAsking()
+    {
+        signIn(QStringLiteral("小岚"));
+        if (!boot())
+            return false;
+        service.scriptAction(kEndpoint, QStringLiteral("poll"), FakeService::pollStatus(QStringLiteral("pending")));
+        return true;
+    }
+    static bool writePending(const QByteArray &text)
+    {
+        QDir().mkpath(DeepLink::dir());
+        QFile pending(DeepLink::pendingFile());
+        return pending.open(QIODevice::WriteOnly) && pending.write(text) == text.size();
+    }
     int bridgePort() const { return app && app->bridge() ? app->bridge()->port() : 0; }
     QList<RecordedRequest> action(const QString &name) const { return service.actionRequests(kEndpoint, name); }
 };
@@ -140,11 +155,7 @@ private slots:
         f.service.scriptAction(kEndpoint, QStringLiteral("poll"), FakeService::pollStatus(QStringLiteral("consumed")));
         f.service.scriptAction(kEndpoint, QStringLiteral("grant"), FakeService::signedIn(QStringLiteral("tok-new-secret"), QStringLiteral("小岚")));
         // A launch link: the pending file is left alone.
-        QDir().mkpath(DeepLink::dir());
-        QFile pending(DeepLink::pendingFile());
-        QVERIFY(pending.open(QIODevice::WriteOnly));
-        pending.write("lanzo://login?t=" + kOther.toLatin1());
-        pending.close();
+        QVERIFY(Fixture::writePending("lanzo://login?t=" + kOther.toLatin1()));
 
         QVERIFY(f.boot(QStringLiteral("qor://login?t=") + kTicket + QStringLiteral("&from=web")));
         QTRY_COMPARE(Session::I().user().value_or(QorUser()).username, QStringLiteral("小岚"));
@@ -180,11 +191,7 @@ private slots:
         Fixture f;
         f.signIn(QStringLiteral("小岚"));
         f.service.scriptAction(kEndpoint, QStringLiteral("poll"), FakeService::pollStatus(QStringLiteral("scanned")));
-        QDir().mkpath(DeepLink::dir());
-        QFile pending(DeepLink::pendingFile());
-        QVERIFY(pending.open(QIODevice::WriteOnly));
-        pending.write("  lanzo://login?t=" + kTicket.toLatin1() + "\n");
-        pending.close();
+        QVERIFY(Fixture::writePending("  lanzo://login?t=" + kTicket.toLatin1() + "\n"));
 
         QVERIFY(f.boot());
         QVERIFY(!QFile::exists(DeepLink::pendingFile()));
@@ -297,10 +304,8 @@ private slots:
     void overlappingLoginsAreEachAnsweredByTheirOwnDialog()
     {
         Fixture f;
-        f.signIn(QStringLiteral("小岚"));
-        QVERIFY(f.boot());
+        QVERIFY(f.bootAsking());
         REQUIRE_BRIDGE(f);
-        f.service.scriptAction(kEndpoint, QStringLiteral("poll"), FakeService::pollStatus(QStringLiteral("pending")));
 
         getInto(&f.answers[0], f.bridgePort(), QStringLiteral("/login?ticket=") + kTicket);
         QTRY_COMPARE(openDialogs().size(), 1);
@@ -326,10 +331,8 @@ private slots:
     void clientHangsUpWhileTheUserDecides()
     {
         Fixture f;
-        f.signIn(QStringLiteral("小岚"));
-        QVERIFY(f.boot());
+        QVERIFY(f.bootAsking());
         REQUIRE_BRIDGE(f);
-        f.service.scriptAction(kEndpoint, QStringLiteral("poll"), FakeService::pollStatus(QStringLiteral("pending")));
         {
             QTcpSocket client;
             client.connectToHost(QHostAddress::LocalHost, quint16(f.bridgePort()));
@@ -351,10 +354,8 @@ private slots:
     void rootGoesAwayWhileTheUserDecides()
     {
         Fixture f;
-        f.signIn(QStringLiteral("小岚"));
-        QVERIFY(f.boot());
+        QVERIFY(f.bootAsking());
         REQUIRE_BRIDGE(f);
-        f.service.scriptAction(kEndpoint, QStringLiteral("poll"), FakeService::pollStatus(QStringLiteral("pending")));
         getInto(&f.answers[0], f.bridgePort(), QStringLiteral("/login?ticket=") + kTicket);
         QTRY_COMPARE(openDialogs().size(), 1);
         f.app.reset();
