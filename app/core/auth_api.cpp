@@ -20,14 +20,6 @@ QJsonObject acceptedOrThrow(const QJsonObject &o, const QString &fallback)
     throw AuthException(jsonTextForm(error));
 }
 
-QString requiredText(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isString())
-        throw RecordError(QStringLiteral("字段“%1”应为文本").arg(key));
-    return v.toString();
-}
-
 QJsonObject requiredObject(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
@@ -57,7 +49,7 @@ AuthException::AuthException(const QString &message) : std::runtime_error(messag
 LoginResult LoginResult::fromJson(const QJsonObject &o)
 {
     LoginResult r;
-    r.token = requiredText(o, QStringLiteral("token"));
+    r.token = JsonRead::requiredText(o, QStringLiteral("token"));
     r.user = QorUser::fromJson(requiredObject(o, QStringLiteral("user")));
     return r;
 }
@@ -65,7 +57,7 @@ LoginResult LoginResult::fromJson(const QJsonObject &o)
 Ticket Ticket::fromJson(const QJsonObject &o)
 {
     Ticket t;
-    t.ticket = requiredText(o, QStringLiteral("ticket"));
+    t.ticket = JsonRead::requiredText(o, QStringLiteral("ticket"));
     t.qr = JsonRead::text(o, QStringLiteral("qr"));
     t.expireIn = int(qBound<qint64>(0, JsonRead::integer(o, QStringLiteral("expire_in"), 600), qint64(1) << 30));
     JsonRead::text(o, QStringLiteral("deeplink")); // read, not used; another type is a failure
