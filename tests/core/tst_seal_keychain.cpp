@@ -6,6 +6,23 @@
 #include "fakes/test_env.h"
 
 #include <QtTest>
+#include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// Removes the sealing key from the Secret Service, as on a first run.
+bool removeKey()
+{
+    auto *job = new QKeychain::DeletePasswordJob(QStringLiteral("Lanzo Client"));
+    job->setAutoDelete(true);
+    job->setKey(QStringLiteral("prefs-seal-key"));
+    job->start();
+    QSignalSpy done(job, &QKeychain::Job::finished);
+    return done.wait(10000);
+}
+
+} // namespace
 
 class TestSealKeychain : public QObject
 {
@@ -63,6 +80,22 @@ private slots:
         QByteArray raw = QByteArray::fromBase64(sealed.mid(6).toLatin1());
         raw[raw.size() - 1] = char(raw.at(raw.size() - 1) ^ 1);
         QVERIFY(!QCoro::waitFor(Seal::unseal("lzsb1:" + QString::fromLatin1(raw.toBase64()))).has_value());
+    }
+
+    // Two values sealed side by side before any key exists both open in a later process.
+    void firstSealsSideBySideShareOneKey()
+    {
+        QVERIFY(removeKey());
+        Seal::setBackend(nullptr);
+        QCoro::Task<std::optional<QString>> first = Seal::seal(QStringLiteral("first"));
+        QCoro::Task<std::optional<QString>> second = Seal::seal(QStringLiteral("second"));
+        const std::optional<QString> a = QCoro::waitFor(std::move(first));
+        const std::optional<QString> b = QCoro::waitFor(std::move(second));
+        QVERIFY(a && b);
+
+        Seal::setBackend(nullptr); // a new process reads the key from the keychain
+        QCOMPARE(QCoro::waitFor(Seal::unseal(*a)).value_or("<none>"), QStringLiteral("first"));
+        QCOMPARE(QCoro::waitFor(Seal::unseal(*b)).value_or("<none>"), QStringLiteral("second"));
     }
 
     void plainTokenResealedAndStillSignedIn()

@@ -1,6 +1,7 @@
 // Linux: a per-user key kept in the Secret Service; values sealed with libsodium's secretbox.
 #include "core/platform/seal.h"
 
+#include <QObject>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 #include <sodium.h>
@@ -12,6 +13,14 @@ namespace {
 const QString kService = QStringLiteral("Lanzo Client");
 const QString kKeyName = QStringLiteral("prefs-seal-key");
 constexpr auto kJobLimit = std::chrono::seconds(10);
+
+// Tells waiting callers that a key look-up has ended.
+class LookUpDone : public QObject
+{
+    Q_OBJECT
+signals:
+    void ended();
+};
 
 class KeychainSecretboxBackend final : public SealBackend
 {
@@ -52,11 +61,23 @@ public:
     }
 
 private:
-    // The key, read from the keychain once per process; created there when absent and allowed.
+    // The key, read from the keychain once per process; created there when absent and allowed. One look-up runs
+    // at a time: two first seals side by side must not each create a key, or what the first sealed never opens.
     QCoro::Task<std::optional<QByteArray>> loadKey(bool create)
     {
+        while (m_loading)
+            co_await qCoro(&m_done, &LookUpDone::ended);
         if (!m_key.isEmpty())
             co_return m_key;
+        m_loading = true;
+        const std::optional<QByteArray> key = co_await lookUpKey(create);
+        m_loading = false;
+        emit m_done.ended(); // every waiter looks again
+        co_return key;
+    }
+
+    QCoro::Task<std::optional<QByteArray>> lookUpKey(bool create)
+    {
         if (sodium_init() < 0)
             co_return std::nullopt;
 
@@ -95,6 +116,8 @@ private:
     }
 
     QByteArray m_key;
+    bool m_loading = false;
+    LookUpDone m_done;
 };
 
 } // namespace
@@ -103,3 +126,5 @@ std::unique_ptr<SealBackend> makePlatformSealBackend()
 {
     return std::make_unique<KeychainSecretboxBackend>();
 }
+
+#include "seal_backend_linux.moc"
