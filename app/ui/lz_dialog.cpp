@@ -134,6 +134,9 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
 
     if (m_window)
         m_window->installEventFilter(this);
+    // The box follows its body: a layout request reaches the body once everything nested in it is measured.
+    if (m_desc.child)
+        m_desc.child->installEventFilter(this);
     cover();
 }
 
@@ -244,5 +247,7 @@ bool LzDialog::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == m_window && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
         cover();
+    else if (watched == m_desc.child && e->type() == QEvent::LayoutRequest)
+        placeFrame();
     return QDialog::eventFilter(watched, e);
 }

@@ -243,18 +243,6 @@ void UpdatePanel::sync()
         m_main->setOnPressed([this] { oneClick(); });
     else
         m_main->setOnPressed([this] { toDownloadPage(); });
-    refit();
-}
-
-void UpdatePanel::refit()
-{
-    if (layout())
-        layout()->activate();
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (auto *d = qobject_cast<LzDialog *>(w)) {
-            d->refit();
-            return;
-        }
 }
 
 void UpdatePanel::oneClick()

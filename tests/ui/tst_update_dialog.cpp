@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -194,6 +196,8 @@ private slots:
         QCOMPARE(p->error(), QStringLiteral("一键升级没走完：") + message + QStringLiteral("\n可以先点「去下载」手动装。"));
         QVERIFY(p->errorLabel()->isVisible());
         QCOMPARE(p->errorLabel()->text(), p->error());
+        // The box grows with the error: everything stays in view without scrolling.
+        QTRY_COMPARE(Fixture::dialog()->scrollArea()->verticalScrollBar()->maximum(), 0);
         QCOMPARE(p->mainButton()->text(), QStringLiteral("去下载"));
         QVERIFY(p->mainButton()->isEnabled());
         QCOMPARE(p->laterButton()->text(), QStringLiteral("稍后"));
