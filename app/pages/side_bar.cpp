@@ -4,6 +4,7 @@
 #include "core/gateway_state.h"
 #include "pages/lz_nav_item.h"
 #include "ui/lz.h"
+#include "ui/lz_divider.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input_frame.h"
@@ -106,17 +107,6 @@ protected:
     }
 };
 
-QWidget *hLine()
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kLine));
-    line->setPalette(pal);
-    return line;
-}
-
 } // namespace
 
 SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)> onNavigate, bool collapsed,
@@ -148,7 +138,7 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     m_count = new LzText(QString(), {.size = 10.5, .color = QColor::fromRgba(kFaint), .align = Qt::AlignRight});
     headRow->addWidget(m_count);
     headCol->addLayout(headRow, 1);
-    headCol->addWidget(hLine());
+    headCol->addWidget(new LzDivider);
     col->addWidget(m_head);
 
     // Filter box.
@@ -182,7 +172,7 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     auto *footCol = new QVBoxLayout(m_footer);
     footCol->setContentsMargins(0, 0, 0, 0);
     footCol->setSpacing(0);
-    footCol->addWidget(hLine());
+    footCol->addWidget(new LzDivider);
     auto *footRow = new QHBoxLayout;
     footRow->setSpacing(0);
     auto *dot = new Dot;

@@ -1,6 +1,7 @@
 #include "ui/lz_dialog.h"
 
 #include "ui/lz.h"
+#include "ui/lz_divider.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
@@ -30,19 +31,6 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(rect()), 18, 18);
-    }
-};
-
-class Divider : public QWidget
-{
-public:
-    Divider()
-    {
-        setFixedHeight(1);
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kLine));
-        setPalette(pal);
     }
 };
 
@@ -118,7 +106,7 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     col->addWidget(m_scroll, 1);
 
     if (!m_desc.actions.isEmpty()) {
-        m_divider = new Divider;
+        m_divider = new LzDivider;
         col->addWidget(m_divider);
         m_actionsRow = new QWidget;
         auto *row = new QHBoxLayout(m_actionsRow);
