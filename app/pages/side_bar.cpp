@@ -9,6 +9,7 @@
 #include "ui/lz_icon.h"
 #include "ui/lz_input_frame.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -70,23 +71,6 @@ protected:
         p.setBrush(QColor::fromRgba(kFilterFill));
         p.drawRoundedRect(QRectF(rect()), b.radius, b.radius);
         b.paint(p, QRectF(rect()));
-    }
-};
-
-// The 3-wide bar at the left edge of the current entry.
-class Marker : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(Lz::kBrand));
-        p.drawRoundedRect(QRectF(rect()), 1.5, 1.5);
     }
 };
 
@@ -324,7 +308,8 @@ void SideBar::relist()
             row->addWidget(label, 1, Qt::AlignVCenter);
         }
         if (current) {
-            auto *marker = new Marker(tile);
+            // The 3-wide bar at the left edge of the current entry.
+            auto *marker = new LzTintBox(QColor::fromRgba(Lz::kBrand), 1.5, tile);
             marker->setGeometry(0, 9, 3, 38 - 9 - 11);
             marker->setAttribute(Qt::WA_TransparentForMouseEvents);
         }

@@ -5,6 +5,7 @@
 #include "ui/lz_icon.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,27 +15,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// The white rounded box of the dialog.
-class DialogFrame : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()), 18, 18);
-    }
-};
-
-} // namespace
 
 void LzDialogOutcome::close()
 {
@@ -46,7 +26,7 @@ void LzDialogOutcome::close()
 
 LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
-      m_desc(std::move(desc)), m_window(context ? context->window() : nullptr), m_frame(new DialogFrame(this)),
+      m_desc(std::move(desc)), m_window(context ? context->window() : nullptr), m_frame(new LzTintBox(Qt::white, 18, this)),
       m_head(new QWidget), m_scroll(new QScrollArea)
 {
     setObjectName(QStringLiteral("LzDialog"));
