@@ -4,10 +4,12 @@
 #include "core/gateway_state.h"
 #include "pages/lz_nav_item.h"
 #include "ui/lz.h"
+#include "ui/lz_divider.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input_frame.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -72,23 +74,6 @@ protected:
     }
 };
 
-// The 3-wide bar at the left edge of the current entry.
-class Marker : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(Lz::kBrand));
-        p.drawRoundedRect(QRectF(rect()), 1.5, 1.5);
-    }
-};
-
 class Dot : public QWidget
 {
 public:
@@ -105,17 +90,6 @@ protected:
         p.drawEllipse(QRectF(rect()));
     }
 };
-
-QWidget *hLine()
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kLine));
-    line->setPalette(pal);
-    return line;
-}
 
 } // namespace
 
@@ -148,7 +122,7 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     m_count = new LzText(QString(), {.size = 10.5, .color = QColor::fromRgba(kFaint), .align = Qt::AlignRight});
     headRow->addWidget(m_count);
     headCol->addLayout(headRow, 1);
-    headCol->addWidget(hLine());
+    headCol->addWidget(new LzDivider);
     col->addWidget(m_head);
 
     // Filter box.
@@ -182,7 +156,7 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     auto *footCol = new QVBoxLayout(m_footer);
     footCol->setContentsMargins(0, 0, 0, 0);
     footCol->setSpacing(0);
-    footCol->addWidget(hLine());
+    footCol->addWidget(new LzDivider);
     auto *footRow = new QHBoxLayout;
     footRow->setSpacing(0);
     auto *dot = new Dot;
@@ -334,7 +308,8 @@ void SideBar::relist()
             row->addWidget(label, 1, Qt::AlignVCenter);
         }
         if (current) {
-            auto *marker = new Marker(tile);
+            // The 3-wide bar at the left edge of the current entry.
+            auto *marker = new LzTintBox(QColor::fromRgba(Lz::kBrand), 1.5, tile);
             marker->setGeometry(0, 9, 3, 38 - 9 - 11);
             marker->setAttribute(Qt::WA_TransparentForMouseEvents);
         }

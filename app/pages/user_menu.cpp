@@ -9,6 +9,7 @@
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_dialog.h"
+#include "ui/lz_divider.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_shadow_effect.h"
@@ -26,17 +27,6 @@ namespace {
 constexpr int kShadowPad = 14;
 constexpr QRgb kChipHover = 0xFFF5F6FA;
 constexpr QRgb kMenuShadow = 0x2E141828;
-
-QWidget *divider()
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kLine));
-    line->setPalette(pal);
-    return line;
-}
 
 } // namespace
 
@@ -107,7 +97,7 @@ UserMenuPopup::UserMenuPopup(QWidget *anchor, std::function<void(const QString &
     };
     for (const auto &group : groups) {
         inner->addSpacing(4);
-        inner->addWidget(divider());
+        inner->addWidget(new LzDivider);
         inner->addSpacing(4);
         for (const Entry &e : group) {
             const QString value = QString::fromUtf8(e.value);

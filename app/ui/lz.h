@@ -24,13 +24,11 @@ struct LzBorder
     bool operator==(const LzBorder &) const = default;
 };
 
-// What the application theme sets: palette, font, and the style sheet for the pieces Qt styles itself.
+// What the application theme sets: palette and font.
 struct LzTheme
 {
     QPalette palette;
     QFont font;
-    QString styleSheet;
-    int tooltipDelayMs = 450;
 };
 
 // The one light theme of the client: palette roles, fonts, gradient and outlines.

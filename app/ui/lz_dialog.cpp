@@ -1,9 +1,11 @@
 #include "ui/lz_dialog.h"
 
 #include "ui/lz.h"
+#include "ui/lz_divider.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,40 +15,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// The white rounded box of the dialog.
-class DialogFrame : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()), 18, 18);
-    }
-};
-
-class Divider : public QWidget
-{
-public:
-    Divider()
-    {
-        setFixedHeight(1);
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kLine));
-        setPalette(pal);
-    }
-};
-
-} // namespace
 
 void LzDialogOutcome::close()
 {
@@ -58,7 +26,7 @@ void LzDialogOutcome::close()
 
 LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
-      m_desc(std::move(desc)), m_window(context ? context->window() : nullptr), m_frame(new DialogFrame(this)),
+      m_desc(std::move(desc)), m_window(context ? context->window() : nullptr), m_frame(new LzTintBox(Qt::white, 18, this)),
       m_head(new QWidget), m_scroll(new QScrollArea)
 {
     setObjectName(QStringLiteral("LzDialog"));
@@ -118,7 +86,7 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     col->addWidget(m_scroll, 1);
 
     if (!m_desc.actions.isEmpty()) {
-        m_divider = new Divider;
+        m_divider = new LzDivider;
         col->addWidget(m_divider);
         m_actionsRow = new QWidget;
         auto *row = new QHBoxLayout(m_actionsRow);
@@ -134,6 +102,9 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
 
     if (m_window)
         m_window->installEventFilter(this);
+    // The box follows its body: a layout request reaches the body once everything nested in it is measured.
+    if (m_desc.child)
+        m_desc.child->installEventFilter(this);
     cover();
 }
 
@@ -244,5 +215,7 @@ bool LzDialog::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == m_window && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
         cover();
+    else if (watched == m_desc.child && e->type() == QEvent::LayoutRequest)
+        placeFrame();
     return QDialog::eventFilter(watched, e);
 }

@@ -42,7 +42,7 @@ signals:
 
 // The kit's modal dialog over a dimmed backdrop. It never picks a result itself: actions and the
 // body close it with a value (finishFrom); the close button, a backdrop click (unless the description
-// turns that off) and Escape close it with none.
+// turns that off) and Escape close it with none. The box grows and shrinks with its body.
 class LzDialog : public QDialog
 {
     Q_OBJECT
@@ -60,8 +60,6 @@ public:
     static LzBtn *action(const QString &label, const QVariant &value, LzBtnOptions options = {});
 
     void finishWith(const QVariant &value);
-    // Sizes the box again after the body changed its height.
-    void refit() { placeFrame(); }
     std::shared_ptr<LzDialogOutcome> outcome() const { return m_outcome; }
 
     QWidget *frame() const { return m_frame; }

@@ -2,6 +2,7 @@
 
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_divider.h"
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_icon_tile.h"
 #include "ui/lz_text.h"
@@ -124,13 +125,7 @@ LzOffline::LzOffline(LzOfflineOptions options, QWidget *parent)
     col->addWidget(buttons, 0, Qt::AlignHCenter);
     col->addSpacing(26);
 
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kLine));
-    line->setPalette(pal);
-    col->addWidget(line);
+    col->addWidget(new LzDivider);
     col->addSpacing(16);
     col->addWidget(new LzText(featuresLine(m_opt.features), {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText),
                                                              .maxLines = 0, .align = Qt::AlignHCenter}));

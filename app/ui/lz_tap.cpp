@@ -42,6 +42,7 @@ void LzTap::mouseReleaseEvent(QMouseEvent *e)
         return;
     QPointer<LzTap> self(this);
     emit tapped();
-    if (self && m_onTap)
-        m_onTap();
+    // The action may delete this tap (a dialog closing); copy it first.
+    if (auto action = self ? m_onTap : std::function<void()>())
+        action();
 }

@@ -9,6 +9,7 @@
 #include "ui/lz_dialog.h"
 #include "ui/lz_icon_tile.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -75,38 +76,6 @@ private:
     QVariantAnimation *m_anim;
 };
 
-class ErrorBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(kErrorFill));
-        p.drawRoundedRect(QRectF(rect()), 9, 9);
-    }
-};
-
-class NoteDot : public QWidget
-{
-public:
-    NoteDot() { setFixedSize(5, 5); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(Lz::kBrand));
-        p.drawEllipse(QRectF(rect()));
-    }
-};
-
 } // namespace
 
 QString UpdatePanel::headLine(const UpdateInfo &info)
@@ -148,7 +117,9 @@ UpdatePanel::UpdatePanel(UpdateInfo info, QWidget *parent) : QWidget(parent), m_
             row->setSpacing(0);
             auto *dotBox = new QVBoxLayout;
             dotBox->setContentsMargins(0, 7, 0, 0);
-            dotBox->addWidget(new NoteDot);
+            auto *dot = new LzTintBox(QColor::fromRgba(Lz::kBrand), 2.5);
+            dot->setFixedSize(5, 5);
+            dotBox->addWidget(dot);
             dotBox->addStretch(1);
             row->addLayout(dotBox);
             row->addSpacing(7);
@@ -176,7 +147,7 @@ UpdatePanel::UpdatePanel(UpdateInfo info, QWidget *parent) : QWidget(parent), m_
     auto *eh = new QVBoxLayout(errorHolder);
     eh->setContentsMargins(0, 12, 0, 0);
     m_errorBox = errorHolder;
-    auto *box = new ErrorBox;
+    auto *box = new LzTintBox(QColor::fromRgba(kErrorFill), 9);
     auto *ebl = new QVBoxLayout(box);
     ebl->setContentsMargins(10, 10, 10, 10);
     m_errorText = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kWarning), .maxLines = 0,
@@ -243,18 +214,6 @@ void UpdatePanel::sync()
         m_main->setOnPressed([this] { oneClick(); });
     else
         m_main->setOnPressed([this] { toDownloadPage(); });
-    refit();
-}
-
-void UpdatePanel::refit()
-{
-    if (layout())
-        layout()->activate();
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
-        if (auto *d = qobject_cast<LzDialog *>(w)) {
-            d->refit();
-            return;
-        }
 }
 
 void UpdatePanel::oneClick()

@@ -35,7 +35,6 @@ private:
     void oneClick();
     void later();
     void toDownloadPage();
-    void refit();
 
     UpdateInfo m_info;
     QString m_error;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -129,6 +130,34 @@ private slots:
         d->reject();
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, std::nullopt);
+    }
+
+    // Text that grows inside a nested box after the dialog opened gets room: the box follows, nothing scrolls.
+    void followsItsBody()
+    {
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::optional<std::optional<int>> result;
+        auto *body = new QWidget;
+        auto *col = new QVBoxLayout(body);
+        auto *box = new QWidget;
+        auto *inner = new QVBoxLayout(box);
+        auto *text = new LzText(QString(), {.maxLines = 0});
+        inner->addWidget(text);
+        col->addWidget(box);
+        auto task = ask(&window, &result, {.title = QStringLiteral("标题"), .child = body, .width = 420});
+        LzDialog *d = openDialog();
+        QVERIFY(d);
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        const int before = d->frameRect().height();
+        text->setText(QStringLiteral("第一行\n第二行\n第三行"));
+        QTRY_VERIFY(d->frameRect().height() > before);
+        QTRY_COMPARE(d->scrollArea()->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(text->height(), text->heightForWidth(text->width()));
+        d->reject();
+        QTRY_VERIFY(result.has_value());
     }
 
     // The window going away while a dialog is open still ends the wait, with no value.

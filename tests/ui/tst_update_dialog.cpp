@@ -9,9 +9,12 @@
 
 #include "fakes/fake_service.h"
 #include "fakes/test_env.h"
+#include "fakes/ui_find.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,7 +62,7 @@ struct Fixture
     }
     ~Fixture()
     {
-        if (LzDialog *d = dialog())
+        if (LzDialog *d = openDialog())
             d->reject();
         QTest::qWaitFor([] { return !UpdateInstaller::I().running() && httpCallsInFlight() == 0; }, 10000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -82,19 +85,11 @@ struct Fixture
         return info;
     }
 
-    static LzDialog *dialog()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<LzDialog *>(w); d && d->isVisible())
-                return d;
-        return nullptr;
-    }
-
     UpdatePanel *open(const UpdateInfo &info)
     {
         showUpdateDialog(&window, info);
         UpdatePanel *panel = nullptr;
-        QTest::qWaitFor([&] { return dialog() && (panel = dialog()->findChild<UpdatePanel *>()); }, 3000);
+        QTest::qWaitFor([&] { return openDialog() && (panel = openDialog()->findChild<UpdatePanel *>()); }, 3000);
         return panel;
     }
 };
@@ -157,8 +152,8 @@ private slots:
         QVERIFY(*p->progress() > 0 && *p->progress() <= 1.0);
 
         // Closed by the backdrop, opened again: the same attempt, no second download.
-        QTest::mouseClick(Fixture::dialog(), Qt::LeftButton, {}, QPoint(3, 3));
-        QTRY_VERIFY(!Fixture::dialog());
+        QTest::mouseClick(openDialog(), Qt::LeftButton, {}, QPoint(3, 3));
+        QTRY_VERIFY(!openDialog());
         QVERIFY(UpdateInstaller::I().running());
         UpdatePanel *again = f.open(info);
         QVERIFY(again->busy());
@@ -194,6 +189,8 @@ private slots:
         QCOMPARE(p->error(), QStringLiteral("一键升级没走完：") + message + QStringLiteral("\n可以先点「去下载」手动装。"));
         QVERIFY(p->errorLabel()->isVisible());
         QCOMPARE(p->errorLabel()->text(), p->error());
+        // The box grows with the error: everything stays in view without scrolling.
+        QTRY_COMPARE(openDialog()->scrollArea()->verticalScrollBar()->maximum(), 0);
         QCOMPARE(p->mainButton()->text(), QStringLiteral("去下载"));
         QVERIFY(p->mainButton()->isEnabled());
         QCOMPARE(p->laterButton()->text(), QStringLiteral("稍后"));
@@ -202,8 +199,8 @@ private slots:
         QVERIFY(f.home.logText().contains(QStringLiteral("] update: 一键升级失败：") + message));
 
         // A new dialog offers one-click install again.
-        Fixture::dialog()->reject();
-        QTRY_VERIFY(!Fixture::dialog());
+        openDialog()->reject();
+        QTRY_VERIFY(!openDialog());
         QCOMPARE(f.open(info)->mainButton()->text(), QStringLiteral("一键升级"));
     }
 
@@ -236,7 +233,7 @@ private slots:
         UpdateWatcher::I().adopt(info);
         UpdatePanel *p = f.open(info);
         click(p->laterButton());
-        QTRY_VERIFY(!Fixture::dialog());
+        QTRY_VERIFY(!openDialog());
         QVERIFY(UpdateWatcher::I().dismissed());
     }
 
@@ -253,7 +250,7 @@ private slots:
         click(p->mainButton());
         QTRY_VERIFY_WITH_TIMEOUT(p->progress().has_value(), 5000);
         if (!dir.isEmpty())
-            QVERIFY(Fixture::dialog()->grab().save(dir + QStringLiteral("/update_dialog_busy.png")));
+            QVERIFY(openDialog()->grab().save(dir + QStringLiteral("/update_dialog_busy.png")));
     }
 };
 
