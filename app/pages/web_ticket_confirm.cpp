@@ -6,10 +6,10 @@
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 #include "ui/lz_toast.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,31 +18,10 @@ namespace {
 
 constexpr const char *kNoticeName = "floatingNotice";
 
-// A rounded box filled with one colour.
-class TintBox : public QWidget
-{
-public:
-    TintBox(QRgb fill, qreal radius) : m_fill(fill), m_radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(m_fill));
-        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    QRgb m_fill;
-    qreal m_radius;
-};
-
 // The user's letter in the brand colour on a pale brand disc.
 QWidget *letterDisc(const QString &username, int size)
 {
-    auto *disc = new TintBox(Lz::kBrandTint, size / 2.0);
+    auto *disc = new LzTintBox(QColor::fromRgba(Lz::kBrandTint), size / 2.0);
     disc->setFixedSize(size, size);
     auto *col = new QVBoxLayout(disc);
     col->setContentsMargins(0, 0, 0, 0);
@@ -54,10 +33,10 @@ QWidget *letterDisc(const QString &username, int size)
 }
 
 // The notice bar: white text on the dark surface, always the kit's notice width.
-class FloatingNotice : public TintBox
+class FloatingNotice : public LzTintBox
 {
 public:
-    FloatingNotice(QWidget *window, const QString &text) : TintBox(Lz::kDarkSurface, 10)
+    FloatingNotice(QWidget *window, const QString &text) : LzTintBox(QColor::fromRgba(Lz::kDarkSurface), 10)
     {
         setParent(window);
         setObjectName(QLatin1String(kNoticeName));
@@ -91,7 +70,7 @@ LzDialogSpec webTicketDialogSpec(const QString &device, const QString &username)
     col->addWidget(new LzText(webTicketQuestion(device), {.size = 13.5, .color = QColor::fromRgba(Lz::kSecondaryText),
                                                           .maxLines = 0, .lineHeight = 1.7}));
 
-    auto *box = new TintBox(Lz::kPage, 12);
+    auto *box = new LzTintBox(QColor::fromRgba(Lz::kPage), 12);
     auto *boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 10, 12, 10);
     boxRow->setSpacing(10);
