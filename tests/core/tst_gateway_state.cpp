@@ -1,6 +1,6 @@
 #include "core/gateway_state.h"
 
-#include "core/engine_test_util.h"
+#include "fakes/await.h"
 #include "core/platform/seal.h"
 #include "core/prefs.h"
 #include "fakes/fake_engine.h"

@@ -1,7 +1,7 @@
 #include "core/api.h"
 #include "core/http_upload.h"
 
-#include "core/engine_test_util.h"
+#include "fakes/await.h"
 #include "fakes/fake_engine.h"
 
 #include <QFile>
