@@ -18,14 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A port on which nothing listens.
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // Answers every request with headers at once and then one body byte every 50 ms, so that the
 // connection is never idle for long.
 class TrickleServer : public QTcpServer

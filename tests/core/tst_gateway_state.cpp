@@ -10,20 +10,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 GatewayState &gs() { return GatewayState::I(); }
 

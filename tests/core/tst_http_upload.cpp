@@ -18,13 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 QByteArray pattern(qint64 size)
 {
     QByteArray out(size, Qt::Uninitialized);

@@ -122,12 +122,7 @@ private slots:
 
     void unreachableServiceFailsWithTransportError()
     {
-        quint16 port = 0;
-        {
-            FakeService gone;
-            port = gone.port();
-        }
-        const auto out = outcome(PublishApi(QStringLiteral("http://127.0.0.1:%1").arg(port)).status("t"));
+        const auto out = outcome(PublishApi(QStringLiteral("http://127.0.0.1:%1").arg(deadPort())).status("t"));
         QVERIFY(out.failedWith<HttpFailure>());
     }
 };

@@ -2,6 +2,7 @@
 
 #include "core/http_wire.h"
 
+#include <QCoreApplication>
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QTcpSocket>
@@ -31,6 +32,14 @@ QString routeKey(const QByteArray &method, const QString &path)
 }
 
 } // namespace
+
+quint16 deadPort()
+{
+    auto *holder = new QTcpSocket(QCoreApplication::instance());
+    if (!holder->bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress))
+        qFatal("cannot bind a loopback port: %s", qPrintable(holder->errorString()));
+    return holder->localPort();
+}
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
 {

@@ -15,6 +15,10 @@
 
 using HeaderPairs = QList<QPair<QByteArray, QByteArray>>;
 
+// A loopback port on which nothing listens: connecting is refused. The port stays bound (without
+// listening) until the application ends, so no other server can take it meanwhile.
+quint16 deadPort();
+
 // One request as the fake received it.
 struct RecordedRequest
 {
