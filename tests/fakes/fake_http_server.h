@@ -88,6 +88,8 @@ signals:
     void received(const RecordedRequest &request);
 
 protected:
+    static RecordedRequest record(const QHttpServerRequest &request);
+    static QList<RecordedRequest> onPath(const QList<RecordedRequest> &requests, const QString &path);
     virtual Reply fallback(const RecordedRequest &request);
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
