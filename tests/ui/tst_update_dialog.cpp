@@ -9,6 +9,7 @@
 
 #include "fakes/fake_service.h"
 #include "fakes/test_env.h"
+#include "fakes/ui_find.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -82,13 +83,7 @@ struct Fixture
         return info;
     }
 
-    static LzDialog *dialog()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<LzDialog *>(w); d && d->isVisible())
-                return d;
-        return nullptr;
-    }
+    static LzDialog *dialog() { return openDialog(); }
 
     UpdatePanel *open(const UpdateInfo &info)
     {
