@@ -1,7 +1,7 @@
 #include "core/api.h"
 #include "core/engine_api.h"
 
-#include "core/engine_test_util.h"
+#include "fakes/await.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
 
@@ -17,14 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// A port on which nothing listens.
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // Answers every request with headers at once and then one body byte every 50 ms, so that the
 // connection is never idle for long.

@@ -1,7 +1,7 @@
 #include "core/engine_api.h"
 #include "core/platform_api.h"
 
-#include "core/engine_test_util.h"
+#include "fakes/await.h"
 #include "fakes/fake_engine.h"
 
 #include <QJsonArray>

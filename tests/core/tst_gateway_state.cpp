@@ -1,6 +1,6 @@
 #include "core/gateway_state.h"
 
-#include "core/engine_test_util.h"
+#include "fakes/await.h"
 #include "core/platform/seal.h"
 #include "core/prefs.h"
 #include "fakes/fake_engine.h"
@@ -10,20 +10,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 GatewayState &gs() { return GatewayState::I(); }
 

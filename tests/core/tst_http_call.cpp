@@ -41,11 +41,11 @@ private slots:
         server.script("GET", "/t", Reply::hangup());
         const QString secret = QStringLiteral("0123456789abcdef0123456789abcdef");
         const QUrl url(server.origin() + "/t?ticket=" + secret);
-        const auto out = awaitOutcome(httpSendOrThrow(QNetworkRequest(url), "GET", {}, 5s));
+        const auto out = outcome(httpSendOrThrow(QNetworkRequest(url), "GET", {}, 5s));
         QVERIFY(out.failedWith<HttpFailure>());
-        QVERIFY(!out.message.isEmpty());
-        QVERIFY2(!out.message.contains(secret), qPrintable(out.message));
-        QVERIFY2(!out.message.contains("/t?"), qPrintable(out.message));
+        QVERIFY(!out.error.isEmpty());
+        QVERIFY2(!out.error.contains(secret), qPrintable(out.error));
+        QVERIFY2(!out.error.contains("/t?"), qPrintable(out.error));
     }
 };
 

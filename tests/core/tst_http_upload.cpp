@@ -1,7 +1,7 @@
 #include "core/api.h"
 #include "core/http_upload.h"
 
-#include "core/engine_test_util.h"
+#include "fakes/await.h"
 #include "fakes/fake_engine.h"
 
 #include <QFile>
@@ -17,13 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-quint16 deadPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QByteArray pattern(qint64 size)
 {

@@ -1,7 +1,7 @@
 #include "core/gateway_state.h"
 #include "core/platform_store.h"
 
-#include "core/engine_test_util.h"
+#include "fakes/await.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
 

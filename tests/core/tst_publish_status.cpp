@@ -34,14 +34,14 @@ private slots:
         QFETCH(bool, needLogin);
         FakeService service;
         service.scriptAction("publish_service.php", "status", reply);
-        const auto out = awaitOutcome(PublishApi(service.origin()).status("tok"));
+        const auto out = outcome(PublishApi(service.origin()).status("tok"));
         if (error.isEmpty()) {
-            QVERIFY2(!out.failed(), qPrintable(out.message));
+            QVERIFY2(!out.failed, qPrintable(out.error));
             return;
         }
         QVERIFY(out.failedWith<PublishException>());
         try {
-            std::rethrow_exception(out.error);
+            std::rethrow_exception(out.exception);
         } catch (const PublishException &e) {
             QCOMPARE(e.error, error);
             QCOMPARE(e.needLogin, needLogin);
@@ -51,7 +51,7 @@ private slots:
     void defaults()
     {
         FakeService service;
-        const auto out = awaitOutcome(PublishApi(service.origin()).status("tok"));
+        const auto out = outcome(PublishApi(service.origin()).status("tok"));
         QVERIFY(out.value);
         const PublishState &s = *out.value;
         QVERIFY(!s.opened);
@@ -70,8 +70,8 @@ private slots:
             {"cloud", QJsonObject{{"status", 1.7}, {"status_text", "运行中"}, {"host", "h1"}}},
             {"assets", QJsonObject{{"count", 3}, {"bytes", 1048576}}},
             {"limits", QJsonObject{{"max_mb", 500}}}}));
-        const auto out = awaitOutcome(PublishApi(service.origin() + "/").status("tok"));
-        QVERIFY2(out.value, qPrintable(out.message));
+        const auto out = outcome(PublishApi(service.origin() + "/").status("tok"));
+        QVERIFY2(out.value, qPrintable(out.error));
         const PublishState &s = *out.value;
         QVERIFY(s.opened && s.isCloud());
         QVERIFY(s.local.opened && s.local.online);
@@ -97,7 +97,7 @@ private slots:
         QFETCH(QJsonObject, reply);
         FakeService service;
         service.scriptAction("publish_service.php", "status", Reply::json(reply));
-        QVERIFY(awaitOutcome(PublishApi(service.origin()).status("tok")).failedWith<RecordError>());
+        QVERIFY(outcome(PublishApi(service.origin()).status("tok")).failedWith<RecordError>());
     }
 
     void tokenHeader_data()
@@ -113,7 +113,7 @@ private slots:
         QFETCH(QString, token);
         QFETCH(QByteArray, authorization);
         FakeService service;
-        awaitOutcome(PublishApi(service.origin()).status(token));
+        outcome(PublishApi(service.origin()).status(token));
         const RecordedRequest r = service.requests().first();
         QCOMPARE(r.header("Authorization"), authorization);
         QCOMPARE(r.hasHeader("Authorization"), !authorization.isEmpty());
@@ -122,12 +122,7 @@ private slots:
 
     void unreachableServiceFailsWithTransportError()
     {
-        quint16 port = 0;
-        {
-            FakeService gone;
-            port = gone.port();
-        }
-        const auto out = awaitOutcome(PublishApi(QStringLiteral("http://127.0.0.1:%1").arg(port)).status("t"));
+        const auto out = outcome(PublishApi(QStringLiteral("http://127.0.0.1:%1").arg(deadPort())).status("t"));
         QVERIFY(out.failedWith<HttpFailure>());
     }
 };

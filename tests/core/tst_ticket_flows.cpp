@@ -63,36 +63,19 @@ QCoro::Task<> bridgeInto(std::optional<BridgeReply> *out, LanzoApp *app, QString
 }
 
 // A fake service, a fresh per-user folder and a booted root.
-struct Fixture
+struct Fixture : ServiceHome
 {
-    FakeService service;
-    std::unique_ptr<TestHome> home;
     Answer answers[2];
     std::optional<BridgeReply> reply;
     std::unique_ptr<LanzoApp> app;
 
-    Fixture()
-    {
-        qputenv("LANZO_SERVICE_ORIGIN", service.origin().toUtf8());
-        home = std::make_unique<TestHome>();
-        Seal::setBackend(std::make_unique<MemorySealBackend>());
-        QCoro::waitFor(Session::I().load());
-    }
+    Fixture() : ServiceHome(QStringLiteral("tok-old")) { QCoro::waitFor(Session::I().load()); }
     ~Fixture()
     {
         for (QDialog *d : openDialogs())
             d->reject();
         app.reset();
         QTest::qWait(20);
-        home.reset();
-        Seal::setBackend(nullptr);
-        qunsetenv("LANZO_SERVICE_ORIGIN");
-    }
-    void signIn(const QString &name)
-    {
-        QorUser u;
-        u.username = name;
-        QCoro::waitFor(Session::I().signIn(QStringLiteral("tok-old"), u));
     }
     bool boot(std::optional<QString> launchUrl = std::nullopt)
     {

@@ -1,5 +1,12 @@
 #pragma once
 
+// Awaiting tasks that may throw: QCoro::waitFor on a throwing task never returns, so the failure is
+// caught inside a wrapper coroutine and handed back as a value.
+
+#include "core/api.h"
+#include "core/http_call.h"
+#include "core/json_read.h"
+
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -7,23 +14,24 @@
 #include <optional>
 #include <type_traits>
 
-// The outcome of a task that may throw: waitFor on a throwing task never returns, so the
-// failure is caught inside and handed back as a value.
-template<typename T>
-struct Outcome
+// How a task failed, if it did.
+struct TaskFailure
 {
-    std::optional<T> value;
-    std::exception_ptr error;
-    QString message; // what() of the failure, UTF-8
+    QString error; // what() of the failure, UTF-8
+    bool failed = false;
+    bool typeFailure = false; // a RecordError
+    bool transport = false;   // an HttpFailure
+    bool timedOut = false;
+    int status = 0;           // of an EngineError
+    std::exception_ptr exception;
 
-    bool failed() const { return bool(error); }
     template<typename E>
     bool failedWith() const
     {
-        if (!error)
+        if (!exception)
             return false;
         try {
-            std::rethrow_exception(error);
+            std::rethrow_exception(exception);
         } catch (const E &) {
             return true;
         } catch (...) {
@@ -32,29 +40,48 @@ struct Outcome
     }
 };
 
-struct Done
+template<typename T>
+struct Outcome : TaskFailure
+{
+    std::optional<T> value;
+};
+
+template<>
+struct Outcome<void> : TaskFailure
 {
 };
 
 template<typename T>
-auto awaitOutcome(QCoro::Task<T> task)
+QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
 {
-    using V = std::conditional_t<std::is_void_v<T>, Done, T>;
-    Outcome<V> out;
-    QCoro::waitFor([&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                out.value = Done{};
-            } else {
-                out.value = co_await std::move(task);
-            }
-        } catch (const std::exception &e) {
-            out.error = std::current_exception();
-            out.message = QString::fromUtf8(e.what());
-        } catch (...) {
-            out.error = std::current_exception();
+    Outcome<T> out;
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            out.value = co_await std::move(task);
+    } catch (const std::exception &e) {
+        out.exception = std::current_exception();
+        out.error = QString::fromUtf8(e.what());
+        out.failed = true;
+        if (auto *f = dynamic_cast<const HttpFailure *>(&e)) {
+            out.transport = true;
+            out.timedOut = f->timedOut();
+        } else if (auto *f = dynamic_cast<const EngineError *>(&e)) {
+            out.status = f->status();
+        } else {
+            out.typeFailure = dynamic_cast<const RecordError *>(&e) != nullptr;
         }
-    }());
-    return out;
+    } catch (...) {
+        out.exception = std::current_exception();
+        out.failed = true;
+    }
+    co_return out;
+}
+
+// Runs the task to its end in a nested event loop.
+template<typename T>
+Outcome<T> outcome(QCoro::Task<T> &&task)
+{
+    return QCoro::waitFor(capture(std::move(task)));
 }

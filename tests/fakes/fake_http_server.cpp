@@ -2,6 +2,7 @@
 
 #include "core/http_wire.h"
 
+#include <QCoreApplication>
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QTcpSocket>
@@ -31,6 +32,14 @@ QString routeKey(const QByteArray &method, const QString &path)
 }
 
 } // namespace
+
+quint16 deadPort()
+{
+    auto *holder = new QTcpSocket(QCoreApplication::instance());
+    if (!holder->bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress))
+        qFatal("cannot bind a loopback port: %s", qPrintable(holder->errorString()));
+    return holder->localPort();
+}
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
 {
@@ -123,13 +132,18 @@ void FakeHttpServer::clearScripts()
     m_routes.clear();
 }
 
-QList<RecordedRequest> FakeHttpServer::requests(const QString &path) const
+QList<RecordedRequest> FakeHttpServer::onPath(const QList<RecordedRequest> &requests, const QString &path)
 {
     QList<RecordedRequest> out;
-    for (const auto &r : m_requests)
+    for (const auto &r : requests)
         if (r.path == path)
             out.append(r);
     return out;
+}
+
+QList<RecordedRequest> FakeHttpServer::requests(const QString &path) const
+{
+    return onPath(m_requests, path);
 }
 
 std::optional<RecordedRequest> FakeHttpServer::last(const QString &path) const
@@ -145,7 +159,7 @@ Reply FakeHttpServer::fallback(const RecordedRequest &)
     return Reply::json(QJsonObject{{QStringLiteral("detail"), QStringLiteral("Not Found")}}, 404);
 }
 
-bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+RecordedRequest FakeHttpServer::record(const QHttpServerRequest &request)
 {
     RecordedRequest rec;
     rec.method = methodName(request.method());
@@ -155,6 +169,12 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     rec.rawQuery = request.url().query(QUrl::FullyEncoded);
     rec.headers = request.headers();
     rec.body = request.body();
+    return rec;
+}
+
+bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const RecordedRequest rec = record(request);
     m_requests.append(rec);
     emit received(rec);
 

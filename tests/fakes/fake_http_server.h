@@ -15,6 +15,10 @@
 
 using HeaderPairs = QList<QPair<QByteArray, QByteArray>>;
 
+// A loopback port on which nothing listens: connecting is refused. The port stays bound (without
+// listening) until the application ends, so no other server can take it meanwhile.
+quint16 deadPort();
+
 // One request as the fake received it.
 struct RecordedRequest
 {
@@ -84,6 +88,8 @@ signals:
     void received(const RecordedRequest &request);
 
 protected:
+    static RecordedRequest record(const QHttpServerRequest &request);
+    static QList<RecordedRequest> onPath(const QList<RecordedRequest> &requests, const QString &path);
     virtual Reply fallback(const RecordedRequest &request);
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;

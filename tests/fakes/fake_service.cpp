@@ -50,11 +50,7 @@ void FakeService::serveInstaller(const QString &path, FakeInstaller installer)
 
 QList<RecordedRequest> FakeService::installerRequests(const QString &path) const
 {
-    QList<RecordedRequest> out;
-    for (const auto &r : m_installerRequests)
-        if (r.path == path)
-            out.append(r);
-    return out;
+    return onPath(m_installerRequests, path);
 }
 
 bool FakeService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -62,12 +58,7 @@ bool FakeService::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     const auto it = m_installers.constFind(request.url().path());
     if (it == m_installers.constEnd() || request.method() != QHttpServerRequest::Method::Get)
         return FakeHttpServer::handleRequest(request, socket);
-    RecordedRequest rec;
-    rec.method = "GET";
-    rec.path = request.url().path();
-    rec.query = request.query();
-    rec.headers = request.headers();
-    m_installerRequests.append(rec);
+    m_installerRequests.append(record(request));
     stream(socket, *it);
     return true;
 }

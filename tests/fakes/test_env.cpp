@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include <qcoro/qcorotask.h>
+
 TestHome::TestHome()
     : m_oldBase(qgetenv("LOCALAPPDATA")), m_hadBase(qEnvironmentVariableIsSet("LOCALAPPDATA"))
 {
@@ -73,4 +75,25 @@ QCoro::Task<std::optional<QByteArray>> MemorySealBackend::unseal(QByteArray seal
     if (!m_available || !sealed.startsWith("mem:"))
         co_return std::nullopt;
     co_return xorKey(sealed.mid(4));
+}
+
+ServiceHome::ServiceHome(QString token) : token(std::move(token))
+{
+    qputenv("LANZO_SERVICE_ORIGIN", service.origin().toUtf8());
+    home = std::make_unique<TestHome>();
+    Seal::setBackend(std::make_unique<MemorySealBackend>());
+}
+
+ServiceHome::~ServiceHome()
+{
+    home.reset();
+    Seal::setBackend(nullptr);
+    qunsetenv("LANZO_SERVICE_ORIGIN");
+}
+
+void ServiceHome::signIn(const QString &username)
+{
+    QorUser u;
+    u.username = username;
+    QCoro::waitFor(Session::I().signIn(token, u));
 }

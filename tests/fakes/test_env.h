@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/platform/seal.h"
+#include "fakes/fake_service.h"
 
 #include <QTemporaryDir>
 #include <QString>
+
+#include <memory>
 
 // A fresh per-user folder for one test: LOCALAPPDATA points into a temporary folder, and the log,
 // the preferences store and the session start over as in a new process.
@@ -38,4 +41,18 @@ public:
 
 private:
     bool m_available;
+};
+
+// A test's world around a fake service: LANZO_SERVICE_ORIGIN points at it, a fresh per-user folder
+// is made after that, and secrets are sealed with MemorySealBackend; all undone at the end.
+struct ServiceHome
+{
+    explicit ServiceHome(QString token);
+    ~ServiceHome();
+    // Signs in as username with the token.
+    void signIn(const QString &username);
+
+    FakeService service;
+    std::unique_ptr<TestHome> home;
+    QString token;
 };

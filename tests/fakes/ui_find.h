@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/lz_btn.h"
+#include "ui/lz_dialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -26,9 +29,6 @@ inline QAbstractButton *visibleButton(QWidget *root, const QString &text)
             return b;
     return nullptr;
 }
-
-#include "ui/lz_btn.h"
-#include "ui/lz_dialog.h"
 
 // The kit dialog on screen, or nullptr.
 inline LzDialog *openDialog()

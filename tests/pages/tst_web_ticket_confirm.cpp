@@ -76,20 +76,15 @@ QCoro::Task<> confirmInto(std::optional<bool> *out, QWidget *context, QString ti
 }
 
 // A fake service, a fresh per-user folder and a window with one screen in it.
-struct Fixture
+struct Fixture : ServiceHome
 {
-    FakeService service;
-    std::unique_ptr<TestHome> home;
     // Answers outlive the dialogs that the fixture closes at its end.
     std::optional<bool> answers[2];
     std::unique_ptr<QWidget> window;
     QPointer<QWidget> screen;
 
-    Fixture()
+    Fixture() : ServiceHome(QStringLiteral("tok-secret"))
     {
-        qputenv("LANZO_SERVICE_ORIGIN", service.origin().toUtf8());
-        home = std::make_unique<TestHome>();
-        Seal::setBackend(std::make_unique<MemorySealBackend>());
         window = std::make_unique<QWidget>();
         window->resize(900, 600);
         screen = new QWidget(window.get());
@@ -100,15 +95,6 @@ struct Fixture
         for (QDialog *d : openDialogs())
             d->reject();
         window.reset();
-        home.reset();
-        Seal::setBackend(nullptr);
-        qunsetenv("LANZO_SERVICE_ORIGIN");
-    }
-    void signIn(const QString &name)
-    {
-        QorUser u;
-        u.username = name;
-        QCoro::waitFor(Session::I().signIn(QStringLiteral("tok-secret"), u));
     }
     QList<RecordedRequest> confirms() const
     {
