@@ -33,7 +33,8 @@ struct Start
     ~Start()
     {
         root.reset();
-        QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000);
+        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000))
+            qWarning("requests still in flight when the root goes");
         Seal::setBackend(nullptr);
     }
 

@@ -4,7 +4,6 @@
 
 #include "fakes/fake_service.h"
 
-#include <QTcpServer>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
@@ -71,14 +70,6 @@ QJsonObject ok(QJsonObject o = {})
 {
     o.insert(QStringLiteral("ok"), true);
     return o;
-}
-
-// A loopback port that nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
 }
 
 } // namespace
@@ -359,13 +350,13 @@ private slots:
         service.scriptAction(QStringLiteral("client_auth.php"), QStringLiteral("logout"),
                              Reply::text("oops", 500));
         QVERIFY(runVoid(AuthApi(service.origin()).logout(QStringLiteral("tok"))).kind.isEmpty());
-        const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(deadPort());
         QVERIFY(runVoid(AuthApi(dead).logout(QStringLiteral("tok"))).kind.isEmpty());
     }
 
     void transportFailures()
     {
-        const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(deadPort());
         const auto unreachable = run(AuthApi(dead).poll(kTicket));
         QCOMPARE(unreachable.kind, QStringLiteral("http"));
         QVERIFY(!unreachable.message.contains(kTicket));

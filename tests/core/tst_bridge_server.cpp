@@ -63,10 +63,12 @@ Fetched raw(int port, const QByteArray &request)
         return {};
     socket.write(request);
     QByteArray all;
-    QTest::qWaitFor([&] {
+    const bool closed = QTest::qWaitFor([&] {
         all += socket.readAll();
         return socket.state() == QAbstractSocket::UnconnectedState;
     }, 5000);
+    if (!closed)
+        qWarning("the bridge kept the connection open");
     all += socket.readAll();
 
     Fetched f;
@@ -323,7 +325,7 @@ private slots:
         if (!secFetchSite.isEmpty())
             headers.append({"Sec-Fetch-Site", secFetchSite});
 
-        for (const QString path : {QStringLiteral("/ping"), QStringLiteral("/login?ticket=") + kTicket}) {
+        for (const QString &path : {QStringLiteral("/ping"), QStringLiteral("/login?ticket=") + kTicket}) {
             const Fetched r = fetch(f.port, "GET", path, headers);
             if (!allowed) {
                 QCOMPARE(r.status, 403);

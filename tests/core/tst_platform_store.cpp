@@ -6,7 +6,6 @@
 #include "fakes/test_env.h"
 
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -98,10 +97,7 @@ private slots:
     void withoutEngine()
     {
         TestHome home;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
+        const quint16 port = deadPort();
         FakeEngine fake;
         fake.addTemplate(QStringLiteral("t"));
         outcome(GatewayState::I().save(fake.origin(), {}));

@@ -56,12 +56,14 @@ struct Screen
         l->addWidget(page);
         window->resize(size);
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the sign-in window was not exposed");
     }
     ~Screen()
     {
         window.reset();
-        QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000);
+        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000))
+            qWarning("requests still in flight when the screen goes");
         Seal::setBackend(nullptr);
     }
 

@@ -64,7 +64,8 @@ struct Fixture
     {
         if (LzDialog *d = openDialog())
             d->reject();
-        QTest::qWaitFor([] { return !UpdateInstaller::I().running() && httpCallsInFlight() == 0; }, 10000);
+        if (!QTest::qWaitFor([] { return !UpdateInstaller::I().running() && httpCallsInFlight() == 0; }, 10000))
+            qWarning("the installer was still running when the fixture went");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UpdateInstaller::I().resetForTest();
         qunsetenv("LANZO_SERVICE_ORIGIN");
@@ -89,7 +90,8 @@ struct Fixture
     {
         showUpdateDialog(&window, info);
         UpdatePanel *panel = nullptr;
-        QTest::qWaitFor([&] { return openDialog() && (panel = openDialog()->findChild<UpdatePanel *>()); }, 3000);
+        if (!QTest::qWaitFor([&] { return openDialog() && (panel = openDialog()->findChild<UpdatePanel *>()); }, 3000))
+            qWarning("no update dialog opened");
         return panel;
     }
 };
