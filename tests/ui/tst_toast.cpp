@@ -110,9 +110,9 @@ private slots:
         LzToast *toast = LzToast::current(&window);
         QVERIFY(toast);
         QCOMPARE(toast->isError(), error);
-        QTest::qWait(250); // faded in
-        const QImage img = toast->grab().toImage();
-        QCOMPARE(img.pixelColor(img.width() / 2, 3).rgb(), QColor::fromRgba(colour).rgb());
+        // Once faded in (200 ms; longer on a loaded machine).
+        QTRY_COMPARE_WITH_TIMEOUT(toast->grab().toImage().pixelColor(toast->width() / 2, 3).rgb(),
+                                  QColor::fromRgba(colour).rgb(), 1000);
         QTRY_VERIFY_WITH_TIMEOUT(LzToast::current(&window) == nullptr, 2000);
         QVERIFY2(clock.elapsed() >= stays, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(clock.elapsed() < stays + 1500);
