@@ -403,30 +403,45 @@ private slots:
         QCOMPARE(slow.error, QStringLiteral("请求超时"));
     }
 
-    void uploadLimitEndsAtHeaders()
+    // The upload's limit holds until the reply has ended: a body that trickles past it fails, one
+    // that ends within it does not.
+    void uploadLimitCoversTheReply_data()
     {
-        // The headers come at once and the body trickles past the limit: the upload still succeeds.
+        QTest::addColumn<int>("restAfterMs");
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("rest within the limit") << 50 << false;
+        QTest::newRow("rest after the limit") << 900 << true;
+    }
+    void uploadLimitCoversTheReply()
+    {
+        QFETCH(int, restAfterMs);
+        QFETCH(bool, timedOut);
         ApiLimits limits;
-        limits.upload = 200ms;
+        limits.upload = 400ms;
         Api::setLimitsForTest(limits);
         QTcpServer server;
         server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [&server] {
+        connect(&server, &QTcpServer::newConnection, this, [&server, restAfterMs] {
             QTcpSocket *s = server.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [s] {
+            connect(s, &QTcpSocket::readyRead, s, [s, restAfterMs] {
                 s->readAll();
                 if (s->property("answered").toBool())
                     return;
                 s->setProperty("answered", true);
                 s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n{\"path\"");
-                QTimer::singleShot(500, s, [s] { s->write(":\"/p\"}"); });
+                QTimer::singleShot(restAfterMs, s, [s] { s->write(":\"/p\"}"); });
             });
         });
         QTemporaryDir dir;
         const QString path = writeFile(dir.filePath(QStringLiteral("a.mp4")), "abc");
         const auto r = outcome(Api(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), {}).uploadFile(path));
-        QVERIFY2(!r.failed, qPrintable(r.error));
-        QCOMPARE(r.value->value("path").toString(), QStringLiteral("/p"));
+        if (timedOut) {
+            QVERIFY(r.timedOut);
+            QCOMPARE(r.error, QStringLiteral("请求超时"));
+        } else {
+            QVERIFY2(!r.failed, qPrintable(r.error));
+            QCOMPARE(r.value->value("path").toString(), QStringLiteral("/p"));
+        }
     }
 };
 
