@@ -59,8 +59,6 @@ public:
     QString token() const { return m_token; }
 
     QCoro::Task<QJsonValue> get(QString path, std::optional<ApiQuery> query = std::nullopt) const;
-    // The same exchange as get(), answering the body undecoded for a reader of its own.
-    QCoro::Task<QByteArray> getBody(QString path, std::optional<ApiQuery> query = std::nullopt) const;
     QCoro::Task<QJsonValue> post(QString path, QJsonObject body) const;
     QCoro::Task<QJsonValue> patch(QString path, QJsonObject body, std::optional<ApiQuery> query = std::nullopt) const;
     QCoro::Task<QJsonValue> del(QString path) const;
@@ -70,7 +68,8 @@ public:
     // host reached without a proxy gets a connection of its own for it (httpUploadPart).
     QCoro::Task<QJsonObject> uploadFile(QString localPath) const;
 
-    // A reply body decoded as UTF-8 JSON (an object or a list); EngineError when it does not decode.
+    // A reply body decoded as UTF-8 JSON: an object, a list or a bare value; EngineError when it does
+    // not decode.
     static QJsonValue decode(const QByteArray &body);
 
     // base + path; a given query replaces any query written in the path.
