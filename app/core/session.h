@@ -42,6 +42,8 @@ private:
     Session();
 
     QString m_origin;
+    // The origin is this run's LANZO_SERVICE_ORIGIN, which is never stored.
+    bool m_runTimeOrigin = false;
     std::optional<QString> m_token;
     std::optional<QorUser> m_user;
     bool m_loaded = false;
