@@ -10,10 +10,16 @@
 
 namespace {
 
-// The "not remembered" notice is written once per key and process.
-void noteNotRemembered(const QString &key, const QString &tag)
+// Keys whose "not remembered" notice was written: once per key and process.
+QSet<QString> &notedKeys()
 {
     static QSet<QString> noted;
+    return noted;
+}
+
+void noteNotRemembered(const QString &key, const QString &tag)
+{
+    QSet<QString> &noted = notedKeys();
     if (noted.contains(key))
         return;
     noted.insert(key);
@@ -69,6 +75,7 @@ void Session::resetForTest()
     m_token.reset();
     m_user.reset();
     m_loaded = false;
+    notedKeys().clear();
 }
 
 QCoro::Task<> Session::load()

@@ -28,7 +28,7 @@ public:
     QCoro::Task<> updateUser(QorUser user);
     QCoro::Task<> signOut();
 
-    // Back to the state of a new process (tests).
+    // Back to the state of a new process, also for the sealed preferences' notices (tests).
     void resetForTest();
 
     static constexpr const char *kBaseKey = "qor.auth.base";
