@@ -39,11 +39,18 @@ QJsonValue Api::decode(const QByteArray &body)
 {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (err.error != QJsonParseError::NoError)
-        throw EngineError(QStringLiteral("引擎返回的内容无法解析：") + err.errorString());
-    if (doc.isObject())
-        return doc.object();
-    return doc.array();
+    if (err.error == QJsonParseError::NoError)
+        return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    // Qt's reader takes only an object or a list at the top; a bare value (null, true, "ok", 5) is
+    // read as the one item of a list around it.
+    QJsonParseError wrappedErr{};
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + body + ']', &wrappedErr);
+    if (wrappedErr.error == QJsonParseError::NoError && wrapped.array().size() == 1) {
+        const QJsonValue value = wrapped.array().first();
+        if (!value.isObject() && !value.isArray())
+            return value;
+    }
+    throw EngineError(QStringLiteral("引擎返回的内容无法解析：") + err.errorString());
 }
 
 EngineError::EngineError(const QString &message, int status)
@@ -177,11 +184,6 @@ QCoro::Task<QJsonValue> Api::send(QByteArray verb, QUrl url, QByteArray body, bo
 QCoro::Task<QJsonValue> Api::get(QString path, std::optional<ApiQuery> query) const
 {
     co_return co_await send("GET", url(path, query), {}, false, g_limits.get);
-}
-
-QCoro::Task<QByteArray> Api::getBody(QString path, std::optional<ApiQuery> query) const
-{
-    co_return (co_await exchange("GET", url(path, query), {}, false, g_limits.get)).body;
 }
 
 QCoro::Task<QJsonValue> Api::post(QString path, QJsonObject body) const

@@ -60,8 +60,6 @@ public:
     QString token() const { return m_token; }
 
     QCoro::Task<QJsonValue> get(QString path, std::optional<ApiQuery> query = std::nullopt) const;
-    // The same exchange as get(), answering the body undecoded for a reader of its own.
-    QCoro::Task<QByteArray> getBody(QString path, std::optional<ApiQuery> query = std::nullopt) const;
     QCoro::Task<QJsonValue> post(QString path, QJsonObject body) const;
     QCoro::Task<QJsonValue> patch(QString path, QJsonObject body, std::optional<ApiQuery> query = std::nullopt) const;
     QCoro::Task<QJsonValue> del(QString path) const;
@@ -71,7 +69,8 @@ public:
     // libcurl, off the UI thread). progress, when given, hears the bytes sent and the body's size.
     QCoro::Task<QJsonObject> uploadFile(QString localPath, std::function<void(qint64 sent, qint64 total)> progress = {}) const;
 
-    // A reply body decoded as UTF-8 JSON (an object or a list); EngineError when it does not decode.
+    // A reply body decoded as UTF-8 JSON: an object, a list or a bare value; EngineError when it does
+    // not decode.
     static QJsonValue decode(const QByteArray &body);
 
     // base + path; a given query replaces any query written in the path.

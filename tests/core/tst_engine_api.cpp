@@ -253,6 +253,10 @@ private slots:
         QTest::newRow("GET not JSON") << QByteArray("GET") << 200 << QByteArray("hello") << false;
         QTest::newRow("GET bad UTF-8") << QByteArray("GET") << 200 << QByteArray("{\"a\":\"\xff\xfe\"}") << false;
         QTest::newRow("DELETE 200 not JSON") << QByteArray("DELETE") << 200 << QByteArray("done") << false;
+        QTest::newRow("POST 200 null") << QByteArray("POST") << 200 << QByteArray("null") << true;
+        QTest::newRow("DELETE 200 null") << QByteArray("DELETE") << 200 << QByteArray("null") << true;
+        QTest::newRow("PATCH 200 true") << QByteArray("PATCH") << 200 << QByteArray("true") << true;
+        QTest::newRow("GET 200 text") << QByteArray("GET") << 200 << QByteArray("\"ok\"") << true;
     }
     void bodies()
     {
@@ -271,6 +275,53 @@ private slots:
         QCOMPARE(r.failed, !ok);
         if (!ok)
             QVERIFY2(r.error.startsWith(QStringLiteral("引擎返回的内容无法解析：")), qPrintable(r.error));
+    }
+
+    // A bare value at the top is that value; what is not one JSON value fails with the reader's text.
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QJsonValue>("value");
+        auto good = [](const char *name, const QByteArray &body, const QJsonValue &v) {
+            QTest::newRow(name) << body << true << v;
+        };
+        auto bad = [](const char *name, const QByteArray &body) { QTest::newRow(name) << body << false << QJsonValue(); };
+        good("null", "null", QJsonValue(QJsonValue::Null));
+        good("true", "true", QJsonValue(true));
+        good("false", "false", QJsonValue(false));
+        good("text", "\"ok\"", QJsonValue(QStringLiteral("ok")));
+        good("number", "5", QJsonValue(5));
+        good("negative real", "-2.5", QJsonValue(-2.5));
+        good("blanks around", " \r\n null \n", QJsonValue(QJsonValue::Null));
+        good("object", R"({"a":1})", QJsonValue(QJsonObject{{"a", 1}}));
+        good("list", "[1,\"x\"]", QJsonValue(QJsonArray{1, "x"}));
+        good("empty list", "[]", QJsonValue(QJsonArray{}));
+        bad("empty", "");
+        bad("blank", "  ");
+        bad("two values", "1,2");
+        bad("two values apart", "1 2");
+        bad("bare word", "ok");
+        bad("closing bracket", "]");
+        bad("breaking out of the wrapper", "1],[2");
+        bad("unterminated text", "\"ok");
+        bad("unterminated object", R"({"a":1)");
+        bad("value after an object", R"({"a":1} 2)");
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QJsonValue, value);
+        try {
+            const QJsonValue got = Api::decode(body);
+            QVERIFY2(ok, qPrintable(QStringLiteral("decoded as ") + jsonTextForm(got)));
+            QCOMPARE(got, value);
+        } catch (const EngineError &e) {
+            QVERIFY2(!ok, qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("引擎返回的内容无法解析：")), qPrintable(e.message()));
+            QCOMPARE(e.status(), 0);
+        }
     }
 
     void bytesAreRaw()
