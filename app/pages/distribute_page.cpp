@@ -39,7 +39,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -645,9 +644,9 @@ DistributePage::DistributePage(QWidget *parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(workspace);
     scroll->viewport()->setAutoFillBackground(false);
     workspace->setAutoFillBackground(false);
-    scroll->setWidget(workspace);
 
     auto *loading = new QWidget;
     auto *loadingCol = new QVBoxLayout(loading);
@@ -719,7 +718,8 @@ QWidget *DistributePage::buildPublishCard()
     col->addSpacing(8);
 
     auto *assets = new QWidget;
-    m_assetStack = new QStackedLayout(assets);
+    auto *assetCol = new QVBoxLayout(assets);
+    assetCol->setContentsMargins(0, 0, 0, 0);
     m_assetSpinner = new SpinnerArea(74);
     m_localEmpty = new LzEmpty(QStringLiteral("本机还没有素材"), QStringLiteral("内容库里的文件会出现在这里；也可以直接去内容库上传"),
                                QStringLiteral("video_collection"),
@@ -737,18 +737,19 @@ QWidget *DistributePage::buildPublishCard()
     stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     stripScroll->setWidgetResizable(true);
     stripScroll->setFixedHeight(88 + 12);
-    stripScroll->viewport()->setAutoFillBackground(false);
     m_strip = new QWidget;
-    m_strip->setAutoFillBackground(false);
     auto *stripRow = new QHBoxLayout(m_strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
     stripRow->setSpacing(9);
     stripRow->addStretch(1);
     stripScroll->setWidget(m_strip);
-    m_assetStack->addWidget(m_assetSpinner);
-    m_assetStack->addWidget(m_localEmpty);
-    m_assetStack->addWidget(m_cloudEmpty);
-    m_assetStack->addWidget(stripScroll);
+    // setWidget() turns the filling on: the strip shows the card through.
+    m_strip->setAutoFillBackground(false);
+    stripScroll->viewport()->setAutoFillBackground(false);
+    stripScroll->setAutoFillBackground(false);
+    m_stripArea = stripScroll;
+    for (QWidget *pane : {m_assetSpinner, m_localEmpty, m_cloudEmpty, m_stripArea})
+        assetCol->addWidget(pane);
     col->addWidget(assets);
     col->addSpacing(14);
 
@@ -941,11 +942,11 @@ void DistributePage::rebuildAssets()
 {
     const bool local = cardLocal();
     if (m_assetsLoading) {
-        m_assetStack->setCurrentWidget(m_assetSpinner);
+        showAssetPane(m_assetSpinner);
         return;
     }
     if (local ? m_uploads.isEmpty() : m_assets.isEmpty()) {
-        m_assetStack->setCurrentWidget(local ? m_localEmpty : m_cloudEmpty);
+        showAssetPane(local ? m_localEmpty : m_cloudEmpty);
         return;
     }
     // The tiles are made again only when the list changed; otherwise only the selection moves.
@@ -985,7 +986,16 @@ void DistributePage::rebuildAssets()
     }
     for (int i = 0; i < m_tiles.size(); ++i)
         m_tiles[i]->setSelected(local ? (m_file && *m_file == tiles[i].path) : (m_assetId != 0 && m_assetId == tiles[i].id));
-    m_assetStack->setCurrentIndex(3);
+    showAssetPane(m_stripArea);
+}
+
+void DistributePage::showAssetPane(QWidget *pane)
+{
+    // Only the shown pane takes room, so the card is as tall as what it shows.
+    for (QWidget *w : {m_assetSpinner, m_localEmpty, m_cloudEmpty, m_stripArea})
+        if (w != pane)
+            w->hide();
+    pane->show();
 }
 
 void DistributePage::rebuildTargets()

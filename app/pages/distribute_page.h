@@ -24,7 +24,6 @@ class LzText;
 class OrderedJson;
 class PublishApi;
 class QBoxLayout;
-class QStackedLayout;
 class QVBoxLayout;
 
 namespace distribute {
@@ -104,6 +103,7 @@ private:
     void rebuildStateBar();
     void rebuildPublishCard();
     void rebuildAssets();
+    void showAssetPane(QWidget *pane);
     void rebuildTargets();
     void rebuildJobs();
     void applyWidth();
@@ -147,11 +147,11 @@ private:
     LzSectionTitle *m_cardTitle;
     LzBtn *m_refreshAssets;
     LzBanner *m_engineBanner;
-    QStackedLayout *m_assetStack;
     QWidget *m_assetSpinner;
     QWidget *m_localEmpty;
     QWidget *m_cloudEmpty;
     QWidget *m_strip;
+    QWidget *m_stripArea;
     QList<distribute::AssetTile *> m_tiles;
     QStringList m_tileSignature;
     LzInput *m_title;

@@ -725,6 +725,98 @@ private slots:
         QCOMPARE(w.engine.count("/api/uploads"), 0);
     }
 
+    // With LANZO_SHOTS_DIR set: the screen rendered wide and narrow in each of its states.
+    void shots()
+    {
+        const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
+        if (dir.isEmpty())
+            QSKIP("LANZO_SHOTS_DIR not set");
+        const auto save = [&](DistributePage *page, const QString &name) {
+            QTest::qWait(300); // animations end
+            page->grab().save(QStringLiteral("%1/distribute_%2_%3.png").arg(dir, name).arg(page->width()));
+        };
+        for (int width : {1200, 640}) {
+            {
+                World w;
+                w.sh.service.scriptAction(
+                    kEndpoint, "jobs",
+                    list({QJsonObject{{"mode", "cloud"}, {"title", "春季上新｜三分钟看懂新品的十个细节，附赠购买渠道"}, {"status", "done"},
+                                      {"created_at", "2026-03-01 09:30:12"}},
+                          QJsonObject{{"mode", "local"}, {"title", ""}, {"status", "failed"}, {"created_at", "2026-03-02 18:05:44"}},
+                          QJsonObject{{"mode", "local"}, {"title", "探店 vlog"}, {"status", "running"}, {"created_at", "刚刚"}}}));
+                auto page = w.open(width);
+                save(page.get(), QStringLiteral("local"));
+                shownButton(page.get(), "春季.mp4")->click();
+                shownButton(page.get(), "抖音 抖音大号")->click();
+                shownButton(page.get(), "小红书 xhs1")->click();
+                shownButton(page.get(), "抖音 需重新登录")->click();
+                page->findChild<LzInput *>()->setText(QStringLiteral("春季上新"));
+                save(page.get(), QStringLiteral("local_picked"));
+                buttonLabelled(page.get(), QStringLiteral("绑定这台电脑"))->click();
+                QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 3000));
+                openDialog()->findChild<LzInput *>()->setText(QStringLiteral("ab12cd34"));
+                QTest::qWait(300);
+                openDialog()->grab().save(QStringLiteral("%1/distribute_bind_%2.png").arg(dir).arg(width));
+                buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
+                settle();
+            }
+            {
+                World w;
+                w.sh.service.scriptAction(kEndpoint, "status", Reply::json(cloudState()));
+                auto page = w.open(width);
+                shownButton(page.get(), "海报.jpg")->click();
+                shownButton(page.get(), "微博 微博号")->click();
+                save(page.get(), QStringLiteral("cloud"));
+            }
+            {
+                World w;
+                w.sh.service.scriptAction(kEndpoint, "status", Reply::json(cloudState(0)));
+                w.sh.service.scriptAction(kEndpoint, "assets", list({}));
+                w.engine.accounts.clear();
+                w.connectEngine();
+                auto page = w.open(width);
+                save(page.get(), QStringLiteral("cloud_empty"));
+            }
+            {
+                World w;
+                w.engine.accounts.clear();
+                w.engine.uploads.clear();
+                w.connectEngine();
+                w.sh.service.scriptAction(kEndpoint, "status", Reply::json(localState(false)));
+                auto page = w.open(width);
+                save(page.get(), QStringLiteral("local_empty"));
+            }
+            {
+                World w;
+                GatewayState::I().reset();
+                auto page = w.open(width);
+                save(page.get(), QStringLiteral("engine_offline"));
+            }
+            {
+                World w;
+                w.sh.service.scriptAction(kEndpoint, "status", Reply::json({{"ok", false}, {"need_login", true}}, 401));
+                auto page = w.open(width);
+                save(page.get(), QStringLiteral("signed_out"));
+            }
+            {
+                World w;
+                qputenv("LANZO_SERVICE_ORIGIN", QStringLiteral("http://127.0.0.1:%1").arg(deadPort()).toUtf8());
+                Session::I().resetForTest();
+                w.sh.signIn(QStringLiteral("阿岚"));
+                auto page = w.open(width);
+                save(page.get(), QStringLiteral("service_offline"));
+            }
+            {
+                World w;
+                w.sh.service.scriptAction(kEndpoint, "status", Reply::json(localState()).after(1500));
+                auto page = std::make_unique<DistributePage>();
+                page->resize(width, 1000);
+                page->show();
+                save(page.get(), QStringLiteral("loading"));
+            }
+        }
+    }
+
     // ---- each coroutine with the page deleted while it waits ----
 
     void deletedMidLoad()
