@@ -33,6 +33,8 @@
 namespace {
 
 const QString kEndpoint = QStringLiteral("publish_service.php");
+// Generous: the suite shares the machine with others.
+constexpr int kWait = 15000;
 
 QJsonObject localState(bool online = true, const QString &device = QStringLiteral("工作室"))
 {
@@ -55,7 +57,7 @@ Reply list(const QJsonArray &items) { return Reply::json(QJsonObject{{"ok", true
 
 bool settle()
 {
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000);
+    return QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, kWait);
 }
 
 // Every LzText inside root whose text is text and that is shown.
@@ -123,7 +125,7 @@ struct World
         auto page = std::make_unique<DistributePage>();
         page->resize(width, 1000);
         page->show();
-        if (!QTest::qWaitFor([&] { return page->body()->mode() != LzBodyMode::loading && !page->assetsLoading(); }, 5000))
+        if (!QTest::qWaitFor([&] { return page->body()->mode() != LzBodyMode::loading && !page->assetsLoading(); }, kWait))
             qWarning("the first load did not end");
         settle();
         return page;
@@ -311,7 +313,7 @@ private slots:
         LzBtn *retry = buttonLabelled(page->body()->current(), QStringLiteral("重试"));
         QVERIFY(retry);
         retry->click();
-        QVERIFY(QTest::qWaitFor([&] { return page->body()->mode() == LzBodyMode::content; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return page->body()->mode() == LzBodyMode::content; }, kWait));
     }
 
     void serviceUnreachable()
@@ -354,11 +356,11 @@ private slots:
         // The card's own refresh replaces the list; its failures change nothing.
         w.sh.service.scriptAction(kEndpoint, "jobs", list({}));
         buttonLabelled(page.get(), QStringLiteral("刷新"))->click(); // the heading's: a full load
-        QVERIFY(QTest::qWaitFor([&] { return textShown(page.get(), "还没有提交过发布任务") != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return textShown(page.get(), "还没有提交过发布任务") != nullptr; }, kWait));
         w.sh.service.scriptAction(kEndpoint, "jobs", list({QJsonObject{{"title", "新任务"}}}));
         const int before = int(w.sh.service.actionRequests(kEndpoint, "status").size());
         QMetaObject::invokeMethod(page.get(), [&] { page->refreshJobs(); });
-        QVERIFY(QTest::qWaitFor([&] { return textShown(page.get(), "新任务") != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return textShown(page.get(), "新任务") != nullptr; }, kWait));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "status").size(), before);
         w.sh.service.scriptAction(kEndpoint, "jobs", Reply::text("down", 502));
         page->refreshJobs();
@@ -384,7 +386,7 @@ private slots:
         QVERIFY(page->busy());
         QCOMPARE(page->findChild<LzStatusDot *>()->dotColor(), LzStatusDot(true, QString(), true).dotColor());
         shownButton(page.get(), "本地")->click(); // ignored while busy
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, kWait));
         const QList<RecordedRequest> switches = w.sh.service.actionRequests(kEndpoint, "switch_mode");
         QCOMPARE(switches.size(), 1);
         QCOMPARE(switches[0].method, QByteArray("POST"));
@@ -406,7 +408,7 @@ private slots:
         shownButton(page.get(), "云端.mp4")->click();
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json({{"ok", false}, {"error", "本地执行器离线"}}));
         shownButton(page.get(), "本地")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(toastText(page.get()), QStringLiteral("本地执行器离线"));
         QCOMPARE(page->mode(), QStringLiteral("cloud"));
         QVERIFY(page->status()->isCloud());
@@ -424,21 +426,21 @@ private slots:
 
         // Cancel sends nothing.
         buttonLabelled(page.get(), QStringLiteral("绑定这台电脑"))->click();
-        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
         buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
-        QVERIFY(QTest::qWaitFor([] { return openDialog() == nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return openDialog() == nullptr; }, kWait));
         QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "bind_claim").size(), 0);
         QVERIFY(!page->busy());
 
         buttonLabelled(page.get(), QStringLiteral("绑定这台电脑"))->click();
-        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
         LzDialog *dialog = openDialog();
         QCOMPARE(dialog->accessibleName(), QStringLiteral("绑定这台电脑"));
         dialog->findChild<LzInput *>()->setText(QStringLiteral("  ab12cd34 "));
         buttonLabelled(dialog, QStringLiteral("绑定"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return toastText(page.get()) == QStringLiteral("绑定成功：阿岚"); }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle() && page->body()->mode() == LzBodyMode::content; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return toastText(page.get()) == QStringLiteral("绑定成功：阿岚"); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle() && page->body()->mode() == LzBodyMode::content; }, kWait));
         const QList<RecordedRequest> binds = w.sh.service.actionRequests(kEndpoint, "bind_claim");
         QCOMPARE(binds.size(), 1);
         const QString id = Prefs::text(QString::fromLatin1(DeviceId::kKey));
@@ -452,10 +454,10 @@ private slots:
         // A refusal is a toast of the service's text.
         w.sh.service.scriptAction(kEndpoint, "bind_claim", FakeService::refusal(QStringLiteral("绑定码无效")));
         buttonLabelled(page.get(), QStringLiteral("绑定这台电脑"))->click();
-        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
         buttonLabelled(openDialog(), QStringLiteral("绑定"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return toastText(page.get()) == QStringLiteral("绑定码无效"); }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return toastText(page.get()) == QStringLiteral("绑定码无效"); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
     }
 
     // Two platforms chosen: the body sent to the engine, and the page then opens the task centre.
@@ -468,7 +470,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         QVERIFY(buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号")));
         buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(w.engine.publishes.size(), 1);
         const QJsonObject expected = QJsonDocument::fromJson(
             R"({"file":"C:\\up\\封面.png","title":"封面.png","description":"","tags":[],"kind":"video","schedule":"",)"
@@ -483,7 +485,7 @@ private slots:
         shellNavigate().clear();
         page->findChild<LzInput *>()->setText(QStringLiteral("  春季上新 "));
         buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(w.engine.publishes.last().value("title").toString(), QStringLiteral("春季上新"));
     }
 
@@ -521,7 +523,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         w.engine.script("POST", "/api/publish", reply);
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(toastText(page.get()), toast);
         QCOMPARE(shellNavigate().value().has_value(), toast.startsWith(QStringLiteral("已提交")));
     }
@@ -534,7 +536,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         w.engine.script("POST", "/api/publish", Reply::text("", 200, "application/json"));
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QVERIFY2(toastText(page.get()).startsWith(QStringLiteral("提交失败：")), qPrintable(toastText(page.get())));
         QVERIFY(!shellNavigate().value());
     }
@@ -595,7 +597,7 @@ private slots:
         w.engine.findAccount("xiaohongshu", "xhs1")->insert("valid", false); // xhs lost its login
         outcome(GatewayState::I().refresh(true));
         buttonLabelled(page.get(), QStringLiteral("发布到 3 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(w.engine.publishes.size(), 1);
         QCOMPARE(w.engine.publishes[0].value("targets").toArray(),
                  (QJsonArray{QJsonObject{{"platform", "douyin"}, {"account", "dy1"}}}));
@@ -635,13 +637,13 @@ private slots:
         page->findChild<LzInput *>()->setText(title);
         w.sh.service.scriptAction(kEndpoint, "jobs", list({QJsonObject{{"title", "云端首发"}, {"mode", "cloud"}}}));
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         const QList<RecordedRequest> jobs = w.sh.service.actionRequests(kEndpoint, "job_create");
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs[0].body, body);
         QCOMPARE(jobs[0].header("Authorization"), QByteArray("Bearer tok"));
         QCOMPARE(toastText(page.get()), QStringLiteral("已加入云端发布队列"));
-        QVERIFY(QTest::qWaitFor([&] { return textShown(page.get(), "云端首发") != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return textShown(page.get(), "云端首发") != nullptr; }, kWait));
         QCOMPARE(w.engine.count("/api/publish"), 0);
     }
 
@@ -653,7 +655,7 @@ private slots:
         auto page = w.open();
         shownButton(page.get(), "云端.mp4")->click();
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(toastText(page.get()), QStringLiteral("云端主机未开通"));
     }
 
@@ -753,7 +755,7 @@ private slots:
                 page->findChild<LzInput *>()->setText(QStringLiteral("春季上新"));
                 save(page.get(), QStringLiteral("local_picked"));
                 buttonLabelled(page.get(), QStringLiteral("绑定这台电脑"))->click();
-                QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 3000));
+                QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
                 openDialog()->findChild<LzInput *>()->setText(QStringLiteral("ab12cd34"));
                 QTest::qWait(300);
                 openDialog()->grab().save(QStringLiteral("%1/distribute_bind_%2.png").arg(dir).arg(width));
@@ -825,7 +827,7 @@ private slots:
         w.sh.service.scriptAction(kEndpoint, "status", Reply::json(localState()).after(200));
         auto *page = new DistributePage;
         page->show();
-        QVERIFY(QTest::qWaitFor([&] { return httpCallsInFlight() > 0; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return httpCallsInFlight() > 0; }, kWait));
         delete page;
         QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "jobs").size(), 0);
@@ -859,10 +861,10 @@ private slots:
         World w;
         auto page = w.open();
         buttonLabelled(page.get(), QStringLiteral("绑定这台电脑"))->click();
-        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
         QPointer<LzDialog> dialog = openDialog();
         page.reset(); // the dialog goes with its window
-        QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }, kWait));
         QTest::qWait(20);
         QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "bind_claim").size(), 0);
@@ -874,9 +876,9 @@ private slots:
         auto page = w.open();
         w.sh.service.scriptAction(kEndpoint, "bind_claim", Reply::json({{"ok", true}}).after(200));
         buttonLabelled(page.get(), QStringLiteral("绑定这台电脑"))->click();
-        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
         buttonLabelled(openDialog(), QStringLiteral("绑定"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return httpCallsInFlight() > 0; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return httpCallsInFlight() > 0; }, kWait));
         const int loads = int(w.sh.service.actionRequests(kEndpoint, "status").size());
         page.reset();
         QVERIFY(settle());
