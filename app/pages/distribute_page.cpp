@@ -222,12 +222,31 @@ private:
     QPointF m_pos{0, 0};
 };
 
+// A painted button that repaints when the pointer enters or leaves it.
+class HoverButton : public QAbstractButton
+{
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void enterEvent(QEnterEvent *e) override
+    {
+        QAbstractButton::enterEvent(e);
+        update();
+    }
+    void leaveEvent(QEvent *e) override
+    {
+        QAbstractButton::leaveEvent(e);
+        update();
+    }
+};
+
 // One asset of the strip: kind icon, name and size; the selected one in the brand colour.
-class AssetTile : public QAbstractButton
+class AssetTile : public HoverButton
 {
 public:
     AssetTile(const QString &name, const QString &size, bool image, QWidget *parent = nullptr)
-        : QAbstractButton(parent), m_size(size), m_image(image)
+        : HoverButton(parent), m_size(size), m_image(image)
     {
         setText(name);
         setAccessibleName(name);
@@ -266,16 +285,6 @@ protected:
         p.setFont(Lz::font(12));
         p.setPen(rgba(Lz::kMutedText));
         p.drawText(QRectF(12, 64, width() - 24, 16), Qt::AlignLeft | Qt::AlignVCenter, m_size);
-    }
-    void enterEvent(QEnterEvent *e) override
-    {
-        QAbstractButton::enterEvent(e);
-        update();
-    }
-    void leaveEvent(QEvent *e) override
-    {
-        QAbstractButton::leaveEvent(e);
-        update();
     }
 
 private:
@@ -399,10 +408,10 @@ private:
 };
 
 // A platform of the engine without accounts yet: its badge, name and an add icon.
-class PlatformChip : public QAbstractButton
+class PlatformChip : public HoverButton
 {
 public:
-    PlatformChip(const PlatformInfo &p, QWidget *parent = nullptr) : QAbstractButton(parent), m_color(rgba(p.color))
+    PlatformChip(const PlatformInfo &p, QWidget *parent = nullptr) : HoverButton(parent), m_color(rgba(p.color))
     {
         setText(p.name);
         setAccessibleName(p.name);
@@ -443,16 +452,6 @@ protected:
         const qreal w = QFontMetricsF(Lz::font(13, 500)).horizontalAdvance(text());
         p.drawText(QRectF(35, 0, w + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
         LzIcons::paint(p, QRectF(35 + w + 6, 8.5, 15, 15), QStringLiteral("add"), 15, rgba(Lz::kBrand));
-    }
-    void enterEvent(QEnterEvent *e) override
-    {
-        QAbstractButton::enterEvent(e);
-        update();
-    }
-    void leaveEvent(QEvent *e) override
-    {
-        QAbstractButton::leaveEvent(e);
-        update();
     }
 
 private:

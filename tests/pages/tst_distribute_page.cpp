@@ -415,6 +415,27 @@ private slots:
         QVERIFY(static_cast<QAbstractButton *>(shownButton(page.get(), "云端.mp4"))->property("selected").toBool());
     }
 
+    // A mode the service does not name: the card reads as cloud, but nothing is sent anywhere.
+    void unknownModeSendsNothing()
+    {
+        World w;
+        w.sh.service.scriptAction(kEndpoint, "status", Reply::json({{"ok", true}, {"mode", "hybrid"}}));
+        auto page = w.open();
+        QCOMPARE(page->mode(), QStringLiteral("local"));
+        shownButton(page.get(), "抖音 抖音大号")->click();
+        buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
+        QVERIFY(settle());
+        QCOMPARE(toastText(page.get()), QStringLiteral("先在上面选本地或云端模式"));
+        QCOMPARE(w.sh.service.actionRequests(kEndpoint, "job_create").size(), 0);
+        QCOMPARE(w.engine.count("/api/publish"), 0);
+        // Either segment switches.
+        w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(localState()));
+        shownButton(page.get(), "本地")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QCOMPARE(w.sh.service.actionRequests(kEndpoint, "switch_mode").size(), 1);
+        QCOMPARE(page->raisedSegment(), QStringLiteral("本地"));
+    }
+
     void bindThisComputer()
     {
         World w;
