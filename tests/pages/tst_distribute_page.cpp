@@ -357,10 +357,16 @@ private slots:
         w.sh.service.scriptAction(kEndpoint, "jobs", list({}));
         buttonLabelled(page.get(), QStringLiteral("刷新"))->click(); // the heading's: a full load
         QVERIFY(QTest::qWaitFor([&] { return textShown(page.get(), "还没有提交过发布任务") != nullptr; }, kWait));
+        // Rows are kept and updated in place.
+        w.sh.service.scriptAction(kEndpoint, "jobs", list({QJsonObject{{"title", "旧任务"}}}));
+        page->refreshJobs();
+        QVERIFY(QTest::qWaitFor([&] { return textShown(page.get(), "旧任务") != nullptr; }, kWait));
+        QPointer<LzText> row = textShown(page.get(), "旧任务");
         w.sh.service.scriptAction(kEndpoint, "jobs", list({QJsonObject{{"title", "新任务"}}}));
         const int before = int(w.sh.service.actionRequests(kEndpoint, "status").size());
         QMetaObject::invokeMethod(page.get(), [&] { page->refreshJobs(); });
         QVERIFY(QTest::qWaitFor([&] { return textShown(page.get(), "新任务") != nullptr; }, kWait));
+        QCOMPARE(textShown(page.get(), "新任务"), row.data());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "status").size(), before);
         w.sh.service.scriptAction(kEndpoint, "jobs", Reply::text("down", 502));
         page->refreshJobs();
@@ -375,6 +381,8 @@ private slots:
         World w;
         auto page = w.open();
         shownButton(page.get(), "封面.png")->click();
+        shownButton(page.get(), "封面.png")->click(); // no deselection
+        QVERIFY(shownButton(page.get(), "封面.png")->property("selected").toBool());
         shownButton(page.get(), "抖音 抖音大号")->click();
         w.sh.service.clearRequests();
         shownButton(page.get(), "本地")->click();
@@ -746,6 +754,10 @@ private slots:
         QVERIFY(textShown(page.get(), "本地引擎没连上。去「设置」把引擎地址填好，或者先启动网关，再来这里发布。"));
         QVERIFY(textShown(page.get(), "本机还没有素材"));
         QCOMPARE(w.engine.count("/api/uploads"), 0);
+        int content = 0;
+        page->onContent = [&] { ++content; };
+        buttonLabelled(page.get(), QStringLiteral("去内容库"))->click();
+        QCOMPARE(content, 1);
     }
 
     // With LANZO_SHOTS_DIR set: the screen rendered wide and narrow in each of its states.
