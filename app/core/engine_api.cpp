@@ -135,7 +135,10 @@ QCoro::Task<PublishReceipt> EngineApi::publish(QJsonObject batch) const
 {
     const QJsonObject o = strictObject(co_await m_api.post(QStringLiteral("/api/publish"), batch));
     PublishReceipt receipt;
-    receipt.taskCount = JsonRead::list(o, QStringLiteral("tasks")).size();
+    // The queued tasks must be listed: a reply without them is no receipt.
+    if (!o.value(QStringLiteral("tasks")).isArray())
+        throw RecordError(QStringLiteral("字段“tasks”应为列表"));
+    receipt.taskCount = o.value(QStringLiteral("tasks")).toArray().size();
     for (const QJsonValue &w : JsonRead::list(o, QStringLiteral("warnings")))
         receipt.warnings.append(JsonLenient::text(w));
     co_return receipt;
