@@ -233,7 +233,9 @@ void AccountsPage::rebuild()
 
     if (m_content) {
         delete m_col->replaceWidget(m_content, content);
+        // The old rows may be handling the tap that led here: they go once it is done.
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     } else {
         m_col->insertWidget(1, content);
@@ -495,11 +497,13 @@ QCoro::Task<> AccountsPage::checkAll()
 QCoro::Task<> AccountsPage::remove(AccountInfo account)
 {
     QPointer<AccountsPage> self(this);
-    const bool confirmed = co_await confirmDialog(
-        this, {.title = u8("删除账号登录态"),
-               .message = u8("会删掉本机的 ") + account.account + u8(" 登录态，之后要重新扫码。账号本身在平台上不受影响。"),
-               .confirm = u8("删除"),
-               .danger = true});
+    // Built before the await: a braced temporary inside a co_await expression is destroyed twice by GCC 12.
+    ConfirmOptions ask{.title = u8("删除账号登录态"),
+                       .message = u8("会删掉本机的 ") + account.account
+                                  + u8(" 登录态，之后要重新扫码。账号本身在平台上不受影响。"),
+                       .confirm = u8("删除"),
+                       .danger = true};
+    const bool confirmed = co_await confirmDialog(this, std::move(ask));
     if (!confirmed)
         co_return;
     const std::optional<Api> client = GatewayState::I().api();
@@ -542,7 +546,8 @@ QCoro::Task<> AccountsPage::editGroup(AccountInfo account)
                                existing.isEmpty() ? u8("还没有分组，随便起一个") : u8("已有：") + existing.join(u8("、"))));
     col->addWidget(new LzField(u8("备注"), note));
 
-    const std::optional<bool> save = co_await showLzDialog<bool>(this, groupDialog(account, form));
+    LzDialogSpec spec = groupDialog(account, form);
+    const std::optional<bool> save = co_await showLzDialog<bool>(this, std::move(spec));
     if (!save.value_or(false))
         co_return;
     try {
@@ -565,11 +570,11 @@ QCoro::Task<> AccountsPage::login(PlatformInfo platform)
     for (const AccountInfo &a : GatewayState::I().accounts())
         if (a.platform == platform.key)
             existing << a.account;
-    const std::optional<QString> name = co_await showLzDialog<QString>(
-        this, {.title = u8("登录 ") + platform.name,
-               .subtitle = u8("同一平台可以登多个号，给这个号起个代号便于区分"),
-               .child = new AccountNameField(platform, existing),
-               .width = 460});
+    LzDialogSpec spec{.title = u8("登录 ") + platform.name,
+                      .subtitle = u8("同一平台可以登多个号，给这个号起个代号便于区分"),
+                      .child = new AccountNameField(platform, existing),
+                      .width = 460};
+    const std::optional<QString> name = co_await showLzDialog<QString>(this, std::move(spec));
     if (!name || !self)
         co_return;
     const std::optional<Api> client = GatewayState::I().api();

@@ -201,7 +201,8 @@ TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
     m_cardsCol->setContentsMargins(0, 0, 0, 0);
     m_cardsCol->setSpacing(12);
     contentCol->addWidget(cardsHost);
-    m_body = new LzBodyState(content, loadingCard());
+    m_loadingView = loadingCard();
+    m_body = new LzBodyState(content, m_loadingView);
     m_body->showLoading();
     col->addWidget(m_body);
 
@@ -310,6 +311,8 @@ void TasksPage::rebuild()
         chip->setCount(counts.value(key));
     }
 
+    // The body is as high as the state it shows, not as its highest one.
+    m_loadingView->setSizePolicy(QSizePolicy::Preferred, m_loading ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     if (m_loading) {
         m_body->showLoading();
         return;

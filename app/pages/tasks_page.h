@@ -89,6 +89,7 @@ private:
     QAbstractButton *m_switch;
     QList<LzChip *> m_chips;
     LzBodyState *m_body;
+    QWidget *m_loadingView;
     LzCard *m_emptyCard;
     LzEmpty *m_empty;
     QVBoxLayout *m_cardsCol;

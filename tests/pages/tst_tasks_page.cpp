@@ -693,7 +693,8 @@ private slots:
         shoot(page.page, u8("tasks_data_narrow"));
         page->resize(1440, 900);
         page->showLog(page->tasks()[0]);
-        QTest::qWait(300);
+        auto *view = page->logDialog()->findChild<TaskLogView *>();
+        QVERIFY(QTest::qWaitFor([&] { return view->lines().size() == 3; }, 3000));
         shoot(page->logDialog(), u8("tasks_log"));
         page->logDialog()->reject();
         QVERIFY(settle());
