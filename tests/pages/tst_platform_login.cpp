@@ -10,12 +10,14 @@
 #include "ui/lz_input.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
+#include "ui/qr_code_view.h"
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -465,6 +467,10 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.addAccount(u8("douyin"), u8("main"));
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        QrCodeView::render(QrCodeView::encode(u8("https://login.example.com/qr?id=8f2c")), 218).save(&png, "PNG");
+        fake.qrImage = png.data();
         connectTo(fake);
         QrLoginView::setTimingsForTest({.poll = 2000ms});
         AccountsPage page;
