@@ -211,7 +211,7 @@ void AccountsPage::rebuild()
                                     u8("cable"), LzTagTone::orange));
     const int total = int(g.accounts().size());
     if (total > 0)
-        col->addWidget(toolbar(total, g.validAccounts()));
+        col->addWidget(toolbar(total, g.validAccounts(), content));
 
     auto *platforms = new LzCard(nullptr, {.padding = {16, 6, 16, 6}});
     if (g.platforms().isEmpty()) {
@@ -243,7 +243,7 @@ void AccountsPage::rebuild()
     m_content = content;
 }
 
-QWidget *AccountsPage::toolbar(int total, int valid)
+QWidget *AccountsPage::toolbar(int total, int valid, QWidget *host)
 {
     auto *card = new LzCard;
     card->body()->setSpacing(12);
@@ -259,7 +259,7 @@ QWidget *AccountsPage::toolbar(int total, int valid)
         auto *busyRow = new QHBoxLayout(busyBox);
         busyRow->setContentsMargins(0, 0, 0, 0);
         busyRow->setSpacing(8);
-        busyRow->addWidget(new SmallSpinner(QColor::fromRgba(Lz::kBrand)));
+        busyRow->addWidget(new SpinnerSlot(QColor::fromRgba(Lz::kBrand), Qt::white, 16, host));
         auto *progress = new LzText(u8("正在检查 ") + m_busyLabel + u8("…"),
                                     {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)});
         progress->setObjectName(QStringLiteral("busyText"));
@@ -396,43 +396,45 @@ QWidget *AccountsPage::accountRowFor(const AccountInfo &a)
     return box;
 }
 
+QList<QWidget *> AccountsPage::rowsWith(const char *property) const
+{
+    QList<QWidget *> out;
+    if (m_content)
+        for (QWidget *w : m_content->findChildren<QWidget *>())
+            if (w->property(property).isValid())
+                out << w;
+    return out;
+}
+
 QStringList AccountsPage::shownPlatforms() const
 {
     QStringList out;
-    if (m_content)
-        for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property("platformKey").isValid())
-                out << w->property("platformKey").toString();
+    for (QWidget *w : rowsWith("platformKey"))
+        out << w->property("platformKey").toString();
     return out;
 }
 
 QStringList AccountsPage::shownAccounts() const
 {
     QStringList out;
-    if (m_content)
-        for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property("accountKey").isValid())
-                out << w->property("accountKey").toString();
+    for (QWidget *w : rowsWith("accountKey"))
+        out << w->property("accountKey").toString();
     return out;
 }
 
 QWidget *AccountsPage::platformRow(const QString &key) const
 {
-    if (m_content)
-        for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property("platformKey").toString() == key)
-                return w;
-    return nullptr;
+    const QList<QWidget *> rows = rowsWith("platformKey");
+    auto it = std::find_if(rows.begin(), rows.end(), [&](QWidget *w) { return w->property("platformKey") == key; });
+    return it == rows.end() ? nullptr : *it;
 }
 
 QWidget *AccountsPage::accountRow(const QString &platform, const QString &account) const
 {
     const QString key = platform + u'/' + account;
-    if (m_content)
-        for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property("accountKey").toString() == key)
-                return w;
-    return nullptr;
+    const QList<QWidget *> rows = rowsWith("accountKey");
+    auto it = std::find_if(rows.begin(), rows.end(), [&](QWidget *w) { return w->property("accountKey") == key; });
+    return it == rows.end() ? nullptr : *it;
 }
 
 // ---- actions ----

@@ -60,7 +60,9 @@ public:
 private:
     void rebuild();
     QString signature() const;
-    QWidget *toolbar(int total, int valid);
+    // The shown row widgets that carry the property.
+    QList<QWidget *> rowsWith(const char *property) const;
+    QWidget *toolbar(int total, int valid, QWidget *host);
     QWidget *platformRowFor(const PlatformInfo &platform, bool last);
     QWidget *accountRowFor(const AccountInfo &account);
     void setBusy(bool busy, const QString &label = QString());

@@ -407,7 +407,7 @@ TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard),
       m_title(new LzText(QString(), {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)})),
       m_sub(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)})),
-      m_spinner(new SmallSpinner(QColor::fromRgba(0xFF2E90FA))), m_tag(new LzTag(QString(), LzTagTone::gray, true)),
+      m_spinner(new SpinnerSlot(QColor::fromRgba(0xFF2E90FA), Qt::white, 16, this)), m_tag(new LzTag(QString(), LzTagTone::gray, true)),
       m_note(new LzText(u8("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
                         {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0}))
 {

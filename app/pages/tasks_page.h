@@ -103,7 +103,7 @@ class LzText;
 class QHBoxLayout;
 class DotMark;
 class TaskRow;
-class SmallSpinner;
+class SpinnerSlot;
 
 // One batch: its tone, title, progress and one row per task. Rows are kept by task id across
 // refreshes and updated only when their task changed.
@@ -144,7 +144,7 @@ private:
     QRgb m_toneColor = 0;
     LzText *m_title;
     LzText *m_sub;
-    SmallSpinner *m_spinner;
+    SpinnerSlot *m_spinner;
     LzTag *m_tag;
     QVBoxLayout *m_rowsCol;
     LzText *m_note;

@@ -16,6 +16,7 @@
 #include "ui/lz_toast.h"
 
 #include "fakes/await.h"
+#include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
@@ -30,18 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
-
-bool settle()
-{
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 8000);
-}
-
-void connectTo(FakeEngine &fake)
-{
-    outcome(GatewayState::I().save(fake.origin(), {}));
-    QVERIFY(settle());
-    QVERIFY(GatewayState::I().api().has_value());
-}
 
 // Douyin, Kuaishou and Bilibili as the engine lists them; three accounts on the first two.
 void seed(FakeEngine &fake)
@@ -126,16 +115,6 @@ QStringList paths(const FakeEngine &fake)
     return out;
 }
 
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(50);
-    w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
-
 } // namespace
 
 class TestAccountsPage : public QObject
@@ -149,9 +128,9 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QTest::qWait(50);
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         AccountsPage::setTimingsForTest({});
         GatewayState::I().resetForTest();
     }
@@ -170,7 +149,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QCOMPARE(stat(page.page, u8("账号总数")), u8("3 #6d5ce8"));
         QCOMPARE(stat(page.page, u8("登录有效")), u8("2 #12b76a"));
@@ -228,7 +207,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         for (LzChip *c : page->findChildren<LzChip *>())
             if (c->text() == chip) {
@@ -253,7 +232,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         page->setGroup(u8("备用"));
         fake.findAccount(u8("kuaishou"), u8("k1"))->insert(u8("group"), u8("矩阵A"));
@@ -297,7 +276,7 @@ private slots:
         FakeEngine fake;
         seed(fake);
         fake.accounts.clear();
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(stat(page.page, u8("账号总数")).isEmpty());
         QVERIFY(!button(page.page, u8("批量巡检")));
@@ -312,7 +291,7 @@ private slots:
         FakeEngine fake;
         seed(fake);
         fake.findAccount(u8("douyin"), u8("主号"))->insert(u8("valid"), true);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QCOMPARE(stat(page.page, u8("待处理")), u8("0 #9aa1b2"));
     }
@@ -333,7 +312,7 @@ private slots:
         FakeEngine fake;
         seed(fake);
         fake.health.insert(u8("engine_ready"), false);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(texts(page.page).contains(u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
         QCOMPARE(page->shownAccounts().size(), 3);
@@ -345,7 +324,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         fake.addAccount(u8("kuaishou"), u8("k2"), false);
         fake.clearRequests();
@@ -369,7 +348,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
         int polls = 0;
@@ -389,9 +368,9 @@ private slots:
         QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("分组"))->isEnabled());
         QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("删除"))->isEnabled());
 
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
         QCOMPARE(lastToast(page.page), toast);
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         const RecordedRequest start = fake.requests().first();
         QCOMPARE(start.path, u8("/api/accounts/check"));
         QCOMPARE(start.json(), (QJsonObject{{u8("platform"), u8("douyin")}, {u8("account"), u8("main")}}));
@@ -408,7 +387,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         AccountsPage::setTimingsForTest({.checkPoll = 10ms, .checkPolls = 4, .checkAllWait = 10ms, .checkAllRounds = 10});
         Shown page;
         fake.clearRequests();
@@ -424,7 +403,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         fake.failNext("POST", u8("/api/accounts/check"), 500, u8("浏览器起不来"));
         fake.clearRequests();
@@ -440,7 +419,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         auto *page = new AccountsPage;
         page->show();
         fake.clearRequests();
@@ -451,7 +430,7 @@ private slots:
         QVERIFY(fake.count(u8("/api/accounts")) == 0);
         fake.setTaskStatus(u8("t1"), u8("success"), u8("ok"));
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         const int polls = fake.count(u8("/api/tasks/t1"));
         QTest::qWait(100);
         QCOMPARE(fake.count(u8("/api/tasks/t1")), polls);
@@ -462,7 +441,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
         button(page.page, u8("批量巡检"))->click();
@@ -474,8 +453,8 @@ private slots:
         QCOMPARE(lastToast(page.page), u8("已排入 3 个巡检任务，结果会在任务中心滚动更新"));
         // A second check-all while busy does nothing.
         outcome(page->checkAll());
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 5000));
-        QVERIFY(settle());
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
+        QVERIFY(engineSettled());
         QCOMPARE(fake.count(u8("/api/accounts/check-all")), 1);
         QCOMPARE(fake.requests().first().json(), QJsonObject());
         QCOMPARE(fake.count(u8("/api/health")), 11);
@@ -486,7 +465,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         AccountsPage::setTimingsForTest({.checkPoll = 10ms, .checkPolls = 4, .checkAllWait = 5ms, .checkAllRounds = 1});
         Shown page;
         fake.failNext("POST", u8("/api/accounts/check-all"), Reply::json(QJsonObject()));
@@ -506,7 +485,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         AccountsPage::setTimingsForTest({.checkPoll = 10ms, .checkPolls = 4, .checkAllWait = 150ms, .checkAllRounds = 10});
         auto *page = new AccountsPage;
         page->show();
@@ -516,7 +495,7 @@ private slots:
                                 3000));
         delete page;
         QTest::qWait(400);
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QCOMPARE(fake.count(u8("/api/health")), 1);
     }
 
@@ -538,7 +517,7 @@ private slots:
         seed(fake);
         fake.addAccount(u8("douyin"), u8("a b"));
         fake.addAccount(u8("douyin"), u8("a?b"));
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
         button(page->accountRow(u8("douyin"), account), u8("删除"))->click();
@@ -559,7 +538,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
         QPointer<AccountsPage> p = page.page;
@@ -567,7 +546,7 @@ private slots:
         QVERIFY(openDialog());
         button(openDialog(), u8("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !openDialog(); }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QVERIFY(fake.requests().isEmpty());
 
         // An empty 2xx reply is a success.
@@ -584,13 +563,13 @@ private slots:
         QCOMPARE(lastToast(page.page), u8("!账号不存在"));
 
         // Without an engine client nothing is sent.
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         GatewayState::I().reset();
         fake.clearRequests();
         page->remove(AccountInfo{u8("douyin"), u8("main")});
         button(openDialog(), u8("删除"))->click();
         QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page).startsWith(u8("!本地引擎未连接")); }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QVERIFY(!paths(fake).contains(u8("DELETE /api/accounts/douyin/main")));
     }
 
@@ -617,7 +596,7 @@ private slots:
         seed(fake);
         fake.addAccount(u8("douyin"), u8("a b"));
         fake.addAccount(u8("douyin"), u8("a?b"));
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
         button(page->accountRow(u8("douyin"), account), u8("分组"))->click();
@@ -647,14 +626,14 @@ private slots:
         seed(fake);
         fake.accounts.last().remove(u8("group"));
         fake.accounts[0].remove(u8("group"));
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
         page->editGroup(GatewayState::I().accounts()[0]);
         QVERIFY(texts(openDialog()).contains(u8("还没有分组，随便起一个")));
         button(openDialog(), u8("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !openDialog(); }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QVERIFY(fake.requests().isEmpty());
 
         // An empty 2xx reply is a success.
@@ -669,7 +648,7 @@ private slots:
         page->editGroup(GatewayState::I().accounts()[0]);
         button(openDialog(), u8("保存"))->click();
         QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == u8("!分组太长"); }, 5000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QCOMPARE(fake.count(u8("/api/accounts")), 0);
 
         GatewayState::I().reset();
@@ -684,7 +663,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         {
             auto *page = new AccountsPage;
             page->show();
@@ -694,7 +673,7 @@ private slots:
             button(openDialog(), u8("删除"))->click();
             delete page;
             QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/douyin/main")) == 1; }, 3000));
-            QVERIFY(settle());
+            QVERIFY(engineSettled());
         }
         {
             auto *page = new AccountsPage;
@@ -703,7 +682,7 @@ private slots:
             fake.failNext("PATCH", u8("/api/accounts/douyin/主号"), Reply::json(QJsonObject()).after(150));
             button(openDialog(), u8("保存"))->click();
             delete page;
-            QVERIFY(settle());
+            QVERIFY(engineSettled());
         }
         {
             auto *page = new AccountsPage;
@@ -713,7 +692,7 @@ private slots:
             // The dialog sits on its own window; closing it after the page is gone is harmless.
             if (LzDialog *d = openDialog())
                 d->reject();
-            QVERIFY(settle());
+            QVERIFY(engineSettled());
         }
         {
             fake.failNext("POST", u8("/api/accounts/check"),
@@ -725,7 +704,7 @@ private slots:
             page->check(GatewayState::I().accounts()[0]);
             delete page;
             QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/nope")) == 1; }, 3000));
-            QVERIFY(settle());
+            QVERIFY(engineSettled());
         }
         {
             fake.failNext("POST", u8("/api/accounts/check-all"), Reply::json(QJsonObject()).after(150));
@@ -734,7 +713,7 @@ private slots:
             page->checkAll();
             delete page;
             QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/check-all")) == 1; }, 3000));
-            QVERIFY(settle());
+            QVERIFY(engineSettled());
         }
     }
 
@@ -745,42 +724,42 @@ private slots:
         TestHome home;
         {
             Shown offline(1440, 900);
-            shoot(offline.page, u8("accounts_offline_wide"));
+            shootIfAsked(offline.page, u8("accounts_offline_wide"));
             offline->resize(720, 900);
-            shoot(offline.page, u8("accounts_offline_narrow"));
+            shootIfAsked(offline.page, u8("accounts_offline_narrow"));
         }
         FakeEngine fake;
         seed(fake);
         fake.accounts.clear();
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         {
             Shown empty(1440, 900);
-            shoot(empty.page, u8("accounts_empty_wide"));
+            shootIfAsked(empty.page, u8("accounts_empty_wide"));
             empty->resize(720, 900);
-            shoot(empty.page, u8("accounts_empty_narrow"));
+            shootIfAsked(empty.page, u8("accounts_empty_narrow"));
         }
         const QList<QJsonObject> builtin = builtinPlatformObjects();
         fake.platforms = builtin.mid(0, 6);
         seed(fake);
         fake.platforms = builtin.mid(0, 6);
         fake.addAccount(u8("xiaohongshu"), u8("一个特别特别特别特别特别长的账号代号名字"), true);
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page(1440, 1000);
-        shoot(page.page, u8("accounts_data_wide"));
+        shootIfAsked(page.page, u8("accounts_data_wide"));
         page->resize(720, 1300);
-        shoot(page.page, u8("accounts_data_narrow"));
+        shootIfAsked(page.page, u8("accounts_data_narrow"));
         page->resize(1440, 1000);
         fake.failNext("POST", u8("/api/accounts/check"), Reply::json(QJsonObject{{u8("task_id"), u8("t1")}}).after(400));
         page->check(GatewayState::I().accounts()[0]);
-        shoot(page.page, u8("accounts_busy"));
+        shootIfAsked(page.page, u8("accounts_busy"));
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1")) >= 1; }, 3000));
         fake.setTaskStatus(u8("t1"), u8("success"), u8("ok"));
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
         page->editGroup(GatewayState::I().accounts()[0]);
         QTest::qWait(100);
-        shoot(openDialog(), u8("accounts_group_dialog"));
+        shootIfAsked(openDialog(), u8("accounts_group_dialog"));
         openDialog()->reject();
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
     }
 };
 

@@ -13,6 +13,7 @@
 #include "ui/qr_code_view.h"
 
 #include "fakes/await.h"
+#include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
@@ -29,18 +30,6 @@ using namespace std::chrono_literals;
 namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
-
-bool settle()
-{
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 8000);
-}
-
-void connectTo(FakeEngine &fake)
-{
-    outcome(GatewayState::I().save(fake.origin(), {}));
-    QVERIFY(settle());
-    QVERIFY(GatewayState::I().api().has_value());
-}
 
 PlatformInfo douyin() { return builtinPlatforms()[0]; }
 
@@ -60,17 +49,7 @@ QrLoginView *qrView()
 void pollOnce(QrLoginView &view)
 {
     view.poll();
-    QVERIFY(settle());
-}
-
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty() || !w)
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(80);
-    w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    QVERIFY(engineSettled());
 }
 
 } // namespace
@@ -88,9 +67,9 @@ private slots:
     {
         if (LzDialog *d = openDialog())
             d->reject();
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QTest::qWait(50);
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QrLoginView::setTimingsForTest({});
         GatewayState::I().resetForTest();
     }
@@ -140,7 +119,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         AccountsPage page;
         page.resize(1000, 800);
         page.show();
@@ -172,7 +151,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         AccountsPage page;
         page.resize(1000, 800);
         page.show();
@@ -182,7 +161,7 @@ private slots:
         page.login(douyin());
         buttonLabelled(openDialog(), u8("取消"))->click();
         QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QVERIFY(fake.requests().isEmpty());
 
         // A failed start: an error toast, no QR dialog.
@@ -216,7 +195,7 @@ private slots:
         buttonLabelled(openDialog(), u8("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         const int polls = fake.count(u8("/api/tasks/") + next) + fake.count(u8("/api/qr"));
         QTest::qWait(150);
         QCOMPARE(fake.count(u8("/api/tasks/") + next) + fake.count(u8("/api/qr")), polls);
@@ -241,7 +220,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
         const QString id = fake.tasks.first().value(u8("id")).toString();
         QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
@@ -303,7 +282,7 @@ private slots:
         QFETCH(QString, stage);
         TestHome home;
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         fake.addTask(u8("douyin"), u8("main"), status, u8("login"));
         const QString id = fake.tasks.first().value(u8("id")).toString();
         fake.setTaskStatus(id, status, message);
@@ -325,7 +304,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
         const QString id = fake.tasks.first().value(u8("id")).toString();
         QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
@@ -337,7 +316,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) == 1; }, 3000));
         view.poll();
         QVERIFY(QTest::qWaitFor([&] { return view.message() == u8("新"); }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QCOMPARE(view.message(), u8("新"));
     }
 
@@ -346,7 +325,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         fake.addTask(u8("douyin"), u8("main"), u8("success"), u8("login"));
         const QString id = fake.tasks.first().value(u8("id")).toString();
         fake.setTaskStatus(id, u8("success"), u8("好了"));
@@ -361,7 +340,7 @@ private slots:
         QCOMPARE(result->value.value<QrLoginResult>().succeeded, true);
         QCOMPARE(result->value.value<QrLoginResult>().message, u8("好了"));
         view->finish(false, u8("晚到"));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QCOMPARE(closes, 1);
         QVERIFY(!view->polling());
         delete dialog;
@@ -372,7 +351,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         QrLoginView::setTimingsForTest({.poll = 5ms});
         AccountsPage page;
         page.resize(1000, 800);
@@ -410,7 +389,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         auto *page = new AccountsPage;
         page->resize(1000, 800);
         page->show();
@@ -423,7 +402,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) >= 1; }, 3000));
         delete page;
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         const int n = fake.count(u8("/api/tasks/") + id);
         QTest::qWait(150);
         QCOMPARE(fake.count(u8("/api/tasks/") + id), n);
@@ -434,7 +413,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         {
             auto *page = new AccountsPage;
             page->show();
@@ -443,7 +422,7 @@ private slots:
             delete page;
             if (names)
                 names->findChild<AccountNameField *>()->startButton()->click();
-            QVERIFY(settle());
+            QVERIFY(engineSettled());
             QCOMPARE(fake.count(u8("/api/accounts/login")), 0);
         }
         {
@@ -454,7 +433,7 @@ private slots:
             openDialog()->findChild<AccountNameField *>()->startButton()->click();
             QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/login")) == 1; }, 3000));
             delete page;
-            QVERIFY(settle());
+            QVERIFY(engineSettled());
             QTest::qWait(50);
             QVERIFY(!openDialog());
         }
@@ -471,15 +450,15 @@ private slots:
         png.open(QIODevice::WriteOnly);
         QrCodeView::render(QrCodeView::encode(u8("https://login.example.com/qr?id=8f2c")), 218).save(&png, "PNG");
         fake.qrImage = png.data();
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         QrLoginView::setTimingsForTest({.poll = 2000ms});
         AccountsPage page;
         page.resize(1200, 800);
         page.show();
         page.login(douyin());
-        shoot(openDialog(), u8("login_name"));
+        shootIfAsked(openDialog(), u8("login_name"));
         openDialog()->findChild<AccountNameField *>()->input()->setText(u8("a b"));
-        shoot(openDialog(), u8("login_name_bad"));
+        shootIfAsked(openDialog(), u8("login_name_bad"));
         openDialog()->findChild<AccountNameField *>()->input()->setText(u8("主号"));
         fake.failNext("GET", u8("/api/qr"), 404, u8("还没有"), 3);
         openDialog()->findChild<AccountNameField *>()->startButton()->click();
@@ -488,11 +467,11 @@ private slots:
         fake.taskLogs[id] = {u8("打开浏览器")};
         fake.setTaskStatus(id, u8("running"), u8("正在加载登录页"));
         QTest::qWait(2500);
-        shoot(openDialog(), u8("login_qr_waiting"));
+        shootIfAsked(openDialog(), u8("login_qr_waiting"));
         QVERIFY(QTest::qWaitFor([] { return qrView() && qrView()->qr(); }, 9000));
-        shoot(openDialog(), u8("login_qr_image"));
+        shootIfAsked(openDialog(), u8("login_qr_image"));
         buttonLabelled(openDialog(), u8("取消"))->click();
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
     }
 };
 

@@ -16,6 +16,7 @@
 #include "ui/lz_toast.h"
 
 #include "fakes/await.h"
+#include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
@@ -36,18 +37,6 @@ using namespace std::chrono_literals;
 namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
-
-bool settle()
-{
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000);
-}
-
-void connectTo(FakeEngine &fake)
-{
-    outcome(GatewayState::I().save(fake.origin(), {}));
-    QVERIFY(settle());
-    QVERIFY(GatewayState::I().api().has_value());
-}
 
 QJsonObject task(const char *id, const char *batch, const char *status, const char *kind = "publish",
                  const char *title = "标题", const char *platform = "douyin", const char *message = "")
@@ -83,16 +72,6 @@ QString describe(TasksPage *page)
     return out.join(u'\n');
 }
 
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(50);
-    w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}
-
 } // namespace
 
 class TestTasksPage : public QObject
@@ -108,7 +87,7 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         TasksPage::setTimingsForTest({});
         GatewayState::I().resetForTest();
     }
@@ -125,7 +104,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t1", "b1", "running")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         TasksPage::setTimingsForTest({.refresh = 60ms, .logPoll = 40ms});
         fake.clearRequests();
         Shown page;
@@ -138,7 +117,7 @@ private slots:
         // Off: the timer keeps ticking, nothing is asked.
         page->setAutoRefresh(false);
         QVERIFY(!page->autoRefresh());
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         const int off = fake.count(u8("/api/tasks"));
         QTest::qWait(300);
         QCOMPARE(fake.count(u8("/api/tasks")), off);
@@ -201,7 +180,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = tasks;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         QCOMPARE(describe(page.page), cards);
@@ -240,7 +219,7 @@ private slots:
         t.insert(u8("status"), status);
         t.insert(u8("kind"), kind);
         fake.tasks = {t};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         TaskRow *row = page->batchCards().value(0)->rows().value(0);
@@ -261,7 +240,7 @@ private slots:
         FakeEngine fake;
         fake.tasks = {task("a", "b1", "running"), task("b", "b1", "success"), task("c", "b2", "queued"),
                       task("d", "b3", "unknown")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         QStringList counts;
@@ -302,7 +281,7 @@ private slots:
         // A list loaded earlier stays when the engine goes.
         FakeEngine fake;
         fake.tasks = {task("a", "b1", "success")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         GatewayState::I().reset();
@@ -315,10 +294,10 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("a", "b1", "success")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         fake.failNext("GET", u8("/api/tasks"), 500, u8("坏了"));
         Shown page;
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         // A failed first load leaves the placeholder; failures say nothing.
         QVERIFY(page->loading());
         QCOMPARE(page->body()->mode(), LzBodyMode::loading);
@@ -337,7 +316,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t9", "b1", "failed", "publish", "标题", "douyin", "登录态过期")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         fake.clearRequests();
@@ -359,7 +338,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t9", "b1", "failed")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         fake.clearRequests();
@@ -383,7 +362,7 @@ private slots:
         FakeEngine fake;
         fake.tasks = {task("t1", "b1", "running")};
         fake.taskLogs[u8("t1")] = {u8("打开浏览器"), u8("上传中")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         fake.clearRequests();
@@ -413,7 +392,7 @@ private slots:
         // Closing ends the loop.
         buttonLabelled(dialog, u8("关闭"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         const int after = fake.count(u8("/api/tasks/t1/log"));
         QTest::qWait(200);
         QCOMPARE(fake.count(u8("/api/tasks/t1/log")), after);
@@ -433,7 +412,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t1", "b1", "running")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         TasksPage::setTimingsForTest({.refresh = 1h, .logPoll = 150ms});
         Shown page;
         QVERIFY(loaded(page.page));
@@ -457,7 +436,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t1", "b1", "running")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         QStringList log;
@@ -483,7 +462,7 @@ private slots:
         QCOMPARE(view->shownText(), view->lines().join(u'\n'));
         page->logDialog()->reject();
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
     }
 
     void logFollowsTheEngine()
@@ -491,7 +470,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t1", "b1", "running")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         page->showLog(page->tasks()[0]);
@@ -517,7 +496,7 @@ private slots:
             for (int i = 0; i < 3; ++i)
                 fake.tasks << task(qPrintable(u8("t%1_%2").arg(b).arg(i)), qPrintable(u8("b%1").arg(b)),
                                    i == 0 ? "running" : "success");
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page(1100, 600);
         QVERIFY(loaded(page.page));
         QTest::qWait(50);
@@ -571,7 +550,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("a", "b1", "running")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
 
@@ -584,7 +563,7 @@ private slots:
         QTest::qWait(30);
         page->load();
         QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == u8("success"); }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QCOMPARE(page->tasks()[0].status, u8("success"));
 
         // An older reply that comes first is applied, and the newer one after it.
@@ -603,13 +582,13 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("a", "b1", "running")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         fake.failNext("GET", u8("/api/tasks"), Reply::json(QJsonObject{{u8("list"), QJsonArray()}}).after(200));
         auto *page = new TasksPage;
         page->show();
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) == 1; }, 3000));
         delete page;
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
     }
 
     void deleteDuringRetry()
@@ -617,14 +596,14 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t9", "b1", "failed")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         auto *page = new TasksPage;
         page->show();
         QVERIFY(loaded(page));
         fake.failNext("POST", u8("/api/tasks/t9/retry"), Reply::json(QJsonObject()).after(200));
         page->retry(page->tasks()[0]);
         delete page;
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         QCOMPARE(fake.count(u8("/api/tasks/t9/retry")), 1);
     }
 
@@ -635,7 +614,7 @@ private slots:
         FakeEngine fake;
         fake.tasks = {task("t1", "b1", "running")};
         fake.taskLogs[u8("t1")] = {u8("一")};
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         auto *page = new TasksPage;
         page->show();
         QVERIFY(loaded(page));
@@ -648,7 +627,7 @@ private slots:
         delete page;
         QVERIFY(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
         const int n = fake.count(u8("/api/tasks/t1/log"));
         QTest::qWait(200);
         QCOMPARE(fake.count(u8("/api/tasks/t1/log")), n);
@@ -661,16 +640,16 @@ private slots:
         TestHome home;
         {
             Shown offline(1440, 900);
-            shoot(offline.page, u8("tasks_offline_wide"));
+            shootIfAsked(offline.page, u8("tasks_offline_wide"));
             offline->resize(720, 900);
-            shoot(offline.page, u8("tasks_offline_narrow"));
+            shootIfAsked(offline.page, u8("tasks_offline_narrow"));
         }
         FakeEngine fake;
-        connectTo(fake);
+        QVERIFY(connectEngine(fake));
         {
             Shown empty(1440, 900);
             QVERIFY(loaded(empty.page));
-            shoot(empty.page, u8("tasks_empty_wide"));
+            shootIfAsked(empty.page, u8("tasks_empty_wide"));
         }
         fake.tasks = {task("a1", "b1", "failed", "publish", "冬日穿搭合集", "douyin", "登录态过期，请重新扫码"),
                       task("a2", "b1", "running", "publish", "冬日穿搭合集", "xiaohongshu", "正在上传视频 42%"),
@@ -683,21 +662,21 @@ private slots:
                                    u8("[10:00:12] 登录态过期，停止")};
         Shown page(1440, 900);
         QVERIFY(loaded(page.page));
-        shoot(page.page, u8("tasks_data_wide"));
+        shootIfAsked(page.page, u8("tasks_data_wide"));
         TaskRow *hover = page->batchCards()[0]->rows()[1];
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), hover->tile()->mapToGlobal(QPointF(5, 5)));
         QCoreApplication::sendEvent(hover->tile(), &enter);
         QTest::qWait(200);
-        shoot(page.page, u8("tasks_data_hover"));
+        shootIfAsked(page.page, u8("tasks_data_hover"));
         page->resize(720, 1000);
-        shoot(page.page, u8("tasks_data_narrow"));
+        shootIfAsked(page.page, u8("tasks_data_narrow"));
         page->resize(1440, 900);
         page->showLog(page->tasks()[0]);
         auto *view = page->logDialog()->findChild<TaskLogView *>();
         QVERIFY(QTest::qWaitFor([&] { return view->lines().size() == 3; }, 3000));
-        shoot(page->logDialog(), u8("tasks_log"));
+        shootIfAsked(page->logDialog(), u8("tasks_log"));
         page->logDialog()->reject();
-        QVERIFY(settle());
+        QVERIFY(engineSettled());
     }
 };
 
