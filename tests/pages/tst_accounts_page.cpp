@@ -32,8 +32,9 @@ namespace {
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
-// Douyin, Kuaishou and Bilibili as the engine lists them; three accounts on the first two.
-void seed(FakeEngine &fake)
+// Douyin, Kuaishou and Bilibili as the engine lists them; three accounts on the first two, and with
+// oddNames two more Douyin accounts whose names need encoding in a path.
+void seed(FakeEngine &fake, bool oddNames = false)
 {
     const QList<QJsonObject> builtin = builtinPlatformObjects();
     fake.platforms = {builtin[0], builtin[3], builtin[4]};
@@ -45,6 +46,10 @@ void seed(FakeEngine &fake)
     fake.accounts.last().insert(u8("login_at"), u8("12-01"));
     fake.addAccount(u8("kuaishou"), u8("k1"), true);
     fake.accounts.last().insert(u8("group"), u8("备用"));
+    if (oddNames) {
+        fake.addAccount(u8("douyin"), u8("a b"));
+        fake.addAccount(u8("douyin"), u8("a?b"));
+    }
 }
 
 struct Shown
@@ -514,9 +519,7 @@ private slots:
         QFETCH(QString, rawPath);
         TestHome home;
         FakeEngine fake;
-        seed(fake);
-        fake.addAccount(u8("douyin"), u8("a b"));
-        fake.addAccount(u8("douyin"), u8("a?b"));
+        seed(fake, true);
         QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
@@ -593,9 +596,7 @@ private slots:
         QFETCH(QString, sentGroup);
         TestHome home;
         FakeEngine fake;
-        seed(fake);
-        fake.addAccount(u8("douyin"), u8("a b"));
-        fake.addAccount(u8("douyin"), u8("a?b"));
+        seed(fake, true);
         QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();

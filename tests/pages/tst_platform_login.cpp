@@ -45,6 +45,17 @@ QrLoginView *qrView()
     return d ? d->findChild<QrLoginView *>() : nullptr;
 }
 
+// Starts the login of the platform with the name dialog's own name; the QR dialog's view, or null.
+QrLoginView *startLogin(AccountsPage &page, const PlatformInfo &platform)
+{
+    page.login(platform);
+    if (!openDialog())
+        return nullptr;
+    openDialog()->findChild<AccountNameField *>()->startButton()->click();
+    QTest::qWaitFor([] { return qrView() != nullptr; }, 3000);
+    return qrView();
+}
+
 // Runs one poll to its end.
 void pollOnce(QrLoginView &view)
 {
@@ -172,9 +183,7 @@ private slots:
         QVERIFY(!openDialog());
 
         // The task fails: an error toast with its message, then a refresh.
-        page.login(douyin());
-        openDialog()->findChild<AccountNameField *>()->startButton()->click();
-        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 3000));
+        QVERIFY(startLogin(page, douyin()));
         QPointer<QrLoginView> view = qrView();
         const QString id = fake.tasks.first().value(u8("id")).toString();
         fake.clearRequests();
@@ -185,9 +194,7 @@ private slots:
 
         // "取消" in the QR dialog: no toast, polls stop, the state is refreshed.
         LzToast::current(&page)->dismiss();
-        page.login(douyin());
-        openDialog()->findChild<AccountNameField *>()->startButton()->click();
-        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 3000));
+        QVERIFY(startLogin(page, douyin()));
         view = qrView();
         const QString next = fake.tasks.first().value(u8("id")).toString();
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + next) >= 2; }, 3000));
@@ -356,9 +363,7 @@ private slots:
         AccountsPage page;
         page.resize(1000, 800);
         page.show();
-        page.login(douyin());
-        openDialog()->findChild<AccountNameField *>()->startButton()->click();
-        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 3000));
+        QVERIFY(startLogin(page, douyin()));
         QPointer<QrLoginView> view = qrView();
         GatewayState::I().reset();
         int ticks = 0;
@@ -393,9 +398,7 @@ private slots:
         auto *page = new AccountsPage;
         page->resize(1000, 800);
         page->show();
-        page->login(douyin());
-        openDialog()->findChild<AccountNameField *>()->startButton()->click();
-        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 3000));
+        QVERIFY(startLogin(*page, douyin()));
         QPointer<QrLoginView> view = qrView();
         const QString id = fake.tasks.first().value(u8("id")).toString();
         fake.failNext("GET", u8("/api/tasks/") + id, Reply::json(QJsonObject{{u8("status"), u8("running")}}).after(150));
