@@ -96,8 +96,7 @@ private slots:
     {
         Start s;
         s.seedSignedIn("tok-heart");
-        s.boot({}, {10, 150});
-        // The first beat, and the timer's first if the boot held the event loop longer than a period.
+        s.boot({}, {10, 1000});
         QTRY_VERIFY(s.statusCalls() >= 1);
         const RecordedRequest r = s.service.actionRequests("publish_service.php", "status").first();
         QCOMPARE(r.method, QByteArray("GET"));
@@ -107,14 +106,15 @@ private slots:
         QVERIFY(s.root->pulseRunning());
 
         // The timer keeps beating.
-        QTRY_VERIFY_WITH_TIMEOUT(s.statusCalls() >= 3, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.statusCalls() >= 3, 5000);
 
-        // A notification while signed in beats once more at once and starts no second timer.
+        // A notification while signed in beats once more at once and starts no second timer: in the
+        // next 1.5 s one timer beats at most twice more, a second one would add a beat.
         s.service.clearRequests();
         QCoro::waitFor(Session::I().updateUser(QorUser{}));
         QTRY_COMPARE(s.statusCalls(), 1);
-        QTest::qWait(400);
-        QVERIFY2(s.statusCalls() <= 4, "a second heartbeat timer runs");
+        QTest::qWait(1500);
+        QVERIFY2(s.statusCalls() <= 3, "a second heartbeat timer runs");
 
         // Signing out stops it.
         QCoro::waitFor(Session::I().signOut());

@@ -313,6 +313,12 @@ private slots:
 
     void retryFailedTask()
     {
+        // The notice must outlast the reload on a loaded machine.
+        struct LongNotices
+        {
+            LongNotices() { LzToast::setDurations(10000, 10000); }
+            ~LongNotices() { LzToast::setDurations(300, 300); }
+        } longNotices;
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t9", "b1", "failed", "publish", "标题", "douyin", "登录态过期")};
