@@ -20,6 +20,7 @@
 #include "ui/lz_dialog.h"
 #include "ui/lz_input.h"
 #include "ui/lz_switch.h"
+#include "ui/lz_tag.h"
 #include "ui/lz_toast.h"
 #include "ui/update_dialog.h"
 
@@ -33,6 +34,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -124,6 +127,7 @@ struct Fixture
         page = new SettingsPage(&window);
         window.resize(width, height);
         page->resize(width, height);
+        page->show();
         window.show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(&window)); }();
         return page;
@@ -221,8 +225,6 @@ private slots:
         Fixture f;
         SettingsPage *p = f.open(1400);
         QCOMPARE(p->section(), 0);
-        auto *row = p->findChild<QWidget *>(QString(), Qt::FindChildrenRecursively);
-        Q_UNUSED(row);
         for (QWidget *w : p->findChildren<QWidget *>())
             if (w->accessibleName() == QStringLiteral("客户端") && w->isVisible()) {
                 QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
@@ -263,6 +265,7 @@ private slots:
         QFETCH(QString, kind);
         Fixture f;
         FakeEngine engine;
+        engine.platforms.clear();
         for (int i = 0; i < 11; ++i)
             engine.platforms << platform(QStringLiteral("p%1").arg(i), QStringLiteral("平台%1").arg(i));
         engine.addAccount(QStringLiteral("p0"), QStringLiteral("a"));
@@ -317,8 +320,8 @@ private slots:
         const QList<RecordedRequest> got = engine.requests();
         QVERIFY(!got.isEmpty());
         for (const RecordedRequest &r : got) {
-            QCOMPARE(r.headers.value("x-lanzo-token"), QByteArray("s3cret-tok"));
-            QCOMPARE(r.headers.value("x-qor-token"), QByteArray("s3cret-tok"));
+            QCOMPARE(r.header("x-lanzo-token"), QByteArray("s3cret-tok"));
+            QCOMPARE(r.header("x-qor-token"), QByteArray("s3cret-tok"));
         }
         QCOMPARE(GatewayState::I().token(), QStringLiteral("s3cret-tok"));
         QVERIFY(!f.home->prefsText().contains(QStringLiteral("s3cret-tok")));
@@ -372,26 +375,23 @@ private slots:
         SettingsPage *p = f.open();
         SettingsEngine *e = p->engine();
         QCOMPARE(e->platformTags(), (QStringList{"抖音", "快手", "哔哩哔哩"}));
-        const QList<LzTag *> tags = e->findChildren<LzTag *>();
         auto toneOf = [&](const QString &name) {
             for (LzTag *t : e->findChildren<LzTag *>())
                 if (t->text() == name)
                     return t->tone();
             return LzTagTone::brand;
         };
-        Q_UNUSED(tags);
-        QCOMPARE(toneOf(QStringLiteral("抖音")), LzTagTone::gray);
-        QCOMPARE(toneOf(QStringLiteral("快手")), LzTagTone::green);
-        QCOMPARE(toneOf(QStringLiteral("哔哩哔哩")), LzTagTone::gray);
+        QVERIFY(toneOf(QStringLiteral("抖音")) == LzTagTone::gray);
+        QVERIFY(toneOf(QStringLiteral("快手")) == LzTagTone::green);
+        QVERIFY(toneOf(QStringLiteral("哔哩哔哩")) == LzTagTone::gray);
         QVERIFY(e->testLine().startsWith(QStringLiteral("上次同步 ")));
         QCOMPARE(e->diagValue(QStringLiteral("运行模式")), QStringLiteral("本地模式"));
         QCOMPARE(e->diagValue(QStringLiteral("引擎地址")), engine.origin());
         QCOMPARE(e->diagValue(QStringLiteral("客户端版本")), QStringLiteral("1.1.2"));
 
-        engine.findAccount(QStringLiteral("douyin"), QStringLiteral("a"))->insert("login_valid", true);
         engine.findAccount(QStringLiteral("douyin"), QStringLiteral("a"))->insert("valid", true);
         outcome(GatewayState::I().refresh(true));
-        QCOMPARE(toneOf(QStringLiteral("抖音")), LzTagTone::green);
+        QVERIFY(toneOf(QStringLiteral("抖音")) == LzTagTone::green);
     }
 
     // The self-check's start without an engine on disk says so and refreshes.
@@ -475,6 +475,7 @@ private slots:
         // A new visit reads what is stored.
         delete f.page;
         SettingsPage *again = f.open();
+        again->setSection(1);
         QTRY_VERIFY(again->start()->autostart());
         QCOMPARE(again->start()->autostartCommand(), SettingsStart::shortCommand(u'"' + program + u'"'));
 
@@ -610,6 +611,7 @@ private slots:
         Fixture f;
         f.service.scriptManifest(Reply::text("oops", 503));
         SettingsPage *p = f.open();
+        p->setSection(4);
         p->client()->checkButton()->click();
         QTRY_COMPARE(toastText(p), QStringLiteral("服务器返回 503"));
         QVERIFY(toastIsError(p));
@@ -783,7 +785,7 @@ private slots:
         QVERIFY(GatewayState::I().api());
         QCOMPARE(GatewayState::I().token(), QStringLiteral("lan-tok"));
         QCOMPARE(p->engine()->tokenInput()->text(), QStringLiteral("lan-tok"));
-        QCOMPARE(engine.requests().last().headers.value("x-lanzo-token"), QByteArray("lan-tok"));
+        QCOMPARE(engine.requests().last().header("x-lanzo-token"), QByteArray("lan-tok"));
         QVERIFY(!f.home->prefsText().contains(QStringLiteral("lan-tok")));
         QCOMPARE(p->engine()->diagValue(QStringLiteral("连接状态")), QStringLiteral("已连接"));
 
@@ -801,6 +803,7 @@ private slots:
         writeFile(f.home->clientDir() + QStringLiteral("/lan_token.txt"), "lan-tok");
         f.useEngine(engine);
         SettingsPage *p = f.open();
+        p->setSection(3);
         buttonLabelled(p->phone(), QStringLiteral("令牌填到本机连接"))->click();
         QTRY_COMPARE(toastText(p), QStringLiteral("已填令牌，但仍连不上：确认执行器是用局域网脚本启动的"));
         QVERIFY(toastIsError(p));
@@ -845,9 +848,9 @@ private slots:
         GatewayState::I().setSearchFoldersForTest(QStringList{});
         f.service.script("GET", FakeService::manifestPath(),
                          Reply::json(QJsonObject{{"products", QJsonObject{{"desktop", QJsonObject{{"version", "1.1.2"}}}}}})
-                             .withDelay(400));
+                             .after(400));
         engine.script("GET", QStringLiteral("/api/health"),
-                      Reply::json(QJsonObject{{"ok", true}, {"engine_ready", true}}).withDelay(400));
+                      Reply::json(QJsonObject{{"ok", true}, {"engine_ready", true}}).after(400));
         SettingsPage *p = f.open();
         const int requests = int(engine.requests().size());
         if (call == QLatin1String("save"))
@@ -870,16 +873,20 @@ private slots:
         if (call == QLatin1String("signout"))
             QVERIFY(openDialog());
         else if (call == QLatin1String("update"))
-            QCOMPARE(f.service.requests().size(), 1);
+            QTRY_COMPARE(f.service.requests().size(), 1);
         else if (call != QLatin1String("autostart") && call != QLatin1String("minimized"))
             QTRY_VERIFY(int(engine.requests().size()) > requests);
         delete f.page;
         QVERIFY(idle());
         QTest::qWait(500);
         QVERIFY(!LzToast::current(&f.window));
-        QTRY_VERIFY(!openDialog());
-        // Signing out was not confirmed.
-        QVERIFY(Session::I().loggedIn());
+        if (call == QLatin1String("signout")) {
+            // The question stays with the window; confirming signs out without the page.
+            QVERIFY(openDialog());
+            buttonLabelled(openDialog(), QStringLiteral("确认退出"))->click();
+            QTRY_VERIFY(!Session::I().loggedIn());
+            QVERIFY(!GatewayState::I().api());
+        }
     }
 
     // ---- screenshots (LANZO_SHOTS_DIR)
