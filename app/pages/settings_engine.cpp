@@ -192,8 +192,11 @@ bool SettingsEngine::eventFilter(QObject *watched, QEvent *e)
 void SettingsEngine::layoutFields(int innerWidth)
 {
     const auto direction = innerWidth >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_fields->direction() != direction)
+    if (m_fields->direction() != direction) {
         m_fields->setDirection(direction);
+        // A field keeps room under itself; stacked ones need no more.
+        m_fields->setSpacing(direction == QBoxLayout::LeftToRight ? 14 : 0);
+    }
 }
 
 void SettingsEngine::layoutDiag(int innerWidth)

@@ -66,9 +66,11 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     m_chipRow->addWidget(new LzText(QStringLiteral("本机地址"), {.size = 12.5, .color = rgba(Lz::kSecondaryText)}));
     m_chipRow->addStretch(1);
     col->addWidget(m_addressRow);
-    m_noAddress = new LzText(QStringLiteral("没有检测到局域网地址（电脑可能没连 WiFi / 网线）"),
-                             {.size = 12.5, .color = rgba(Lz::kWarning), .maxLines = 0});
-    m_noAddress->setContentsMargins(0, 0, 0, 12);
+    m_noAddress = new QWidget;
+    auto *noAddress = new QVBoxLayout(m_noAddress);
+    noAddress->setContentsMargins(0, 0, 0, 12);
+    noAddress->addWidget(new LzText(QStringLiteral("没有检测到局域网地址（电脑可能没连 WiFi / 网线）"),
+                                    {.size = 12.5, .color = rgba(Lz::kWarning), .maxLines = 0, .lineHeight = 1.5}));
     col->addWidget(m_noAddress);
 
     auto *pairBox = new LzTintBox(rgba(Lz::kBrandTint), 10);

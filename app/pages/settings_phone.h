@@ -52,7 +52,7 @@ private:
     QWidget *m_warning;
     QWidget *m_addressRow;
     QHBoxLayout *m_chipRow;
-    LzText *m_noAddress;
+    QWidget *m_noAddress;
     QLabel *m_pair;
     LzBtn *m_adopt;
 };

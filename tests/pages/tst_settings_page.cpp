@@ -909,7 +909,7 @@ private slots:
         });
         for (int i = 0; i < 30; ++i)
             Log::i(QStringLiteral("gateway"), QStringLiteral("已连接 http://127.0.0.1:8765 平台=4 账号=%1").arg(i));
-        for (int width : {1440, 820}) {
+        for (int width : {1440, 820, 600}) {
             const QString w = QString::number(width);
             f.useEngine(engine);
             SettingsPage *p = f.open(width, 1000);
