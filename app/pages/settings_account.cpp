@@ -4,12 +4,12 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "pages/settings_parts.h"
+#include "pages/user_menu.h"
 #include "ui/confirm_dialog.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
-#include "ui/lz_card.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
@@ -34,12 +34,7 @@ ConfirmOptions signOutQuestion()
 SettingsAccount::SettingsAccount(QWidget *parent) : QWidget(parent)
 {
     const QorUser user = Session::I().user().value_or(QorUser{});
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(12);
-    LzCard *card = SettingsParts::card();
-    QVBoxLayout *col = card->body();
-    col->setSpacing(0);
+    QVBoxLayout *col = SettingsParts::section(this, 2);
     col->addWidget(new LzSectionTitle(QStringLiteral("账号"), QStringLiteral("person")));
 
     auto *row = new QHBoxLayout;
@@ -53,7 +48,7 @@ SettingsAccount::SettingsAccount(QWidget *parent) : QWidget(parent)
     auto *nameText = new LzText(name, {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText)});
     nameText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     nameRow->addWidget(nameText, 0, Qt::AlignVCenter);
-    nameRow->addWidget(new LzTag(levelLabel(user.level), LzTagTone::brand), 0, Qt::AlignVCenter);
+    nameRow->addWidget(new LzTag(UserMenu::levelLabel(user.level), LzTagTone::brand), 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
     m_detail = new LzText((user.email.isEmpty() ? QStringLiteral("未绑定邮箱") : user.email)
@@ -70,20 +65,6 @@ SettingsAccount::SettingsAccount(QWidget *parent) : QWidget(parent)
     col->addWidget(new LzBanner(QStringLiteral("一个账号可以同时在多台设备登录，互不踢下线。"
                                                "手机端（规划中）登录的是同一个账号，用来扫码确认和看数据。"),
                                 QStringLiteral("devices"), LzTagTone::gray));
-    outer->addWidget(card);
-    outer->addWidget(SettingsParts::helpCard(2));
-    outer->addStretch(1);
-}
-
-QString SettingsAccount::levelLabel(const QString &level)
-{
-    if (level == QLatin1String("vip"))
-        return QStringLiteral("VIP 会员");
-    if (level == QLatin1String("svip"))
-        return QStringLiteral("SVIP 会员");
-    if (level == QLatin1String("staff"))
-        return QStringLiteral("运营");
-    return QStringLiteral("普通会员");
 }
 
 QString SettingsAccount::detailLine() const

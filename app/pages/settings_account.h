@@ -14,7 +14,6 @@ public:
     // not told.
     QCoro::Task<> signOut();
 
-    static QString levelLabel(const QString &level);
     // The grey line under the name: e-mail (or "未绑定邮箱") and the balance.
     QString detailLine() const;
 

@@ -7,7 +7,6 @@
 #include "core/update_watcher.h"
 #include "pages/settings_parts.h"
 #include "ui/lz_btn.h"
-#include "ui/lz_card.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_toast.h"
 #include "ui/update_dialog.h"
@@ -40,12 +39,7 @@ SettingsClient::SettingsClient(QWidget *parent)
     : QWidget(parent),
       m_check(new LzBtn(QStringLiteral("检查更新"), nullptr, tinyGhost()))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(12);
-    LzCard *card = SettingsParts::card();
-    QVBoxLayout *col = card->body();
-    col->setSpacing(0);
+    QVBoxLayout *col = SettingsParts::section(this, 4);
     col->addWidget(new LzSectionTitle(QStringLiteral("客户端"), QStringLiteral("computer")));
     col->addWidget(SettingsParts::kv(QStringLiteral("名称"), QString::fromUtf8(Config::kProductName)));
     col->addWidget(SettingsParts::kv(QStringLiteral("版本"), QStringLiteral("v") + SettingsParts::version(), m_check));
@@ -58,9 +52,6 @@ SettingsClient::SettingsClient(QWidget *parent)
     col->addWidget(SettingsParts::kv(QStringLiteral("本地桥"), QStringLiteral("127.0.0.1:18790　（端口被占用时自动顺延）")));
     auto *open = new LzBtn(QStringLiteral("打开目录"), [this] { revealLog(this); }, tinyGhost());
     col->addWidget(SettingsParts::kv(QStringLiteral("日志目录"), Log::path(), open));
-    outer->addWidget(card);
-    outer->addWidget(SettingsParts::helpCard(4));
-    outer->addStretch(1);
     syncCheck();
 }
 

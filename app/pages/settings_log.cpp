@@ -5,7 +5,6 @@
 #include "pages/settings_parts.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
-#include "ui/lz_card.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_text.h"
 #include "ui/lz_tint_box.h"
@@ -20,12 +19,7 @@ SettingsLog::SettingsLog(QWidget *parent)
       m_empty(new LzText(QStringLiteral("还没有日志"), {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText),
                                                         .align = Qt::AlignCenter}))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(12);
-    LzCard *card = SettingsParts::card();
-    QVBoxLayout *col = card->body();
-    col->setSpacing(0);
+    QVBoxLayout *col = SettingsParts::section(this, 5);
     auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] { reload(); }, {.kind = LzBtnKind::ghost, .tiny = true});
     col->addWidget(new LzSectionTitle(QStringLiteral("最近日志"), QStringLiteral("receipt_long"), refresh,
                                       QStringLiteral("出问题时把这段贴给我们，比描述十句都准")));
@@ -52,9 +46,6 @@ SettingsLog::SettingsLog(QWidget *parent)
     m_box->addWidget(m_view);
     m_box->addWidget(m_empty);
     col->addWidget(dark);
-    outer->addWidget(card);
-    outer->addWidget(SettingsParts::helpCard(5));
-    outer->addStretch(1);
 
     connect(&GatewayState::I(), &GatewayState::changed, this, [this] { reload(); });
     reload();

@@ -103,6 +103,19 @@ QWidget *SettingsParts::helpCard(int section, QWidget *extra)
     return c;
 }
 
+QVBoxLayout *SettingsParts::section(QWidget *owner, int index)
+{
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(12);
+    LzCard *c = card();
+    c->body()->setSpacing(0);
+    outer->addWidget(c);
+    outer->addWidget(helpCard(index));
+    outer->addStretch(1);
+    return c->body();
+}
+
 QWidget *SettingsParts::kv(const QString &label, const QString &value, LzBtn *action)
 {
     auto *w = new QWidget;
@@ -117,6 +130,7 @@ QWidget *SettingsParts::kv(const QString &label, const QString &value, LzBtn *ac
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->setFont(Lz::font(13));
     v->setWordWrap(true);
+    v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette pal = v->palette();
     pal.setColor(QPalette::WindowText, rgba(Lz::kText));
     v->setPalette(pal);

@@ -5,7 +5,6 @@
 #include "pages/settings_parts.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
-#include "ui/lz_card.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_field.h"
 #include "ui/lz_icon.h"
@@ -36,12 +35,7 @@ constexpr QRgb kOrangeText = 0xFFB54708;
 SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWidget *parent)
     : QWidget(parent), m_setToken(std::move(setToken))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(12);
-    LzCard *card = SettingsParts::card();
-    QVBoxLayout *col = card->body();
-    col->setSpacing(0);
+    QVBoxLayout *col = SettingsParts::section(this, 3);
     m_refresh = new LzBtn(QStringLiteral("刷新"), nullptr, {.kind = LzBtnKind::ghost, .tiny = true});
     col->addWidget(new LzSectionTitle(QStringLiteral("手机连接"), QStringLiteral("phone_iphone"), m_refresh,
                                       QStringLiteral("把配对串贴到手机端，手机就能用这台电脑的执行器")));
@@ -80,6 +74,8 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     m_pair->setTextFormat(Qt::PlainText);
     m_pair->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pair->setWordWrap(true);
+    // A long token has no blank to wrap at: it is cut rather than widening the card (copying takes it whole).
+    m_pair->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pair->setAccessibleName(QStringLiteral("配对串"));
     QFont mono(QStringLiteral("Consolas"));
     mono.setStyleHint(QFont::Monospace);
@@ -105,9 +101,6 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     col->addWidget(new LzText(QStringLiteral("开了局域网访问后，本机连接也必须带令牌（执行器对所有请求校验）。"
                                              "所以「令牌填到本机连接」要和手机端一起做。"),
                               {.size = 12, .color = rgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}));
-    outer->addWidget(card);
-    outer->addWidget(SettingsParts::helpCard(3));
-    outer->addStretch(1);
 
     connect(&GatewayState::I(), &GatewayState::changed, this, [this] { sync(); });
     sync();

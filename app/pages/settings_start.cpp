@@ -6,7 +6,6 @@
 #include "pages/settings_parts.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
-#include "ui/lz_card.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_spinner.h"
 #include "ui/lz_switch.h"
@@ -56,12 +55,7 @@ private:
 
 SettingsStart::SettingsStart(QWidget *parent) : QWidget(parent)
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(12);
-    LzCard *card = SettingsParts::card();
-    QVBoxLayout *col = card->body();
-    col->setSpacing(0);
+    QVBoxLayout *col = SettingsParts::section(this, 1);
     col->addWidget(new LzSectionTitle(QStringLiteral("启动与常驻"), QStringLiteral("power_settings_new"), nullptr,
                                       QStringLiteral("本地模式要常驻才发得出去")));
     col->addWidget(new LzBanner(QStringLiteral("本地模式靠这个客户端跑自动化：电脑开着、客户端在跑，任务才发得出去。"
@@ -74,9 +68,6 @@ SettingsStart::SettingsStart(QWidget *parent) : QWidget(parent)
     col->addSpacing(10);
     col->addWidget(new LzBanner(QStringLiteral("常驻会占用一点内存和 CPU；不发布的时候可以把「本地引擎」停掉，客户端本身很轻。"),
                                 QStringLiteral("battery_charging_full"), LzTagTone::orange));
-    outer->addWidget(card);
-    outer->addWidget(SettingsParts::helpCard(1));
-    outer->addStretch(1);
     sync();
 }
 

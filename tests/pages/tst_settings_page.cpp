@@ -220,6 +220,25 @@ private slots:
         QTEST(p->verticalNav(), "vertical");
     }
 
+    // The engine card's fields and the status cells stack on a narrow card.
+    void cardsFollowTheirWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("1440") << 1440 << true;
+        QTest::newRow("600") << 600 << false;
+    }
+
+    void cardsFollowTheirWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        Fixture f;
+        SettingsPage *p = f.open(width);
+        QTRY_COMPARE(p->engine()->fieldsSideBySide(), wide);
+        QCOMPARE(p->engine()->diagTwoColumns(), wide);
+    }
+
     void sectionsSwitchFromEitherNavigation()
     {
         Fixture f;
@@ -553,23 +572,6 @@ private slots:
         QVERIFY(Prefs::text(QLatin1String(Session::kTokenKey)).isEmpty());
         // This sign-out does not tell the service.
         QVERIFY(f.service.requests().isEmpty());
-    }
-
-    void levelLabel_data()
-    {
-        QTest::addColumn<QString>("level");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("vip") << "vip" << "VIP 会员";
-        QTest::newRow("svip") << "svip" << "SVIP 会员";
-        QTest::newRow("staff") << "staff" << "运营";
-        QTest::newRow("user") << "user" << "普通会员";
-        QTest::newRow("VIP upper") << "VIP" << "普通会员";
-    }
-
-    void levelLabel()
-    {
-        QFETCH(QString, level);
-        QTEST(SettingsAccount::levelLabel(level), "label");
     }
 
     // ---- client
