@@ -122,7 +122,7 @@ struct Fixture
         qunsetenv("LANZO_SERVICE_ORIGIN");
     }
 
-    SettingsPage *open(int width = 1400, int height = 900)
+    SettingsPage *open(int width = 1000, int height = 700)
     {
         page = new SettingsPage(&window);
         window.resize(width, height);
@@ -193,31 +193,27 @@ private slots:
 
     // ---- frame
 
-    void navigationFollowsBodyWidth_data()
-    {
-        QTest::addColumn<int>("bodyWidth");
-        QTest::addColumn<bool>("vertical");
-        QTest::newRow("879") << 879 << false;
-        QTest::newRow("880") << 880 << true;
-        QTest::newRow("600") << 600 << false;
-        QTest::newRow("1290") << 1290 << true;
-    }
-
+    // The vertical navigation from a body 880 px wide on.
     void navigationFollowsBodyWidth()
     {
-        QFETCH(int, bodyWidth);
         Fixture f;
-        SettingsPage *p = f.open(1400);
-        // Grow the page until its body has the width asked for.
-        int w = bodyWidth + 28;
-        for (int i = 0; i < 40 && p->body()->width() != bodyWidth; ++i) {
-            w += bodyWidth - p->body()->width();
-            f.window.resize(w, 900);
-            p->resize(w, 900);
+        SettingsPage *p = f.open(1000);
+        const QList<QPair<int, bool>> cases{{879, false}, {880, true}, {600, false}, {1100, true}};
+        for (const auto &[bodyWidth, vertical] : cases) {
+            // Size the page until its body has the width asked for (sides 14 px each).
+            int w = bodyWidth + 28;
+            f.window.resize(w, 700);
+            p->resize(w, 700);
             QCoreApplication::processEvents();
+            for (int i = 0; i < 40 && p->body()->width() != bodyWidth; ++i) {
+                w += bodyWidth - p->body()->width();
+                f.window.resize(w, 700);
+                p->resize(w, 700);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(p->body()->width(), bodyWidth);
+            QCOMPARE(p->verticalNav(), vertical);
         }
-        QCOMPARE(p->body()->width(), bodyWidth);
-        QTEST(p->verticalNav(), "vertical");
     }
 
     // The engine card's fields and the status cells stack on a narrow card.
@@ -242,7 +238,7 @@ private slots:
     void sectionsSwitchFromEitherNavigation()
     {
         Fixture f;
-        SettingsPage *p = f.open(1400);
+        SettingsPage *p = f.open();
         QCOMPARE(p->section(), 0);
         for (QWidget *w : p->findChildren<QWidget *>())
             if (w->accessibleName() == QStringLiteral("客户端") && w->isVisible()) {
@@ -920,6 +916,18 @@ private slots:
                 shoot(&f.window, QStringLiteral("settings_%1_s%2").arg(w).arg(s));
             }
             p->setSection(0);
+            // Hover over the second navigation row (wide) or pill (narrow).
+            for (QWidget *row : p->findChildren<QWidget *>())
+                if (row->accessibleName() == QStringLiteral("启动与常驻") && row->isVisible()) {
+                    QTest::mouseMove(row, row->rect().center());
+                    QEnterEvent enter(row->rect().center(), row->mapTo(&f.window, row->rect().center()),
+                                      row->mapToGlobal(row->rect().center()));
+                    QCoreApplication::sendEvent(row, &enter);
+                    break;
+                }
+            p->engine()->tokenInput()->setText(QStringLiteral("typed-token"));
+            shoot(&f.window, QStringLiteral("settings_%1_hover_typed").arg(w));
+            p->engine()->tokenInput()->setText(QString());
             buttonLabelled(p->engine(), QStringLiteral("保存并测试"))->click();
             QTRY_VERIFY_WITH_TIMEOUT(!p->engine()->testing(), 10000);
             shoot(&f.window, QStringLiteral("settings_%1_tested").arg(w));
