@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "pages/settings_parts.h"
+#include "ui/lz_card.h"
 #include "pages/user_menu.h"
 #include "ui/confirm_dialog.h"
 #include "ui/lz.h"
@@ -34,7 +35,8 @@ ConfirmOptions signOutQuestion()
 SettingsAccount::SettingsAccount(QWidget *parent) : QWidget(parent)
 {
     const QorUser user = Session::I().user().value_or(QorUser{});
-    QVBoxLayout *col = SettingsParts::section(this, 2);
+    LzCard *card = SettingsParts::card();
+    QVBoxLayout *col = card->body();
     col->addWidget(new LzSectionTitle(QStringLiteral("账号"), QStringLiteral("person")));
 
     auto *row = new QHBoxLayout;
@@ -65,6 +67,7 @@ SettingsAccount::SettingsAccount(QWidget *parent) : QWidget(parent)
     col->addWidget(new LzBanner(QStringLiteral("一个账号可以同时在多台设备登录，互不踢下线。"
                                                "手机端（规划中）登录的是同一个账号，用来扫码确认和看数据。"),
                                 QStringLiteral("devices"), LzTagTone::gray));
+    SettingsParts::place(this, card, 2);
 }
 
 QString SettingsAccount::detailLine() const

@@ -6,6 +6,7 @@
 #include "core/update_checker.h"
 #include "core/update_watcher.h"
 #include "pages/settings_parts.h"
+#include "ui/lz_card.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_toast.h"
@@ -39,7 +40,8 @@ SettingsClient::SettingsClient(QWidget *parent)
     : QWidget(parent),
       m_check(new LzBtn(QStringLiteral("检查更新"), nullptr, tinyGhost()))
 {
-    QVBoxLayout *col = SettingsParts::section(this, 4);
+    LzCard *card = SettingsParts::card();
+    QVBoxLayout *col = card->body();
     col->addWidget(new LzSectionTitle(QStringLiteral("客户端"), QStringLiteral("computer")));
     col->addWidget(SettingsParts::kv(QStringLiteral("名称"), QString::fromUtf8(Config::kProductName)));
     col->addWidget(SettingsParts::kv(QStringLiteral("版本"), QStringLiteral("v") + SettingsParts::version(), m_check));
@@ -53,6 +55,7 @@ SettingsClient::SettingsClient(QWidget *parent)
     auto *open = new LzBtn(QStringLiteral("打开目录"), [this] { revealLog(this); }, tinyGhost());
     col->addWidget(SettingsParts::kv(QStringLiteral("日志目录"), Log::path(), open));
     syncCheck();
+    SettingsParts::place(this, card, 4);
 }
 
 void SettingsClient::syncCheck()

@@ -3,6 +3,7 @@
 #include "core/gateway_state.h"
 #include "core/log.h"
 #include "pages/settings_parts.h"
+#include "ui/lz_card.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_section_title.h"
@@ -19,7 +20,8 @@ SettingsLog::SettingsLog(QWidget *parent)
       m_empty(new LzText(QStringLiteral("还没有日志"), {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText),
                                                         .align = Qt::AlignCenter}))
 {
-    QVBoxLayout *col = SettingsParts::section(this, 5);
+    LzCard *card = SettingsParts::card();
+    QVBoxLayout *col = card->body();
     auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] { reload(); }, {.kind = LzBtnKind::ghost, .tiny = true});
     col->addWidget(new LzSectionTitle(QStringLiteral("最近日志"), QStringLiteral("receipt_long"), refresh,
                                       QStringLiteral("出问题时把这段贴给我们，比描述十句都准")));
@@ -49,6 +51,7 @@ SettingsLog::SettingsLog(QWidget *parent)
 
     connect(&GatewayState::I(), &GatewayState::changed, this, [this] { reload(); });
     reload();
+    SettingsParts::place(this, card, 5);
 }
 
 bool SettingsLog::showsEmpty() const

@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 
 namespace {
 
@@ -97,21 +96,14 @@ private:
     bool m_selected = false;
 };
 
-QScrollArea *scrolling(QWidget *content)
+// A section inside its holder, with room for the scroll bar beside the cards.
+QWidget *holding(QWidget *content)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    // Room for the scroll bar beside the cards.
     auto *holder = new QWidget;
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 10, 0);
     layout->addWidget(content);
-    scroll->setWidget(holder);
-    return scroll;
+    return holder;
 }
 
 } // namespace
@@ -146,13 +138,24 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     m_phone = new SettingsPhone([this](const QString &token) { m_engine->tokenInput()->setText(token); });
     m_client = new SettingsClient;
     m_log = new SettingsLog;
-    m_sections = new QStackedWidget;
-    for (QWidget *w : QList<QWidget *>{m_engine, m_start, m_account, m_phone, m_client, m_log})
-        m_sections->addWidget(scrolling(w));
+    // One scroll area; the shown section's holder is put into it, so it is laid out afresh at the
+    // width it is shown at.
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    for (QWidget *w : QList<QWidget *>{m_engine, m_start, m_account, m_phone, m_client, m_log}) {
+        QWidget *holder = holding(w);
+        holder->setParent(this);
+        holder->hide();
+        m_holders << holder;
+    }
 
     bodyLayout->addWidget(verticalNavigation(), 0, Qt::AlignTop);
     bodyLayout->addWidget(pillStrip());
-    bodyLayout->addWidget(m_sections, 1);
+    bodyLayout->addWidget(m_scroll, 1);
     col->addWidget(m_body, 1);
 
     auto *page = new LzPage(frame, 1320, true);
@@ -224,7 +227,16 @@ QWidget *SettingsPage::pillStrip()
 void SettingsPage::setSection(int index)
 {
     m_section = qBound(0, index, 5);
-    m_sections->setCurrentIndex(m_section);
+    QWidget *holder = m_holders[m_section];
+    if (m_scroll->widget() != holder) {
+        if (QWidget *old = m_scroll->takeWidget()) {
+            old->hide();
+            old->setParent(this);
+            old->hide();
+        }
+        m_scroll->setWidget(holder);
+        holder->show();
+    }
     for (int i = 0; i < m_rows.size(); ++i) {
         const bool on = i == m_section;
         m_rows[i]->setSelected(on);

@@ -5,7 +5,6 @@
 
 class LzHoverTile;
 class QScrollArea;
-class QStackedWidget;
 class SettingsAccount;
 class SettingsClient;
 class SettingsEngine;
@@ -55,7 +54,8 @@ private:
     QWidget *m_strip = nullptr;
     QList<LzHoverTile *> m_rows;
     QList<QWidget *> m_pills;
-    QStackedWidget *m_sections;
+    QScrollArea *m_scroll;
+    QList<QWidget *> m_holders;
     SettingsEngine *m_engine;
     SettingsStart *m_start;
     SettingsAccount *m_account;

@@ -63,7 +63,12 @@ QColor rgba(QRgb c)
 
 LzCard *SettingsParts::card()
 {
-    return new LzCard(nullptr, {.padding = QMargins(18, 16, 18, 18)});
+    auto *c = new LzCard(nullptr, {.padding = QMargins(18, 16, 18, 18)});
+    c->body()->setSpacing(0);
+    // A top-aligned layout is placed at its size hint, which is too short once text wraps; these
+    // cards are always exactly as tall as their content.
+    c->body()->setAlignment({});
+    return c;
 }
 
 QWidget *SettingsParts::helpCard(int section, QWidget *extra)
@@ -103,17 +108,14 @@ QWidget *SettingsParts::helpCard(int section, QWidget *extra)
     return c;
 }
 
-QVBoxLayout *SettingsParts::section(QWidget *owner, int index)
+void SettingsParts::place(QWidget *owner, LzCard *card, int index)
 {
     auto *outer = new QVBoxLayout(owner);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(12);
-    LzCard *c = card();
-    c->body()->setSpacing(0);
-    outer->addWidget(c);
+    outer->addWidget(card);
     outer->addWidget(helpCard(index));
     outer->addStretch(1);
-    return c->body();
 }
 
 QWidget *SettingsParts::kv(const QString &label, const QString &value, LzBtn *action)

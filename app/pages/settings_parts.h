@@ -15,8 +15,8 @@ namespace SettingsParts {
 LzCard *card();
 // The help card of a section: its title, three tips, extra (or nothing) and the footer line.
 QWidget *helpCard(int section, QWidget *extra = nullptr);
-// Lays owner out as a section: its card, the section's help card under it. Answers the card's column.
-QVBoxLayout *section(QWidget *owner, int index);
+// Lays owner out as a section: its filled card, the section's help card under it.
+void place(QWidget *owner, LzCard *card, int index);
 // A label 78 px wide in grey, the value as selectable text, an optional button at the right.
 QWidget *kv(const QString &label, const QString &value, LzBtn *action = nullptr);
 // Hours, minutes and seconds of a local time, two digits each.

@@ -3,6 +3,7 @@
 #include "core/gateway_state.h"
 #include "core/lan_pairing.h"
 #include "pages/settings_parts.h"
+#include "ui/lz_card.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_chip.h"
@@ -35,7 +36,8 @@ constexpr QRgb kOrangeText = 0xFFB54708;
 SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWidget *parent)
     : QWidget(parent), m_setToken(std::move(setToken))
 {
-    QVBoxLayout *col = SettingsParts::section(this, 3);
+    LzCard *card = SettingsParts::card();
+    QVBoxLayout *col = card->body();
     m_refresh = new LzBtn(QStringLiteral("刷新"), nullptr, {.kind = LzBtnKind::ghost, .tiny = true});
     col->addWidget(new LzSectionTitle(QStringLiteral("手机连接"), QStringLiteral("phone_iphone"), m_refresh,
                                       QStringLiteral("把配对串贴到手机端，手机就能用这台电脑的执行器")));
@@ -104,6 +106,7 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
 
     connect(&GatewayState::I(), &GatewayState::changed, this, [this] { sync(); });
     sync();
+    SettingsParts::place(this, card, 3);
 }
 
 int SettingsPhone::port()

@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/tray_prefs.h"
 #include "pages/settings_parts.h"
+#include "ui/lz_card.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_section_title.h"
@@ -55,7 +56,8 @@ private:
 
 SettingsStart::SettingsStart(QWidget *parent) : QWidget(parent)
 {
-    QVBoxLayout *col = SettingsParts::section(this, 1);
+    LzCard *card = SettingsParts::card();
+    QVBoxLayout *col = card->body();
     col->addWidget(new LzSectionTitle(QStringLiteral("启动与常驻"), QStringLiteral("power_settings_new"), nullptr,
                                       QStringLiteral("本地模式要常驻才发得出去")));
     col->addWidget(new LzBanner(QStringLiteral("本地模式靠这个客户端跑自动化：电脑开着、客户端在跑，任务才发得出去。"
@@ -69,6 +71,7 @@ SettingsStart::SettingsStart(QWidget *parent) : QWidget(parent)
     col->addWidget(new LzBanner(QStringLiteral("常驻会占用一点内存和 CPU；不发布的时候可以把「本地引擎」停掉，客户端本身很轻。"),
                                 QStringLiteral("battery_charging_full"), LzTagTone::orange));
     sync();
+    SettingsParts::place(this, card, 1);
 }
 
 SettingsStart::Row SettingsStart::addSwitchRow(QVBoxLayout *col, const QString &title, bool on,
