@@ -35,10 +35,7 @@ SettingsLog::SettingsLog(QWidget *parent)
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_view->setAccessibleName(QStringLiteral("最近日志"));
-    QFont mono(QStringLiteral("Consolas"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(11);
-    m_view->setFont(mono);
+    m_view->setFont(SettingsParts::mono(11));
     QPalette pal = m_view->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, QColor::fromRgba(0xFFD7DBE8));

@@ -143,6 +143,14 @@ QWidget *SettingsParts::kv(const QString &label, const QString &value, LzBtn *ac
     return w;
 }
 
+QFont SettingsParts::mono(int px)
+{
+    QFont f(QStringLiteral("Consolas"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(px);
+    return f;
+}
+
 QString SettingsParts::clock(const QDateTime &t)
 {
     return t.toLocalTime().toString(QStringLiteral("HH:mm:ss"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFont>
 #include <QString>
 
 class LzBtn;
@@ -19,6 +20,8 @@ QWidget *helpCard(int section, QWidget *extra = nullptr);
 void place(QWidget *owner, LzCard *card, int index);
 // A label 78 px wide in grey, the value as selectable text, an optional button at the right.
 QWidget *kv(const QString &label, const QString &value, LzBtn *action = nullptr);
+// The monospace font of log lines and the pairing string.
+QFont mono(int px);
 // Hours, minutes and seconds of a local time, two digits each.
 QString clock(const QDateTime &t);
 // The client's version as shown ("1.1.2").

@@ -79,10 +79,7 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     // A long token has no blank to wrap at: it is cut rather than widening the card (copying takes it whole).
     m_pair->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pair->setAccessibleName(QStringLiteral("配对串"));
-    QFont mono(QStringLiteral("Consolas"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(12);
-    m_pair->setFont(mono);
+    m_pair->setFont(SettingsParts::mono(12));
     QPalette pal = m_pair->palette();
     pal.setColor(QPalette::WindowText, rgba(Lz::kBrand));
     m_pair->setPalette(pal);

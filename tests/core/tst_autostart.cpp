@@ -185,14 +185,13 @@ private slots:
     void writeFailure()
     {
         TestHome home;
-        QTemporaryDir dir;
-        QFile blocker(dir.path() + QStringLiteral("/file"));
+        XdgHome xdg;
+        // The config folder is a file: no autostart folder can be made in it.
+        QFile blocker(xdg.dir.path() + QStringLiteral("/file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const QByteArray old = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", blocker.fileName().toUtf8());
         const QString error = QCoro::waitFor(Autostart::setEnabled(true));
-        qputenv("XDG_CONFIG_HOME", old);
         QVERIFY2(error.startsWith(QStringLiteral("写入启动项失败：")), qPrintable(error));
         QVERIFY(home.logText().contains(QStringLiteral("[W] autostart: 设置失败：写入启动项失败：")));
     }
