@@ -2,6 +2,7 @@
 
 #include "pages/accounts_page.h"
 #include "pages/distribute_page.h"
+#include "pages/settings_page.h"
 #include "pages/tasks_page.h"
 
 namespace {
@@ -51,7 +52,7 @@ const QList<LzNavItem> &LzNavItem::sideItems()
         item("tools", "工具流广场", "handyman", "AI 工具", notBuilt),
         item("resources", "资源中心", "inventory_2", "交易", notBuilt),
         item("profile", "账户中心", "account_circle", "我的", notBuilt),
-        item("settings", "设置", "settings", "我的", notBuilt),
+        item("settings", "设置", "settings", "我的", screen<SettingsPage>),
     };
     return items;
 }

@@ -1,0 +1,68 @@
+#include "core/autostart.h"
+
+#include "core/log.h"
+#include "core/platform/autostart_platform.h"
+#include "core/tray_prefs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+const QString kTag = QStringLiteral("autostart");
+
+} // namespace
+
+QString Autostart::program()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+}
+
+QCoro::Task<QString> Autostart::rawValue()
+{
+    QString command;
+    const QString error = AutostartPlatform::read(command);
+    if (!error.isEmpty()) {
+        Log::w(kTag, QStringLiteral("读取失败：") + error);
+        co_return QString();
+    }
+    co_return command;
+}
+
+QCoro::Task<bool> Autostart::isEnabled()
+{
+    co_return !(co_await rawValue()).isEmpty();
+}
+
+QCoro::Task<QString> Autostart::setEnabled(bool enable)
+{
+    if (!enable) {
+        const QString error = AutostartPlatform::remove();
+        if (!error.isEmpty())
+            Log::w(kTag, QStringLiteral("设置失败：") + error);
+        if (co_await isEnabled())
+            co_return error.isEmpty() ? QStringLiteral("删除后仍在，可能被安全软件拦了") : error;
+        Log::i(kTag, QStringLiteral("已取消开机自启"));
+        co_return QString();
+    }
+
+    const QString path = program();
+    const bool minimized = TrayPrefs::startMinimized;
+    const QString command = AutostartPlatform::command(path, minimized);
+    if (command.isEmpty()) {
+        const QString error = QStringLiteral("程序路径里有引号，写不进启动项");
+        Log::w(kTag, QStringLiteral("设置失败：") + error);
+        co_return error;
+    }
+    const QString error = AutostartPlatform::write(command);
+    if (!error.isEmpty()) {
+        Log::w(kTag, QStringLiteral("设置失败：") + error);
+        co_return error;
+    }
+    if (co_await isEnabled()) {
+        Log::i(kTag, QStringLiteral("已设置开机自启：") + path + QLatin1Char(' ')
+                         + (minimized ? QStringLiteral("--minimized") : QString()));
+        co_return QString();
+    }
+    co_return QStringLiteral("写入后读不回来，可能被安全软件拦了");
+}

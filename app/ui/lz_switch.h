@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <functional>
+
+class QVariantAnimation;
+
+// An on/off switch: a brand-coloured track when on, grey when off; the knob slides over 150 ms.
+// Clicking it calls onToggle with the new value; the owner decides and sets it with setOn().
+class LzSwitch : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    LzSwitch(bool on, std::function<void(bool)> onToggle, QWidget *parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    void setOn(bool on);
+
+    QSize sizeHint() const override { return {40, 22}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void nextCheckState() override {}
+
+private:
+    bool m_on;
+    qreal m_pos;
+    std::function<void(bool)> m_onToggle;
+    QVariantAnimation *m_anim;
+};

@@ -1,0 +1,202 @@
+#include "core/autostart.h"
+#include "core/platform/autostart_win.h"
+#include "core/platform/desktop_entry.h"
+#include "core/tray_prefs.h"
+
+#include "fakes/test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A fresh XDG config folder for one test.
+struct XdgHome
+{
+    QTemporaryDir dir;
+    QByteArray old = qgetenv("XDG_CONFIG_HOME");
+    bool had = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    XdgHome() { qputenv("XDG_CONFIG_HOME", dir.path().toUtf8()); }
+    ~XdgHome()
+    {
+        if (had)
+            qputenv("XDG_CONFIG_HOME", old);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    QString entry() const { return dir.path() + QStringLiteral("/autostart/LanzoClient.desktop"); }
+};
+
+} // namespace
+
+class TestAutostart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TrayPrefs::startMinimized = false; }
+    void cleanup() { TrayPrefs::startMinimized = false; }
+
+    // The Run value's data: the path in double quotes whatever it holds, then the option.
+    void runCommand_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<QString>("expected");
+        const QString odd = QStringLiteral("C:\\Users\\O'Brien Li\\AppData\\Local\\Lanzo Client\\qor_publish.exe");
+        QTest::newRow("quote and blank, minimized")
+            << odd << true
+            << QStringLiteral("\"C:\\Users\\O'Brien Li\\AppData\\Local\\Lanzo Client\\qor_publish.exe\" --minimized");
+        QTest::newRow("quote and blank") << odd << false
+                                         << QStringLiteral("\"C:\\Users\\O'Brien Li\\AppData\\Local\\Lanzo Client\\qor_publish.exe\"");
+        QTest::newRow("what a shell would read") << QStringLiteral("C:\\a'; Remove-Item x; '\\q.exe") << false
+                                                 << QStringLiteral("\"C:\\a'; Remove-Item x; '\\q.exe\"");
+        // A double quote would end the program name early: nothing is written.
+        QTest::newRow("double quote") << QStringLiteral("C:\\a\" --evil \"\\q.exe") << true << QString();
+        QTest::newRow("empty") << QString() << false << QString();
+    }
+
+    void runCommand()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, minimized);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdWString(runkey::command(program.toStdWString(), minimized)), expected);
+    }
+
+    // The Exec value quotes the path and escapes what the entry's quoting rules reserve.
+    void desktopExec_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << QStringLiteral("/opt/lanzo/qor_publish") << false
+                               << QStringLiteral("\"/opt/lanzo/qor_publish\"")
+                               << QByteArray("Exec=\"/opt/lanzo/qor_publish\"\n");
+        QTest::newRow("quote and blank, minimized")
+            << QStringLiteral("/home/o'brien li/my \"apps\"/qor_publish") << true
+            << QStringLiteral("\"/home/o'brien li/my \\\"apps\\\"/qor_publish\" --minimized")
+            << QByteArray("Exec=\"/home/o'brien li/my \\\\\"apps\\\\\"/qor_publish\" --minimized\n");
+        QTest::newRow("dollar, backtick, backslash, percent")
+            << QStringLiteral("/x/$HOME/`id`/a\\b/50%/q") << false
+            << QStringLiteral("\"/x/\\$HOME/\\`id\\`/a\\\\b/50%%/q\"")
+            << QByteArray("Exec=\"/x/\\\\$HOME/\\\\`id\\\\`/a\\\\\\\\b/50%%/q\"\n");
+    }
+
+    void desktopExec()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, minimized);
+        QFETCH(QString, exec);
+        QFETCH(QByteArray, line);
+        QCOMPARE(DesktopEntry::exec(program, minimized), exec);
+        const QByteArray text = DesktopEntry::text(exec);
+        QVERIFY2(text.contains("\n" + line), text.constData());
+        QCOMPARE(DesktopEntry::readExec(text), exec);
+    }
+
+    void readExec_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("other group first") << QByteArray("[Desktop Action x]\nExec=wrong\n[Desktop Entry]\nExec=right\n")
+                                           << QStringLiteral("right");
+        QTest::newRow("blanks around") << QByteArray("[Desktop Entry]\n Exec = \"/a b\" --minimized \n")
+                                       << QStringLiteral("\"/a b\" --minimized");
+        QTest::newRow("no exec") << QByteArray("[Desktop Entry]\nName=x\n") << QString();
+        QTest::newRow("not in a group") << QByteArray("Exec=x\n") << QString();
+        QTest::newRow("escapes") << QByteArray("[Desktop Entry]\nExec=a\\sb\\\\c\\td\n") << QStringLiteral("a b\\c\td");
+    }
+
+    void readExec()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, exec);
+        QCOMPARE(DesktopEntry::readExec(text), exec);
+    }
+
+#ifdef Q_OS_LINUX
+    // Written, read back and removed; the file holds exactly this.
+    void entryRoundTrip()
+    {
+        TestHome home;
+        XdgHome xdg;
+        const QString program = QCoreApplication::applicationFilePath();
+        const QByteArray name = "岚舟坊客户端";
+        QCOMPARE(QCoro::waitFor(Autostart::rawValue()), QString());
+        QCOMPARE(QCoro::waitFor(Autostart::isEnabled()), false);
+
+        QCOMPARE(QCoro::waitFor(Autostart::setEnabled(true)), QString());
+        const QByteArray plain = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=\"" + program.toUtf8()
+                                 + "\"\nTerminal=false\n";
+        QCOMPARE(readAll(xdg.entry()), plain);
+        QCOMPARE(QCoro::waitFor(Autostart::rawValue()), QLatin1Char('"') + program + QLatin1Char('"'));
+        QVERIFY(QCoro::waitFor(Autostart::isEnabled()));
+        QVERIFY(home.logText().contains(QStringLiteral("[I] autostart: 已设置开机自启：") + program + QStringLiteral(" \n")));
+
+        // Enabling again with start-minimized on rewrites the entry.
+        TrayPrefs::startMinimized = true;
+        QCOMPARE(QCoro::waitFor(Autostart::setEnabled(true)), QString());
+        const QByteArray minimized = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=\"" + program.toUtf8()
+                                     + "\" --minimized\nTerminal=false\n";
+        QCOMPARE(readAll(xdg.entry()), minimized);
+        QCOMPARE(QCoro::waitFor(Autostart::rawValue()), QLatin1Char('"') + program + QStringLiteral("\" --minimized"));
+        QCOMPARE(QDir(xdg.dir.path() + QStringLiteral("/autostart")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("LanzoClient.desktop")});
+
+        QCOMPARE(QCoro::waitFor(Autostart::setEnabled(false)), QString());
+        QVERIFY(!QFile::exists(xdg.entry()));
+        QCOMPARE(QCoro::waitFor(Autostart::rawValue()), QString());
+        QVERIFY(home.logText().contains(QStringLiteral("[I] autostart: 已取消开机自启")));
+        // Disabling when nothing is there succeeds too.
+        QCOMPARE(QCoro::waitFor(Autostart::setEnabled(false)), QString());
+    }
+
+    // Without XDG_CONFIG_HOME the entry goes under ~/.config.
+    void entryUnderHome()
+    {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+        const bool hadXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(DesktopEntry::path(), home.path() + QStringLiteral("/.config/autostart/LanzoClient.desktop"));
+        qputenv("XDG_CONFIG_HOME", "relative/folder");
+        QCOMPARE(DesktopEntry::path(), home.path() + QStringLiteral("/.config/autostart/LanzoClient.desktop"));
+        qputenv("HOME", oldHome);
+        if (hadXdg)
+            qputenv("XDG_CONFIG_HOME", oldXdg);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // A folder that cannot be made is reported as text and logged; nothing claims success.
+    void writeFailure()
+    {
+        TestHome home;
+        XdgHome xdg;
+        // The config folder is a file: no autostart folder can be made in it.
+        QFile blocker(xdg.dir.path() + QStringLiteral("/file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("XDG_CONFIG_HOME", blocker.fileName().toUtf8());
+        const QString error = QCoro::waitFor(Autostart::setEnabled(true));
+        QVERIFY2(error.startsWith(QStringLiteral("写入启动项失败：")), qPrintable(error));
+        QVERIFY(home.logText().contains(QStringLiteral("[W] autostart: 设置失败：写入启动项失败：")));
+    }
+#endif
+};
+
+QTEST_GUILESS_MAIN(TestAutostart)
+#include "tst_autostart.moc"
