@@ -224,8 +224,9 @@ void FakeHttpServer::respond(QTcpSocket *socket, const Reply &reply)
         }
         writeHttpResponse(guard, reply.status, reply.headers, reply.body);
     };
-    if (reply.delayMs > 0)
-        QTimer::singleShot(reply.delayMs, this, send);
+    const int delay = reply.delayMs + (m_randomMax > 0 ? int(m_random.bounded(m_randomMax + 1)) : 0);
+    if (delay > 0)
+        QTimer::singleShot(delay, this, send);
     else
         send();
 }

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QRandomGenerator>
 #include <QString>
 #include <QUrlQuery>
 
@@ -78,6 +79,13 @@ public:
     void handle(const QByteArray &method, const QString &path, Handler handler);
     void clearScripts();
 
+    // Every reply waits a further 0 to maxMs, drawn from a generator with this seed (0: no wait).
+    void setRandomDelays(int maxMs, quint32 seed)
+    {
+        m_randomMax = maxMs;
+        m_random.seed(seed);
+    }
+
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QString &path) const;
     std::optional<RecordedRequest> last(const QString &path) const;
@@ -103,6 +111,8 @@ private:
     void respond(QTcpSocket *socket, const Reply &reply);
 
     quint16 m_port = 0;
+    int m_randomMax = 0;
+    QRandomGenerator m_random;
     QHash<QString, Route> m_routes;
     QList<RecordedRequest> m_requests;
 };
