@@ -45,6 +45,14 @@ HostTray::~HostTray()
     removeIcon();
 }
 
+void HostTray::start(bool startMinimized)
+{
+    if (startMinimized)
+        addTrayIcon();
+    if (!m_added && m_window)
+        m_window->show();
+}
+
 void HostTray::addTrayIcon()
 {
     if (m_added || !m_window)

@@ -20,6 +20,9 @@ public:
              QObject *parent = nullptr);
     ~HostTray() override;
 
+    // The window at start: a minimized start that got its icon stays hidden in the notification area;
+    // every other start shows it.
+    void start(bool startMinimized);
     // Adds the icon once, when a notification area exists.
     void addTrayIcon();
     bool iconAdded() const { return m_added; }

@@ -71,10 +71,7 @@ int main(int argc, char **argv)
 
     HostTray tray(root, [] { QCoreApplication::quit(); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &tray, &HostTray::showMainWindow);
-    if (args.startMinimized)
-        tray.addTrayIcon();
-    if (!tray.iconAdded())
-        root->show();
+    tray.start(args.startMinimized);
     const int rc = app.exec();
     delete root;
     return rc;
