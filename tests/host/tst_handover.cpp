@@ -87,11 +87,6 @@ HandOverRun runHandOver(const QString &link)
     return run;
 }
 
-QByteArray requestLine(const QString &link)
-{
-    return "GET " + QByteArray::fromStdString(handover::requestPath(link.toStdString())) + " HTTP/1.1\r\n";
-}
-
 QUrlQuery queryOf(const QByteArray &head)
 {
     const QByteArray target = head.split(' ').value(1);
@@ -171,7 +166,8 @@ private slots:
         QVERIFY2(run.elapsedMs >= minMs && run.elapsedMs <= maxMs, qPrintable(QString::number(run.elapsedMs)));
 
         const auto check = [&link](const QByteArray &head, quint16 port) {
-            QVERIFY2(head.startsWith(requestLine(link)), head.constData());
+            QVERIFY2(head.startsWith("GET /deeplink?url=lanzo://login?t%3D" + kTicket.toLatin1() + " HTTP/1.1\r\n"),
+                     head.constData());
             QVERIFY(head.contains("\r\nUser-Agent: LanzoClient/1.0\r\n"));
             QVERIFY(head.contains("\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n"));
             QVERIFY(!head.toLower().contains("\r\norigin:"));
