@@ -10,20 +10,27 @@
 
 namespace {
 
+// A TCP socket bound to a free loopback port, not listening yet.
+SOCKET boundLoopbackSocket(unsigned short &port)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    int size = sizeof(address);
+    getsockname(s, reinterpret_cast<sockaddr *>(&address), &size);
+    port = ntohs(address.sin_port);
+    return s;
+}
+
 // Accepts one connection, keeps its request head, answers with status (none when 0).
 class OneShotServer
 {
 public:
     explicit OneShotServer(int status) : m_status(status)
     {
-        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-        int size = sizeof(address);
-        getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size);
-        m_port = ntohs(address.sin_port);
+        m_listener = boundLoopbackSocket(m_port);
         listen(m_listener, 4);
         m_thread = std::thread([this] { serve(); });
     }
@@ -72,19 +79,6 @@ private:
     std::string m_head;
 };
 
-// A port that refuses: bound, never listening.
-unsigned short refusedPort(SOCKET &holder)
-{
-    holder = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(holder, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-    int size = sizeof(address);
-    getsockname(holder, reinterpret_cast<sockaddr *>(&address), &size);
-    return ntohs(address.sin_port);
-}
-
 bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
 } // namespace
@@ -117,8 +111,9 @@ int main()
     }
     {
         // A refused first port: the second one takes it.
-        SOCKET holder;
-        const unsigned short refused = refusedPort(holder);
+        // A port that refuses: bound, never listening.
+        unsigned short refused = 0;
+        SOCKET holder = boundLoopbackSocket(refused);
         OneShotServer server(200);
         CHECK(handover::handOverDeepLinkWin(link, {refused, server.port()}, limits));
         CHECK(has(server.head(), "GET /deeplink?url="));
