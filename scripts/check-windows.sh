@@ -35,10 +35,10 @@ echo "check-windows: $n files and the resource script compiled"
 
 # Test programs: name, sources, libraries.
 programs=(
-  "tst_dpapi|tests/windows/tst_dpapi.cpp app/core/platform/dpapi_win.cpp|-lcrypt32"
-  "tst_single_instance|tests/windows/tst_single_instance.cpp host/single_instance_win.cpp|-luser32"
-  "tst_handover|tests/windows/tst_handover.cpp host/handover_win.cpp host/handover_request.cpp|-lwinhttp -lws2_32"
-  "tst_title_theme|tests/windows/tst_title_theme.cpp host/title_theme_win.cpp|-ldwmapi -ladvapi32 -luser32"
+  "run_dpapi|tests/windows/run_dpapi.cpp app/core/platform/dpapi_win.cpp|-lcrypt32"
+  "run_single_instance|tests/windows/run_single_instance.cpp host/single_instance_win.cpp|-luser32"
+  "run_handover|tests/windows/run_handover.cpp host/handover_win.cpp host/handover_request.cpp|-lwinhttp -lws2_32"
+  "run_title_theme|tests/windows/run_title_theme.cpp host/title_theme_win.cpp|-ldwmapi -ladvapi32 -luser32"
   # The Run value of the autostart layer (written, read back, removed) gets its program here.
 )
 for entry in "${programs[@]}"; do
@@ -72,16 +72,16 @@ run() {
   echo "check-windows: $1 failed" >&2
   failed=1
 }
-run tst_dpapi
-run tst_handover
-run tst_title_theme
+run run_dpapi
+run run_handover
+run run_title_theme
 # Two processes: one holds the mutex and waits, the second sees it and activates the first.
 tag="LanzoCheck-$$"
 rm -f "$out/ready"
-"$wine" "$out/tst_single_instance.exe" hold "Local\\$tag" "${tag}Window" "Z:${out//\//\\}\\ready" &
+"$wine" "$out/run_single_instance.exe" hold "Local\\$tag" "${tag}Window" "Z:${out//\//\\}\\ready" &
 holder=$!
 for _ in $(seq 200); do [ -f "$out/ready" ] && break; sleep 0.1; done
-run tst_single_instance second "Local\\$tag" "${tag}Window"
+run run_single_instance second "Local\\$tag" "${tag}Window"
 wait "$holder" || { echo "check-windows: the holding process saw no activation" >&2; failed=1; }
 echo "check-windows: programs ran under wine in $(( $(date +%s) - started )) s"
 [ "$failed" -eq 0 ]
