@@ -41,13 +41,19 @@ programs=(
   "run_title_theme|tests/windows/run_title_theme.cpp host/title_theme_win.cpp|-ldwmapi -ladvapi32 -luser32"
   # The Run value of the autostart layer (written, read back, removed) gets its program here.
 )
+pids=()
 for entry in "${programs[@]}"; do
   IFS='|' read -r name sources libs <<<"$entry"
   srcs=()
   for s in $sources; do srcs+=("$root/$s"); done
   # shellcheck disable=SC2086
-  "$cxx" "${flags[@]}" -O1 -static "${srcs[@]}" -o "$out/$name.exe" $libs
+  "$cxx" "${flags[@]}" -O1 -static "${srcs[@]}" -o "$out/$name.exe" $libs 2>"$out/$name.err" &
+  pids+=("$!:$name")
 done
+for p in "${pids[@]}"; do
+  wait "${p%%:*}" || { echo "FAIL  ${p#*:}" && sed 's/^/      /' "$out/${p#*:}.err"; failed=1; }
+done
+[ "$failed" -eq 0 ] || { echo "check-windows: a test program does not build" >&2; exit 1; }
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
@@ -64,7 +70,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # No display in CI: windows go to the null driver.
   "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 fi
-"$wineserver" -p30
+# A server may still linger after the set-up; then it serves the batch as it is.
+"$wineserver" -w
+"$wineserver" -p30 2>/dev/null || true
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$out"' EXIT
 
 run() {
