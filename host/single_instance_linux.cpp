@@ -66,8 +66,10 @@ bool SingleInstance::acquire()
         while (QLocalSocket *socket = d->server.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(kActivate))
-                    emit activationRequested();
+                while (socket->canReadLine()) {
+                    if (socket->readLine(64) == kActivate)
+                        emit activationRequested();
+                }
             });
         }
     });

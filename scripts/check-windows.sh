@@ -33,19 +33,22 @@ fi
 echo "check-windows: $n files and the resource script compiled"
 [ "${1:-}" = "--compile-only" ] && exit 0
 
-# Test programs: name, sources, libraries.
+# Test programs: name, sources ("@res" is the compiled resource script), libraries.
 programs=(
   "run_dpapi|tests/windows/run_dpapi.cpp app/core/platform/dpapi_win.cpp|-lcrypt32"
   "run_single_instance|tests/windows/run_single_instance.cpp host/single_instance_win.cpp|-luser32"
   "run_handover|tests/windows/run_handover.cpp host/handover_win.cpp host/handover_request.cpp|-lwinhttp -lws2_32"
   "run_title_theme|tests/windows/run_title_theme.cpp host/title_theme_win.cpp|-ldwmapi -ladvapi32 -luser32"
+  "run_resources|tests/windows/run_resources.cpp @res|-lversion -luser32"
   # The Run value of the autostart layer (written, read back, removed) gets its program here.
 )
 pids=()
 for entry in "${programs[@]}"; do
   IFS='|' read -r name sources libs <<<"$entry"
   srcs=()
-  for s in $sources; do srcs+=("$root/$s"); done
+  for s in $sources; do
+    if [ "$s" = "@res" ]; then srcs+=("$out/qor_publish.res"); else srcs+=("$root/$s"); fi
+  done
   # shellcheck disable=SC2086
   "$cxx" "${flags[@]}" -O1 -static "${srcs[@]}" -o "$out/$name.exe" $libs 2>"$out/$name.err" &
   pids+=("$!:$name")
@@ -83,6 +86,7 @@ run() {
 run run_dpapi
 run run_handover
 run run_title_theme
+run run_resources
 # Two processes: one holds the mutex and waits, the second sees it and activates the first.
 tag="LanzoCheck-$$"
 rm -f "$out/ready"

@@ -159,6 +159,26 @@ private slots:
         QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
     }
 
+    void aClientThatDiedHoldsNothing()
+    {
+        TestHome home;
+        QProcess first;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        first.setProcessEnvironment(env);
+        first.start(hostBinary(), {});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.clientDir() + "/instance.lock"), 20000);
+        QTest::qWait(300);
+        first.kill(); // its lock file and socket stay behind
+        QVERIFY(first.waitForFinished(10000));
+
+        SingleInstance next;
+        QVERIFY(next.acquire());
+        QSignalSpy activations(&next, &SingleInstance::activationRequested);
+        QCOMPARE(runHost({}), 0);
+        QTRY_COMPARE(activations.count(), 1);
+    }
+
     void startsWithADeepLinkAndLogsNoTicket()
     {
         // Nothing takes the hand-over, so the link reaches the application as an argument.
