@@ -2,6 +2,7 @@
 #include "handover_request.h"
 
 #include "core/bridge_server.h"
+#include "host/refused_port.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -27,12 +28,8 @@ public:
     {
         m_peer = peer;
         if (peer == Peer::absent) {
-            // Closing connections of an earlier case may still sit on the port; no listener may.
             m_holder = std::make_unique<QTcpSocket>();
-            if (m_holder->bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress))
-                return true;
-            m_holder = std::make_unique<QTcpSocket>();
-            return m_holder->bind(QHostAddress::LocalHost, port, QAbstractSocket::ReuseAddressHint);
+            return holdRefusedPort(*m_holder, port);
         }
         m_server = std::make_unique<QTcpServer>();
         connect(m_server.get(), &QTcpServer::newConnection, this, [this] {

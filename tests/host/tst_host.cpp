@@ -3,6 +3,7 @@
 #include "single_instance.h"
 
 #include "fakes/test_env.h"
+#include "host/refused_port.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,7 @@ struct RefusedBridgePorts
 {
     bool hold()
     {
-        return first.bind(QHostAddress::LocalHost, 18790, QAbstractSocket::DontShareAddress)
-               && second.bind(QHostAddress::LocalHost, 18791, QAbstractSocket::DontShareAddress);
+        return holdRefusedPort(first, 18790) && holdRefusedPort(second, 18791);
     }
     QTcpSocket first;
     QTcpSocket second;
