@@ -2,8 +2,9 @@
 
 #include "core/app_paths.h"
 
-#include <QDir>
 #include <QFile>
+
+#include <stdexcept>
 
 bool isCloseToTrayEnabled(const QString &file)
 {
@@ -17,6 +18,9 @@ bool isCloseToTrayEnabled(const QString &file)
 
 bool isCloseToTrayEnabled()
 {
-    QDir().mkpath(appDataPath());
+    try {
+        appDataDir(); // made private, as the application makes it; a failure shows as a file not opened
+    } catch (const std::runtime_error &) {
+    }
     return isCloseToTrayEnabled(windowPrefsFile());
 }

@@ -4,10 +4,11 @@
 #include "core/app_paths.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+
+#include <stdexcept>
 
 namespace {
 
@@ -46,7 +47,10 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire()
 {
-    QDir().mkpath(appDataPath());
+    try {
+        appDataDir(); // made private, as the application makes it; a failure shows as a file not opened
+    } catch (const std::runtime_error &) {
+    }
     d->lock = std::make_unique<QLockFile>(appDataPath() + QStringLiteral("/instance.lock"));
     d->lock->setStaleLockTime(0); // stale only when its process is gone
     if (!d->lock->tryLock(0)) {

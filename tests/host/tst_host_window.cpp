@@ -161,6 +161,17 @@ private slots:
         QCOMPARE(shell.tray.iconAdded(), hides);
     }
 
+    void aCloseMakesTheFolderPrivateAsTheApplicationDoes()
+    {
+        TestHome home;
+        QVERIFY(!QFileInfo::exists(home.clientDir()));
+        QVERIFY(isCloseToTrayEnabled());
+        QVERIFY(QFileInfo(home.clientDir()).isDir());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(home.clientDir()) & others, QFileDevice::Permissions());
+    }
+
     void readsBackWhatTheApplicationWrote_data()
     {
         QTest::addColumn<bool>("closeToTray");
