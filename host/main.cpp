@@ -1,6 +1,13 @@
-// The host program: creates the application object, loads the application module from data/ and shows it.
+// The host program: hands a deep link to a running client or brings that one forward; otherwise becomes
+// the running client, loads the application module from data/ and shows it in the main window.
 #include "first_frame_probe.h"
+#include "handover.h"
 #include "host_app.h"
+#include "host_args.h"
+#include "host_tray.h"
+#include "host_window.h"
+#include "single_instance.h"
+#include "title_theme.h"
 
 #include <QDir>
 #include <QLibrary>
@@ -26,6 +33,16 @@ int fail(const QString &message)
 int main(int argc, char **argv)
 {
     HostApp app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const HostArgs args = HostArgs::parse(arguments);
+
+    // Before any window exists: a client that runs takes the link, or at least comes forward.
+    if (!args.deepLink.isEmpty() && handOverDeepLink(args.deepLink))
+        return 0;
+    SingleInstance instance;
+    if (!instance.acquire())
+        return 0;
 
     QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app")));
     if (!module.load())
@@ -35,10 +52,8 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("the application module has no entry: ") + module.errorString());
     app.setReporter(reinterpret_cast<ReportFn>(module.resolve("lanzo_app_report_exception")));
 
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
     std::vector<std::string> utf8;
-    for (const QString &a : arguments)
+    for (const QString &a : args.all)
         utf8.push_back(a.toStdString());
     std::vector<const char *> argvUtf8;
     for (const std::string &a : utf8)
@@ -47,10 +62,16 @@ int main(int argc, char **argv)
     QWidget *root = create(int(argvUtf8.size()), argvUtf8.data());
     if (!root)
         return fail(QStringLiteral("the application module did not build its window"));
+    // The window hidden in the tray is not a reason to quit, nor is a dialog closed while it is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
     root->setWindowTitle(QStringLiteral("岚舟坊客户端"));
-    root->resize(1440, 940);
+    placeHostWindow(root, QPoint(10, 10), QSize(1440, 940));
+    followSystemTitleTheme(root);
     installFirstFrameProbe(root);
-    root->show();
+
+    HostTray tray(root, [] { QCoreApplication::quit(); });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &tray, &HostTray::showMainWindow);
+    tray.start(args.startMinimized);
     const int rc = app.exec();
     delete root;
     return rc;

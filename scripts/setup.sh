@@ -8,6 +8,7 @@ packages=(
   libsodium-dev libqrencode-dev zlib1g-dev libcurl4-openssl-dev libsecret-1-0
   fonts-material-design-icons-iconfont fonts-noto-cjk
   dbus gnome-keyring xdg-utils xvfb imagemagick curl
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

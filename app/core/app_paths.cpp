@@ -21,6 +21,11 @@ QString appDataPath()
     return localDataBase() + QStringLiteral("/Lanzo Client");
 }
 
+QString windowPrefsFile()
+{
+    return appDataPath() + QStringLiteral("/window.json");
+}
+
 QString appDataDir()
 {
     const QString dir = appDataPath();

@@ -8,6 +8,9 @@ QString localDataBase();
 // base + "/Lanzo Client", the folder of the client's own files; not created.
 QString appDataPath();
 
+// appDataPath() + "/window.json": the window preferences that the settings write and the host reads.
+QString windowPrefsFile();
+
 // appDataPath(), created with missing parents and (outside Windows) private to the user. Throws
 // std::runtime_error when it cannot be made.
 QString appDataDir();

@@ -11,7 +11,7 @@
 
 QString TrayPrefs::file()
 {
-    return appDataPath() + QStringLiteral("/window.json");
+    return windowPrefsFile();
 }
 
 void TrayPrefs::resetForTest()

@@ -1,10 +1,16 @@
 #include "host_app.h"
+#include "host_tray.h"
+#include "single_instance.h"
 
 #include "fakes/test_env.h"
+#include "host/refused_port.h"
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +32,45 @@ public:
 };
 
 QString hostBinary() { return QStringLiteral(LANZO_BUILD_DIR "/qor_publish"); }
+
+// The bridge's two hand-over ports, bound without listening so that a hand-over is refused at once
+// (and no bridge of another program answers it). False when another program has one of them.
+struct RefusedBridgePorts
+{
+    bool hold()
+    {
+        return holdRefusedPort(first, 18790) && holdRefusedPort(second, 18791);
+    }
+    QTcpSocket first;
+    QTcpSocket second;
+};
+
+// Runs the host to its end while this process's event loop goes on.
+int runHost(const QStringList &arguments, qint64 *elapsedMs = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(hostBinary(), arguments);
+    if (!p.waitForStarted(10000))
+        return -1;
+    QDeadlineTimer limit(20000);
+    while (p.state() != QProcess::NotRunning && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        p.waitForFinished(10);
+    }
+    if (elapsedMs)
+        *elapsedMs = clock.elapsed();
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        return -2;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
+}
 
 } // namespace
 
@@ -81,8 +126,65 @@ private slots:
         QVERIFY(p.readAllStandardError().contains("application module"));
     }
 
+    void aSecondStartBringsTheRunningWindowForward_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no arguments") << QStringList();
+        // The hand-over finds no bridge: the start activates the running window and drops the link.
+        QTest::newRow("link not handed over") << QStringList{"lanzo://login?t=0123456789abcdef0123456789abcdef"};
+        QTest::newRow("minimized") << QStringList{"--minimized"};
+    }
+
+    void aSecondStartBringsTheRunningWindowForward()
+    {
+        QFETCH(QStringList, arguments);
+        RefusedBridgePorts ports;
+        if (!arguments.isEmpty() && arguments[0].startsWith("lanzo://") && !ports.hold())
+            QSKIP("port 18790 or 18791 is taken by another program");
+        TestHome home;
+        SingleInstance running;
+        QVERIFY(running.acquire());
+        QWidget window;
+        HostTray tray(&window, [] {}, [] { return true; });
+        connect(&running, &SingleInstance::activationRequested, &tray, &HostTray::showMainWindow);
+        window.show();
+        window.close(); // hidden in the tray
+        QVERIFY(!window.isVisible());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+
+        qint64 elapsed = 0;
+        QCOMPARE(runHost(arguments, &elapsed), 0);
+        QTRY_COMPARE(activations.count(), 1);
+        QVERIFY(window.isVisible());
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    }
+
+    void aClientThatDiedHoldsNothing()
+    {
+        TestHome home;
+        QProcess first;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        first.setProcessEnvironment(env);
+        first.start(hostBinary(), {});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.clientDir() + "/instance.lock"), 20000);
+        QTest::qWait(300);
+        first.kill(); // its lock file and socket stay behind
+        QVERIFY(first.waitForFinished(10000));
+
+        SingleInstance next;
+        QVERIFY(next.acquire());
+        QSignalSpy activations(&next, &SingleInstance::activationRequested);
+        QCOMPARE(runHost({}), 0);
+        QTRY_COMPARE(activations.count(), 1);
+    }
+
     void startsWithADeepLinkAndLogsNoTicket()
     {
+        // Nothing takes the hand-over, so the link reaches the application as an argument.
+        RefusedBridgePorts ports;
+        if (!ports.hold())
+            QSKIP("port 18790 or 18791 is taken by another program");
         QTemporaryDir home;
         const QString ticket = QStringLiteral("89abcdef0123456789abcdef01234567");
         QProcess p;

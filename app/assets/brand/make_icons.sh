@@ -28,3 +28,5 @@ convert "$work/bg.png" "$work/art.png" -composite "$work/mask.png" -alpha off -c
 for size in 32 64 256; do
   convert "$work/icon.png" -filter Lanczos -resize ${size}x${size} -strip "app_icon_${size}.png"
 done
+# The host's Windows icon resource, in the sizes the shell asks for.
+convert app_icon_256.png -define icon:auto-resize=256,128,64,48,32,24,16 ../../../host/qor_publish.ico

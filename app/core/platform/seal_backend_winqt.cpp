@@ -1,4 +1,4 @@
-// Windows: values sealed with DPAPI for the current user.
+// Windows adapter: values sealed with DPAPI for the current user (the calls are in dpapi_win).
 #include "core/platform/seal.h"
 #include "core/platform/dpapi_win.h"
 

@@ -1,4 +1,4 @@
-// Windows: a shell start, which may ask the user for elevation.
+// Windows adapter: a shell start, which may ask the user for elevation (the start itself is in shell_start_win).
 #include "core/platform/installer_start.h"
 #include "core/platform/shell_start_win.h"
 

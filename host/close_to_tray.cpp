@@ -1,0 +1,26 @@
+#include "close_to_tray.h"
+
+#include "core/app_paths.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+bool isCloseToTrayEnabled(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    QByteArray text = f.read(511);
+    text.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    return !text.contains("\"close_to_tray\":false");
+}
+
+bool isCloseToTrayEnabled()
+{
+    try {
+        appDataDir(); // made private, as the application makes it; a failure shows as a file not opened
+    } catch (const std::runtime_error &) {
+    }
+    return isCloseToTrayEnabled(windowPrefsFile());
+}

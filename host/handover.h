@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Gives link to a client that already runs, through its bridge on 127.0.0.1 (ports 18790, then 18791).
+// Synchronous, with short time limits per attempt; true only when a bridge answered with status 200.
+// Every failure is a silent false.
+bool handOverDeepLink(const QString &link);

@@ -1,0 +1,3 @@
+#include "title_theme.h"
+
+void followSystemTitleTheme(QWidget *) {}

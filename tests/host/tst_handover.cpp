@@ -1,0 +1,210 @@
+#include "handover.h"
+#include "handover_request.h"
+
+#include "core/bridge_server.h"
+#include "host/refused_port.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kTicket = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+enum class Peer { absent, answers200, answers404, silent };
+
+// One of the bridge's fixed ports, held for the test: refused (bound, not listening), or a server that
+// records each request head and answers with a status or never.
+class PortPeer : public QObject
+{
+public:
+    bool hold(quint16 port, Peer peer)
+    {
+        m_peer = peer;
+        if (peer == Peer::absent) {
+            m_holder = std::make_unique<QTcpSocket>();
+            return holdRefusedPort(*m_holder, port);
+        }
+        m_server = std::make_unique<QTcpServer>();
+        connect(m_server.get(), &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server->nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                    m_buffer[s] += s->readAll();
+                    if (!m_buffer[s].contains("\r\n\r\n"))
+                        return;
+                    heads << m_buffer.take(s);
+                    if (m_peer == Peer::silent)
+                        return; // keeps the connection open without a word
+                    const QByteArray status = m_peer == Peer::answers200 ? "200 OK" : "404 Not Found";
+                    // The client hangs up first, so this port keeps no closing connection that would stop
+                    // the next case from holding it.
+                    s->write("HTTP/1.1 " + status + "\r\nContent-Length: 11\r\nConnection: close\r\n\r\n{\"ok\":true}");
+                });
+            }
+        });
+        return m_server->listen(QHostAddress::LocalHost, port);
+    }
+
+    QList<QByteArray> heads;
+
+private:
+    Peer m_peer = Peer::absent;
+    std::unique_ptr<QTcpSocket> m_holder;
+    std::unique_ptr<QTcpServer> m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffer;
+};
+
+// Runs the synchronous hand-over on a worker thread while this thread serves the peers.
+struct HandOverRun
+{
+    bool result = false;
+    qint64 elapsedMs = 0;
+};
+
+HandOverRun runHandOver(const QString &link)
+{
+    HandOverRun run;
+    std::unique_ptr<QThread> worker(QThread::create([&run, link] {
+        QElapsedTimer clock;
+        clock.start();
+        run.result = handOverDeepLink(link);
+        run.elapsedMs = clock.elapsed();
+    }));
+    worker->start();
+    QDeadlineTimer limit(15000);
+    while (!worker->isFinished() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker->wait();
+    return run;
+}
+
+QUrlQuery queryOf(const QByteArray &head)
+{
+    const QByteArray target = head.split(' ').value(1);
+    return QUrlQuery(QString::fromLatin1(target.mid(target.indexOf('?') + 1)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Peer)
+
+class TestHandOver : public QObject
+{
+    Q_OBJECT
+private slots:
+    void percentEncodeUrl_data()
+    {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("plain link") << QByteArray("lanzo://open/page") << QByteArray("lanzo://open/page");
+        QTest::newRow("ticket query") << ("lanzo://login?t=" + kTicket.toLatin1())
+                                      << ("lanzo://login?t%3D" + kTicket.toLatin1());
+        QTest::newRow("two values") << QByteArray("qor://a?x=1&y=2") << QByteArray("qor://a?x%3D1%26y%3D2");
+        QTest::newRow("kept marks") << QByteArray("AZaz09-._~:/?") << QByteArray("AZaz09-._~:/?");
+        QTest::newRow("percent plus hash blank") << QByteArray("%+# ") << QByteArray("%25%2B%23%20");
+        QTest::newRow("other marks") << QByteArray("!*'();@$,[]") << QByteArray("%21%2A%27%28%29%3B%40%24%2C%5B%5D");
+        QTest::newRow("UTF-8, upper-case hex") << QByteArray("lanzo://x?n=岚舟") << QByteArray("lanzo://x?n%3D%E5%B2%9A%E8%88%9F");
+        QTest::newRow("control bytes") << QByteArray("a\tb\nc\x7f", 6) << QByteArray("a%09b%0Ac%7F");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+
+    void percentEncodeUrl()
+    {
+        QFETCH(QByteArray, link);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(QByteArray::fromStdString(handover::percentEncodeUrl(link.toStdString())), encoded);
+        // The bridge decodes it back to the link.
+        const QString back = QUrlQuery(QStringLiteral("url=") + QString::fromLatin1(encoded))
+                                 .queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
+        QCOMPARE(back, QString::fromUtf8(link));
+    }
+
+    void handsOverOnTheFirstTwoPorts_data()
+    {
+        QTest::addColumn<Peer>("first");
+        QTest::addColumn<Peer>("second");
+        QTest::addColumn<bool>("handedOver");
+        QTest::addColumn<int>("firstRequests");
+        QTest::addColumn<int>("secondRequests");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("18790 answers") << Peer::answers200 << Peer::answers200 << true << 1 << 0 << 0 << 1000;
+        QTest::newRow("18790 absent, 18791 answers") << Peer::absent << Peer::answers200 << true << 0 << 1 << 0 << 1000;
+        QTest::newRow("18790 says 404, 18791 answers") << Peer::answers404 << Peer::answers200 << true << 1 << 1 << 0 << 1000;
+        QTest::newRow("both say 404") << Peer::answers404 << Peer::answers404 << false << 1 << 1 << 0 << 1000;
+        // Each attempt waits for the answer at most 900 ms; at most about 2.4 s per port in all.
+        QTest::newRow("both accept and never answer") << Peer::silent << Peer::silent << false << 1 << 1 << 1700 << 4800;
+        // A refused connection on the loopback address returns at once.
+        QTest::newRow("both absent") << Peer::absent << Peer::absent << false << 0 << 0 << 0 << 300;
+    }
+
+    void handsOverOnTheFirstTwoPorts()
+    {
+        QFETCH(Peer, first);
+        QFETCH(Peer, second);
+        PortPeer a;
+        PortPeer b;
+        if (!a.hold(18790, first) || !b.hold(18791, second))
+            QSKIP("port 18790 or 18791 is taken by another program");
+        const QString link = QStringLiteral("lanzo://login?t=") + kTicket;
+
+        const HandOverRun run = runHandOver(link);
+        QTEST(run.result, "handedOver");
+        QTEST(int(a.heads.size()), "firstRequests");
+        QTEST(int(b.heads.size()), "secondRequests");
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        QVERIFY2(run.elapsedMs >= minMs && run.elapsedMs <= maxMs, qPrintable(QString::number(run.elapsedMs)));
+
+        const auto check = [&link](const QByteArray &head, quint16 port) {
+            QVERIFY2(head.startsWith("GET /deeplink?url=lanzo://login?t%3D" + kTicket.toLatin1() + " HTTP/1.1\r\n"),
+                     head.constData());
+            QVERIFY(head.contains("\r\nUser-Agent: LanzoClient/1.0\r\n"));
+            QVERIFY(head.contains("\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n"));
+            QVERIFY(!head.toLower().contains("\r\norigin:"));
+            QCOMPARE(queryOf(head).queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), link);
+        };
+        for (const QByteArray &head : a.heads)
+            check(head, 18790);
+        for (const QByteArray &head : b.heads)
+            check(head, 18791);
+    }
+
+    void aBridgeOnTheThirdPortIsNotFound()
+    {
+        PortPeer a;
+        PortPeer b;
+        PortPeer c;
+        if (!a.hold(18790, Peer::absent) || !b.hold(18791, Peer::absent) || !c.hold(18792, Peer::answers200))
+            QSKIP("port 18790, 18791 or 18792 is taken by another program");
+        const HandOverRun run = runHandOver(QStringLiteral("lanzo://login?t=") + kTicket);
+        QVERIFY(!run.result);
+        QCOMPARE(c.heads.size(), 0);
+    }
+
+    void theBridgeReadsTheLinkBack()
+    {
+        QStringList tickets;
+        BridgeServer bridge(
+            [&tickets](QString ticket, QString origin) -> QCoro::Task<BridgeReply> {
+                tickets << ticket + QLatin1Char('|') + origin;
+                co_return BridgeReply{.ok = true, .error = std::nullopt};
+            },
+            QStringLiteral("1.0.0"));
+        if (bridge.start() != 18790)
+            QSKIP("port 18790 is taken by another program");
+        const HandOverRun run = runHandOver(QStringLiteral("lanzo://login?t=") + kTicket + QStringLiteral("&from=web page"));
+        QVERIFY(run.result);
+        QCOMPARE(tickets, QStringList{kTicket + QStringLiteral("|deeplink")});
+        bridge.stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHandOver)
+#include "tst_handover.moc"
