@@ -40,7 +40,7 @@ programs=(
   "run_handover|tests/windows/run_handover.cpp host/handover_win.cpp host/handover_request.cpp|-lwinhttp -lws2_32"
   "run_title_theme|tests/windows/run_title_theme.cpp host/title_theme_win.cpp|-ldwmapi -ladvapi32 -luser32"
   "run_resources|tests/windows/run_resources.cpp @res|-lversion -luser32"
-  # The Run value of the autostart layer (written, read back, removed) gets its program here.
+  "run_autostart|tests/windows/run_autostart.cpp app/core/platform/autostart_win.cpp|-ladvapi32"
 )
 pids=()
 for entry in "${programs[@]}"; do
@@ -87,6 +87,7 @@ run run_dpapi
 run run_handover
 run run_title_theme
 run run_resources
+run run_autostart
 # Two processes: one holds the mutex and waits, the second sees it and activates the first.
 tag="LanzoCheck-$$"
 rm -f "$out/ready"
