@@ -6,9 +6,12 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
   libsodium-dev libqrencode-dev zlib1g-dev libsecret-1-0
-  fonts-material-design-icons-iconfont fonts-noto-cjk
+  fonts-noto-cjk
   dbus gnome-keyring xdg-utils xvfb imagemagick curl
 )
+
+# npm installs the pinned icon fonts at configure time; Debian's own, unless node is there already.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
