@@ -8,15 +8,10 @@
 #include "ui/lz_text.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
 
 namespace {
-
-bool isButtonClass(const QString &name)
-{
-    return name == QLatin1String("LzBtn") || name == QLatin1String("LzChip") || name == QLatin1String("LzTextBtn") ||
-           name == QLatin1String("LzOutlineBtn");
-}
 
 void installFactory()
 {
@@ -36,10 +31,6 @@ QAccessibleInterface *LzAccessible::factory(const QString &className, QObject *o
     auto *w = qobject_cast<QWidget *>(object);
     if (!w)
         return nullptr;
-    if (isButtonClass(className) || className == QLatin1String("LzTap") || className == QLatin1String("LzHoverTile"))
-        return new LzAccessible(w, QAccessible::Button);
-    if (className == QLatin1String("LzCard")) // a card is a button only when it has an action
-        return LzPress::of(w) ? new LzAccessible(w, QAccessible::Button) : nullptr;
     if (className == QLatin1String("LzText") || className == QLatin1String("LzTag") ||
         className == QLatin1String("LzStatusDot"))
         return new LzAccessible(w, QAccessible::StaticText);
@@ -47,6 +38,9 @@ QAccessibleInterface *LzAccessible::factory(const QString &className, QObject *o
         return new LzAccessible(w, QAccessible::Animation);
     if (className == QLatin1String("LzSeg"))
         return new LzAccessible(w, QAccessible::PageTabList);
+    // Whatever takes taps through the kit's press is a button; a check box stays the toolkit's.
+    if (LzPress::of(w) && !qobject_cast<QCheckBox *>(w))
+        return new LzAccessible(w, QAccessible::Button);
     return nullptr;
 }
 

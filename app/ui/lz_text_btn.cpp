@@ -16,6 +16,11 @@ LzTextBtn::LzTextBtn(const QString &text, std::function<void()> onTap, QColor co
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
 }
 
+void LzTextBtn::setOnTap(std::function<void()> onTap)
+{
+    m_press->setOnTap(std::move(onTap));
+}
+
 QColor LzTextBtn::shownColor() const
 {
     if (!isEnabled())

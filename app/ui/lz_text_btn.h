@@ -15,6 +15,7 @@ public:
     LzTextBtn(const QString &text, std::function<void()> onTap, QColor color = {}, qreal size = 13,
               QWidget *parent = nullptr);
 
+    void setOnTap(std::function<void()> onTap);
     QColor color() const { return m_color; }
     // The colour the text is drawn in now.
     QColor shownColor() const;
