@@ -11,6 +11,7 @@
 #include "ui/lz_text.h"
 
 #include "fakes/test_env.h"
+#include "fakes/ui_find.h"
 
 #include <QApplication>
 #include <QDir>
@@ -106,8 +107,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         button.setSpinning(true);
         QVERIFY(button.spinner()->isVisible());
-        QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(button.tile(), &enter);
+        sendBare(button.tile(), QEvent::Enter);
         QVERIFY(button.tile()->hovered());
         QTRY_COMPARE(button.tile()->grab().toImage().pixelColor(2, 16), QColor::fromRgba(Lz::kGrayFill));
         QVERIFY2(brandPixels(&button) > 10, "the spinner is hidden under the hover fill");

@@ -20,6 +20,8 @@
 #include "ui/lz_text_btn.h"
 
 #include <QAccessible>
+#include "fakes/ui_find.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -64,12 +66,6 @@ QWidget *host(QWidget *w)
     return window;
 }
 
-void send(QWidget *w, QEvent::Type type)
-{
-    QEvent e(type);
-    QCoreApplication::sendEvent(w, &e);
-}
-
 } // namespace
 
 class TestKitControls : public QObject
@@ -103,9 +99,9 @@ private slots:
         QCOMPARE(taps, 1);
         QTest::mouseClick(w, Qt::RightButton, {}, QPoint(3, 3));
         QCOMPARE(taps, 1);
-        send(w, QEvent::Enter);
+        sendBare(w, QEvent::Enter);
         QVERIFY(p->hovered());
-        send(w, QEvent::Leave);
+        sendBare(w, QEvent::Leave);
         QVERIFY(!p->hovered());
         QVERIFY(p->trigger());
         QCOMPARE(taps, 2);

@@ -5,6 +5,8 @@
 #include "ui/lz_scroll_fader.h"
 #include "ui/lz_text.h"
 
+#include "fakes/ui_find.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QScrollArea>
@@ -46,12 +48,6 @@ bool thumbShown(QScrollArea *area)
             if (qGray(img.pixel(x, y)) < 236) // the thumb's grey, darker than any page fill
                 return true;
     return false;
-}
-
-void send(QWidget *w, QEvent::Type type)
-{
-    QEvent e(type);
-    QCoreApplication::sendEvent(w, &e);
 }
 
 } // namespace
@@ -104,11 +100,11 @@ private slots:
         auto area = longList();
         QScrollBar *bar = area->verticalScrollBar();
         QTRY_VERIFY(bar->isVisible());
-        send(bar, QEvent::Enter);
+        sendBare(bar, QEvent::Enter);
         QVERIFY(thumbShown(area.get()));
         QTest::qWait(150);
         QVERIFY(thumbShown(area.get()));
-        send(bar, QEvent::Leave);
+        sendBare(bar, QEvent::Leave);
         QTRY_VERIFY(!thumbShown(area.get()));
     }
 };
