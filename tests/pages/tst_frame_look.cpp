@@ -4,7 +4,9 @@
 #include "pages/side_bar.h"
 #include "pages/top_bar.h"
 #include "pages/user_menu.h"
+#include "pages/web_ticket_confirm.h"
 #include "ui/lz.h"
+#include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_spinner_view.h"
@@ -140,6 +142,22 @@ private slots:
         }
         save(menu, QStringLiteral("user_menu"));
         menu->close();
+    }
+
+    // The web sign-in confirmation, to be looked at: "取消" is a text button beside the filled one.
+    void webTicketDialogPicture()
+    {
+        if (qEnvironmentVariableIsEmpty("LANZO_GALLERY_DIR"))
+            QSKIP("LANZO_GALLERY_DIR not set");
+        QWidget window;
+        window.resize(900, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LzDialog dialog(&window, webTicketDialogSpec(QStringLiteral("网页端"), QStringLiteral("xiaolan")));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        save(&dialog, QStringLiteral("web_ticket_confirm"));
+        dialog.reject();
     }
 };
 
