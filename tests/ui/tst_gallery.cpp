@@ -209,7 +209,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
         QApplication::sendEvent(tap, &enter);
-        QTest::qWait(250);
+        QTRY_COMPARE(tap->lift(), 2.0); // the lift has ended, however busy the machine
         const QImage img = sheet.grab().toImage();
         if (!qEnvironmentVariable("LANZO_GALLERY_DIR").isEmpty())
             img.save(qEnvironmentVariable("LANZO_GALLERY_DIR") + QStringLiteral("/card_hovered.png"));
