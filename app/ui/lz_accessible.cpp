@@ -69,8 +69,6 @@ QString LzAccessible::text(QAccessible::Text t) const
             return w->accessibleName();
         return shownText(w);
     }
-    if (t == QAccessible::Description && !w->toolTip().isEmpty() && w->accessibleDescription().isEmpty())
-        return w->toolTip();
     return QAccessibleWidget::text(t);
 }
 
