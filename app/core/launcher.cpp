@@ -2,9 +2,6 @@
 
 #include "core/log.h"
 #include "core/platform/launcher_platform.h"
-#include "ui/lz.h"
-#include "ui/lz_dialog.h"
-#include "ui/lz_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,20 +26,6 @@ QString webAddress(const QString &url)
 void logLaunch(const char *message)
 {
     Log::w(QStringLiteral("launch"), QString::fromUtf8(message));
-}
-
-LzDialogSpec confirmSpec(const ConfirmOptions &options)
-{
-    auto *message = new LzText(options.message, {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText),
-                                                 .maxLines = 0, .lineHeight = 1.7});
-    LzBtnOptions confirmLook;
-    if (options.danger)
-        confirmLook.fill = QColor::fromRgba(Lz::kDanger);
-    return {.title = options.title,
-            .child = message,
-            .actions = {LzDialog::action(QStringLiteral("取消"), false, {.icon = {}, .kind = LzBtnKind::ghost}),
-                        LzDialog::action(options.confirm, true, confirmLook)},
-            .width = 420};
 }
 
 } // namespace
@@ -86,10 +69,4 @@ QCoro::Task<bool> openInBrowser(QString url)
 QCoro::Task<> revealInExplorer(QString path)
 {
     co_await LauncherPlatform::reveal(path);
-}
-
-QCoro::Task<bool> confirmDialog(QWidget *context, ConfirmOptions options)
-{
-    const std::optional<bool> answer = co_await showLzDialog<bool>(context, confirmSpec(options));
-    co_return answer.value_or(false);
 }

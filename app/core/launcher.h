@@ -5,8 +5,6 @@
 
 #include <stdexcept>
 
-class QWidget;
-
 // A helper could not start the program it needed.
 class LaunchError : public std::runtime_error
 {
@@ -23,14 +21,3 @@ QCoro::Task<bool> openInBrowser(QString url);
 // Shows a file in the file manager with the file selected (or at least its folder).
 // Throws LaunchError when nothing could be started.
 QCoro::Task<> revealInExplorer(QString path);
-
-struct ConfirmOptions
-{
-    QString title{};
-    QString message{};
-    QString confirm{}; // label of the confirming button
-    bool danger = false;
-};
-
-// A yes/no dialog: true only when the confirming button was pressed.
-QCoro::Task<bool> confirmDialog(QWidget *context, ConfirmOptions options);

@@ -65,7 +65,7 @@ QWidget *AppShell::buildPage(const QString &key)
     const LzNavItem *item = LzNavItem::find(key);
     if (!item)
         item = LzNavItem::find(QStringLiteral("overview"));
-    QWidget *page = placeholderPage(*item);
+    QWidget *page = item->factory ? item->factory() : placeholderPage(*item);
     page->setProperty("pageKey", item->key);
     return page;
 }

@@ -2,10 +2,19 @@
 
 namespace {
 
-LzNavItem item(const char *key, const char *title, const char *icon, const char *group, const char *active = nullptr)
+template<typename Page>
+QWidget *screen()
+{
+    return new Page;
+}
+
+constexpr LzNavItem::Factory notBuilt = nullptr;
+
+LzNavItem item(const char *key, const char *title, const char *icon, const char *group, LzNavItem::Factory factory,
+               const char *active = nullptr)
 {
     return {QString::fromUtf8(key), QString::fromUtf8(title), QString::fromUtf8(icon), QString::fromUtf8(group),
-            QString::fromUtf8(active ? active : icon)};
+            QString::fromUtf8(active ? active : icon), factory};
 }
 
 } // namespace
@@ -13,11 +22,11 @@ LzNavItem item(const char *key, const char *title, const char *icon, const char 
 const QList<LzNavItem> &LzNavItem::topItems()
 {
     static const QList<LzNavItem> items{
-        item("distribute", "一键发布", "bolt_rounded", "发布"),
-        item("publish", "矩阵发布", "send_outlined", "发布", "send_rounded"),
-        item("accounts", "账号矩阵", "people_alt_outlined", "发布", "people_alt_rounded"),
-        item("chat", "创客聊天室", "chat_bubble_outline_rounded", "内容", "chat_bubble_rounded"),
-        item("mall", "岚舟坊", "storefront_outlined", "交易", "storefront_rounded"),
+        item("distribute", "一键发布", "bolt_rounded", "发布", notBuilt),
+        item("publish", "矩阵发布", "send_outlined", "发布", notBuilt, "send_rounded"),
+        item("accounts", "账号矩阵", "people_alt_outlined", "发布", notBuilt, "people_alt_rounded"),
+        item("chat", "创客聊天室", "chat_bubble_outline_rounded", "内容", notBuilt, "chat_bubble_rounded"),
+        item("mall", "岚舟坊", "storefront_outlined", "交易", notBuilt, "storefront_rounded"),
     };
     return items;
 }
@@ -25,20 +34,20 @@ const QList<LzNavItem> &LzNavItem::topItems()
 const QList<LzNavItem> &LzNavItem::sideItems()
 {
     static const QList<LzNavItem> items{
-        item("overview", "综合数据面板", "dashboard_outlined", "概览", "dashboard_rounded"),
-        item("analytics", "数据看板", "insights_outlined", "概览", "insights_rounded"),
-        item("tasks", "任务中心", "task_alt_outlined", "概览", "task_alt_rounded"),
-        item("community", "社区交流", "forum_outlined", "内容", "forum_rounded"),
-        item("needs", "需求对接", "campaign_outlined", "内容", "campaign_rounded"),
-        item("museum", "失败博物馆", "account_balance_outlined", "内容", "account_balance_rounded"),
-        item("content", "内容库", "video_collection_outlined", "创作", "video_collection_rounded"),
-        item("template", "模板库", "style_outlined", "创作", "style_rounded"),
-        item("schedule", "定时队列", "schedule_outlined", "创作", "schedule_rounded"),
-        item("marketing", "AI 营销工具箱", "auto_fix_high_rounded", "AI 工具"),
-        item("tools", "工具流广场", "handyman_outlined", "AI 工具", "handyman_rounded"),
-        item("resources", "资源中心", "inventory_2_outlined", "交易", "inventory_2_rounded"),
-        item("profile", "账户中心", "account_circle_outlined", "我的", "account_circle_rounded"),
-        item("settings", "设置", "settings_outlined", "我的", "settings_rounded"),
+        item("overview", "综合数据面板", "dashboard_outlined", "概览", notBuilt, "dashboard_rounded"),
+        item("analytics", "数据看板", "insights_outlined", "概览", notBuilt, "insights_rounded"),
+        item("tasks", "任务中心", "task_alt_outlined", "概览", notBuilt, "task_alt_rounded"),
+        item("community", "社区交流", "forum_outlined", "内容", notBuilt, "forum_rounded"),
+        item("needs", "需求对接", "campaign_outlined", "内容", notBuilt, "campaign_rounded"),
+        item("museum", "失败博物馆", "account_balance_outlined", "内容", notBuilt, "account_balance_rounded"),
+        item("content", "内容库", "video_collection_outlined", "创作", notBuilt, "video_collection_rounded"),
+        item("template", "模板库", "style_outlined", "创作", notBuilt, "style_rounded"),
+        item("schedule", "定时队列", "schedule_outlined", "创作", notBuilt, "schedule_rounded"),
+        item("marketing", "AI 营销工具箱", "auto_fix_high_rounded", "AI 工具", notBuilt),
+        item("tools", "工具流广场", "handyman_outlined", "AI 工具", notBuilt, "handyman_rounded"),
+        item("resources", "资源中心", "inventory_2_outlined", "交易", notBuilt, "inventory_2_rounded"),
+        item("profile", "账户中心", "account_circle_outlined", "我的", notBuilt, "account_circle_rounded"),
+        item("settings", "设置", "settings_outlined", "我的", notBuilt, "settings_rounded"),
     };
     return items;
 }

@@ -3,14 +3,20 @@
 #include <QList>
 #include <QString>
 
-// One entry of the main frame's navigation: a page key, its title, icons and group.
+class QWidget;
+
+// One entry of the main frame's navigation: a page key, its title, icons, group and the factory
+// of its screen (null while the screen is not built: the frame shows the titled placeholder).
 struct LzNavItem
 {
+    using Factory = QWidget *(*)();
+
     QString key;
     QString title;
     QString icon;
     QString group;
     QString activeIcon;
+    Factory factory = nullptr;
 
     // The five entries of the top bar and the fourteen of the side bar, in their order.
     static const QList<LzNavItem> &topItems();

@@ -12,13 +12,13 @@ class QBoxLayout;
 
 struct LzOfflineOptions
 {
-    QString title;
-    QString message;
-    QList<QPair<QString, QString>> steps; // (title, text)
-    QStringList features;
-    std::function<void()> onRetry;
-    std::function<void()> onStart;
-    std::function<void()> onSettings;
+    QString title{};
+    QString message{};
+    QList<QPair<QString, QString>> steps{}; // (title, text)
+    QStringList features{};
+    std::function<void()> onRetry{};
+    std::function<void()> onStart{};
+    std::function<void()> onSettings{};
     bool starting = false;
 };
 

@@ -13,6 +13,7 @@ namespace {
 
 int g_normalMs = 3000;
 int g_errorMs = 5000;
+int g_queuedMs = 4000;
 constexpr int kFadeMs = 200;
 constexpr char kProperty[] = "lzToastCurrent";
 
@@ -22,6 +23,11 @@ void LzToast::setDurations(int normalMs, int errorMs)
 {
     g_normalMs = normalMs;
     g_errorMs = errorMs;
+}
+
+void LzToast::setQueuedDuration(int ms)
+{
+    g_queuedMs = ms;
 }
 
 int LzToast::duration(bool error)
@@ -121,4 +127,45 @@ void lzToast(QWidget *context, const QString &text, bool error, int ms)
     if (LzToast *old = LzToast::current(window))
         old->dismiss();
     new LzToast(window, text, error, ms);
+}
+
+void lzQueuedToast(QWidget *context, const QString &text)
+{
+    if (!context || !context->isVisible())
+        return;
+    LzToastQueue::of(context->window())->push(text);
+}
+
+LzToastQueue::LzToastQueue(QWidget *window) : QObject(window), m_window(window)
+{
+    setObjectName(QStringLiteral("LzToastQueue"));
+}
+
+LzToastQueue *LzToastQueue::of(QWidget *window)
+{
+    if (auto *q = window->findChild<LzToastQueue *>(QStringLiteral("LzToastQueue"), Qt::FindDirectChildrenOnly))
+        return q;
+    return new LzToastQueue(window);
+}
+
+void LzToastQueue::push(const QString &text)
+{
+    m_texts.append(text);
+    pump();
+}
+
+void LzToastQueue::pump()
+{
+    if (m_texts.isEmpty())
+        return;
+    if (LzToast *shown = LzToast::current(m_window)) {
+        // Wait for whatever notice is on screen, ours or not, to close.
+        if (m_watched != shown) {
+            m_watched = shown;
+            connect(shown, &QObject::destroyed, this, &LzToastQueue::pump, Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_watched = new LzToast(m_window, m_texts.takeFirst(), false, g_queuedMs);
+    connect(m_watched, &QObject::destroyed, this, &LzToastQueue::pump, Qt::QueuedConnection);
 }

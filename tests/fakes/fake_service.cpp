@@ -21,7 +21,8 @@ QList<RecordedRequest> FakeService::actionRequests(const QString &endpoint, cons
 {
     QList<RecordedRequest> out;
     for (const auto &r : requests(api(endpoint)))
-        if (r.queryValue(QStringLiteral("action")) == action)
+        if (r.queryValue(QStringLiteral("action")) == action
+            || r.queryValue(QStringLiteral("m")) + u'/' + r.queryValue(QStringLiteral("a")) == action)
             out.append(r);
     return out;
 }

@@ -22,7 +22,8 @@ public:
 
     static QString api(const QString &endpoint) { return QStringLiteral("/console/api/") + endpoint; }
 
-    // Scripts one action of an endpoint, e.g. scriptAction("publish_service.php", "status", ...).
+    // Scripts one action of an endpoint, e.g. scriptAction("publish_service.php", "status", ...);
+    // the community endpoint's actions are named "module/action" ("posts/list").
     void scriptAction(const QString &endpoint, const QString &action, Reply reply);
     void scriptAction(const QString &endpoint, const QString &action, QList<Reply> replies);
     QList<RecordedRequest> actionRequests(const QString &endpoint, const QString &action) const;

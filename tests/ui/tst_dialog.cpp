@@ -1,5 +1,5 @@
 #include "fakes/ui_find.h"
-#include "core/launcher.h"
+#include "ui/confirm_dialog.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"

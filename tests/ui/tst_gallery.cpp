@@ -209,13 +209,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
         QApplication::sendEvent(tap, &enter);
-        QTRY_COMPARE(tap->lift(), 2.0); // the lift has ended, however busy the machine
-        const QImage img = sheet.grab().toImage();
+        // Drawn 2 higher, with the brand outline along its top edge, once the lift has run (a loaded
+        // machine may take longer than its 200 ms).
+        QImage img;
+        const bool lifted = QTest::qWaitFor([&] {
+            img = sheet.grab().toImage();
+            return near(at(img, tap, QPoint(tap->width() / 2, -2)), Lz::kBrandOutline, 12);
+        }, 3000);
         if (!qEnvironmentVariable("LANZO_GALLERY_DIR").isEmpty())
             img.save(qEnvironmentVariable("LANZO_GALLERY_DIR") + QStringLiteral("/card_hovered.png"));
-        // Drawn 2 higher, with the brand outline along its top edge.
-        QVERIFY2(near(at(img, tap, QPoint(tap->width() / 2, -2)), Lz::kBrandOutline, 12),
-                 qPrintable(describe(at(img, tap, QPoint(tap->width() / 2, -2)))));
+        QVERIFY2(lifted, qPrintable(describe(at(img, tap, QPoint(tap->width() / 2, -2)))));
     }
 
     void inputs()
