@@ -80,6 +80,12 @@ void UpdateInstaller::resetForTest()
     m_starter = nullptr;
     m_quit = nullptr;
     m_stallLimit = kStallLimit;
+    // What an ended attempt showed; a running one goes on and keeps its own.
+    if (!m_running) {
+        m_version.clear();
+        m_progress.reset();
+        m_stage.clear();
+    }
 }
 
 void UpdateInstaller::setStage(const QString &stage, std::optional<double> progress)

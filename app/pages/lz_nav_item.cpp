@@ -1,5 +1,9 @@
 #include "pages/lz_nav_item.h"
 
+#include "pages/accounts_page.h"
+#include "pages/distribute_page.h"
+#include "pages/tasks_page.h"
+
 namespace {
 
 template<typename Page>
@@ -22,9 +26,9 @@ LzNavItem item(const char *key, const char *title, const char *icon, const char 
 const QList<LzNavItem> &LzNavItem::topItems()
 {
     static const QList<LzNavItem> items{
-        item("distribute", "一键发布", "bolt_rounded", "发布", notBuilt),
+        item("distribute", "一键发布", "bolt_rounded", "发布", screen<DistributePage>),
         item("publish", "矩阵发布", "send_outlined", "发布", notBuilt, "send_rounded"),
-        item("accounts", "账号矩阵", "people_alt_outlined", "发布", notBuilt, "people_alt_rounded"),
+        item("accounts", "账号矩阵", "people_alt_outlined", "发布", screen<AccountsPage>, "people_alt_rounded"),
         item("chat", "创客聊天室", "chat_bubble_outline_rounded", "内容", notBuilt, "chat_bubble_rounded"),
         item("mall", "岚舟坊", "storefront_outlined", "交易", notBuilt, "storefront_rounded"),
     };
@@ -36,7 +40,7 @@ const QList<LzNavItem> &LzNavItem::sideItems()
     static const QList<LzNavItem> items{
         item("overview", "综合数据面板", "dashboard_outlined", "概览", notBuilt, "dashboard_rounded"),
         item("analytics", "数据看板", "insights_outlined", "概览", notBuilt, "insights_rounded"),
-        item("tasks", "任务中心", "task_alt_outlined", "概览", notBuilt, "task_alt_rounded"),
+        item("tasks", "任务中心", "task_alt_outlined", "概览", screen<TasksPage>, "task_alt_rounded"),
         item("community", "社区交流", "forum_outlined", "内容", notBuilt, "forum_rounded"),
         item("needs", "需求对接", "campaign_outlined", "内容", notBuilt, "campaign_rounded"),
         item("museum", "失败博物馆", "account_balance_outlined", "内容", notBuilt, "account_balance_rounded"),

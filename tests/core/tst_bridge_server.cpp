@@ -91,13 +91,16 @@ QByteArray get(int port, const QByteArray &path, const QByteArray &extra = {})
     return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" + extra + "\r\n";
 }
 
+// The ports the service's web pages try, in their order; written out, not taken from the bridge.
+const QList<quint16> kBridgePorts{18790, 18791, 18792, 18793, 18794};
+
 // The bridge ports that nobody listens on right now.
 QList<quint16> freeBridgePorts()
 {
     QList<quint16> out;
-    for (int i = 0; i < BridgeServer::kPortCount; ++i) {
+    for (const quint16 port : kBridgePorts) {
         QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(BridgeServer::kFirstPort + i)))
+        if (probe.listen(QHostAddress::LocalHost, port))
             out << probe.serverPort();
     }
     return out;
@@ -506,6 +509,27 @@ private slots:
         QFAIL("the bridge did not take the next free port");
     }
 
+    // The bridge tries 18790 to 18794 in turn: with the ports before one taken, it takes that one.
+    void portsInOrder()
+    {
+        TestHome home;
+        for (int i = 0; i < kBridgePorts.size(); ++i) {
+            bool taken = false;
+            for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+                if (freeBridgePorts() != kBridgePorts)
+                    QSKIP("a bridge port is in use on this machine");
+                QList<std::shared_ptr<QTcpServer>> busy;
+                for (int j = 0; j < i; ++j) {
+                    busy << std::make_shared<QTcpServer>();
+                    QVERIFY(busy.last()->listen(QHostAddress::LocalHost, kBridgePorts[j]));
+                }
+                BridgeServer bridge(nullptr, QStringLiteral("1.0.0"));
+                taken = bridge.start() == int(kBridgePorts[i]);
+            }
+            QVERIFY2(taken, qPrintable(QStringLiteral("port %1 was not taken").arg(kBridgePorts[i])));
+        }
+    }
+
     void noPortFree()
     {
         TestHome home;
@@ -529,6 +553,7 @@ private slots:
     {
         Fixture f;
         REQUIRE_PORT(f);
+        QVERIFY(kBridgePorts.contains(quint16(f.port)));
         const auto servers = f.bridge->findChildren<QTcpServer *>();
         QCOMPARE(servers.size(), 1);
         QCOMPARE(servers.first()->serverAddress(), QHostAddress(QHostAddress::LocalHost));

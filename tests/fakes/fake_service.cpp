@@ -79,6 +79,12 @@ void FakeService::stream(QTcpSocket *socket, const FakeInstaller &installer)
         socket->write(body.left(installer.stallAfter));
         return;
     }
+    if (installer.cutAfter >= 0) {
+        socket->write(body.left(installer.cutAfter));
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
     const int pieces = qMax(1, installer.pieces);
     const qsizetype size = (body.size() + pieces - 1) / pieces;
     QPointer<QTcpSocket> guard(socket);

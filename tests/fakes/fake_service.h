@@ -10,6 +10,7 @@ struct FakeInstaller
     int pieces = 1;         // the body is split into this many writes...
     int gapMs = 0;          // ...with this pause between them
     qsizetype stallAfter = -1; // >= 0: send only this many bytes and then nothing more (the connection stays open)
+    qsizetype cutAfter = -1;   // >= 0: send only this many bytes and then close the connection
 };
 
 // The service's web back end: "/console/api/*.php" with actions, the release manifest and downloads.
