@@ -6,10 +6,13 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
   libsodium-dev libqrencode-dev zlib1g-dev libcurl4-openssl-dev libsecret-1-0
-  fonts-material-design-icons-iconfont fonts-noto-cjk
+  fonts-noto-cjk
   dbus gnome-keyring xdg-utils xvfb imagemagick curl
   g++-mingw-w64-x86-64-posix wine64
 )
+
+# npm installs the pinned icon fonts at configure time; Debian's own, unless node is there already.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,21 +7,24 @@
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_check_box.h"
 #include "ui/lz_field.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_icon_tile.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_input.h"
-#include "ui/lz_spinner.h"
+#include "ui/lz_outline_btn.h"
+#include "ui/lz_seg.h"
+#include "ui/lz_spinner_view.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
+#include "ui/lz_text_btn.h"
 #include "ui/lz_toast.h"
 #include "ui/qr_code_view.h"
 
 #include "pages/web_ticket_confirm.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,12 +40,14 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 
 const QString kTag = QStringLiteral("login");
 constexpr int kFieldHeight = 46;
+constexpr int kNoticeMs = 4000;
+constexpr QRgb kFieldFill = 0xFFF8F9FC;  // the lightly tinted input box
+constexpr QRgb kPrimaryOff = 0xFFC5BEF6; // the main button without an action
 
 LoginPage::Timings &timingsRef()
 {
@@ -70,182 +75,6 @@ QColor rgba(QRgb c)
 {
     return QColor::fromRgba(c);
 }
-
-// A borderless text button: brand (or grey) text, muted while disabled.
-class TextButton : public QAbstractButton
-{
-public:
-    TextButton(const QString &text, QColor color, qreal size, std::function<void()> onTap, QWidget *parent = nullptr)
-        : QAbstractButton(parent), m_color(color), m_size(size)
-    {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-            if (onTap)
-                onTap();
-        });
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(Lz::font(m_size, 500));
-        return QSize(fm.horizontalAdvance(text()) + 12, qMax(28, fm.height() + 6));
-    }
-
-protected:
-    void changeEvent(QEvent *e) override
-    {
-        if (e->type() == QEvent::EnabledChange)
-            setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        QAbstractButton::changeEvent(e);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setFont(Lz::font(m_size, 500));
-        QColor c = isEnabled() ? m_color : rgba(Lz::kMutedText);
-        if (isEnabled() && underMouse())
-            c = c.darker(115);
-        p.setPen(c);
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-
-private:
-    QColor m_color;
-    qreal m_size;
-};
-
-// The 46 px outlined button in the brand colour, icon before label.
-class OutlineButton : public QAbstractButton
-{
-public:
-    OutlineButton(const QString &icon, const QString &text, std::function<void()> onTap, QWidget *parent = nullptr)
-        : QAbstractButton(parent), m_icon(icon)
-    {
-        setText(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(46);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
-            if (onTap)
-                onTap();
-        });
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(Lz::font(14, 500));
-        return QSize(fm.horizontalAdvance(text()) + 64, 46);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(rgba(Lz::kBrandOutline).darker(108), 1));
-        p.setBrush(underMouse() ? rgba(Lz::kBrandTint) : QColor(Qt::white));
-        p.drawRoundedRect(r, 11, 11);
-        const QFont font = Lz::font(14, 500);
-        const QFontMetricsF fm(font);
-        const qreal iconSize = 19;
-        const qreal total = iconSize + 7 + fm.horizontalAdvance(text());
-        qreal x = (width() - total) / 2;
-        const qreal cy = height() / 2.0;
-        LzIcons::paint(p, QRectF(x, cy - iconSize / 2, iconSize, iconSize), m_icon, iconSize, rgba(Lz::kBrand));
-        x += iconSize + 7;
-        p.setFont(font);
-        p.setPen(rgba(Lz::kBrand));
-        p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
-    }
-
-private:
-    QString m_icon;
-};
-
-// Two equal segments on a grey track; the white pill slides to the selected one over 150 ms.
-class SegSwitch : public QWidget
-{
-public:
-    SegSwitch(QStringList labels, std::function<void(int)> onSelect, QWidget *parent = nullptr)
-        : QWidget(parent), m_labels(std::move(labels)), m_onSelect(std::move(onSelect)),
-          m_anim(new QVariantAnimation(this))
-    {
-        setFixedHeight(42);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_anim->setDuration(150);
-        m_anim->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_pos = v.toReal();
-            update();
-        });
-        for (int i = 0; i < m_labels.size(); ++i) {
-            // Each segment is a button of its own, so it can be found and pressed by its text.
-            auto *b = new TextButton(m_labels[i], Qt::transparent, 13.5, [this, i] { select(i); }, this);
-            b->setAccessibleName(m_labels[i]);
-            m_buttons << b;
-        }
-    }
-
-    int selected() const { return m_selected; }
-
-    void select(int index)
-    {
-        if (index == m_selected)
-            return;
-        m_anim->stop();
-        m_anim->setStartValue(m_pos);
-        m_anim->setEndValue(qreal(index));
-        m_selected = index;
-        m_anim->start();
-        if (m_onSelect)
-            m_onSelect(index);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const int n = int(m_buttons.size());
-        for (int i = 0; i < n; ++i)
-            m_buttons[i]->setGeometry(i * width() / n, 0, width() / n, height());
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(rgba(Lz::kGrayFill));
-        p.drawRoundedRect(QRectF(rect()), 11, 11);
-        const qreal segW = (width() - 8) / qreal(qMax<qsizetype>(1, m_labels.size()));
-        const QRectF pill(4 + m_pos * segW, 4, segW, height() - 8);
-        p.setBrush(QColor(0x14, 0x18, 0x28, 0x10));
-        p.drawRoundedRect(pill.translated(0, 1), 8, 8);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(pill, 8, 8);
-        for (int i = 0; i < m_labels.size(); ++i) {
-            const bool on = i == m_selected;
-            p.setFont(Lz::font(13.5, on ? 600 : 400));
-            p.setPen(on ? rgba(Lz::kText) : rgba(Lz::kSecondaryText));
-            p.drawText(QRectF(4 + i * segW, 0, segW, height()), Qt::AlignCenter, m_labels[i]);
-        }
-    }
-
-private:
-    QStringList m_labels;
-    std::function<void(int)> m_onSelect;
-    QVariantAnimation *m_anim;
-    QList<QWidget *> m_buttons;
-    int m_selected = 0;
-    qreal m_pos = 0;
-};
 
 // The left side of a wide window: the brand gradient with two faint circles, and the pitch.
 class BrandPane : public QWidget
@@ -303,28 +132,6 @@ protected:
         p.drawEllipse(QPointF(r.left() + r.width() * 0.1, r.bottom() - r.height() * 0.05), r.width() * 0.26,
                       r.width() * 0.26);
     }
-};
-
-// A small brand spinner that runs while it is shown.
-class SpinnerView : public QWidget
-{
-public:
-    explicit SpinnerView(QWidget *parent = nullptr) : QWidget(parent), m_spinner(new LzSpinner(this))
-    {
-        setFixedSize(30, 30);
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_spinner->setRunning(true); }
-    void hideEvent(QHideEvent *) override { m_spinner->setRunning(false); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        m_spinner->paint(p, QRectF(rect()).adjusted(2, 2, -2, -2), 2.4, rgba(Lz::kBrand));
-    }
-
-private:
-    LzSpinner *m_spinner;
 };
 
 // The white veil over a scanned code.
@@ -386,7 +193,8 @@ LzText *heading(QVBoxLayout *col, const QString &title, const QString &subtitle)
 
 LzBtn *primaryButton(const QString &label, std::function<void()> action)
 {
-    auto *b = new LzBtn(label, std::move(action), {.kind = LzBtnKind::primary, .block = true});
+    auto *b = new LzBtn(label, std::move(action),
+                        {.kind = LzBtnKind::primary, .block = true, .offFill = QColor::fromRgba(kPrimaryOff)});
     b->setFixedHeight(48);
     b->setAccessibleName(label);
     return b;
@@ -404,51 +212,6 @@ LzBanner *errorBox(QVBoxLayout *col)
     col->addWidget(holder);
     return box;
 }
-
-// The agreement box: a rounded square that fills with the brand colour and a white check when ticked.
-class AgreeBox : public QCheckBox
-{
-public:
-    explicit AgreeBox(const QString &text, QWidget *parent = nullptr) : QCheckBox(text, parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFont(Lz::font(12.5));
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(font());
-        return QSize(kBox + kGap + fm.horizontalAdvance(text()) + 2, qMax(kBox, fm.height()) + 4);
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(0.5, (height() - kBox) / 2.0 + 0.5, kBox - 1, kBox - 1);
-        if (isChecked()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(rgba(Lz::kBrand));
-            p.drawRoundedRect(box, 4, 4);
-            LzIcons::paint(p, box, QStringLiteral("check"), 13, Qt::white);
-        } else {
-            p.setPen(QPen(rgba(Lz::kMutedText), 1.2));
-            p.setBrush(Qt::white);
-            p.drawRoundedRect(box, 4, 4);
-        }
-        p.setFont(font());
-        p.setPen(rgba(Lz::kSecondaryText));
-        p.drawText(QRectF(kBox + kGap, 0, width() - kBox - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    static constexpr int kBox = 16;
-    static constexpr int kGap = 8;
-};
 
 QWidget *orLine()
 {
@@ -612,6 +375,7 @@ LzInput *LoginPage::field(QWidget *pane, const QString &label, const QString &hi
         row->insertSpacing(1, 9);
     }
     input->setFixedHeight(kFieldHeight); // the same with and without a trailing control
+    input->setFill(QColor::fromRgba(kFieldFill));
     if (digits)
         input->lineEdit()->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), input->lineEdit()));
@@ -627,7 +391,7 @@ QWidget *LoginPage::buildLoginPane()
     QVBoxLayout *col = tightColumn(pane);
     heading(col, QStringLiteral("欢迎回来"), QStringLiteral("登录后同步你的账号、会员权益与发布任务"));
 
-    auto *seg = new SegSwitch({QStringLiteral("账号密码"), QStringLiteral("验证码")}, [this](int i) { setTab(i); });
+    auto *seg = new LzSeg({QStringLiteral("账号密码"), QStringLiteral("验证码")}, [this](int i) { setTab(i); });
     m_seg = seg;
     col->addWidget(seg);
     col->addSpacing(20);
@@ -654,7 +418,7 @@ QWidget *LoginPage::buildLoginPane()
     tightColumn(m_codeTab);
     m_target = field(m_codeTab, QStringLiteral("手机号 / 邮箱"), QStringLiteral("注册时填写的手机号或邮箱"),
                      QStringLiteral("alternate_email"));
-    m_codeBtn = new TextButton(QStringLiteral("获取验证码"), rgba(Lz::kBrand), 13, [this] { sendCode(false); });
+    m_codeBtn = new LzTextBtn(QStringLiteral("获取验证码"), [this] { sendCode(false); });
     m_code = field(m_codeTab, QStringLiteral("验证码"), QStringLiteral("6 位验证码"), QStringLiteral("verified_user"),
                    m_codeBtn, true);
     col->addWidget(m_codeTab);
@@ -665,22 +429,21 @@ QWidget *LoginPage::buildLoginPane()
     col->addWidget(m_loginBtn);
     col->addSpacing(14);
 
-    m_agree = new AgreeBox(QStringLiteral("我已阅读并同意《用户协议》与《隐私政策》"));
-    m_agree->setChecked(m_agreed);
+    m_agree = new LzCheckBox(QStringLiteral("我已阅读并同意《用户协议》与《隐私政策》"), m_agreed);
     connect(m_agree, &QCheckBox::toggled, this, [this](bool on) { m_agreed = on; });
     col->addWidget(m_agree);
     col->addSpacing(18);
 
     col->addWidget(orLine());
     col->addSpacing(16);
-    col->addWidget(new OutlineButton(QStringLiteral("qr_code_2"), QStringLiteral("扫码登录"), [this] { startQr(); }));
+    col->addWidget(new LzOutlineBtn(QStringLiteral("qr_code_2"), QStringLiteral("扫码登录"), [this] { startQr(); }));
     col->addSpacing(16);
 
     auto *foot = new QHBoxLayout;
     foot->setSpacing(0);
     foot->addStretch(1);
     foot->addWidget(new LzText(QStringLiteral("还没有账号？"), {.size = 13, .color = rgba(Lz::kMutedText)}));
-    foot->addWidget(new TextButton(QStringLiteral("立即注册"), rgba(Lz::kBrand), 13, [this] { setRegistering(true); }));
+    foot->addWidget(new LzTextBtn(QStringLiteral("立即注册"), [this] { setRegistering(true); }));
     foot->addStretch(1);
     col->addLayout(foot);
     return pane;
@@ -694,7 +457,7 @@ QWidget *LoginPage::buildRegisterPane()
     m_regName = field(pane, QStringLiteral("用户名"), QStringLiteral("2-20 位，建议用字母数字"),
                       QStringLiteral("person_add_alt"));
     m_regEmail = field(pane, QStringLiteral("邮箱"), QStringLiteral("用于登录和接收验证码"), QStringLiteral("mail_outline"));
-    m_regCodeBtn = new TextButton(QStringLiteral("获取验证码"), rgba(Lz::kBrand), 13, [this] { sendCode(true); });
+    m_regCodeBtn = new LzTextBtn(QStringLiteral("获取验证码"), [this] { sendCode(true); });
     m_regCode = field(pane, QStringLiteral("验证码"), QStringLiteral("6 位验证码"), QStringLiteral("verified_user"),
                       m_regCodeBtn, true);
     m_regPassword = field(pane, QStringLiteral("密码"), QStringLiteral("至少 6 位"), QStringLiteral("lock_outline"));
@@ -707,8 +470,8 @@ QWidget *LoginPage::buildRegisterPane()
     m_regBtn = primaryButton(QStringLiteral("注册并登录"), [this] { doRegister(); });
     col->addWidget(m_regBtn);
     col->addSpacing(12);
-    col->addWidget(new TextButton(QStringLiteral("已有账号，返回登录"), rgba(Lz::kSecondaryText), 13,
-                                  [this] { setRegistering(false); }),
+    col->addWidget(new LzTextBtn(QStringLiteral("已有账号，返回登录"), [this] { setRegistering(false); },
+                                 rgba(Lz::kSecondaryText)),
                    0, Qt::AlignHCenter);
     return pane;
 }
@@ -722,7 +485,7 @@ QWidget *LoginPage::buildQrBody()
     box->body()->addWidget(host);
 
     // 0: loading
-    m_qrBody->addWidget(centredColumn({new SpinnerView}, 0));
+    m_qrBody->addWidget(centredColumn({new LzSpinnerView(26)}, 0));
     // 1: the code, with the veil over it once scanned
     auto *codeHost = new QWidget;
     codeHost->setFixedSize(kQrSide, kQrSide);
@@ -769,7 +532,7 @@ QWidget *LoginPage::buildQrPane()
 
     m_qrRefreshPrimary = primaryButton(QStringLiteral("刷新二维码"), [this] { startQr(); });
     col->addWidget(m_qrRefreshPrimary);
-    m_qrRefreshOutlined = new OutlineButton(QStringLiteral("refresh"), QStringLiteral("刷新二维码"), [this] { startQr(); });
+    m_qrRefreshOutlined = new LzOutlineBtn(QStringLiteral("refresh"), QStringLiteral("刷新二维码"), [this] { startQr(); });
     col->addWidget(m_qrRefreshOutlined);
     col->addSpacing(16);
     col->addWidget(new LzText(QStringLiteral("手机扫码后，在手机上点「确认登录」即可；\n也可以用客户端已登录的身份在网页上直接确认。"),
@@ -788,7 +551,7 @@ void LoginPage::showPane()
 void LoginPage::setTab(int tab)
 {
     m_tab = tab;
-    static_cast<SegSwitch *>(m_seg)->select(tab);
+    m_seg->select(tab);
     m_passwordTab->setVisible(tab == 0);
     m_codeTab->setVisible(tab == 1);
     setErr(QString());
@@ -830,7 +593,7 @@ void LoginPage::submit()
 
 void LoginPage::toast(const QString &text)
 {
-    lzToast(this, text);
+    lzToast(this, text, false, kNoticeMs);
 }
 
 AuthApi LoginPage::api() const

@@ -13,9 +13,10 @@
 class LzBanner;
 class LzBtn;
 class LzInput;
+class LzSeg;
 class LzText;
 class QAbstractButton;
-class QCheckBox;
+class LzCheckBox;
 class QrCodeView;
 class QScrollArea;
 class QStackedLayout;
@@ -140,7 +141,7 @@ private:
     QWidget *m_registerPane;
     QWidget *m_qrPane;
 
-    QWidget *m_seg;
+    LzSeg *m_seg;
     QWidget *m_passwordTab;
     QWidget *m_codeTab;
     LzInput *m_account;
@@ -151,7 +152,7 @@ private:
     QAbstractButton *m_codeBtn;
     LzBanner *m_loginError;
     LzBtn *m_loginBtn;
-    QCheckBox *m_agree;
+    LzCheckBox *m_agree;
 
     LzInput *m_regName;
     LzInput *m_regEmail;

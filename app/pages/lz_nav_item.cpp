@@ -27,11 +27,11 @@ LzNavItem item(const char *key, const char *title, const char *icon, const char 
 const QList<LzNavItem> &LzNavItem::topItems()
 {
     static const QList<LzNavItem> items{
-        item("distribute", "一键发布", "bolt", "发布", screen<DistributePage>),
-        item("publish", "矩阵发布", "send", "发布", notBuilt),
-        item("accounts", "账号矩阵", "people_alt", "发布", screen<AccountsPage>),
-        item("chat", "创客聊天室", "chat_bubble_outline", "内容", notBuilt, "chat_bubble"),
-        item("mall", "岚舟坊", "storefront", "交易", notBuilt),
+        item("distribute", "一键发布", "bolt_rounded", "发布", screen<DistributePage>),
+        item("publish", "矩阵发布", "send_outlined", "发布", notBuilt, "send_rounded"),
+        item("accounts", "账号矩阵", "people_alt_outlined", "发布", screen<AccountsPage>, "people_alt_rounded"),
+        item("chat", "创客聊天室", "chat_bubble_outline_rounded", "内容", notBuilt, "chat_bubble_rounded"),
+        item("mall", "岚舟坊", "storefront_outlined", "交易", notBuilt, "storefront_rounded"),
     };
     return items;
 }
@@ -39,20 +39,20 @@ const QList<LzNavItem> &LzNavItem::topItems()
 const QList<LzNavItem> &LzNavItem::sideItems()
 {
     static const QList<LzNavItem> items{
-        item("overview", "综合数据面板", "dashboard", "概览", notBuilt),
-        item("analytics", "数据看板", "insights", "概览", notBuilt),
-        item("tasks", "任务中心", "task_alt", "概览", screen<TasksPage>),
-        item("community", "社区交流", "forum", "内容", notBuilt),
-        item("needs", "需求对接", "campaign", "内容", notBuilt),
-        item("museum", "失败博物馆", "account_balance", "内容", notBuilt),
-        item("content", "内容库", "video_collection", "创作", notBuilt),
-        item("template", "模板库", "style", "创作", notBuilt),
-        item("schedule", "定时队列", "schedule", "创作", notBuilt),
-        item("marketing", "AI 营销工具箱", "auto_fix_high", "AI 工具", notBuilt),
-        item("tools", "工具流广场", "handyman", "AI 工具", notBuilt),
-        item("resources", "资源中心", "inventory_2", "交易", notBuilt),
-        item("profile", "账户中心", "account_circle", "我的", notBuilt),
-        item("settings", "设置", "settings", "我的", screen<SettingsPage>),
+        item("overview", "综合数据面板", "dashboard_outlined", "概览", notBuilt, "dashboard_rounded"),
+        item("analytics", "数据看板", "insights_outlined", "概览", notBuilt, "insights_rounded"),
+        item("tasks", "任务中心", "task_alt_outlined", "概览", screen<TasksPage>, "task_alt_rounded"),
+        item("community", "社区交流", "forum_outlined", "内容", notBuilt, "forum_rounded"),
+        item("needs", "需求对接", "campaign_outlined", "内容", notBuilt, "campaign_rounded"),
+        item("museum", "失败博物馆", "account_balance_outlined", "内容", notBuilt, "account_balance_rounded"),
+        item("content", "内容库", "video_collection_outlined", "创作", notBuilt, "video_collection_rounded"),
+        item("template", "模板库", "style_outlined", "创作", notBuilt, "style_rounded"),
+        item("schedule", "定时队列", "schedule_outlined", "创作", notBuilt, "schedule_rounded"),
+        item("marketing", "AI 营销工具箱", "auto_fix_high_rounded", "AI 工具", notBuilt),
+        item("tools", "工具流广场", "handyman_outlined", "AI 工具", notBuilt, "handyman_rounded"),
+        item("resources", "资源中心", "inventory_2_outlined", "交易", notBuilt, "inventory_2_rounded"),
+        item("profile", "账户中心", "account_circle_outlined", "我的", notBuilt, "account_circle_rounded"),
+        item("settings", "设置", "settings_outlined", "我的", screen<SettingsPage>, "settings_rounded"),
     };
     return items;
 }

@@ -129,6 +129,7 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     m_edit->setPlaceholderText(QStringLiteral("筛选功能"));
     m_edit->setText(query);
     m_filter = new QWidget;
+    m_filter->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // stays under the head
     auto *filterRow = new QHBoxLayout(m_filter);
     filterRow->setContentsMargins(10, 9, 10, 4);
     filterRow->addWidget(new FilterBox(m_edit));
@@ -146,9 +147,14 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     col->addWidget(m_scroll, 1);
-    m_noMatch = new LzText(QStringLiteral("没有匹配的功能"),
-                           {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .align = Qt::AlignCenter});
-    m_noMatch->setParent(this);
+    // In the list's place when nothing matches: the text centred in that area.
+    m_noMatch = new QWidget;
+    auto *noMatchCol = new QVBoxLayout(m_noMatch);
+    noMatchCol->setContentsMargins(0, 0, 0, 0);
+    noMatchCol->addStretch(1);
+    noMatchCol->addWidget(new LzText(QStringLiteral("没有匹配的功能"),
+                                     {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .align = Qt::AlignCenter}));
+    noMatchCol->addStretch(1);
     m_noMatch->hide();
     col->addWidget(m_noMatch, 1);
 

@@ -69,7 +69,7 @@ private:
     QWidget *m_filter;
     QLineEdit *m_edit;
     QScrollArea *m_scroll;
-    LzText *m_noMatch;
+    QWidget *m_noMatch;
     QWidget *m_footer;
     QWidget *m_dot;
     LzText *m_footerText;

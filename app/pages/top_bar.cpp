@@ -13,8 +13,9 @@
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_icons.h"
+#include "ui/lz_press.h"
 #include "ui/lz_shadow_effect.h"
-#include "ui/lz_spinner.h"
+#include "ui/lz_spinner_view.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -89,10 +90,10 @@ void BrandMark::paintEvent(QPaintEvent *)
 // ---- PublishNow
 
 PublishNow::PublishNow(std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_shadow(new LzShadowEffect(this)), m_anim(new QVariantAnimation(this))
+    : QWidget(parent), m_press(new LzPress(this, std::move(onTap))), m_shadow(new LzShadowEffect(this)),
+      m_anim(new QVariantAnimation(this))
 {
     setFixedHeight(32);
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("发布"));
     m_shadow->setRadius(8);
     m_shadow->setShadow(QColor::fromRgba(0x3D6D5CE8), 4, 10);
@@ -106,6 +107,15 @@ PublishNow::PublishNow(std::function<void()> onTap, QWidget *parent)
         c.setAlphaF(c.alphaF() + (QColor::fromRgba(0x596D5CE8).alphaF() - c.alphaF()) * t);
         m_shadow->setShadow(c, 4, 10 + 6 * t);
     });
+    connect(m_press, &LzPress::hoveredChanged, this, [this](bool hovered) {
+        m_anim->setDirection(hovered ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+        m_anim->start();
+    });
+}
+
+bool PublishNow::hovered() const
+{
+    return m_press->hovered();
 }
 
 QSize PublishNow::sizeHint() const
@@ -127,41 +137,6 @@ void PublishNow::paintEvent(QPaintEvent *)
     p.setFont(Lz::font(12.5, 600));
     p.drawText(QRectF(13 + 16 + 5, 0, r.width() - 34, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("发布"));
-}
-
-void PublishNow::enterEvent(QEnterEvent *e)
-{
-    QWidget::enterEvent(e);
-    m_hovered = true;
-    m_anim->setDirection(QAbstractAnimation::Forward);
-    m_anim->start();
-}
-
-void PublishNow::leaveEvent(QEvent *e)
-{
-    QWidget::leaveEvent(e);
-    m_hovered = false;
-    m_anim->setDirection(QAbstractAnimation::Backward);
-    m_anim->start();
-}
-
-void PublishNow::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton) {
-        m_pressed = true;
-        e->accept();
-    }
-}
-
-void PublishNow::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton || !m_pressed)
-        return;
-    m_pressed = false;
-    if (rect().contains(e->position().toPoint()) && m_onTap) {
-        auto action = m_onTap;
-        action();
-    }
 }
 
 // ---- UpdatePill
@@ -207,26 +182,26 @@ void UpdatePill::follow()
 // ---- TopIconButton
 
 TopIconButton::TopIconButton(const QString &icon, const QString &tip, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_icon(icon),
+    : QWidget(parent),
       m_tile(new LzHoverTile(std::move(onTap), 8, QColor::fromRgba(Lz::kGrayFill), false, {}, this)),
-      m_spinner(new LzSpinner(this))
+      m_icon(new LzIcon(icon, 17.5, QColor::fromRgba(Lz::kSecondaryText), m_tile)),
+      m_spinner(new LzSpinnerView(15, 1.8, QColor::fromRgba(Lz::kBrand), m_tile))
 {
     setFixedSize(32, 32);
     m_tile->setGeometry(0, 0, 32, 32);
     m_tile->setToolTip(tip);
     m_tile->setAccessibleName(tip);
-    auto *icon_ = new LzIcon(icon, 17.5, QColor::fromRgba(Lz::kSecondaryText), m_tile);
-    icon_->move((32 - icon_->width()) / 2, (32 - icon_->height()) / 2);
-    icon_->setObjectName(QStringLiteral("icon"));
+    // Both lie on the tile, above its hover fill.
+    m_icon->move((32 - m_icon->width()) / 2, (32 - m_icon->height()) / 2);
+    m_spinner->move((32 - m_spinner->width()) / 2, (32 - m_spinner->height()) / 2);
+    m_spinner->hide();
 }
 
 void TopIconButton::setSpinning(bool spinning)
 {
     m_spinning = spinning;
-    m_spinner->setRunning(spinning);
-    if (auto *icon = m_tile->findChild<LzIcon *>(QStringLiteral("icon")))
-        icon->setVisible(!spinning);
-    update();
+    m_spinner->setVisible(spinning);
+    m_icon->setVisible(!spinning);
 }
 
 void TopIconButton::setTip(const QString &tip)
@@ -238,14 +213,6 @@ void TopIconButton::setTip(const QString &tip)
 void TopIconButton::setOnTap(std::function<void()> onTap)
 {
     m_tile->setOnTap(std::move(onTap));
-}
-
-void TopIconButton::paintEvent(QPaintEvent *)
-{
-    if (!m_spinning)
-        return;
-    QPainter p(this);
-    m_spinner->paint(p, QRectF(8.5, 8.5, 15, 15), 1.8, QColor::fromRgba(Lz::kBrand));
 }
 
 // ---- TopBar

@@ -9,7 +9,9 @@
 
 class LzHoverTile;
 class LzShadowEffect;
-class LzSpinner;
+class LzIcon;
+class LzPress;
+class LzSpinnerView;
 class LzText;
 class QHBoxLayout;
 class QVariantAnimation;
@@ -37,21 +39,15 @@ class PublishNow : public QWidget
     Q_OBJECT
 public:
     explicit PublishNow(std::function<void()> onTap, QWidget *parent = nullptr);
-    bool hovered() const { return m_hovered; }
+    bool hovered() const;
     LzShadowEffect *shadow() const { return m_shadow; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    std::function<void()> m_onTap;
-    bool m_hovered = false;
-    bool m_pressed = false;
+    LzPress *m_press;
     LzShadowEffect *m_shadow;
     QVariantAnimation *m_anim;
 };
@@ -80,15 +76,13 @@ public:
     void setTip(const QString &tip);
     void setOnTap(std::function<void()> onTap);
     LzHoverTile *tile() const { return m_tile; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
+    LzSpinnerView *spinner() const { return m_spinner; }
 
 private:
-    QString m_icon;
     bool m_spinning = false;
     LzHoverTile *m_tile;
-    LzSpinner *m_spinner;
+    LzIcon *m_icon;
+    LzSpinnerView *m_spinner;
 };
 
 // The bar across the main frame: brand, the five top pages, "发布", the update notice, the refresh,

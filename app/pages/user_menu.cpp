@@ -12,6 +12,7 @@
 #include "ui/lz_divider.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
+#include "ui/lz_press.h"
 #include "ui/lz_shadow_effect.h"
 #include "ui/lz_text.h"
 
@@ -185,10 +186,11 @@ void UserMenuPopup::paintEvent(QPaintEvent *)
 
 // ---- UserMenu
 
-UserMenu::UserMenu(QWidget *parent) : QWidget(parent), m_row(new QHBoxLayout(this))
+UserMenu::UserMenu(QWidget *parent)
+    : QWidget(parent), m_press(new LzPress(this, [this] { showMenu(); })), m_row(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("UserMenu"));
-    setCursor(Qt::PointingHandCursor);
+    connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
     m_row->setContentsMargins(3, 3, 6, 3);
     m_row->setSpacing(0);
     connect(&Session::I(), &Session::changed, this, &UserMenu::follow);
@@ -245,46 +247,20 @@ void UserMenu::onChosen(const QString &value)
         shellNavigate().set(value);
 }
 
+bool UserMenu::hovered() const
+{
+    return m_press->hovered();
+}
+
 void UserMenu::paintEvent(QPaintEvent *)
 {
-    if (!m_hover)
+    if (!hovered())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(kChipHover));
     p.drawRoundedRect(QRectF(rect()), 20, 20);
-}
-
-void UserMenu::enterEvent(QEnterEvent *e)
-{
-    QWidget::enterEvent(e);
-    m_hover = true;
-    update();
-}
-
-void UserMenu::leaveEvent(QEvent *e)
-{
-    QWidget::leaveEvent(e);
-    m_hover = false;
-    update();
-}
-
-void UserMenu::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton) {
-        m_pressed = true;
-        e->accept();
-    }
-}
-
-void UserMenu::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton || !m_pressed)
-        return;
-    m_pressed = false;
-    if (rect().contains(e->position().toPoint()))
-        showMenu();
 }
 
 // ---- sign-out

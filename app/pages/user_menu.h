@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class LzAvatar;
+class LzPress;
 class QHBoxLayout;
 
 // The popup of the user menu: who is signed in and the entries; chosen is called once with the
@@ -46,7 +47,7 @@ class UserMenu : public QWidget
 public:
     explicit UserMenu(QWidget *parent = nullptr);
 
-    bool hovered() const { return m_hover; }
+    bool hovered() const;
     LzAvatar *avatar() const { return m_avatar; }
     UserMenuPopup *popup() const { return m_popup; }
     // Opens the menu at the chip; nothing when the chip is not laid out.
@@ -57,17 +58,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
 
 private:
     void follow();
     void onChosen(const QString &value);
 
-    bool m_hover = false;
-    bool m_pressed = false;
+    LzPress *m_press;
     LzAvatar *m_avatar = nullptr;
     QHBoxLayout *m_row;
     QPointer<UserMenuPopup> m_popup;

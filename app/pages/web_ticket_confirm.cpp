@@ -6,6 +6,7 @@
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_text.h"
+#include "ui/lz_text_btn.h"
 #include "ui/lz_tint_box.h"
 #include "ui/lz_toast.h"
 
@@ -81,9 +82,11 @@ LzDialogSpec webTicketDialogSpec(const QString &device, const QString &username)
     col->addWidget(new LzText(QStringLiteral("确认后，浏览器会立刻登录该账号。不是你本人的操作请点取消。"),
                               {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0}));
 
+    auto *cancel = new LzTextBtn(QStringLiteral("取消"), {});
+    cancel->setOnTap([cancel] { LzDialog::finishFrom(cancel, false); });
     return {.title = QStringLiteral("确认登录"),
             .child = body,
-            .actions = {LzDialog::action(QStringLiteral("取消"), false, {.kind = LzBtnKind::ghost}),
+            .actions = {cancel,
                         LzDialog::action(QStringLiteral("确认登录"), true, {.fill = QColor::fromRgba(Lz::kBrand)})},
             .width = 400,
             .titleIcon = QStringLiteral("verified_user"),

@@ -2,6 +2,7 @@
 
 #include "ui/lz.h"
 #include "ui/lz_icons.h"
+#include "ui/lz_press.h"
 #include "ui/lz_ripple.h"
 #include "ui/lz_shadow_effect.h"
 #include "ui/lz_spinner.h"
@@ -47,23 +48,25 @@ QColor LzBtn::foreground(LzBtnKind kind)
 
 LzBtn::LzBtn(const QString &label, std::function<void()> onPressed, LzBtnOptions options, QWidget *parent)
     : QAbstractButton(parent), m_opt(std::move(options)), m_metrics(metricsFor(m_opt.small, m_opt.tiny)),
-      m_onPressed(std::move(onPressed)), m_ripple(new LzRipple(this)), m_spinner(new LzSpinner(this))
+      m_press(new LzPress(this, std::move(onPressed))), m_ripple(new LzRipple(this)), m_spinner(new LzSpinner(this))
 {
     setText(label);
     setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_Hover);
+    connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
+    connect(m_press, &LzPress::pressedAt, m_ripple, &LzRipple::press);
+    connect(m_press, &LzPress::released, m_ripple, &LzRipple::release);
     setSizePolicy(m_opt.block ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (m_opt.kind == LzBtnKind::primary && !m_opt.fill.isValid()) {
         m_shadow = new LzShadowEffect(this);
         m_shadow->setRadius(m_metrics.radius);
         setGraphicsEffect(m_shadow);
     }
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        // The action may delete the button (a dialog closing); copy it first.
-        if (auto action = m_onPressed)
-            action();
-    });
     refreshState();
+}
+
+bool LzBtn::offLook() const
+{
+    return !isEnabled() && m_opt.offFill.isValid();
 }
 
 bool LzBtn::spinnerShown() const
@@ -87,7 +90,7 @@ void LzBtn::setLoading(bool loading)
 
 void LzBtn::setOnPressed(std::function<void()> onPressed)
 {
-    m_onPressed = std::move(onPressed);
+    m_press->setOnTap(std::move(onPressed));
     refreshState();
 }
 
@@ -100,14 +103,13 @@ void LzBtn::setIcon(const QString &icon)
 
 void LzBtn::refreshState()
 {
-    const bool enabled = m_onPressed && !m_opt.loading;
-    setEnabled(enabled);
-    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    const bool enabled = m_press->hasAction() && !m_opt.loading;
+    setEnabled(enabled); // the press follows with the cursor
     m_spinner->setRunning(m_opt.loading);
     if (m_shadow) {
         QColor c = QColor::fromRgba(Lz::kPrimaryBtn.color);
         if (!enabled)
-            c.setAlphaF(c.alphaF() * 0.6);
+            c.setAlphaF(offLook() ? 0 : c.alphaF() * 0.6);
         m_shadow->setShadow(c, Lz::kPrimaryBtn.dy, Lz::kPrimaryBtn.blur);
     }
     update();
@@ -145,36 +147,41 @@ void LzBtn::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
-    if (!enabled)
+    const bool off = offLook();
+    if (!enabled && !off)
         p.setOpacity(0.6);
     const QRectF r = QRectF(rect());
     const qreal rad = m_metrics.radius;
     QPainterPath shape;
     shape.addRoundedRect(r, rad, rad);
 
-    switch (m_opt.fill.isValid() ? LzBtnKind::primary : m_opt.kind) {
-    case LzBtnKind::primary:
-        if (m_opt.fill.isValid())
-            p.fillPath(shape, m_opt.fill);
-        else
-            p.fillPath(shape, Lz::brandGradient(r));
-        break;
-    case LzBtnKind::plain:
-        p.fillPath(shape, QColor::fromRgba(Lz::kGrayFill));
-        break;
-    case LzBtnKind::ghost:
-        p.fillPath(shape, Qt::white);
-        LzBorder{QColor::fromRgba(Lz::kLine), 1, rad}.paint(p, r);
-        break;
-    case LzBtnKind::danger:
-        p.fillPath(shape, QColor::fromRgba(Lz::kDangerTint));
-        break;
-    case LzBtnKind::soft:
-        p.fillPath(shape, QColor::fromRgba(Lz::kBrandTint));
-        break;
+    if (off) {
+        p.fillPath(shape, m_opt.offFill);
+    } else {
+        switch (m_opt.fill.isValid() ? LzBtnKind::primary : m_opt.kind) {
+        case LzBtnKind::primary:
+            if (m_opt.fill.isValid())
+                p.fillPath(shape, m_opt.fill);
+            else
+                p.fillPath(shape, Lz::brandGradient(r));
+            break;
+        case LzBtnKind::plain:
+            p.fillPath(shape, QColor::fromRgba(Lz::kGrayFill));
+            break;
+        case LzBtnKind::ghost:
+            p.fillPath(shape, Qt::white);
+            LzBorder{QColor::fromRgba(Lz::kLine), 1, rad}.paint(p, r);
+            break;
+        case LzBtnKind::danger:
+            p.fillPath(shape, QColor::fromRgba(Lz::kDangerTint));
+            break;
+        case LzBtnKind::soft:
+            p.fillPath(shape, QColor::fromRgba(Lz::kBrandTint));
+            break;
+        }
     }
-    QColor fg = m_opt.fill.isValid() ? QColor(Qt::white) : foreground(m_opt.kind);
-    if (enabled && (m_hover || hasFocus())) {
+    QColor fg = m_opt.fill.isValid() || off ? QColor(Qt::white) : foreground(m_opt.kind);
+    if (enabled && (m_press->hovered() || hasFocus())) {
         QColor overlay = fg;
         overlay.setAlphaF(0.08);
         p.fillPath(shape, overlay);
@@ -184,7 +191,7 @@ void LzBtn::paintEvent(QPaintEvent *)
         ink.setAlphaF(0.12);
         m_ripple->paint(p, shape, ink);
     }
-    if (!enabled)
+    if (!enabled && !off)
         fg.setAlphaF(fg.alphaF() * 0.5);
 
     const QFont font = labelFont();
@@ -197,8 +204,8 @@ void LzBtn::paintEvent(QPaintEvent *)
     const qreal cy = r.center().y();
     if (m_opt.loading) {
         const qreal s = m_metrics.spinnerSize;
-        QColor sc = spinnerColor();
-        if (!enabled)
+        QColor sc = off ? QColor(Qt::white) : spinnerColor();
+        if (!enabled && !off)
             sc.setAlphaF(sc.alphaF() * 0.5);
         m_spinner->paint(p, QRectF(x, cy - s / 2, s, s), 1.8, sc);
         x += s + 6;
@@ -211,32 +218,4 @@ void LzBtn::paintEvent(QPaintEvent *)
     p.setPen(fg);
     p.drawText(QRectF(x, r.top(), r.right() - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                label);
-}
-
-void LzBtn::enterEvent(QEnterEvent *e)
-{
-    m_hover = true;
-    update();
-    QAbstractButton::enterEvent(e);
-}
-
-void LzBtn::leaveEvent(QEvent *e)
-{
-    m_hover = false;
-    update();
-    QAbstractButton::leaveEvent(e);
-}
-
-void LzBtn::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_ripple->press(e->position());
-    QAbstractButton::mousePressEvent(e);
-}
-
-void LzBtn::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_ripple->release();
-    QAbstractButton::mouseReleaseEvent(e);
 }

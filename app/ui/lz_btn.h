@@ -4,6 +4,7 @@
 #include <QColor>
 #include <functional>
 
+class LzPress;
 class LzRipple;
 class LzShadowEffect;
 class LzSpinner;
@@ -23,6 +24,7 @@ struct LzBtnOptions
     bool loading = false;
     bool block = false; // stretch to the available width
     QColor fill{};      // a solid fill with white text in place of the kind's look (confirmations)
+    QColor offFill{};   // without an action: this flat fill with white content, undimmed and without shadow
 };
 
 // The kit's button: enabled when it has an action and is not loading. Its label is text().
@@ -51,6 +53,8 @@ public:
     LzBtnKind kind() const { return m_opt.kind; }
     bool isLoading() const { return m_opt.loading; }
     bool spinnerShown() const;
+    // Drawn with offFill: it has one and no action.
+    bool offLook() const;
 
     void setLoading(bool loading);
     void setOnPressed(std::function<void()> onPressed);
@@ -63,10 +67,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void refreshState();
@@ -75,9 +75,8 @@ private:
 
     LzBtnOptions m_opt;
     Metrics m_metrics;
-    std::function<void()> m_onPressed;
+    LzPress *m_press;
     LzRipple *m_ripple;
     LzSpinner *m_spinner;
     LzShadowEffect *m_shadow = nullptr;
-    bool m_hover = false;
 };

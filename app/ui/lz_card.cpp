@@ -1,6 +1,7 @@
 #include "ui/lz_card.h"
 
 #include "ui/lz.h"
+#include "ui/lz_press.h"
 #include "ui/lz_shadow_effect.h"
 
 #include <QMouseEvent>
@@ -36,8 +37,8 @@ LzCard::LzCard(QWidget *child, LzCardOptions options, QWidget *parent)
         setGraphicsEffect(m_shadow);
     }
     if (m_opt.onTap) {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        m_press = new LzPress(this, m_opt.onTap);
+        connect(m_press, &LzPress::hoveredChanged, this, &LzCard::setHovered);
         m_hoverAnim = new QVariantAnimation(this);
         m_hoverAnim->setDuration(160);
         m_hoverAnim->setEasingCurve(QEasingCurve::OutCubic);
@@ -88,40 +89,4 @@ void LzCard::applyHover(qreal t)
     const auto &b = Lz::kCardHover;
     m_shadow->setShadow(mix(a.color, b.color, t), a.dy + (b.dy - a.dy) * t, a.blur + (b.blur - a.blur) * t);
     m_shadow->setLift(2 * t);
-}
-
-void LzCard::enterEvent(QEnterEvent *e)
-{
-    setHovered(true);
-    QWidget::enterEvent(e);
-}
-
-void LzCard::leaveEvent(QEvent *e)
-{
-    setHovered(false);
-    QWidget::leaveEvent(e);
-}
-
-void LzCard::mousePressEvent(QMouseEvent *e)
-{
-    if (m_opt.onTap && e->button() == Qt::LeftButton) {
-        m_pressed = true;
-        e->accept();
-        return;
-    }
-    QWidget::mousePressEvent(e);
-}
-
-void LzCard::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (!m_opt.onTap || !m_pressed || e->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(e);
-        return;
-    }
-    m_pressed = false;
-    e->accept();
-    if (rect().contains(e->position().toPoint())) {
-        auto action = m_opt.onTap;
-        action();
-    }
 }

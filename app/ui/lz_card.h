@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class LzPress;
 class LzShadowEffect;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -37,10 +38,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void setHovered(bool hovered);
@@ -50,6 +47,6 @@ private:
     QVBoxLayout *m_body;
     LzShadowEffect *m_shadow = nullptr;
     QVariantAnimation *m_hoverAnim = nullptr;
+    LzPress *m_press = nullptr; // only with an action
     bool m_hovered = false;
-    bool m_pressed = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/lz_chip.h"
 
 #include "ui/lz.h"
+#include "ui/lz_press.h"
 #include "ui/lz_ripple.h"
 #include "ui/lz_shadow_effect.h"
 
@@ -19,19 +20,17 @@ constexpr int kCountGap = 6;
 
 LzChip::LzChip(const QString &label, bool selected, std::function<void()> onTap, std::optional<int> count,
                QWidget *parent)
-    : QAbstractButton(parent), m_selected(selected), m_count(count), m_onTap(std::move(onTap)),
-      m_ripple(new LzRipple(this)), m_shadow(new LzShadowEffect(this))
+    : QAbstractButton(parent), m_selected(selected), m_count(count),
+      m_press(new LzPress(this, std::move(onTap), LzPress::Cursor::always)), m_ripple(new LzRipple(this)),
+      m_shadow(new LzShadowEffect(this))
 {
     setText(label);
-    setCursor(Qt::PointingHandCursor); // always, with or without an action
     setFocusPolicy(Qt::TabFocus);
+    connect(m_press, &LzPress::pressedAt, m_ripple, &LzRipple::press);
+    connect(m_press, &LzPress::released, m_ripple, &LzRipple::release);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_shadow->setRadius(kRadius);
     setGraphicsEffect(m_shadow);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (auto action = m_onTap)
-            action();
-    });
     refresh();
 }
 
@@ -99,18 +98,4 @@ void LzChip::paintEvent(QPaintEvent *)
         p.setPen(cc);
         p.drawText(QRectF(x, 0, cw, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, countText());
     }
-}
-
-void LzChip::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_ripple->press(e->position());
-    QAbstractButton::mousePressEvent(e);
-}
-
-void LzChip::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton)
-        m_ripple->release();
-    QAbstractButton::mouseReleaseEvent(e);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+class LzPress;
 class LzRipple;
 class LzShadowEffect;
 
@@ -27,15 +28,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void refresh();
 
     bool m_selected;
     std::optional<int> m_count;
-    std::function<void()> m_onTap;
+    LzPress *m_press;
     LzRipple *m_ripple;
     LzShadowEffect *m_shadow;
 };

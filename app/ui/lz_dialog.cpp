@@ -26,7 +26,8 @@ void LzDialogOutcome::close()
 
 LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
-      m_desc(std::move(desc)), m_window(context ? context->window() : nullptr), m_frame(new LzTintBox(Qt::white, 18, this)),
+      m_desc(std::move(desc)), m_window(context ? context->window() : nullptr),
+      m_frame(new LzTintBox(m_desc.bare ? QColor(Qt::transparent) : QColor(Qt::white), 18, this)),
       m_head(new QWidget), m_scroll(new QScrollArea)
 {
     setObjectName(QStringLiteral("LzDialog"));
@@ -39,6 +40,55 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
+    if (m_desc.bare) {
+        m_head->setParent(m_frame);
+        m_head->hide();
+    } else {
+        buildHead();
+        col->addWidget(m_head);
+        col->addSpacing(10);
+    }
+
+    // Body in a scroll view.
+    auto *bodyHost = new QWidget;
+    auto *bodyCol = new QVBoxLayout(bodyHost);
+    bodyCol->setContentsMargins(m_desc.bare ? QMargins() : QMargins(22, 6, 22, 8));
+    bodyCol->setSpacing(0);
+    if (m_desc.child)
+        bodyCol->addWidget(m_desc.child);
+    m_scroll->setWidget(bodyHost);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    bodyHost->setAutoFillBackground(false);
+    col->addWidget(m_scroll, 1);
+
+    if (!m_desc.actions.isEmpty() && !m_desc.bare) {
+        m_divider = new LzDivider;
+        col->addWidget(m_divider);
+        m_actionsRow = new QWidget;
+        auto *row = new QHBoxLayout(m_actionsRow);
+        row->setContentsMargins(22, 14, 22, 18);
+        row->setSpacing(10);
+        row->addStretch(1);
+        for (QWidget *a : m_desc.actions)
+            row->addWidget(a);
+        col->addWidget(m_actionsRow);
+    } else if (!m_desc.bare) {
+        col->addSpacing(14);
+    }
+
+    if (m_window)
+        m_window->installEventFilter(this);
+    // The box follows its body: a layout request reaches the body once everything nested in it is measured.
+    if (m_desc.child)
+        m_desc.child->installEventFilter(this);
+    cover();
+}
+
+void LzDialog::buildHead()
+{
     // Head: title and subtitle at the left, the close button at the right.
     auto *headRow = new QHBoxLayout(m_head);
     headRow->setContentsMargins(22, 20, 14, 0);
@@ -67,45 +117,6 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     close->setFixedSize(30, 30);
     m_close = close;
     headRow->addWidget(close, 0, Qt::AlignTop);
-    col->addWidget(m_head);
-    col->addSpacing(10);
-
-    // Body in a scroll view.
-    auto *bodyHost = new QWidget;
-    auto *bodyCol = new QVBoxLayout(bodyHost);
-    bodyCol->setContentsMargins(22, 6, 22, 8);
-    bodyCol->setSpacing(0);
-    if (m_desc.child)
-        bodyCol->addWidget(m_desc.child);
-    m_scroll->setWidget(bodyHost);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    bodyHost->setAutoFillBackground(false);
-    col->addWidget(m_scroll, 1);
-
-    if (!m_desc.actions.isEmpty()) {
-        m_divider = new LzDivider;
-        col->addWidget(m_divider);
-        m_actionsRow = new QWidget;
-        auto *row = new QHBoxLayout(m_actionsRow);
-        row->setContentsMargins(22, 14, 22, 18);
-        row->setSpacing(10);
-        row->addStretch(1);
-        for (QWidget *a : m_desc.actions)
-            row->addWidget(a);
-        col->addWidget(m_actionsRow);
-    } else {
-        col->addSpacing(14);
-    }
-
-    if (m_window)
-        m_window->installEventFilter(this);
-    // The box follows its body: a layout request reaches the body once everything nested in it is measured.
-    if (m_desc.child)
-        m_desc.child->installEventFilter(this);
-    cover();
 }
 
 LzDialog::~LzDialog()
@@ -159,8 +170,9 @@ QRect LzDialog::frameRect() const
 void LzDialog::placeFrame()
 {
     const int w = qMax(0, qMin(m_desc.width, width() - 2 * kEdge));
-    const int innerW = w - 44;
-    int bodyH = 14;
+    const int innerW = m_desc.bare ? w : w - 44;
+    const int bodyPad = m_desc.bare ? 0 : 14;
+    int bodyH = bodyPad;
     if (m_desc.child) {
         QWidget *c = m_desc.child;
         int needed = qMax(c->sizeHint().height(), qMax(c->minimumSizeHint().height(), c->minimumHeight()));
@@ -168,14 +180,13 @@ void LzDialog::placeFrame()
             needed = qMax(needed, c->heightForWidth(innerW));
         else if (c->layout() && c->layout()->hasHeightForWidth())
             needed = qMax(needed, c->layout()->totalHeightForWidth(innerW));
-        bodyH = needed + 14;
+        bodyH = needed + bodyPad;
     }
-    const int headH = m_head->hasHeightForWidth() ? m_head->heightForWidth(w) : m_head->sizeHint().height();
-    int rest = headH + 10;
-    if (m_actionsRow)
-        rest += 1 + m_actionsRow->sizeHint().height();
-    else
-        rest += 14;
+    int rest = 0;
+    if (!m_desc.bare) {
+        rest = 10 + (m_head->hasHeightForWidth() ? m_head->heightForWidth(w) : m_head->sizeHint().height());
+        rest += m_actionsRow ? 1 + m_actionsRow->sizeHint().height() : 14;
+    }
     const int maxH = qMax(0, qMin(kMaxHeight, height() - 2 * kEdge));
     const int h = qMin(maxH, rest + bodyH);
     m_scroll->setFixedHeight(qMax(0, h - rest));
@@ -185,7 +196,12 @@ void LzDialog::placeFrame()
 void LzDialog::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(kBackdrop));
+    p.fillRect(rect(), backdrop());
+}
+
+QColor LzDialog::backdrop() const
+{
+    return m_desc.backdrop.isValid() ? m_desc.backdrop : QColor::fromRgba(kBackdrop);
 }
 
 void LzDialog::mousePressEvent(QMouseEvent *e)

@@ -24,6 +24,8 @@ struct LzDialogSpec
     int width = 420;
     QString titleIcon{};         // Material icon before the title, in the brand colour; empty for none
     bool closeOnBackdrop = true; // false: a click beside the dialog does nothing
+    bool bare = false; // only the child, on a transparent frame: no head, close button, actions or insets
+    QColor backdrop{}; // kBackdrop unless given
 };
 
 // Outlives the dialog: what it was closed with, and a signal that always comes once.
@@ -48,6 +50,8 @@ class LzDialog : public QDialog
     Q_OBJECT
 public:
     static constexpr QRgb kBackdrop = 0x73111420;
+    // The toolkit's default dimming, for dialogs that bring their own frame.
+    static constexpr QRgb kDefaultBackdrop = 0x8A000000;
     static constexpr int kEdge = 24;
     static constexpr int kMaxHeight = 640;
 
@@ -63,7 +67,8 @@ public:
     std::shared_ptr<LzDialogOutcome> outcome() const { return m_outcome; }
 
     QWidget *frame() const { return m_frame; }
-    QWidget *closeButton() const { return m_close; }
+    QWidget *closeButton() const { return m_close; } // null when bare
+    QColor backdrop() const;
     QWidget *divider() const { return m_divider; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QRect frameRect() const;
@@ -76,6 +81,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void buildHead();
     void cover();
     void placeFrame();
 
@@ -83,7 +89,7 @@ private:
     QPointer<QWidget> m_window;
     QWidget *m_frame;
     QWidget *m_head;
-    QWidget *m_close;
+    QWidget *m_close = nullptr;
     QScrollArea *m_scroll;
     QWidget *m_divider = nullptr;
     QWidget *m_actionsRow = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/lz_hover_tile.h"
 
 #include "ui/lz.h"
+#include "ui/lz_press.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -10,13 +11,13 @@
 
 LzHoverTile::LzHoverTile(std::function<void()> onTap, qreal radius, QColor hoverColor, bool selected,
                          QColor selectedColor, QWidget *parent)
-    : QWidget(parent), m_onTap(std::move(onTap)), m_radius(radius), m_hoverColor(hoverColor),
+    : QWidget(parent), m_press(new LzPress(this, std::move(onTap))), m_radius(radius), m_hoverColor(hoverColor),
       m_selectedColor(selectedColor.isValid() ? selectedColor : QColor::fromRgba(Lz::kBrandTint)),
       m_selected(selected), m_row(new QHBoxLayout(this)), m_fade(new QVariantAnimation(this))
 {
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
-    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    connect(m_press, &LzPress::hoveredChanged, this, &LzHoverTile::setHovered);
     m_shown = targetColor();
     m_fade->setDuration(130);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -59,8 +60,12 @@ void LzHoverTile::setSelected(bool selected)
 
 void LzHoverTile::setOnTap(std::function<void()> onTap)
 {
-    m_onTap = std::move(onTap);
-    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_press->setOnTap(std::move(onTap));
+}
+
+bool LzHoverTile::tappable() const
+{
+    return m_press->hasAction();
 }
 
 void LzHoverTile::setHovered(bool hovered)
@@ -81,41 +86,4 @@ void LzHoverTile::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(m_shown);
     p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-}
-
-void LzHoverTile::enterEvent(QEnterEvent *e)
-{
-    QWidget::enterEvent(e);
-    setHovered(true);
-}
-
-void LzHoverTile::leaveEvent(QEvent *e)
-{
-    QWidget::leaveEvent(e);
-    setHovered(false);
-}
-
-void LzHoverTile::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && m_onTap) {
-        m_pressed = true;
-        e->accept();
-        return;
-    }
-    QWidget::mousePressEvent(e);
-}
-
-void LzHoverTile::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton || !m_pressed) {
-        QWidget::mouseReleaseEvent(e);
-        return;
-    }
-    m_pressed = false;
-    e->accept();
-    if (rect().contains(e->position().toPoint()) && m_onTap) {
-        // The action may delete this tile (a page switch rebuilds the bars).
-        auto action = m_onTap;
-        action();
-    }
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+class LzPress;
 class QHBoxLayout;
 class QVariantAnimation;
 
@@ -23,7 +24,7 @@ public:
     bool selected() const { return m_selected; }
     void setSelected(bool selected);
     void setOnTap(std::function<void()> onTap);
-    bool tappable() const { return bool(m_onTap); }
+    bool tappable() const;
     // The background the tile is heading for (the animation's end).
     QColor targetColor() const;
 
@@ -32,22 +33,17 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void fadeTo(QColor target);
     void setHovered(bool hovered);
 
-    std::function<void()> m_onTap;
+    LzPress *m_press;
     qreal m_radius;
     QColor m_hoverColor;
     QColor m_selectedColor;
     bool m_selected;
     bool m_hovered = false;
-    bool m_pressed = false;
     QColor m_shown;
     QHBoxLayout *m_row;
     QVariantAnimation *m_fade;

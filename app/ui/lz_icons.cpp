@@ -3,76 +3,87 @@
 #include "core/log.h"
 #include "ui/lz.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
 
+#include <array>
+
 namespace {
 
-struct IconFont
-{
-    QString family;
-};
+constexpr std::array<const char *, 3> kResources{":/fonts/material-icons.woff2", ":/fonts/material-icons-outlined.woff2",
+                                                 ":/fonts/material-icons-round.woff2"};
 
-const IconFont &iconFont()
+QString load(LzIcons::Family family)
 {
-    static const IconFont loaded = [] {
-        IconFont f;
-        for (const QString &path : LzIcons::searchPaths()) {
-            if (!QFile::exists(path))
-                continue;
-            const int id = QFontDatabase::addApplicationFont(path);
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (!families.isEmpty()) {
-                f.family = families.first();
-                return f;
-            }
-        }
-        if (QFontDatabase::hasFamily(QStringLiteral("Material Icons"))) {
-            f.family = QStringLiteral("Material Icons");
-            return f;
-        }
-        Log::w(QStringLiteral("ui"), QStringLiteral("图标字体缺失，图标将留空（需要 Material Icons 字体）"));
-        return f;
-    }();
-    return loaded;
+    const QString path = QString::fromLatin1(kResources[size_t(family)]);
+    const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+    if (families.isEmpty()) {
+        Log::w(QStringLiteral("ui"), QStringLiteral("图标字体加载失败，图标将留空：") + path);
+        return {};
+    }
+    return families.first();
+}
+
+const QString &family(LzIcons::Family f)
+{
+    // Each family is read on its first use, not at start.
+    switch (f) {
+    case LzIcons::Family::outlined: {
+        static const QString name = load(f);
+        return name;
+    }
+    case LzIcons::Family::round: {
+        static const QString name = load(f);
+        return name;
+    }
+    case LzIcons::Family::regular:
+        break;
+    }
+    static const QString name = load(LzIcons::Family::regular);
+    return name;
 }
 
 } // namespace
 
-QStringList LzIcons::searchPaths()
+LzIcons::Glyph LzIcons::parse(const QString &name)
 {
-    QStringList paths;
-    const QString env = qEnvironmentVariable("LANZO_ICON_FONT");
-    if (!env.isEmpty())
-        paths << env;
-    paths << QCoreApplication::applicationDirPath() + QStringLiteral("/MaterialIcons-Regular.ttf")
-          << QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf")
-          << QStringLiteral("/usr/share/fonts/opentype/material-design-icons-iconfont/MaterialIcons-Regular.otf");
-    return paths;
+    static const QString outlined = QStringLiteral("_outlined");
+    static const QString rounded = QStringLiteral("_rounded");
+    if (name.endsWith(outlined))
+        return {Family::outlined, name.chopped(outlined.size())};
+    if (name.endsWith(rounded))
+        return {Family::round, name.chopped(rounded.size())};
+    return {Family::regular, name};
 }
 
-bool LzIcons::available()
+QString LzIcons::familyName(Family f)
 {
-    return !iconFont().family.isEmpty();
+    return family(f);
 }
 
-QFont LzIcons::font(qreal px)
+bool LzIcons::available(Family f)
 {
-    QFont f(iconFont().family);
-    Lz::setPixelSizeF(f, px);
-    f.setStyleStrategy(QFont::NoFontMerging);
-    return f;
+    return !family(f).isEmpty();
+}
+
+QFont LzIcons::font(qreal px, Family f)
+{
+    QFont font(family(f));
+    Lz::setPixelSizeF(font, px);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
 }
 
 void LzIcons::paint(QPainter &p, const QRectF &rect, const QString &name, qreal px, const QColor &color)
 {
-    if (name.isEmpty() || !available())
+    if (name.isEmpty())
+        return;
+    const Glyph g = parse(name);
+    if (!available(g.family))
         return;
     p.save();
-    p.setFont(font(px));
+    p.setFont(font(px, g.family));
     p.setPen(color);
-    p.drawText(rect, Qt::AlignCenter, name);
+    p.drawText(rect, Qt::AlignCenter, g.ligature);
     p.restore();
 }

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <cmath>
 
@@ -31,11 +32,12 @@ Qt::InputMethodHints hintsFor(LzKeyboard k)
 
 void styleEditor(QWidget *w)
 {
-    w->setFont(Lz::font(13.5));
+    w->setFont(Lz::font(LzInput::kTextSize));
     QPalette pal = w->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, QColor::fromRgba(Lz::kText));
-    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(Lz::kMutedText));
+    // The editor keeps the hint as its placeholder (for assistive tools); the frame draws it smaller.
+    pal.setColor(QPalette::PlaceholderText, Qt::transparent);
     w->setPalette(pal);
     w->setAutoFillBackground(false);
 }
@@ -59,6 +61,7 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
         row->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
         row->addWidget(m_line, 1);
         connect(m_line, &QLineEdit::textChanged, this, &LzInput::textChanged);
+        connect(m_line, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
         connect(m_line, &QLineEdit::returnPressed, this, [this] { emit submitted(m_line->text()); });
         watch(m_line);
     } else {
@@ -73,7 +76,10 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
         m_multi->setFixedHeight(int(std::ceil(fm.lineSpacing() * m_maxLines)) + 2);
         row->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
         row->addWidget(m_multi, 1);
-        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] { emit textChanged(m_multi->toPlainText()); });
+        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
+            update();
+            emit textChanged(m_multi->toPlainText());
+        });
         watch(m_multi);
     }
     if (options.suffix) {
@@ -107,6 +113,27 @@ void LzInput::setText(const QString &text)
 QWidget *LzInput::editor() const
 {
     return m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_multi);
+}
+
+void LzInput::paintEvent(QPaintEvent *e)
+{
+    LzInputFrame::paintEvent(e);
+    if (m_hint.isEmpty() || !text().isEmpty())
+        return;
+    // Where the editor starts its text: a line edit keeps a small margin, a text editor none.
+    QWidget *ed = editor();
+    QRectF r = QRectF(ed->geometry());
+    QPainter p(this);
+    p.setFont(Lz::font(kHintSize));
+    p.setPen(QColor::fromRgba(Lz::kMutedText));
+    if (m_line) {
+        r.adjust(2, 0, -2, 0);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QFontMetricsF(p.font()).elidedText(m_hint, Qt::ElideRight, r.width()));
+    } else {
+        r.adjust(m_multi->viewport()->x() + 1, m_multi->viewport()->y(), 0, 0);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_hint);
+    }
 }
 
 LzInput *lzInput(const QString &hint, LzInputOptions options, QWidget *parent)

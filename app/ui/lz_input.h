@@ -34,10 +34,16 @@ public:
     QPlainTextEdit *textEdit() const { return m_multi; }
     QWidget *editor() const;
 
+    static constexpr qreal kHintSize = 13;
+    static constexpr qreal kTextSize = 13.5;
+
 signals:
     void textChanged(const QString &text);
     // Enter in a one-line input.
     void submitted(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     QString m_hint;

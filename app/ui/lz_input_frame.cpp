@@ -19,6 +19,12 @@ LzBorder LzInputFrame::currentBorder() const
     return borderFor(m_focused, m_error);
 }
 
+void LzInputFrame::setFill(const QColor &fill)
+{
+    m_fill = fill;
+    update();
+}
+
 void LzInputFrame::setError(bool error)
 {
     m_error = error;
@@ -46,7 +52,7 @@ void LzInputFrame::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const LzBorder b = currentBorder();
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(m_fill);
     p.drawRoundedRect(QRectF(rect()), b.radius, b.radius);
     b.paint(p, QRectF(rect()));
 }

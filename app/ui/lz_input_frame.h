@@ -12,6 +12,9 @@ class LzInputFrame : public QWidget
 public:
     explicit LzInputFrame(QWidget *parent = nullptr);
 
+    // The box's fill, white unless set.
+    void setFill(const QColor &fill);
+    QColor fill() const { return m_fill; }
     void setError(bool error);
     bool hasError() const { return m_error; }
     bool editorFocused() const { return m_focused; }
@@ -26,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QColor m_fill = Qt::white;
     bool m_error = false;
     bool m_focused = false;
 };

@@ -1,10 +1,12 @@
 #include "ui/lz_style.h"
 
 #include "ui/lz.h"
+#include "ui/lz_scroll_fader.h"
 
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -34,6 +36,8 @@ int LzStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const Q
         return kThumb;
     case PM_ScrollBarSliderMin:
         return 24;
+    case PM_ScrollView_ScrollBarOverlap:
+        return kThumb; // the bars lie over the content, which keeps its full width
     case PM_ToolTipLabelFrameWidth:
         return 6;
     case PM_MenuPanelWidth:
@@ -62,6 +66,8 @@ int LzStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget
         return 0;
     case SH_ScrollBar_ContextMenu:
         return 0;
+    case SH_ScrollBar_Transient:
+        return 1;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
@@ -141,6 +147,11 @@ void LzStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
     const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
     if (!bar || bar->maximum == bar->minimum)
         return;
+    // Transient: the thumb shows while the bar scrolls or is hovered, then fades.
+    const LzScrollFader *fader = LzScrollFader::of(widget);
+    const qreal opacity = fader ? fader->opacity() : 1.0;
+    if (opacity <= 0)
+        return;
     const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -148,6 +159,7 @@ void LzStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
     QColor c = QColor::fromRgba(Lz::kScrollThumb);
     if (!(bar->state & State_MouseOver) && !(bar->activeSubControls & SC_ScrollBarSlider))
         c.setAlphaF(0.75);
+    c.setAlphaF(c.alphaF() * opacity);
     painter->setBrush(c);
     painter->drawRoundedRect(QRectF(thumb), kThumb / 2.0, kThumb / 2.0);
     painter->restore();
@@ -167,6 +179,10 @@ void LzStyle::polish(QWidget *widget)
         pal.setColor(QPalette::HighlightedText, QColor::fromRgba(Lz::kBrand));
         widget->setPalette(pal);
     }
-    if (widget->inherits("QScrollBar"))
-        widget->setAttribute(Qt::WA_Hover);
+    if (auto *bar = qobject_cast<QScrollBar *>(widget)) {
+        bar->setAttribute(Qt::WA_Hover);
+        bar->setAttribute(Qt::WA_OpaquePaintEvent, false); // drawn over the content
+        if (!LzScrollFader::of(bar))
+            new LzScrollFader(bar);
+    }
 }

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <functional>
 
+class LzPress;
+
 // Makes its content clickable: a click anywhere inside, transparent parts included, runs onTap,
 // and the pointer over it is the hand. Children that take clicks themselves keep them.
 class LzTap : public QWidget
@@ -14,16 +16,13 @@ public:
 
     QWidget *child() const { return m_child; }
     void setOnTap(std::function<void()> onTap) { m_onTap = std::move(onTap); }
+    LzPress *press() const { return m_press; }
 
 signals:
     void tapped();
 
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
 private:
     QWidget *m_child = nullptr;
     std::function<void()> m_onTap;
-    bool m_pressed = false;
+    LzPress *m_press;
 };

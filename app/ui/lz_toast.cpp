@@ -44,7 +44,7 @@ LzToast *LzToast::current(QWidget *window)
 }
 
 LzToast::LzToast(QWidget *window, const QString &text, bool error, int ms)
-    : QWidget(window), m_error(error),
+    : QWidget(window), m_error(error), m_ms(ms > 0 ? ms : duration(error)),
       m_text(new LzText(text, {.size = 13, .color = Qt::white, .maxLines = 0})), m_fade(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("LzToast"));
@@ -68,7 +68,7 @@ LzToast::LzToast(QWidget *window, const QString &text, bool error, int ms)
     m_fade->setStartValue(0.0);
     m_fade->setEndValue(1.0);
     m_fade->start();
-    QTimer::singleShot(ms > 0 ? ms : duration(error), this, &LzToast::dismiss);
+    QTimer::singleShot(m_ms, this, &LzToast::dismiss);
 }
 
 QString LzToast::text() const
@@ -119,14 +119,14 @@ void LzToast::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()), 10, 10);
 }
 
-void lzToast(QWidget *context, const QString &text, bool error)
+void lzToast(QWidget *context, const QString &text, bool error, int ms)
 {
     if (!context || !context->isVisible())
         return;
     QWidget *window = context->window();
     if (LzToast *old = LzToast::current(window))
         old->dismiss();
-    new LzToast(window, text, error, 0);
+    new LzToast(window, text, error, ms);
 }
 
 void lzQueuedToast(QWidget *context, const QString &text)

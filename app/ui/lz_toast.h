@@ -26,6 +26,8 @@ public:
 
     QString text() const;
     bool isError() const { return m_error; }
+    // How long the notice stays, in ms.
+    int durationMs() const { return m_ms; }
     bool closing() const { return m_closing; }
     // Hides with the closing animation, then deletes itself.
     void dismiss();
@@ -35,20 +37,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    friend void lzToast(QWidget *context, const QString &text, bool error);
+    friend void lzToast(QWidget *context, const QString &text, bool error, int ms);
     friend class LzToastQueue;
     LzToast(QWidget *window, const QString &text, bool error, int ms);
     void place();
 
     bool m_error;
+    int m_ms;
     bool m_closing = false;
     qreal m_opacity = 0;
     LzText *m_text;
     QVariantAnimation *m_fade;
 };
 
-// Shows text in a floating notice on context's window; does nothing when context is not shown.
-void lzToast(QWidget *context, const QString &text, bool error = false);
+// Shows text in a floating notice on context's window; does nothing when context is not shown. It
+// stays ms long, or the default for its kind when ms is 0.
+void lzToast(QWidget *context, const QString &text, bool error = false, int ms = 0);
 // The same notice, queued behind any notice on context's window instead of replacing it, for 4 s.
 void lzQueuedToast(QWidget *context, const QString &text);
 

@@ -6,6 +6,7 @@
 #include "core/update_watcher.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_card.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_icon_tile.h"
 #include "ui/lz_text.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr QRgb kErrorFill = 0xFFFFF4E5;
+constexpr int kDotDrop = 5; // the note dot sits this far below the note's top
 
 // A thin bar, filled to a fraction or running back and forth while the size is unknown.
 class ProgressBar : public QWidget
@@ -116,7 +118,7 @@ UpdatePanel::UpdatePanel(UpdateInfo info, QWidget *parent) : QWidget(parent), m_
             auto *row = new QHBoxLayout;
             row->setSpacing(0);
             auto *dotBox = new QVBoxLayout;
-            dotBox->setContentsMargins(0, 7, 0, 0);
+            dotBox->setContentsMargins(0, kDotDrop, 0, 0);
             auto *dot = new LzTintBox(QColor::fromRgba(Lz::kBrand), 2.5);
             dot->setFixedSize(5, 5);
             dotBox->addWidget(dot);
@@ -156,12 +158,9 @@ UpdatePanel::UpdatePanel(UpdateInfo info, QWidget *parent) : QWidget(parent), m_
     eh->addWidget(box);
     col->addWidget(errorHolder);
 
-    m_note = new QWidget;
-    auto *nl = new QVBoxLayout(m_note);
-    nl->setContentsMargins(0, 10, 0, 0);
-    nl->addWidget(new LzText(QStringLiteral("升级会自动替换旧版本，账号与平台登录态都存在本机，不会丢。"),
-                             {.size = 11, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0,
-                              .lineHeight = 1.6}));
+    col->addSpacing(10); // kept while busy, when the note is hidden
+    m_note = new LzText(QStringLiteral("升级会自动替换旧版本，账号与平台登录态都存在本机，不会丢。"),
+                        {.size = 11, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.6});
     col->addWidget(m_note);
     col->addSpacing(16);
 
@@ -238,5 +237,10 @@ void UpdatePanel::toDownloadPage()
 
 QCoro::Task<> showUpdateDialog(QWidget *context, UpdateInfo info)
 {
-    co_await showLzDialog<int>(context, {.child = new UpdatePanel(std::move(info)), .width = 440});
+    // The panel is a card of its own over the default dimming: no title band, no close button.
+    auto *card = new LzCard(new UpdatePanel(std::move(info)), {.padding = QMargins(14, 14, 14, 14)});
+    co_await showLzDialog<int>(context, {.child = card,
+                                         .width = UpdatePanel::kMaxWidth,
+                                         .bare = true,
+                                         .backdrop = QColor::fromRgba(LzDialog::kDefaultBackdrop)});
 }

@@ -15,6 +15,8 @@ class UpdatePanel : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kMaxWidth = 440;
+
     explicit UpdatePanel(UpdateInfo info, QWidget *parent = nullptr);
 
     const UpdateInfo &info() const { return m_info; }
@@ -44,7 +46,7 @@ private:
     LzText *m_stage;
     QWidget *m_errorBox;
     LzText *m_errorText;
-    QWidget *m_note;
+    LzText *m_note;
     LzBtn *m_later;
     LzBtn *m_main;
 };

@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QList>
 #include <QString>
 
@@ -46,4 +48,11 @@ inline LzBtn *buttonLabelled(QWidget *root, const QString &label)
         if (b->text() == label)
             return b;
     return nullptr;
+}
+
+// Sends a bare event (Enter, Leave, ...) to w, as the window system does when the pointer moves.
+inline void sendBare(QWidget *w, QEvent::Type type)
+{
+    QEvent e(type);
+    QCoreApplication::sendEvent(w, &e);
 }

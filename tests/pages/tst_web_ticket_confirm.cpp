@@ -3,6 +3,7 @@
 #include "core/session.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_text.h"
+#include "ui/lz_text_btn.h"
 
 #include "fakes/fake_service.h"
 #include "fakes/ui_find.h"
@@ -194,7 +195,7 @@ private slots:
             QVERIFY2(texts.contains(t), qPrintable(t));
         for (QLabel *l : d->findChildren<QLabel *>())
             QCOMPARE(l->textFormat(), Qt::PlainText);
-        QVERIFY(button(d, QStringLiteral("取消")));
+        QVERIFY(qobject_cast<LzTextBtn *>(button(d, QStringLiteral("取消")))); // a text button
         QVERIFY(button(d, QStringLiteral("确认登录")));
         // A click beside the dialog leaves it open.
         QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(4, 4));

@@ -3,8 +3,10 @@
 #include "core/update_watcher.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_card.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 #include "ui/update_dialog.h"
 
 #include "fakes/fake_service.h"
@@ -15,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,6 +133,54 @@ private slots:
         UpdateInfo bare;
         bare.version = QStringLiteral("1.2.0");
         QCOMPARE(UpdatePanel::headLine(bare), QStringLiteral("当前 v1.1.2"));
+    }
+
+    // The panel is a card (inset 14, at most 440 wide) over the default dimming, without the kit
+    // dialog's title band and close button; each note's dot sits 5 below the note's top; the gap of
+    // 10 above the buttons' gap stays while the note is hidden during a download.
+    void cardOverDefaultDimming()
+    {
+        Fixture f;
+        const QByteArray body = payload(2 * 1048576);
+        f.service.serveInstaller(kPath, {body, true, 40, 200});
+        UpdatePanel *p = f.open(f.release(body));
+        QVERIFY(p);
+        LzDialog *d = openDialog();
+        QVERIFY(!d->closeButton());
+        QCOMPARE(d->backdrop(), QColor::fromRgba(LzDialog::kDefaultBackdrop));
+        auto *card = qobject_cast<LzCard *>(p->parentWidget());
+        QVERIFY(card);
+        QCOMPARE(card->body()->contentsMargins(), QMargins(14, 14, 14, 14));
+        QCOMPARE(d->frameRect().width(), 440);
+        QCOMPARE(card->width(), 440);
+        for (const QString &title : {QStringLiteral("发现新版本 v1.2.0")})
+            for (LzText *t : d->findChildren<LzText *>())
+                QVERIFY(t->text() != title || p->isAncestorOf(t)); // no title band of its own
+
+        int dots = 0;
+        for (LzTintBox *dot : p->findChildren<LzTintBox *>()) {
+            if (dot->size() != QSize(5, 5))
+                continue;
+            ++dots;
+            LzText *note = nullptr;
+            for (LzText *t : p->findChildren<LzText *>())
+                if (t->text() == (dots == 1 ? QStringLiteral("更快的发布") : QStringLiteral("修复若干问题")))
+                    note = t;
+            QVERIFY(note);
+            QCOMPARE(dot->mapTo(p, QPoint(0, 0)).y() - note->mapTo(p, QPoint(0, 0)).y(), 5);
+        }
+        QCOMPARE(dots, 2);
+
+        const QString dir = qEnvironmentVariable("LANZO_GALLERY_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(d->grab().save(dir + QStringLiteral("/update_card.png")));
+        click(p->mainButton());
+        QTRY_VERIFY_WITH_TIMEOUT(p->progress().has_value(), 5000);
+        QTRY_VERIFY(p->layout()->geometry().isValid());
+        QWidget *busyBox = p->progressBar()->parentWidget();
+        QTRY_COMPARE(p->mainButton()->mapTo(p, QPoint(0, 0)).y() - (busyBox->geometry().bottom() + 1), 10 + 16);
+        if (!dir.isEmpty())
+            QVERIFY(d->grab().save(dir + QStringLiteral("/update_card_busy.png")));
     }
 
     // The bar fills as the file arrives and never goes past the end; the installer starts and the

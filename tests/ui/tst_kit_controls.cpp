@@ -1,0 +1,348 @@
+// The kit's tappable widgets share one press: taps, hover, cursor, a tap that deletes its widget;
+// and every kit widget that shows text or takes taps tells assistive tools its role, name and action.
+// With LANZO_GALLERY_DIR set it also writes a picture of the controls there.
+#include "ui/lz.h"
+#include "ui/lz_accessible.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_card.h"
+#include "ui/lz_check_box.h"
+#include "ui/lz_chip.h"
+#include "ui/lz_hover_tile.h"
+#include "ui/lz_input.h"
+#include "ui/lz_outline_btn.h"
+#include "ui/lz_press.h"
+#include "ui/lz_seg.h"
+#include "ui/lz_spinner_view.h"
+#include "ui/lz_status_dot.h"
+#include "ui/lz_tag.h"
+#include "ui/lz_tap.h"
+#include "ui/lz_text.h"
+#include "ui/lz_text_btn.h"
+
+#include <QAccessible>
+#include "fakes/ui_find.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using Make = std::function<QWidget *(std::function<void()> onTap)>;
+
+// Every tappable kit widget, built with an action.
+QList<QPair<const char *, Make>> tappables()
+{
+    return {
+        {"LzBtn", [](auto a) { return new LzBtn(QStringLiteral("保存"), a); }},
+        {"LzChip", [](auto a) { return new LzChip(QStringLiteral("全部"), false, a, 3); }},
+        {"LzCard", [](auto a) { return new LzCard(new LzText(QStringLiteral("卡片"), {}), {.onTap = a}); }},
+        {"LzHoverTile",
+         [](auto a) {
+             auto *t = new LzHoverTile(a, 10, QColor::fromRgba(Lz::kGrayFill));
+             t->row()->addWidget(new LzText(QStringLiteral("任务中心"), {}));
+             return t;
+         }},
+        {"LzTap", [](auto a) { return new LzTap(new LzText(QStringLiteral("打开"), {}), a); }},
+        {"LzTextBtn", [](auto a) { return new LzTextBtn(QStringLiteral("立即注册"), a); }},
+        {"LzOutlineBtn", [](auto a) { return new LzOutlineBtn(QStringLiteral("qr_code_2"), QStringLiteral("扫码登录"), a); }},
+    };
+}
+
+QWidget *host(QWidget *w)
+{
+    auto *window = new QWidget;
+    auto *l = new QVBoxLayout(window);
+    l->addWidget(w);
+    window->resize(260, 120);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("not exposed");
+    return window;
+}
+
+} // namespace
+
+class TestKitControls : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Lz::apply(*qApp); }
+
+    void press_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto all = tappables();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(all[i].first) << i;
+    }
+
+    // A press and release inside is one tap, a release outside none; hover and the hand follow the press.
+    void press()
+    {
+        QFETCH(int, index);
+        int taps = 0;
+        QWidget *w = tappables()[index].second([&taps] { ++taps; });
+        std::unique_ptr<QWidget> window(host(w));
+        LzPress *p = LzPress::of(w);
+        QVERIFY(p);
+        QCOMPARE(w->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(taps, 1);
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(w->width() + 40, 3));
+        QCOMPARE(taps, 1);
+        QTest::mouseClick(w, Qt::RightButton, {}, QPoint(3, 3));
+        QCOMPARE(taps, 1);
+        sendBare(w, QEvent::Enter);
+        QVERIFY(p->hovered());
+        sendBare(w, QEvent::Leave);
+        QVERIFY(!p->hovered());
+        QVERIFY(p->trigger());
+        QCOMPARE(taps, 2);
+    }
+
+    void tapThatDeletesItsWidget_data() { press_data(); }
+
+    // The action may delete the widget (a dialog closing, a page switch): nothing is touched after it.
+    void tapThatDeletesItsWidget()
+    {
+        QFETCH(int, index);
+        QPointer<QWidget> w;
+        int taps = 0;
+        w = tappables()[index].second([&] {
+            ++taps;
+            delete w.data();
+        });
+        std::unique_ptr<QWidget> window(host(w));
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(taps, 1);
+        QVERIFY(!w);
+    }
+
+    // Without an action the pointer is the arrow and a press does nothing (a chip and a tap keep the hand).
+    void withoutAction()
+    {
+        LzHoverTile tile({}, 10, Qt::gray);
+        QCOMPARE(tile.cursor().shape(), Qt::ArrowCursor);
+        LzTextBtn text(QStringLiteral("获取验证码"), {});
+        QCOMPARE(text.cursor().shape(), Qt::ArrowCursor);
+        LzChip chip(QStringLiteral("全部"), false);
+        QCOMPARE(chip.cursor().shape(), Qt::PointingHandCursor);
+        int taps = 0;
+        text.setOnTap([&taps] { ++taps; });
+        QCOMPARE(text.cursor().shape(), Qt::PointingHandCursor);
+        text.setEnabled(false);
+        QCOMPARE(text.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(text.shownColor(), QColor::fromRgba(Lz::kMutedText));
+        QVERIFY(!LzPress::of(&text)->trigger());
+        QCOMPARE(taps, 0);
+    }
+
+
+    // Assistive tools see a button with the shown text, and its press action taps it.
+    void tappablesAreButtons()
+    {
+        QFETCH(int, index);
+        int taps = 0;
+        QWidget *w = tappables()[index].second([&taps] { ++taps; });
+        std::unique_ptr<QWidget> window(host(w));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QVERIFY2(!a->text(QAccessible::Name).isEmpty(), tappables()[index].first);
+        QVERIFY(a->actionInterface());
+        QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(taps, 1);
+    }
+    void tappablesAreButtons_data() { press_data(); }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text") << "text" << int(QAccessible::StaticText) << "没有匹配的功能";
+        QTest::newRow("tag") << "tag" << int(QAccessible::StaticText) << "已连接";
+        QTest::newRow("status") << "status" << int(QAccessible::StaticText) << "在线";
+        QTest::newRow("button") << "button" << int(QAccessible::Button) << "发布";
+        QTest::newRow("card of texts") << "card" << int(QAccessible::Button) << "标题 说明";
+        QTest::newRow("named tile") << "tile" << int(QAccessible::Button) << "设置";
+        QTest::newRow("check box") << "check" << int(QAccessible::CheckBox) << "我已阅读";
+        QTest::newRow("spinner") << "spinner" << int(QAccessible::Animation) << "";
+        QTest::newRow("switch") << "seg" << int(QAccessible::PageTabList) << "";
+    }
+
+    // Kit widgets that paint their own text still give it, with their role.
+    void names()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QWidget *w = nullptr;
+        if (kind == "text")
+            w = new LzText(name, {});
+        else if (kind == "tag")
+            w = new LzTag(name);
+        else if (kind == "status")
+            w = new LzStatusDot(true, name);
+        else if (kind == "button")
+            w = new LzBtn(name, [] {}, {.icon = QStringLiteral("send")});
+        else if (kind == "card") {
+            auto *card = new LzCard(nullptr, {.onTap = [] {}});
+            card->body()->addWidget(new LzText(QStringLiteral("标题"), {}));
+            card->body()->addWidget(new LzText(QStringLiteral("说明"), {}));
+            w = card;
+        } else if (kind == "tile") {
+            auto *tile = new LzHoverTile([] {}, 8, Qt::gray);
+            tile->setAccessibleName(name); // an icon only: its name is given
+            w = tile;
+        } else if (kind == "check")
+            w = new LzCheckBox(name, true);
+        else if (kind == "spinner")
+            w = new LzSpinnerView;
+        else
+            w = new LzSeg({QStringLiteral("账号密码"), QStringLiteral("验证码")}, {});
+        std::unique_ptr<QWidget> window(host(w));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QCOMPARE(int(a->role()), role);
+        QCOMPARE(a->text(QAccessible::Name), name);
+    }
+
+    // A chip says whether it is selected, a check box whether it is ticked and toggles by its action,
+    // a tile whether it is the current entry; a button without an action offers no press.
+    void states()
+    {
+        auto *col = new QWidget;
+        auto *l = new QVBoxLayout(col);
+        auto *chip = new LzChip(QStringLiteral("已选"), true, [] {});
+        auto *box = new LzCheckBox(QStringLiteral("同意"), false);
+        auto *tile = new LzHoverTile([] {}, 8, Qt::gray, true);
+        auto *idle = new LzBtn(QStringLiteral("不可用"), {});
+        for (QWidget *w : {static_cast<QWidget *>(chip), static_cast<QWidget *>(box), static_cast<QWidget *>(tile),
+                           static_cast<QWidget *>(idle)})
+            l->addWidget(w);
+        std::unique_ptr<QWidget> window(host(col));
+        QVERIFY(QAccessible::queryAccessibleInterface(chip)->state().checked);
+        chip->setSelected(false);
+        QVERIFY(!QAccessible::queryAccessibleInterface(chip)->state().checked);
+        QAccessibleInterface *b = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(!b->state().checked);
+        b->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(box->isChecked());
+        QVERIFY(QAccessible::queryAccessibleInterface(tile)->state().selected);
+        QAccessibleInterface *i = QAccessible::queryAccessibleInterface(idle);
+        QVERIFY(i->state().disabled);
+        QVERIFY(!i->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    // The segments are buttons of their own: pressing one selects it, pressing it again keeps it.
+    void segmentedSwitch()
+    {
+        QList<int> picked;
+        auto *seg = new LzSeg({QStringLiteral("账号密码"), QStringLiteral("验证码")}, [&picked](int i) { picked << i; });
+        std::unique_ptr<QWidget> window(host(seg));
+        QVERIFY(seg->segment(0)->isChecked());
+        seg->segment(1)->click();
+        QCOMPARE(seg->selected(), 1);
+        seg->segment(1)->click();
+        QCOMPARE(seg->selected(), 1);
+        QVERIFY(seg->segment(1)->isChecked());
+        QVERIFY(!seg->segment(0)->isChecked());
+        QCOMPARE(picked, QList<int>{1});
+        QAccessibleInterface *s0 = QAccessible::queryAccessibleInterface(seg->segment(0));
+        QCOMPARE(s0->text(QAccessible::Name), QStringLiteral("账号密码"));
+        s0->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(seg->selected(), 0);
+    }
+
+    // The spinner runs only while it is shown.
+    void spinnerRunsWhileShown()
+    {
+        auto *spinner = new LzSpinnerView(15, 1.8);
+        std::unique_ptr<QWidget> window(host(spinner));
+        QVERIFY(spinner->running());
+        spinner->hide();
+        QVERIFY(!spinner->running());
+    }
+
+    // Hints are drawn at 13 while the typed text is 13.5: the hint's ink is as wide as 13 px text.
+    void hintSize()
+    {
+        const QString hint = QStringLiteral("HHHHHHHHHHHHHHHHHHHHHHHH");
+        auto *input = new LzInput(hint);
+        std::unique_ptr<QWidget> window(host(input));
+        window->resize(400, 80);
+        QTest::qWait(10);
+        const QImage img = input->grab().toImage();
+        int left = img.width(), right = -1;
+        for (int y = 4; y < img.height() - 4; ++y)
+            for (int x = 4; x < img.width() - 4; ++x)
+                if (qGray(img.pixel(x, y)) < 200) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        QVERIFY(right > left);
+        const qreal at13 = QFontMetricsF(Lz::font(13)).horizontalAdvance(hint);
+        const qreal at135 = QFontMetricsF(Lz::font(13.5)).horizontalAdvance(hint);
+        QVERIFY2(qAbs((right - left) - at13) < qAbs((right - left) - at135),
+                 qPrintable(QStringLiteral("ink %1, 13: %2, 13.5: %3").arg(right - left).arg(at13).arg(at135)));
+        input->setText(QStringLiteral("x"));
+        QCOMPARE(input->lineEdit()->placeholderText(), hint); // still there for assistive tools
+    }
+
+    // A button without an action can show a flat fill of its own, undimmed, instead of the dimmed look.
+    void offFill()
+    {
+        const QColor pale = QColor::fromRgba(0xFFC5BEF6);
+        auto *btn = new LzBtn(QStringLiteral("登 录"), {}, {.block = true, .offFill = pale});
+        btn->setFixedSize(200, 48);
+        std::unique_ptr<QWidget> window(host(btn));
+        QVERIFY(btn->offLook());
+        const QImage img = btn->grab().toImage();
+        QCOMPARE(img.pixelColor(12, 40).rgb(), pale.rgb());
+        btn->setOnPressed([] {});
+        QVERIFY(!btn->offLook());
+    }
+
+    void picture()
+    {
+        const QString dir = qEnvironmentVariable("LANZO_GALLERY_DIR");
+        if (dir.isEmpty())
+            QSKIP("LANZO_GALLERY_DIR not set");
+        QWidget sheet;
+        auto *l = new QVBoxLayout(&sheet);
+        l->setContentsMargins(24, 24, 24, 24);
+        l->setSpacing(14);
+        l->addWidget(new LzSeg({QStringLiteral("账号密码"), QStringLiteral("验证码")}, {}));
+        l->addWidget(new LzOutlineBtn(QStringLiteral("qr_code_2"), QStringLiteral("扫码登录"), [] {}));
+        auto *row = new QHBoxLayout;
+        row->addWidget(new LzTextBtn(QStringLiteral("立即注册"), [] {}));
+        row->addWidget(new LzTextBtn(QStringLiteral("42 s"), {}));
+        row->addWidget(new LzSpinnerView(26));
+        row->addStretch(1);
+        l->addLayout(row);
+        l->addWidget(new LzCheckBox(QStringLiteral("我已阅读并同意《用户协议》与《隐私政策》"), true));
+        l->addWidget(new LzCheckBox(QStringLiteral("未勾选"), false));
+        auto *off = new LzBtn(QString(), {}, {.loading = true, .block = true, .offFill = QColor::fromRgba(0xFFC5BEF6)});
+        off->setFixedHeight(48);
+        l->addWidget(off);
+        l->addWidget(new LzInput(QStringLiteral("用户名 / 手机号 / 邮箱")));
+        sheet.resize(430, 420);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::qWait(200);
+        QDir().mkpath(dir);
+        sheet.grab().save(dir + QStringLiteral("/kit_controls.png"));
+    }
+};
+
+QTEST_MAIN(TestKitControls)
+#include "tst_kit_controls.moc"
