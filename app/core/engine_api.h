@@ -74,6 +74,10 @@ public:
     QCoro::Task<> deleteUpload(QString path) const;
 
     QCoro::Task<PublishReceipt> publish(QJsonObject batch) const;
+    // The same batch with its keys sent in the order they were added.
+    QCoro::Task<PublishReceipt> publish(OrderedJson batch) const;
+    // The reply of a publish: "tasks" must be a list; a missing "warnings" is none.
+    static PublishReceipt readReceipt(const QJsonValue &reply);
 
     QCoro::Task<QList<ScheduleInfo>> schedules() const;
     QCoro::Task<ScheduleInfo> createSchedule(QString name, QString file, QString title, QString description,
