@@ -3,7 +3,7 @@
 #include "core/api.h"
 #include "pages/publish_controls.h"
 #include "pages/publish_page.h"
-#include "pages/publish_state.h"
+#include "pages/publish_draft.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_chip.h"
@@ -96,7 +96,7 @@ PublishAdvanced::PublishAdvanced(PublishPage *page) : m_page(page)
     auto *chips = new QWidget;
     auto *flow = new LzFlowLayout(8, 8, chips);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const PublishState::Preset &p : PublishState::biliPresets()) {
+    for (const PublishDraft::Preset &p : PublishDraft::biliPresets()) {
         const QString id = QString::number(p.id);
         auto *chip = new LzChip(QString::fromUtf8(p.name) + u' ' + id, false, [this, id] { m_page->setBiliTid(id); });
         flow->addWidget(chip);
@@ -166,9 +166,9 @@ QStringList PublishAdvanced::warningLines() const
     return out;
 }
 
-void PublishAdvanced::sync(const PublishState &s)
+void PublishAdvanced::sync(const PublishDraft &s)
 {
-    const PublishState::Advanced a = s.advanced();
+    const PublishDraft::Advanced a = s.advanced();
     setShown(this, a.any());
     if (!a.any())
         return;
@@ -187,9 +187,9 @@ void PublishAdvanced::sync(const PublishState &s)
     m_coverPick->setText(s.cover ? QStringLiteral("换一张") : QStringLiteral("选封面"));
     setShown(m_collectionField, a.collection);
     setShown(m_biliField, a.partition);
-    const std::optional<qint64> tid = PublishState::parseTid(s.biliTid.trimmed());
+    const std::optional<qint64> tid = PublishDraft::parseTid(s.biliTid.trimmed());
     for (int i = 0; i < m_presets.size(); ++i) {
-        const bool on = tid && *tid == PublishState::biliPresets()[i].id;
+        const bool on = tid && *tid == PublishDraft::biliPresets()[i].id;
         if (m_presets[i]->isSelected() != on)
             m_presets[i]->setSelected(on);
     }

@@ -14,7 +14,7 @@ class PublishPage;
 class PublishSwitch;
 class QComboBox;
 class QVBoxLayout;
-struct PublishState;
+struct PublishDraft;
 
 // The collapsible block of settings that only some platforms take: cover, collection, Bilibili
 // partition, category, short title, draft and originality; a summary of what is filled in and the
@@ -24,7 +24,7 @@ class PublishAdvanced : public QWidget
     Q_OBJECT
 public:
     explicit PublishAdvanced(PublishPage *page);
-    void sync(const PublishState &s);
+    void sync(const PublishDraft &s);
 
     LzInput *collectionInput() const { return m_collection; }
     LzInput *categoryInput() const { return m_category; }

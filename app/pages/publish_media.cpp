@@ -3,7 +3,7 @@
 #include "core/api.h"
 #include "pages/publish_controls.h"
 #include "pages/publish_page.h"
-#include "pages/publish_state.h"
+#include "pages/publish_draft.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_icon.h"
@@ -301,7 +301,7 @@ QList<PublishThumb *> PublishMediaZone::thumbs() const { return m_order; }
 
 PublishAddTile *PublishMediaZone::addTile() const { return m_order.isEmpty() ? m_bigAdd : m_smallAdd; }
 
-void PublishMediaZone::sync(const PublishState &s)
+void PublishMediaZone::sync(const PublishDraft &s)
 {
     m_stack->setCurrentIndex(s.isNote ? 1 : 0);
     if (!s.isNote) {
@@ -394,7 +394,7 @@ bool PublishMediaZone::eventFilter(QObject *watched, QEvent *e)
         const QString path = QString::fromUtf8(d->mimeData()->data(mime));
         const int from = int(m_page->state().images.indexOf(path));
         if (from >= 0)
-            m_page->moveImage(from, PublishState::dropTarget(from, dropIndexAt(d->position().toPoint().x())));
+            m_page->moveImage(from, PublishDraft::dropTarget(from, dropIndexAt(d->position().toPoint().x())));
         d->acceptProposedAction();
         return true;
     }

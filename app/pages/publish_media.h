@@ -13,7 +13,7 @@ class PublishPage;
 class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
-struct PublishState;
+struct PublishDraft;
 
 // A picture of the image strip, 88 x 88, identified by its path: the picture (or a broken-picture
 // box), its position at the top left and a close button at the top right. The whole tile drags.
@@ -76,7 +76,7 @@ class PublishMediaZone : public QWidget
     Q_OBJECT
 public:
     explicit PublishMediaZone(PublishPage *page);
-    void sync(const PublishState &s);
+    void sync(const PublishDraft &s);
 
     // Video tile.
     QWidget *videoTile() const { return m_videoTile; }

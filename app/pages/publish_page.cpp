@@ -14,6 +14,7 @@
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_card_shadows.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_field.h"
@@ -67,14 +68,14 @@ PublishPage::PublishPage(QWidget *parent) : QWidget(parent)
     col->addWidget(m_body);
     m_body->showContent();
 
-    bindText(m_title, &PublishState::title, true);
-    bindText(m_desc, &PublishState::desc, false);
-    bindText(m_tags, &PublishState::tags, false);
-    bindText(m_schedule, &PublishState::schedule, false);
-    bindText(m_advanced->collectionInput(), &PublishState::collection, true);
-    bindText(m_advanced->categoryInput(), &PublishState::category, true);
-    bindText(m_advanced->biliTidInput(), &PublishState::biliTid, true);
-    bindText(m_advanced->shortTitleInput(), &PublishState::shortTitle, true);
+    bindText(m_title, &PublishDraft::title, true);
+    bindText(m_desc, &PublishDraft::desc, false);
+    bindText(m_tags, &PublishDraft::tags, false);
+    bindText(m_schedule, &PublishDraft::schedule, false);
+    bindText(m_advanced->collectionInput(), &PublishDraft::collection, true);
+    bindText(m_advanced->categoryInput(), &PublishDraft::category, true);
+    bindText(m_advanced->biliTidInput(), &PublishDraft::biliTid, true);
+    bindText(m_advanced->shortTitleInput(), &PublishDraft::shortTitle, true);
 
     connect(&GatewayState::I(), &GatewayState::changed, this, [this] { refresh(); });
     connect(&PlatformStore::I(), &PlatformStore::changed, this, [this] { refreshTemplates(); });
@@ -130,14 +131,18 @@ QWidget *PublishPage::buildContent()
     }
     col->addWidget(steps);
 
-    m_columns = new QWidget;
+    // The cards are flat and their shadows drawn here, so typing does not redraw a whole card.
+    m_columns = new LzCardShadows;
     m_columnsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_columns);
-    m_columnsLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnsLayout->setContentsMargins(0, 0, 0, 16);
     m_columnsLayout->setSpacing(14);
     m_targets = new PublishTargets(this);
     m_columnsLayout->addWidget(editorColumn(), 7, Qt::AlignTop);
     m_columnsLayout->addWidget(m_targets, 4, Qt::AlignTop);
     m_columns->installEventFilter(this);
+    m_columns->addCard(m_editorCard);
+    for (QWidget *card : m_targets->cards())
+        m_columns->addCard(card);
     col->addWidget(m_columns);
     col->addStretch(1);
     return content;
@@ -145,7 +150,8 @@ QWidget *PublishPage::buildContent()
 
 QWidget *PublishPage::editorColumn()
 {
-    auto *card = new LzCard;
+    auto *card = new LzCard(nullptr, {.flat = true});
+    m_editorCard = card;
     auto *body = card->body();
     body->setSpacing(0);
     body->addWidget(new LzSectionTitle(QStringLiteral("内容"), QStringLiteral("edit"), nullptr, QStringLiteral("第 1 步")));
@@ -199,7 +205,7 @@ QWidget *PublishPage::editorColumn()
     return card;
 }
 
-void PublishPage::bindText(LzInput *input, QString PublishState::*field, bool rebuilds)
+void PublishPage::bindText(LzInput *input, QString PublishDraft::*field, bool rebuilds)
 {
     connect(input, &LzInput::textChanged, this, [this, field, rebuilds](const QString &text) {
         m_state.*field = text;
@@ -301,7 +307,7 @@ void PublishPage::takePending()
         return;
     const QString path = *pendingPublishFile().take();
     m_quiet = true;
-    if (PublishState::isImagePath(path)) {
+    if (PublishDraft::isImagePath(path)) {
         m_state.isNote = true;
         m_state.images = {path};
         m_state.libraryImages = {path};
@@ -343,7 +349,7 @@ void PublishPage::applyTemplate(const TemplateInfo &t)
 void PublishPage::applyTitleRule(const QString &path)
 {
     if (m_title->text().isEmpty())
-        m_title->setText(PublishState::titleFromPath(path));
+        m_title->setText(PublishDraft::titleFromPath(path));
 }
 
 void PublishPage::switchKind(bool isNote)
@@ -467,18 +473,18 @@ void PublishPage::toggleAll()
 void PublishPage::pickAllWithAccounts()
 {
     for (const PlatformInfo &p : m_state.offered())
-        if (!m_state.plats.contains(p.key) && !PublishState::accountsOf(p.key).isEmpty())
+        if (!m_state.plats.contains(p.key) && !PublishDraft::accountsOf(p.key).isEmpty())
             m_state.plats.append(p.key);
     refresh();
 }
 
 QCoro::Task<> PublishPage::pickAccounts(QString key)
 {
-    const QList<AccountInfo> accounts = PublishState::accountsOf(key);
+    const QList<AccountInfo> accounts = PublishDraft::accountsOf(key);
     auto working = std::make_shared<QStringList>(m_state.accountsFor(key));
     QPointer<PublishPage> self(this);
     LzDialogSpec spec;
-    spec.title = PublishState::name(key) + QStringLiteral(" · 选择要发布的账号");
+    spec.title = PublishDraft::name(key) + QStringLiteral(" · 选择要发布的账号");
     spec.child = publishAccountChoice(accounts, working);
     spec.actions = {actionButton(QStringLiteral("取消"), false, LzBtnKind::plain),
                     actionButton(QStringLiteral("确定"), true, LzBtnKind::primary)};
@@ -550,7 +556,7 @@ QCoro::Task<> PublishPage::submit()
     if (m_state.busy)
         co_return;
     const std::optional<Api> client = GatewayState::I().api();
-    if (const std::optional<PublishState::Refusal> r = m_state.refusal(client.has_value())) {
+    if (const std::optional<PublishDraft::Refusal> r = m_state.refusal(client.has_value())) {
         if (r->openAdvanced)
             setAdvancedOpen(true);
         lzToast(this, r->text, true);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/load_gen.h"
-#include "pages/publish_state.h"
+#include "pages/publish_draft.h"
 
 #include <QList>
 #include <QWidget>
@@ -11,6 +11,7 @@
 
 class LzBanner;
 class LzBodyState;
+class LzCardShadows;
 class LzChip;
 class LzField;
 class LzInput;
@@ -34,7 +35,7 @@ public:
     explicit PublishPage(QWidget *parent = nullptr);
     ~PublishPage() override;
 
-    const PublishState &state() const { return m_state; }
+    const PublishDraft &state() const { return m_state; }
 
     // What the user does.
     void switchKind(bool isNote);
@@ -84,7 +85,7 @@ protected:
 private:
     QWidget *buildContent();
     QWidget *editorColumn();
-    void bindText(LzInput *input, QString PublishState::*field, bool rebuilds);
+    void bindText(LzInput *input, QString PublishDraft::*field, bool rebuilds);
     void takePending();
     void takeTemplate();
     void applyTitleRule(const QString &path);
@@ -96,7 +97,7 @@ private:
     void setBusy(bool busy, const QString &progress = {});
     void placeColumns(int width);
 
-    PublishState m_state;
+    PublishDraft m_state;
     LoadGen m_submits;
     bool m_quiet = false; // inputs being set by the page itself: one refresh at the end
     bool m_wide = true;
@@ -104,7 +105,8 @@ private:
     LzBodyState *m_body = nullptr;
     LzBanner *m_banner = nullptr;
     QList<PublishStep *> m_steps;
-    QWidget *m_columns = nullptr;
+    LzCardShadows *m_columns = nullptr;
+    QWidget *m_editorCard = nullptr;
     QBoxLayout *m_columnsLayout = nullptr;
     QWidget *m_templateRow = nullptr;
     QList<LzChip *> m_templateChips;

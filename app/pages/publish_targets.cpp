@@ -3,7 +3,7 @@
 #include "core/engine_records.h"
 #include "core/navigation.h"
 #include "pages/publish_page.h"
-#include "pages/publish_state.h"
+#include "pages/publish_draft.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
@@ -167,9 +167,9 @@ PublishPlatRow::PublishPlatRow(PublishPage *page, const QString &key)
 
 bool PublishPlatRow::picked() const { return m_check->isChecked(); }
 
-void PublishPlatRow::sync(const PlatformInfo &p, const PublishState &s)
+void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
 {
-    const QList<AccountInfo> accounts = PublishState::accountsOf(p.key);
+    const QList<AccountInfo> accounts = PublishDraft::accountsOf(p.key);
     const QStringList chosen = s.accountsFor(p.key);
     const bool picked = s.plats.contains(p.key);
     int waiting = 0;
@@ -218,7 +218,8 @@ PublishTargets::PublishTargets(PublishPage *page) : m_page(page)
     col->setSpacing(14);
 
     // First card: the platforms.
-    auto *first = new LzCard;
+    auto *first = new LzCard(nullptr, {.flat = true});
+    m_cards.append(first);
     m_all = new LzBtn(QStringLiteral("全选"), [this] { m_page->toggleAll(); }, {.kind = LzBtnKind::ghost, .tiny = true});
     first->body()->addWidget(new LzSectionTitle(QStringLiteral("发布到"), QStringLiteral("apps"), m_all, QStringLiteral("第 3 步")));
     auto *rows = new QWidget;
@@ -234,7 +235,8 @@ PublishTargets::PublishTargets(PublishPage *page) : m_page(page)
     col->addWidget(first);
 
     // Second card: what will be sent.
-    auto *second = new LzCard;
+    auto *second = new LzCard(nullptr, {.flat = true});
+    m_cards.append(second);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new LzIcon(QStringLiteral("send"), 16, QColor::fromRgba(Lz::kBrand)));
@@ -266,7 +268,7 @@ PublishTargets::PublishTargets(PublishPage *page) : m_page(page)
     col->addStretch(1);
 }
 
-void PublishTargets::sync(const PublishState &s)
+void PublishTargets::sync(const PublishDraft &s)
 {
     const QList<PlatformInfo> offered = s.offered();
 
@@ -317,7 +319,7 @@ void PublishTargets::sync(const PublishState &s)
             t = new LzTag(QString(), LzTagTone::brand);
             m_tags.insert(key, t);
         }
-        t->setText(PublishState::name(key) + QStringLiteral(" · ") + s.accText(key));
+        t->setText(PublishDraft::name(key) + QStringLiteral(" · ") + s.accText(key));
         tags.append(t);
     }
     for (auto it = m_tags.begin(); it != m_tags.end();) {

@@ -19,7 +19,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 struct AccountInfo;
 struct PlatformInfo;
-struct PublishState;
+struct PublishDraft;
 
 // One platform of the target column: check box, badge, name and account line, and the account
 // button or the way to the account matrix. A tap toggles it, unless it has no account.
@@ -28,7 +28,7 @@ class PublishPlatRow : public PublishBox
     Q_OBJECT
 public:
     PublishPlatRow(PublishPage *page, const QString &key);
-    void sync(const PlatformInfo &p, const PublishState &s);
+    void sync(const PlatformInfo &p, const PublishDraft &s);
 
     QString key() const { return m_key; }
     bool picked() const;
@@ -62,7 +62,7 @@ class PublishTargets : public QWidget
     Q_OBJECT
 public:
     explicit PublishTargets(PublishPage *page);
-    void sync(const PublishState &s);
+    void sync(const PublishDraft &s);
 
     // Rows in the engine's order.
     QList<PublishPlatRow *> rows() const { return m_order; }
@@ -73,9 +73,12 @@ public:
     LzBtn *publishButton() const { return m_publish; }
     QWidget *emptyPick() const { return m_emptyPick; }
     LzEmpty *noPlatforms() const { return m_noPlatforms; }
+    // The two cards (flat: the page draws their shadows).
+    QList<QWidget *> cards() const { return m_cards; }
 
 private:
     PublishPage *m_page;
+    QList<QWidget *> m_cards;
     LzBtn *m_all;
     QVBoxLayout *m_rowBox;
     QHash<QString, PublishPlatRow *> m_rows;

@@ -123,9 +123,11 @@ struct World
         pendingPublishFile().clear();
     }
 
-    PublishPage *open(int width = 1440)
+    // Shown as far as the page can tell, but painted only for the pictures (shadows are slow to draw).
+    PublishPage *open(int width = 1440, bool painted = false)
     {
         page = std::make_unique<PublishPage>();
+        page->setAttribute(Qt::WA_DontShowOnScreen, !painted);
         page->resize(width, 1000);
         page->show();
         QTest::qWait(1);
@@ -682,7 +684,7 @@ private slots:
         page->setAdvancedOpen(true);
         QLineEdit *tid = page->collectionInput()->lineEdit();
         tid->setFocus();
-        QTest::keyClicks(tid, s("合"));
+        QTest::keyClicks(tid, s("x"));
         QCOMPARE(page->collectionInput()->lineEdit(), tid);
         QCOMPARE(page->advancedSection()->summary()->text(), s("已填 1 项"));
         QCOMPARE(page->advancedSection()->warningLines(), QStringList());
@@ -749,7 +751,7 @@ private slots:
             page->removeImage(i);
         QCOMPARE(page->state().images.size(), 3);
         const QStringList before = page->state().images;
-        const int to = PublishState::dropTarget(0, 3);
+        const int to = PublishDraft::dropTarget(0, 3);
         QCOMPARE(to, 2);
         page->moveImage(0, to);
         QCOMPARE(page->state().images, (QStringList{before[1], before[2], before[0]}));
@@ -894,7 +896,7 @@ private slots:
             wgt->grab().save(dir + u'/' + name + QStringLiteral(".png"));
         };
         for (int width : {1440, 900}) {
-            PublishPage *page = w.open(width);
+            PublishPage *page = w.open(width, true);
             page->resize(width, width > 1000 ? 1100 : 1700);
             shoot(page, QStringLiteral("publish_empty_%1").arg(width));
             w.pickVideo(w.file(s("海边日落旅行记录.mp4"), QByteArray(3 * 1024 * 1024, 'x')));
@@ -912,7 +914,7 @@ private slots:
             shoot(page, QStringLiteral("publish_note_%1").arg(width));
         }
         GatewayState::I().reset();
-        PublishPage *page = w.open(1440);
+        PublishPage *page = w.open(1440, true);
         page->resize(1440, 1000);
         shoot(page, s("publish_offline_1440"));
         outcome(GatewayState::I().refresh(true));

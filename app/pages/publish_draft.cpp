@@ -1,4 +1,4 @@
-#include "pages/publish_state.h"
+#include "pages/publish_draft.h"
 
 #include "core/gateway_state.h"
 #include "core/json_read.h"
@@ -13,7 +13,7 @@ bool takesKind(const PlatformInfo &p, bool isNote) { return isNote ? p.note : p.
 
 } // namespace
 
-QList<PlatformInfo> PublishState::offered() const
+QList<PlatformInfo> PublishDraft::offered() const
 {
     QList<PlatformInfo> out;
     for (const PlatformInfo &p : GatewayState::I().platforms())
@@ -22,7 +22,7 @@ QList<PlatformInfo> PublishState::offered() const
     return out;
 }
 
-QList<PlatformInfo> PublishState::pickedPlats() const
+QList<PlatformInfo> PublishDraft::pickedPlats() const
 {
     const QList<PlatformInfo> &all = GatewayState::I().platforms();
     QList<PlatformInfo> out;
@@ -32,19 +32,19 @@ QList<PlatformInfo> PublishState::pickedPlats() const
     return out.isEmpty() ? all : out;
 }
 
-qint64 PublishState::titleMax() const { return plats.isEmpty() ? 0 : caps().titleMax; }
+qint64 PublishDraft::titleMax() const { return plats.isEmpty() ? 0 : caps().titleMax; }
 
-qint64 PublishState::titleMin() const { return plats.isEmpty() ? 0 : caps().titleMin; }
+qint64 PublishDraft::titleMin() const { return plats.isEmpty() ? 0 : caps().titleMin; }
 
-qint64 PublishState::imageMax() const
+qint64 PublishDraft::imageMax() const
 {
     const qint64 max = caps().noteMax;
     return max >= 1 ? max : 18;
 }
 
-bool PublishState::hasMedia() const { return isNote ? !images.isEmpty() : video.has_value(); }
+bool PublishDraft::hasMedia() const { return isNote ? !images.isEmpty() : video.has_value(); }
 
-QList<AccountInfo> PublishState::accountsOf(const QString &key)
+QList<AccountInfo> PublishDraft::accountsOf(const QString &key)
 {
     QList<AccountInfo> out;
     for (const AccountInfo &a : GatewayState::I().accounts())
@@ -53,7 +53,7 @@ QList<AccountInfo> PublishState::accountsOf(const QString &key)
     return out;
 }
 
-QStringList PublishState::accountsFor(const QString &key) const
+QStringList PublishDraft::accountsFor(const QString &key) const
 {
     QStringList names;
     for (const AccountInfo &a : GatewayState::I().accounts())
@@ -69,7 +69,7 @@ QStringList PublishState::accountsFor(const QString &key) const
     return out;
 }
 
-QString PublishState::accText(const QString &key) const
+QString PublishDraft::accText(const QString &key) const
 {
     const QStringList names = accountsFor(key);
     if (names.isEmpty())
@@ -80,7 +80,7 @@ QString PublishState::accText(const QString &key) const
            + QStringLiteral(" 个号");
 }
 
-QString PublishState::name(const QString &key)
+QString PublishDraft::name(const QString &key)
 {
     for (const PlatformInfo &p : GatewayState::I().platforms())
         if (p.key == key)
@@ -88,7 +88,7 @@ QString PublishState::name(const QString &key)
     return key;
 }
 
-int PublishState::targetCount() const
+int PublishDraft::targetCount() const
 {
     int n = 0;
     for (const QString &key : plats)
@@ -96,7 +96,7 @@ int PublishState::targetCount() const
     return n;
 }
 
-PublishState::Advanced PublishState::advanced() const
+PublishDraft::Advanced PublishDraft::advanced() const
 {
     const QList<PlatformInfo> picked = pickedPlats();
     const CapsUnion c(picked);
@@ -124,7 +124,7 @@ PublishState::Advanced PublishState::advanced() const
     return a;
 }
 
-int PublishState::filledCount() const
+int PublishDraft::filledCount() const
 {
     const Advanced a = advanced();
     int n = 0;
@@ -137,7 +137,7 @@ int PublishState::filledCount() const
     return n;
 }
 
-QStringList PublishState::warnings() const
+QStringList PublishDraft::warnings() const
 {
     const QList<PlatformInfo> picked = pickedPlats();
     const Advanced a = advanced();
@@ -157,7 +157,7 @@ QStringList PublishState::warnings() const
     return out;
 }
 
-std::optional<PublishState::Refusal> PublishState::refusal(bool engineConnected) const
+std::optional<PublishDraft::Refusal> PublishDraft::refusal(bool engineConnected) const
 {
     if (!hasMedia())
         return Refusal{isNote ? QStringLiteral("至少加一张图片") : QStringLiteral("请先选择要发布的视频")};
@@ -187,7 +187,7 @@ std::optional<PublishState::Refusal> PublishState::refusal(bool engineConnected)
     return std::nullopt;
 }
 
-PublishPlan PublishState::plan() const
+PublishPlan PublishDraft::plan() const
 {
     const CapsUnion c = caps();
     PublishPlan p;
@@ -216,21 +216,21 @@ PublishPlan PublishState::plan() const
     return p;
 }
 
-QString PublishState::titleFromPath(const QString &path)
+QString PublishDraft::titleFromPath(const QString &path)
 {
     static const QRegularExpression ext(QStringLiteral("\\.[a-z0-9]+$"), QRegularExpression::CaseInsensitiveOption);
     QString fileName = Api::fileNameOf(path);
     return fileName.remove(ext);
 }
 
-bool PublishState::isImagePath(const QString &path)
+bool PublishDraft::isImagePath(const QString &path)
 {
     static const QRegularExpression re(QStringLiteral("\\.(jpg|jpeg|png|webp|bmp|gif)$"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re.match(path).hasMatch();
 }
 
-std::optional<qint64> PublishState::parseTid(const QString &text)
+std::optional<qint64> PublishDraft::parseTid(const QString &text)
 {
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
     static const QRegularExpression hex(QStringLiteral("^([+-]?)0[xX]([0-9a-fA-F]+)$"));
@@ -248,7 +248,7 @@ std::optional<qint64> PublishState::parseTid(const QString &text)
     return std::nullopt;
 }
 
-const QList<PublishState::Preset> &PublishState::biliPresets()
+const QList<PublishDraft::Preset> &PublishDraft::biliPresets()
 {
     static const QList<Preset> presets{{21, "日常"},  {1, "动画"},   {4, "游戏"},   {5, "娱乐"},   {160, "生活"},
                                        {188, "数码"}, {209, "知识"}, {211, "美食"}, {217, "动物圈"}, {234, "运动"}};

@@ -13,7 +13,7 @@
 
 // The draft of the publish editor and everything that follows from it and from the engine state.
 // Plain data: the page keeps one and updates its widgets from it.
-struct PublishState
+struct PublishDraft
 {
     // The texts of the inputs, as typed.
     QString title;
