@@ -26,11 +26,7 @@ LzText *grey(const QString &t, qreal size = 12, int maxLines = 1)
     return new LzText(t, {.size = size, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = maxLines});
 }
 
-void setShown(QWidget *w, bool shown)
-{
-    if (w->isVisibleTo(w->parentWidget()) != shown)
-        w->setVisible(shown);
-}
+void setShown(QWidget *w, bool shown) { publishSetShown(w, shown); }
 
 } // namespace
 
@@ -227,6 +223,7 @@ void PublishAdvanced::sync(const PublishDraft &s)
         auto *line = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kWarning), .maxLines = 0});
         m_warningBox->addWidget(line);
         m_warnings.append(line);
+        publishRelayout(m_body);
     }
     for (int i = 0; i < m_warnings.size(); ++i) {
         if (i < warnings.size())

@@ -4,9 +4,29 @@
 #include "ui/lz_icons.h"
 
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+
+void publishRelayout(QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (QLayout *l = w->layout())
+            l->invalidate();
+        w->updateGeometry();
+        if (w->isWindow())
+            break;
+    }
+}
+
+void publishSetShown(QWidget *w, bool shown)
+{
+    if (w->isVisibleTo(w->parentWidget()) == shown)
+        return;
+    w->setVisible(shown);
+    publishRelayout(w->parentWidget());
+}
 
 PublishCheck::PublishCheck(bool checked, QWidget *parent) : QWidget(parent), m_checked(checked)
 {

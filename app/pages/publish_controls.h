@@ -10,6 +10,12 @@ class LzText;
 
 // Small controls of the publish editor that the kit does not have yet.
 
+// Forgets the cached sizes from w up to its window, after rows inside w came, went or changed
+// visibility: nested layouts whose height follows their width keep stale heights otherwise.
+void publishRelayout(QWidget *w);
+// Shows or hides w, and relayouts around it when that changed anything.
+void publishSetShown(QWidget *w, bool shown);
+
 // A 17 x 17 rounded check box: filled brand with a white check when ticked, else white with a grey
 // outline. It only draws; the row around it takes the clicks.
 class PublishCheck : public QWidget

@@ -212,18 +212,20 @@ void PublishAddTile::mouseReleaseEvent(QMouseEvent *e)
 
 PublishMediaZone::PublishMediaZone(PublishPage *page) : m_page(page)
 {
-    m_stack = new QStackedLayout(this);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(buildVideo());
-    m_stack->addWidget(buildStrip());
+    // One of the two shows; a hidden one takes no room.
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(buildVideo());
+    col->addWidget(buildStrip());
 }
 
 QWidget *PublishMediaZone::buildVideo()
 {
     auto pick = [this] { m_page->pickFile(); };
     auto *holder = new QWidget;
-    m_videoStack = new QStackedLayout(holder);
-    m_videoStack->setContentsMargins(0, 0, 0, 0);
+    auto *stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
 
     auto *empty = new ClickBox(pick, QColor::fromRgba(Lz::kPage), QColor::fromRgba(Lz::kBrandOutline));
     empty->setFixedHeight(kRowHeight);
@@ -234,7 +236,8 @@ QWidget *PublishMediaZone::buildVideo()
     ecol->addWidget(new LzIcon(QStringLiteral("add"), 24, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignHCenter);
     ecol->addWidget(text(QStringLiteral("选择视频文件"), 13.5, Lz::kBrand, 500), 0, Qt::AlignHCenter);
     ecol->addWidget(text(QStringLiteral("也可以从「内容库」里已有素材直接选"), 12, Lz::kMutedText), 0, Qt::AlignHCenter);
-    m_videoStack->addWidget(empty);
+    stack->addWidget(empty);
+    m_videoEmpty = empty;
 
     auto *chosen = new ClickBox(pick, QColor::fromRgba(Lz::kBrandTint), QColor::fromRgba(Lz::kBrandOutline));
     chosen->setFixedHeight(84);
@@ -252,7 +255,9 @@ QWidget *PublishMediaZone::buildVideo()
     texts->addStretch();
     row->addLayout(texts, 1);
     row->addWidget(new LzBtn(QStringLiteral("更换"), pick, {.kind = LzBtnKind::ghost, .tiny = true}));
-    m_videoStack->addWidget(chosen);
+    stack->addWidget(chosen);
+    chosen->hide();
+    m_videoChosen = chosen;
     m_videoTile = holder;
     return holder;
 }
@@ -303,9 +308,11 @@ PublishAddTile *PublishMediaZone::addTile() const { return m_order.isEmpty() ? m
 
 void PublishMediaZone::sync(const PublishDraft &s)
 {
-    m_stack->setCurrentIndex(s.isNote ? 1 : 0);
+    publishSetShown(m_videoTile, !s.isNote);
+    publishSetShown(m_strip, s.isNote);
     if (!s.isNote) {
-        m_videoStack->setCurrentIndex(s.video ? 1 : 0);
+        publishSetShown(m_videoEmpty, !s.video);
+        publishSetShown(m_videoChosen, s.video.has_value());
         if (s.video) {
             m_videoName->setText(Api::fileNameOf(*s.video));
             m_videoSize->setText(s.videoSize ? QString::number(double(*s.videoSize) / 1024 / 1024, 'f', 1)
@@ -351,6 +358,7 @@ void PublishMediaZone::sync(const PublishDraft &s)
         }
         m_order = order;
         m_row->adjustSize();
+        publishRelayout(m_strip);
     }
     for (int i = 0; i < m_order.size(); ++i)
         m_order[i]->setPosition(i + 1);

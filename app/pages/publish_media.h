@@ -97,10 +97,10 @@ private:
     QWidget *buildStrip();
 
     PublishPage *m_page;
-    QStackedLayout *m_stack;
     // video
     QWidget *m_videoTile = nullptr;
-    QStackedLayout *m_videoStack = nullptr;
+    QWidget *m_videoEmpty = nullptr;
+    QWidget *m_videoChosen = nullptr;
     LzText *m_videoName = nullptr;
     LzText *m_videoSize = nullptr;
     // strip

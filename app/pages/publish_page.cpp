@@ -52,11 +52,7 @@ LzBtn *actionButton(const QString &label, bool value, LzBtnKind kind)
     return LzDialog::action(label, value, options);
 }
 
-void setShown(QWidget *w, bool shown)
-{
-    if (w->isVisibleTo(w->parentWidget()) != shown)
-        w->setVisible(shown);
-}
+void setShown(QWidget *w, bool shown) { publishSetShown(w, shown); }
 
 } // namespace
 

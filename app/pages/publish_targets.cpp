@@ -30,11 +30,7 @@ LzText *grey(const QString &t, qreal size = 12, int maxLines = 0)
     return new LzText(t, {.size = size, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = maxLines, .lineHeight = 1.5});
 }
 
-void setShown(QWidget *w, bool shown)
-{
-    if (w->isVisibleTo(w->parentWidget()) != shown)
-        w->setVisible(shown);
-}
+void setShown(QWidget *w, bool shown) { publishSetShown(w, shown); }
 
 // A small round dot in one colour.
 class Dot : public QWidget
@@ -302,6 +298,7 @@ void PublishTargets::sync(const PublishDraft &s)
             order[i]->show();
         }
         m_order = order;
+        publishRelayout(m_rowBox->parentWidget());
     }
     setShown(m_noPlatforms, offered.isEmpty());
     setShown(m_all, !offered.isEmpty());
@@ -340,6 +337,7 @@ void PublishTargets::sync(const PublishDraft &s)
             t->show();
         }
         m_tagOrder = tags;
+        publishRelayout(m_tagBox);
     }
     setShown(m_tagBox, !s.plats.isEmpty());
     setShown(m_emptyPick, s.plats.isEmpty());
