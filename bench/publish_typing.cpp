@@ -51,10 +51,12 @@ int main(int argc, char **argv)
     QLineEdit *edit = page.titleInput()->lineEdit();
     edit->setText(QString());
     edit->setFocus();
+    double keyMs = 0;
     auto keystroke = [&](QChar c) {
         QElapsedTimer t;
         t.start();
         QTest::keyClick(edit, c.toLatin1());
+        keyMs += double(t.nsecsElapsed()) / 1e6;
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         return double(t.nsecsElapsed()) / 1e6;
@@ -64,6 +66,7 @@ int main(int argc, char **argv)
     edit->setText(QString());
     QCoreApplication::processEvents();
 
+    keyMs = 0;
     std::vector<double> ms;
     for (int i = 0; i < 200; ++i)
         ms.push_back(keystroke(QChar(u'a' + i % 26)));
@@ -73,6 +76,7 @@ int main(int argc, char **argv)
     std::printf("publish typing (11 platforms, 200 accounts, %d picked, 200 keystrokes): median %.3f ms, p90 %.3f ms, "
                 "max %.3f ms (limit 4.00)\n",
                 int(page.state().plats.size()), median, p90, ms.back());
+    std::printf("publish typing: key event and updates %.3f ms on average, the rest layout and paint\n", keyMs / 200);
     std::printf("publish typing: %s\n", median <= 4.0 ? "PASS" : "FAIL");
     return median <= 4.0 ? 0 : 1;
 }

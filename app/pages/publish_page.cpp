@@ -28,6 +28,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -174,6 +175,8 @@ QWidget *PublishPage::editorColumn()
     body->addWidget(new LzField(QStringLiteral("内容类型"), kinds));
 
     m_counter = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .align = Qt::AlignCenter});
+    // A fixed size: its text changes with every keystroke, and a fixed widget relayouts nothing.
+    m_counter->setFixedSize(QFontMetrics(Lz::font(12)).horizontalAdvance(QStringLiteral("0000/000")) + 4, 20);
     m_title = lzInput(QStringLiteral("一句话说清这条内容讲什么"), {.suffix = m_counter});
     m_titleField = new LzField(QStringLiteral("标题"), m_title, QStringLiteral(" "), true);
     body->addWidget(m_titleField);
