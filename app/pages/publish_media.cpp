@@ -336,26 +336,9 @@ void PublishMediaZone::sync(const PublishDraft &s)
         }
         order.append(t);
     }
-    for (auto it = m_thumbs.begin(); it != m_thumbs.end();) {
-        if (!s.images.contains(it.key())) {
-            it.value()->deleteLater();
-            it.value()->hide();
-            m_rowLayout->removeWidget(it.value());
-            it = m_thumbs.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    publishDropRows(m_thumbs, order, m_rowLayout);
     if (order != m_order) {
-        for (int i = 0; i < order.size(); ++i) {
-            const int at = m_rowLayout->indexOf(order[i]);
-            if (at != i) {
-                if (at >= 0)
-                    m_rowLayout->removeWidget(order[i]);
-                m_rowLayout->insertWidget(i, order[i], 0, Qt::AlignTop);
-            }
-            order[i]->show();
-        }
+        publishPlaceRows(m_rowLayout, order, Qt::AlignTop);
         m_order = order;
         m_row->adjustSize();
         publishRelayout(m_strip);

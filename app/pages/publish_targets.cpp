@@ -279,24 +279,9 @@ void PublishTargets::sync(const PublishDraft &s)
         r->sync(p, s);
         order.append(r);
     }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!order.contains(it.value())) {
-            m_rowBox->removeWidget(it.value());
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    publishDropRows(m_rows, order, m_rowBox);
     if (order != m_order) {
-        for (int i = 0; i < order.size(); ++i) {
-            if (m_rowBox->indexOf(order[i]) != i) {
-                m_rowBox->removeWidget(order[i]);
-                m_rowBox->insertWidget(i, order[i]);
-            }
-            order[i]->show();
-        }
+        publishPlaceRows(m_rowBox, order);
         m_order = order;
         publishRelayout(m_rowBox->parentWidget());
     }
@@ -319,16 +304,7 @@ void PublishTargets::sync(const PublishDraft &s)
         t->setText(PublishDraft::name(key) + QStringLiteral(" · ") + s.accText(key));
         tags.append(t);
     }
-    for (auto it = m_tags.begin(); it != m_tags.end();) {
-        if (!tags.contains(it.value())) {
-            flow->removeWidget(it.value());
-            it.value()->deleteLater();
-            it.value()->hide();
-            it = m_tags.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    publishDropRows(m_tags, tags, flow);
     if (tags != m_tagOrder) {
         for (LzTag *t : tags)
             flow->removeWidget(t);
