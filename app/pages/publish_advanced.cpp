@@ -73,7 +73,7 @@ PublishAdvanced::PublishAdvanced(PublishPage *page) : m_page(page)
                               {.kind = LzBtnKind::ghost, .tiny = true});
     coverRow->addWidget(m_coverRemove);
     m_coverPick = new LzBtn(QStringLiteral("选封面"), [this] { m_page->pickCover(); },
-                            {.icon = QStringLiteral("image"), .kind = LzBtnKind::soft, .tiny = true});
+                            {.kind = LzBtnKind::soft, .tiny = true});
     coverRow->addWidget(m_coverPick);
     body->addWidget(m_coverRow);
 

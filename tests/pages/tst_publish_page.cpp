@@ -296,6 +296,9 @@ private slots:
         page->moveImage(2, 0); // c first
         w.type(page->titleInput(), s("三张图"));
         w.type(page->descInput(), s("正文"));
+        page->setScheduled(true);
+        w.type(page->scheduleInput(), s(" 2026-12-20 18:30 "));
+        page->setOriginality(s("reprint"));
         page->togglePlat(s("xiaohongshu"));
         page->togglePlat(s("douyin"));
         w.chooseAccounts(s("douyin"), {s("抖音二号")});
@@ -314,12 +317,14 @@ private slots:
                                         s("正在提交 2 个平台…")}));
         const QByteArray expected = QByteArray(
             R"({"file":"","images":["/engine/uploads/c.png","/engine/uploads/a.png","/engine/uploads/b.png"],)"
-            R"("title":"三张图","description":"正文","tags":[],"kind":"note","schedule":"","cover":"",)"
-            R"("collection":"","category":"","originality":"original","short_title":"","draft":false,)"
+            R"("title":"三张图","description":"正文","tags":[],"kind":"note","schedule":"2026-12-20 18:30","cover":"",)"
+            R"("collection":"","category":"","originality":"reprint","short_title":"","draft":false,)"
             R"("targets":[{"platform":"xiaohongshu","account":"红薯","category":""},)"
             R"({"platform":"douyin","account":"抖音二号","category":""}]})");
         QCOMPARE(w.engine.last(s("/api/publish"))->body, expected);
         QCOMPARE(page->state().isNote, true);
+        QCOMPARE(page->state().originality, s("reprint")); // kept for the life of the page
+        QVERIFY(!page->state().scheduled);
     }
 
     // Each refusal in its order: every case passes the checks before it and fails its own.
@@ -551,7 +556,15 @@ private slots:
     void handOverWhileOpen()
     {
         World w;
+        for (const char *name : {"一", "二", "三", "四", "五"})
+            w.engine.templates.append(QJsonObject{{"id", s(name)}, {"name", s(name)}, {"title", s("标题") + s(name)}});
         PublishPage *page = w.open();
+        // The first four templates of the store, loaded after the first frame, as chips.
+        QVERIFY(QTest::qWaitFor([&] { return buttonLabelled(page, s("四")) || visibleButton(page, s("四")); }, 5000));
+        QVERIFY(!visibleButton(page, s("五")));
+        visibleButton(page, s("二"))->click();
+        QCOMPARE(page->titleInput()->text(), s("标题二"));
+        page->titleInput()->setText(QString());
         w.type(page->titleInput(), s("已有标题"));
         pendingPublishFile().set(QString());
         QVERIFY(!pendingPublishFile().isNull());
