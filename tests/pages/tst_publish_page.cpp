@@ -940,6 +940,11 @@ private slots:
         shoot(openDialog(), s("publish_warnings_1440"));
         buttonLabelled(openDialog(), s("知道了"))->click();
         outcome(std::move(task));
+        auto choice = page->pickAccounts(s("douyin"));
+        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 5000));
+        shoot(openDialog(), s("publish_accounts_1440"));
+        buttonLabelled(openDialog(), s("取消"))->click();
+        outcome(std::move(choice));
     }
 };
 
