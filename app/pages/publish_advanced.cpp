@@ -171,7 +171,9 @@ void PublishAdvanced::sync(const PublishDraft &s)
     const int filled = s.filledCount();
     const QStringList warnings = s.warnings();
     m_summary->setText(filled == 0 ? QStringLiteral("封面 / 合集 / 分区") : QStringLiteral("已填 %1 项").arg(filled));
-    m_arrow->setName(s.advancedOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
+    const QString arrow = s.advancedOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more");
+    if (m_arrow->name() != arrow)
+        m_arrow->setName(arrow);
     setShown(m_body, s.advancedOpen);
     if (!s.advancedOpen)
         return;

@@ -2,6 +2,7 @@
 
 #include "ui/lz.h"
 #include "ui/lz_icons.h"
+#include "ui/lz_text.h"
 
 #include <QFontMetricsF>
 #include <QLayout>
@@ -18,6 +19,12 @@ void publishRelayout(QWidget *w)
         if (w->isWindow())
             break;
     }
+}
+
+void publishSetColor(LzText *text, QColor color)
+{
+    if (text->color() != color)
+        text->setColor(color);
 }
 
 void publishSetShown(QWidget *w, bool shown)

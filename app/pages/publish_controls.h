@@ -19,6 +19,9 @@ void publishRelayout(QWidget *w);
 // Shows or hides w, and relayouts around it when that changed anything.
 void publishSetShown(QWidget *w, bool shown);
 
+// Sets a text's colour only when it differs, so an update that changed nothing paints nothing.
+void publishSetColor(LzText *text, QColor color);
+
 // Rows kept by key: drops (from the map and the layout) every row that is not in keep.
 template <class W>
 void publishDropRows(QHash<QString, W *> &rows, const QList<W *> &keep, QLayout *layout)

@@ -273,7 +273,7 @@ void PublishPage::refreshTitleLimits()
         return;
     m_counter->setText(QStringLiteral("%1/%2").arg(len).arg(max));
     const bool bad = len > max || (min > 0 && len > 0 && len < min);
-    m_counter->setColor(QColor::fromRgba(bad ? Lz::kDanger : Lz::kMutedText));
+    publishSetColor(m_counter, QColor::fromRgba(bad ? Lz::kDanger : Lz::kMutedText));
     QString h = QStringLiteral("所选平台最多 %1 字").arg(max);
     if (min >= 1)
         h += QStringLiteral("，最少 %1 字").arg(min);

@@ -179,13 +179,13 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
     m_name->setText(p.name);
     if (m_bare) {
         m_status->setText(QStringLiteral("未登录账号"));
-        m_status->setColor(QColor::fromRgba(Lz::kDanger));
+        publishSetColor(m_status, QColor::fromRgba(Lz::kDanger));
     } else if (waiting == 0) {
         m_status->setText(QStringLiteral("%1/%2 个号 · ").arg(chosen.size()).arg(accounts.size()) + s.accText(p.key));
-        m_status->setColor(QColor::fromRgba(Lz::kMutedText));
+        publishSetColor(m_status, QColor::fromRgba(Lz::kMutedText));
     } else {
         m_status->setText(QStringLiteral("%1/%2 个号 · %3 个登录态待检").arg(chosen.size()).arg(accounts.size()).arg(waiting));
-        m_status->setColor(QColor::fromRgba(Lz::kWarning));
+        publishSetColor(m_status, QColor::fromRgba(Lz::kWarning));
     }
     const QString accountsLabel = QStringLiteral("%1/%2 个号").arg(chosen.size()).arg(accounts.size());
     if (m_accounts->text() != accountsLabel)
@@ -193,7 +193,8 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
     setShown(m_accounts, accounts.size() > 1);
     setShown(m_login, m_bare);
     m_fade->setOpacity(m_bare ? 0.55 : 1.0);
-    setCursor(m_bare ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (cursor().shape() != (m_bare ? Qt::ArrowCursor : Qt::PointingHandCursor))
+        setCursor(m_bare ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setAccessibleName(p.name);
     if (picked)
         setColors(QColor::fromRgba(Lz::kBrandTint), QColor::fromRgba(kPickedBorder), 1.3);
