@@ -1,5 +1,6 @@
 #include "pages/lz_nav_item.h"
 
+#include "pages/distribute_page.h"
 #include "pages/publish_page.h"
 
 namespace {
@@ -24,7 +25,7 @@ LzNavItem item(const char *key, const char *title, const char *icon, const char 
 const QList<LzNavItem> &LzNavItem::topItems()
 {
     static const QList<LzNavItem> items{
-        item("distribute", "一键发布", "bolt", "发布", notBuilt),
+        item("distribute", "一键发布", "bolt", "发布", screen<DistributePage>),
         item("publish", "矩阵发布", "send", "发布", screen<PublishPage>),
         item("accounts", "账号矩阵", "people_alt", "发布", notBuilt),
         item("chat", "创客聊天室", "chat_bubble_outline", "内容", notBuilt, "chat_bubble"),

@@ -191,6 +191,31 @@ private slots:
         QCOMPARE(body.current(), content);
         QCOMPARE(body.mode(), LzBodyMode::content);
     }
+
+    // With LANZO_SHOTS_DIR set: each state rendered at a wide and a narrow width.
+    void shots()
+    {
+        const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
+        if (dir.isEmpty())
+            QSKIP("LANZO_SHOTS_DIR not set");
+        for (int width : {1100, 640}) {
+            LzBodyState body(new QLabel(QStringLiteral("内容")));
+            body.resize(width, 700);
+            body.show();
+            const auto save = [&](const char *name) {
+                body.grab().save(QStringLiteral("%1/body_%2_%3.png").arg(dir, QString::fromUtf8(name)).arg(width));
+            };
+            body.showLoading();
+            save("loading");
+            body.showError(QStringLiteral("加载失败：连不上网关"), [] {});
+            save("error");
+            body.showEmpty(QStringLiteral("还没有模板"), QStringLiteral("新建一个模板，发布时一键套用"));
+            save("empty");
+            body.showOffline({.title = QStringLiteral("模板库要等引擎"), .message = QStringLiteral("模板存在引擎里。"),
+                              .steps = LzOffline::standardSteps(), .features = {QStringLiteral("模板库")}});
+            save("offline");
+        }
+    }
 };
 
 QTEST_MAIN(TestBodyState)
