@@ -1,7 +1,9 @@
 #include "pages/lz_nav_item.h"
 
+#include "pages/accounts_page.h"
 #include "pages/distribute_page.h"
 #include "pages/publish_page.h"
+#include "pages/tasks_page.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ const QList<LzNavItem> &LzNavItem::topItems()
     static const QList<LzNavItem> items{
         item("distribute", "一键发布", "bolt", "发布", screen<DistributePage>),
         item("publish", "矩阵发布", "send", "发布", screen<PublishPage>),
-        item("accounts", "账号矩阵", "people_alt", "发布", notBuilt),
+        item("accounts", "账号矩阵", "people_alt", "发布", screen<AccountsPage>),
         item("chat", "创客聊天室", "chat_bubble_outline", "内容", notBuilt, "chat_bubble"),
         item("mall", "岚舟坊", "storefront", "交易", notBuilt),
     };
@@ -39,7 +41,7 @@ const QList<LzNavItem> &LzNavItem::sideItems()
     static const QList<LzNavItem> items{
         item("overview", "综合数据面板", "dashboard", "概览", notBuilt),
         item("analytics", "数据看板", "insights", "概览", notBuilt),
-        item("tasks", "任务中心", "task_alt", "概览", notBuilt),
+        item("tasks", "任务中心", "task_alt", "概览", screen<TasksPage>),
         item("community", "社区交流", "forum", "内容", notBuilt),
         item("needs", "需求对接", "campaign", "内容", notBuilt),
         item("museum", "失败博物馆", "account_balance", "内容", notBuilt),

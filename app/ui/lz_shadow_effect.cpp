@@ -133,10 +133,32 @@ void LzShadowEffect::draw(QPainter *painter)
     const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
     painter->save();
     if (m_color.alpha() > 0 && box.width() > 0 && box.height() > 0) {
+        // A large box takes the shadow of a small one with the same corners, its edges stretched:
+        // a card repainted for a change inside it then blurs nothing again.
+        const QSize size = box.size().toSize();
+        const int edge = int(std::ceil(m_radius)) + 2 * padFor(m_blur);
+        const QPointF at(box.left(), box.top() + m_dy - m_lift);
         int pad = 0;
-        const QImage shadow =
-            shadowImage(box.size().toSize(), m_radius, m_blur, m_color.rgba(), &pad);
-        painter->drawImage(QPointF(box.left() - pad, box.top() - pad + m_dy - m_lift), shadow);
+        if (size.width() > 2 * edge + 1 && size.height() > 2 * edge + 1) {
+            const QImage small = shadowImage(QSize(2 * edge + 1, 2 * edge + 1), m_radius, m_blur, m_color.rgba(), &pad);
+            const int m = edge + pad;
+            const QRectF target(at.x() - pad, at.y() - pad, size.width() + 2 * pad, size.height() + 2 * pad);
+            const QRectF src(small.rect());
+            const qreal cw = target.width() - 2 * m;
+            const qreal ch = target.height() - 2 * m;
+            const qreal xs[] = {target.left(), target.left() + m, target.right() - m};
+            const qreal ys[] = {target.top(), target.top() + m, target.bottom() - m};
+            const qreal ws[] = {qreal(m), cw, qreal(m)};
+            const qreal hs[] = {qreal(m), ch, qreal(m)};
+            const qreal sx[] = {src.left(), src.left() + m, src.right() - m};
+            const qreal sw[] = {qreal(m), src.width() - 2 * m, qreal(m)};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    painter->drawImage(QRectF(xs[c], ys[r], ws[c], hs[r]), small, QRectF(sx[c], sx[r], sw[c], sw[r]));
+        } else {
+            const QImage shadow = shadowImage(size, m_radius, m_blur, m_color.rgba(), &pad);
+            painter->drawImage(QPointF(at.x() - pad, at.y() - pad), shadow);
+        }
     }
     painter->drawPixmap(offset + QPoint(0, int(std::lround(-m_lift))), source);
     painter->restore();

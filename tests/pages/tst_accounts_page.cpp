@@ -1,0 +1,768 @@
+// The account matrix against the fake engine: figures, chips and rows for a small fixture, checks,
+// removal and group edits with the requests they send, and leaving the page while they run.
+#include "core/engine_records.h"
+#include "core/gateway_state.h"
+#include "core/http_call.h"
+#include "pages/accounts_page.h"
+#include "ui/lz_banner.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_chip.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_empty.h"
+#include "ui/lz_field.h"
+#include "ui/lz_input.h"
+#include "ui/lz_tag.h"
+#include "ui/lz_text.h"
+#include "ui/lz_toast.h"
+
+#include "fakes/await.h"
+#include "fakes/engine_screen.h"
+#include "fakes/fake_engine.h"
+#include "fakes/test_env.h"
+#include "fakes/ui_find.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QPointer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+// Douyin, Kuaishou and Bilibili as the engine lists them; three accounts on the first two, and with
+// oddNames two more Douyin accounts whose names need encoding in a path.
+void seed(FakeEngine &fake, bool oddNames = false)
+{
+    const QList<QJsonObject> builtin = builtinPlatformObjects();
+    fake.platforms = {builtin[0], builtin[3], builtin[4]};
+    fake.accounts.clear();
+    fake.addAccount(u8("douyin"), u8("main"), true);
+    fake.accounts.last().insert(u8("group"), u8("矩阵A"));
+    fake.accounts.last().insert(u8("login_at"), u8("2026-12-01 08:30:00"));
+    fake.addAccount(u8("douyin"), u8("主号"), false);
+    fake.accounts.last().insert(u8("login_at"), u8("12-01"));
+    fake.addAccount(u8("kuaishou"), u8("k1"), true);
+    fake.accounts.last().insert(u8("group"), u8("备用"));
+    if (oddNames) {
+        fake.addAccount(u8("douyin"), u8("a b"));
+        fake.addAccount(u8("douyin"), u8("a?b"));
+    }
+}
+
+struct Shown
+{
+    Shown(int w = 1200, int h = 900)
+    {
+        page->resize(w, h);
+        page->show();
+    }
+    ~Shown() { delete page; }
+    QPointer<AccountsPage> page = new AccountsPage;
+    AccountsPage *operator->() const { return page; }
+};
+
+QStringList texts(QWidget *root)
+{
+    QStringList out;
+    if (root)
+        for (LzText *t : root->findChildren<LzText *>())
+            if (!t->isHidden())
+                out << t->text();
+    return out;
+}
+
+QStringList tags(QWidget *root)
+{
+    QStringList out;
+    if (root)
+        for (LzTag *t : root->findChildren<LzTag *>())
+            out << t->text();
+    return out;
+}
+
+// "value label #colour" of one figure.
+QString stat(AccountsPage *page, const QString &label)
+{
+    for (QWidget *w : page->findChildren<QWidget *>())
+        if (w->accessibleName() == label)
+            if (auto *v = w->findChild<LzText *>(QStringLiteral("statValue")))
+                return v->text() + u' ' + v->color().name(QColor::HexRgb);
+    return {};
+}
+
+QString chips(AccountsPage *page)
+{
+    QStringList out;
+    for (LzChip *c : page->findChildren<LzChip *>())
+        out << c->text() + c->countText() + (c->isSelected() ? u8("*") : QString());
+    return out.join(u',');
+}
+
+LzBtn *button(QWidget *root, const QString &label)
+{
+    return root ? buttonLabelled(root, label) : nullptr;
+}
+
+QString lastToast(QWidget *w)
+{
+    LzToast *t = LzToast::current(w->window());
+    return t ? (t->isError() ? u8("!") : QString()) + t->text() : QString();
+}
+
+QStringList paths(const FakeEngine &fake)
+{
+    QStringList out;
+    for (const RecordedRequest &r : fake.requests())
+        out << QString::fromLatin1(r.method) + u' ' + r.path;
+    return out;
+}
+
+} // namespace
+
+class TestAccountsPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        GatewayState::I().resetForTest();
+        AccountsPage::setTimingsForTest({.checkPoll = 20ms, .checkPolls = 90, .checkAllWait = 20ms, .checkAllRounds = 10});
+    }
+    void cleanup()
+    {
+        QVERIFY(engineSettled());
+        QTest::qWait(50);
+        QVERIFY(engineSettled());
+        AccountsPage::setTimingsForTest({});
+        GatewayState::I().resetForTest();
+    }
+
+    void defaultTimings()
+    {
+        AccountsPage::setTimingsForTest({});
+        QCOMPARE(AccountsPage::timings().checkPoll, 1000ms);
+        QCOMPARE(AccountsPage::timings().checkPolls, 90);
+        QCOMPARE(AccountsPage::timings().checkAllWait, 3000ms);
+        QCOMPARE(AccountsPage::timings().checkAllRounds, 10);
+    }
+
+    void figuresChipsAndRows()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        QCOMPARE(stat(page.page, u8("账号总数")), u8("3 #6d5ce8"));
+        QCOMPARE(stat(page.page, u8("登录有效")), u8("2 #12b76a"));
+        QCOMPARE(stat(page.page, u8("待处理")), u8("1 #f79009"));
+        // Groups sorted by character codes, then the ungrouped chip.
+        QCOMPARE(chips(page.page), u8("全部3*,备用1,矩阵A1,未分组1"));
+        QVERIFY(button(page.page, u8("批量巡检")));
+
+        QCOMPARE(page->shownPlatforms(), (QStringList{u8("douyin"), u8("kuaishou"), u8("bilibili")}));
+        QCOMPARE(page->shownAccounts(), (QStringList{u8("douyin/main"), u8("douyin/主号"), u8("kuaishou/k1")}));
+        QWidget *douyin = page->platformRow(u8("douyin"));
+        QVERIFY(tags(douyin).contains(u8("2 个账号")));
+        QCOMPARE(texts(douyin->findChild<QWidget *>(QStringLiteral("caps"))),
+                 (QStringList{u8("视频"), u8("图文 18 张"), u8("封面"), u8("合集"), u8("定时")}));
+        QCOMPARE(texts(page->platformRow(u8("bilibili"))->findChild<QWidget *>(QStringLiteral("caps"))),
+                 (QStringList{u8("视频"), u8("封面"), u8("定时"), u8("必选分区")}));
+        QVERIFY(tags(page->platformRow(u8("bilibili"))).contains(u8("未接入")));
+        QVERIFY(texts(page->platformRow(u8("bilibili"))).contains(u8("第一次用，点「扫码登录」用平台 App 扫一下就行。")));
+        for (LzTag *t : douyin->findChildren<LzTag *>())
+            if (t->text() == u8("2 个账号"))
+                QVERIFY(t->tone() == LzTagTone::orange);
+        for (LzTag *t : page->platformRow(u8("kuaishou"))->findChildren<LzTag *>())
+            if (t->text() == u8("1 个账号"))
+                QVERIFY(t->tone() == LzTagTone::green);
+
+        QWidget *main = page->accountRow(u8("douyin"), u8("main"));
+        QCOMPARE(texts(main), (QStringList{u8("main"), u8("登录于 2026-12-01")}));
+        QCOMPARE(tags(main), (QStringList{u8("矩阵A"), u8("有效")}));
+        QWidget *second = page->accountRow(u8("douyin"), u8("主号"));
+        QCOMPARE(texts(second), (QStringList{u8("主号"), u8("登录于 12-01")}));
+        QCOMPARE(tags(second), (QStringList{u8("待校验")}));
+        QVERIFY(!texts(page.page).contains(u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
+    }
+
+    void groupFilter_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("platforms");
+        QTest::addColumn<QStringList>("accounts");
+        QTest::newRow("ungrouped") << u8("未分组") << u8("#none") << QStringList{u8("douyin"), u8("bilibili")}
+                                   << QStringList{u8("douyin/主号")};
+        QTest::newRow("one group") << u8("矩阵A") << u8("矩阵A") << QStringList{u8("douyin"), u8("bilibili")}
+                                   << QStringList{u8("douyin/main")};
+        QTest::newRow("other group") << u8("备用") << u8("备用") << QStringList{u8("kuaishou"), u8("bilibili")}
+                                     << QStringList{u8("kuaishou/k1")};
+    }
+
+    void groupFilter()
+    {
+        QFETCH(QString, chip);
+        QFETCH(QString, group);
+        QFETCH(QStringList, platforms);
+        QFETCH(QStringList, accounts);
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        for (LzChip *c : page->findChildren<LzChip *>())
+            if (c->text() == chip) {
+                c->click();
+                break;
+            }
+        QCOMPARE(page->group(), group);
+        QCOMPARE(page->shownPlatforms(), platforms);
+        QCOMPARE(page->shownAccounts(), accounts);
+        QVERIFY(chips(page.page).contains(chip + QString::number(accounts.size()) + u8("*")));
+        for (LzChip *c : page->findChildren<LzChip *>())
+            if (c->text() == u8("全部")) {
+                c->click();
+                break;
+            }
+        QCOMPARE(page->shownAccounts().size(), 3);
+    }
+
+    // The group of the filter disappears: every platform with accounts goes, no chip is selected.
+    void vanishedGroup()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        page->setGroup(u8("备用"));
+        fake.findAccount(u8("kuaishou"), u8("k1"))->insert(u8("group"), u8("矩阵A"));
+        outcome(GatewayState::I().refresh(true));
+        QCOMPARE(page->shownPlatforms(), QStringList{u8("bilibili")});
+        QVERIFY(!chips(page.page).contains(u8("*")));
+    }
+
+    void capabilities_data()
+    {
+        QTest::addColumn<QJsonObject>("platform");
+        QTest::addColumn<QStringList>("labels");
+        auto p = [](std::initializer_list<QPair<QString, QJsonValue>> extra) {
+            QJsonObject o{{u8("key"), u8("x")}};
+            for (const auto &[k, v] : extra)
+                o.insert(k, v);
+            return o;
+        };
+        QTest::newRow("none") << p({}) << QStringList{};
+        QTest::newRow("note without limit") << p({{u8("note"), true}}) << QStringList{u8("图文")};
+        QTest::newRow("note with limit") << p({{u8("note"), true}, {u8("note_max"), 9}}) << QStringList{u8("图文 9 张")};
+        QTest::newRow("all, other key's category")
+            << p({{u8("video"), true}, {u8("note"), true}, {u8("note_max"), 1}, {u8("thumb"), true},
+                  {u8("collection"), true}, {u8("schedule"), true}, {u8("draft"), true}, {u8("short_title"), true},
+                  {u8("category"), u8("cat")}})
+            << QStringList{u8("视频"), u8("图文 1 张"), u8("封面"), u8("合集"), u8("定时"), u8("草稿"), u8("短标题"), u8("分区")};
+        QTest::newRow("bilibili category")
+            << QJsonObject{{u8("key"), u8("bilibili")}, {u8("category"), u8("tid")}} << QStringList{u8("必选分区")};
+    }
+
+    void capabilities()
+    {
+        QFETCH(QJsonObject, platform);
+        QFETCH(QStringList, labels);
+        QCOMPARE(AccountsPage::capabilities(PlatformInfo::fromJson(platform)), labels);
+    }
+
+    void noAccounts()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        fake.accounts.clear();
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        QVERIFY(stat(page.page, u8("账号总数")).isEmpty());
+        QVERIFY(!button(page.page, u8("批量巡检")));
+        for (const QString &key : page->shownPlatforms())
+            QVERIFY(tags(page->platformRow(key)).contains(u8("未接入")));
+        QCOMPARE(page->shownPlatforms().size(), 3);
+    }
+
+    void allValidShowsZeroInGray()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        fake.findAccount(u8("douyin"), u8("主号"))->insert(u8("valid"), true);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        QCOMPARE(stat(page.page, u8("待处理")), u8("0 #9aa1b2"));
+    }
+
+    void notReadyAndOffline()
+    {
+        TestHome home;
+        {
+            Shown page;
+            QVERIFY(texts(page.page).contains(
+                u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
+            QVERIFY(texts(page.page).contains(u8("还没有平台信息")));
+            // With no engine client "检查" does nothing at all.
+            outcome(page->check(AccountInfo{u8("douyin"), u8("main")}));
+            QVERIFY(!page->busy());
+            QVERIFY(!LzToast::current(page->window()));
+        }
+        FakeEngine fake;
+        seed(fake);
+        fake.health.insert(u8("engine_ready"), false);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        QVERIFY(texts(page.page).contains(u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
+        QCOMPARE(page->shownAccounts().size(), 3);
+    }
+
+    // The page follows the engine state and its "刷新" refreshes it.
+    void followsEngineState()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        fake.addAccount(u8("kuaishou"), u8("k2"), false);
+        fake.clearRequests();
+        button(page.page, u8("刷新"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return page->shownAccounts().size() == 4; }, 5000));
+        QVERIFY(paths(fake).contains(u8("GET /api/accounts")));
+    }
+
+    void checkOne_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("success") << u8("success") << u8("main：登录有效");
+        QTest::newRow("failed") << u8("failed") << u8("!main：登录态过期");
+    }
+
+    void checkOne()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, toast);
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        fake.clearRequests();
+        int polls = 0;
+        connect(&fake, &FakeHttpServer::received, this, [&](const RecordedRequest &r) {
+            if (r.path == u8("/api/tasks/t1") && ++polls == 3)
+                fake.setTaskStatus(u8("t1"), end, end == u8("success") ? u8("登录有效") : u8("登录态过期"));
+        });
+        button(page->accountRow(u8("douyin"), u8("main")), u8("检查"))->click();
+        QVERIFY(page->busy());
+        QCOMPARE(page->busyLabel(), u8("douyin/main"));
+        QVERIFY(texts(page.page).contains(u8("正在检查 douyin/main…")));
+        QVERIFY(!button(page.page, u8("批量巡检")));
+        for (const QString &label : {u8("检查"), u8("扫码登录")})
+            for (LzBtn *b : page->findChildren<LzBtn *>())
+                if (b->text() == label)
+                    QVERIFY(!b->isEnabled());
+        QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("分组"))->isEnabled());
+        QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("删除"))->isEnabled());
+
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
+        QCOMPARE(lastToast(page.page), toast);
+        QVERIFY(engineSettled());
+        const RecordedRequest start = fake.requests().first();
+        QCOMPARE(start.path, u8("/api/accounts/check"));
+        QCOMPARE(start.json(), (QJsonObject{{u8("platform"), u8("douyin")}, {u8("account"), u8("main")}}));
+        QStringList expected{u8("POST /api/accounts/check")};
+        for (int i = 0; i < 3; ++i)
+            expected << u8("GET /api/tasks/t1");
+        expected << u8("GET /api/health") << u8("GET /api/platforms") << u8("GET /api/accounts");
+        QCOMPARE(paths(fake), expected);
+        QVERIFY(button(page.page, u8("批量巡检")));
+    }
+
+    void checkRunsOutOfPolls()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        AccountsPage::setTimingsForTest({.checkPoll = 10ms, .checkPolls = 4, .checkAllWait = 10ms, .checkAllRounds = 10});
+        Shown page;
+        fake.clearRequests();
+        outcome(page->check(GatewayState::I().accounts()[0]));
+        QCOMPARE(fake.count(u8("/api/tasks/t1")), 4);
+        QVERIFY(!LzToast::current(page->window()));
+        QVERIFY(!page->busy());
+        QCOMPARE(fake.count(u8("/api/accounts")), 1);
+    }
+
+    void checkFailures()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        fake.failNext("POST", u8("/api/accounts/check"), 500, u8("浏览器起不来"));
+        fake.clearRequests();
+        outcome(page->check(GatewayState::I().accounts()[0]));
+        QCOMPARE(lastToast(page.page), u8("!浏览器起不来"));
+        QVERIFY(!page->busy());
+        QCOMPARE(fake.count(u8("/api/accounts")), 1);
+    }
+
+    // Leaving the page mid-check: the polling goes on to the task's end, then only refreshes.
+    void checkOutlivesPage()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        auto *page = new AccountsPage;
+        page->show();
+        fake.clearRequests();
+        page->check(GatewayState::I().accounts()[0]);
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1")) >= 1; }, 3000));
+        delete page;
+        QTest::qWait(60);
+        QVERIFY(fake.count(u8("/api/accounts")) == 0);
+        fake.setTaskStatus(u8("t1"), u8("success"), u8("ok"));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
+        QVERIFY(engineSettled());
+        const int polls = fake.count(u8("/api/tasks/t1"));
+        QTest::qWait(100);
+        QCOMPARE(fake.count(u8("/api/tasks/t1")), polls);
+    }
+
+    void checkAll()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        fake.clearRequests();
+        button(page.page, u8("批量巡检"))->click();
+        QVERIFY(page->busy());
+        QCOMPARE(page->busyLabel(), u8("全部账号"));
+        QVERIFY(texts(page.page).contains(u8("正在检查 全部账号…")));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/check-all")) == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !lastToast(page.page).isEmpty(); }, 3000));
+        QCOMPARE(lastToast(page.page), u8("已排入 3 个巡检任务，结果会在任务中心滚动更新"));
+        // A second check-all while busy does nothing.
+        outcome(page->checkAll());
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
+        QVERIFY(engineSettled());
+        QCOMPARE(fake.count(u8("/api/accounts/check-all")), 1);
+        QCOMPARE(fake.requests().first().json(), QJsonObject());
+        QCOMPARE(fake.count(u8("/api/health")), 11);
+    }
+
+    void checkAllWithoutCount()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        AccountsPage::setTimingsForTest({.checkPoll = 10ms, .checkPolls = 4, .checkAllWait = 5ms, .checkAllRounds = 1});
+        Shown page;
+        fake.failNext("POST", u8("/api/accounts/check-all"), Reply::json(QJsonObject()));
+        outcome(page->checkAll());
+        QCOMPARE(lastToast(page.page), u8("已排入 0 个巡检任务，结果会在任务中心滚动更新"));
+
+        fake.failNext("POST", u8("/api/accounts/check-all"), 503, u8("引擎忙"));
+        fake.clearRequests();
+        outcome(page->checkAll());
+        QCOMPARE(lastToast(page.page), u8("!引擎忙"));
+        QCOMPARE(fake.count(u8("/api/health")), 1);
+    }
+
+    // Leaving the page: the refreshes stop at the next wait; one last refresh follows.
+    void checkAllStopsWhenLeft()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        AccountsPage::setTimingsForTest({.checkPoll = 10ms, .checkPolls = 4, .checkAllWait = 150ms, .checkAllRounds = 10});
+        auto *page = new AccountsPage;
+        page->show();
+        fake.clearRequests();
+        page->checkAll();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/check-all")) == 1 && httpCallsInFlight() == 0; },
+                                3000));
+        delete page;
+        QTest::qWait(400);
+        QVERIFY(engineSettled());
+        QCOMPARE(fake.count(u8("/api/health")), 1);
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("rawPath");
+        QTest::newRow("chinese") << u8("主号") << u8("/api/accounts/douyin/%E4%B8%BB%E5%8F%B7");
+        QTest::newRow("space") << u8("a b") << u8("/api/accounts/douyin/a%20b");
+        QTest::newRow("question mark") << u8("a?b") << u8("/api/accounts/douyin/a%3Fb");
+    }
+
+    void remove()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, rawPath);
+        TestHome home;
+        FakeEngine fake;
+        seed(fake, true);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        fake.clearRequests();
+        button(page->accountRow(u8("douyin"), account), u8("删除"))->click();
+        LzDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->accessibleName(), u8("删除账号登录态"));
+        QVERIFY(texts(dialog).contains(u8("会删掉本机的 ") + account + u8(" 登录态，之后要重新扫码。账号本身在平台上不受影响。")));
+        button(dialog, u8("删除"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page->accountRow(u8("douyin"), account); }, 5000));
+        QCOMPARE(fake.requests().first().method, QByteArray("DELETE"));
+        QCOMPARE(fake.requests().first().rawPath, rawPath);
+        QCOMPARE(lastToast(page.page), u8("已删除"));
+        QVERIFY(!fake.findAccount(u8("douyin"), account));
+    }
+
+    void removeCancelledOrFailing()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        fake.clearRequests();
+        QPointer<AccountsPage> p = page.page;
+        page->remove(GatewayState::I().accounts()[0]);
+        QVERIFY(openDialog());
+        button(openDialog(), u8("取消"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !openDialog(); }, 3000));
+        QVERIFY(engineSettled());
+        QVERIFY(fake.requests().isEmpty());
+
+        // An empty 2xx reply is a success.
+        fake.script("DELETE", u8("/api/accounts/douyin/主号"), Reply{.status = 204});
+        page->remove(GatewayState::I().accounts()[1]);
+        button(openDialog(), u8("删除"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 5000));
+        QCOMPARE(lastToast(page.page), u8("已删除"));
+
+        fake.failNext("DELETE", u8("/api/accounts/douyin/main"), 404, u8("账号不存在"));
+        page->remove(GatewayState::I().accounts()[0]);
+        button(openDialog(), u8("删除"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 2; }, 5000));
+        QCOMPARE(lastToast(page.page), u8("!账号不存在"));
+
+        // Without an engine client nothing is sent.
+        QVERIFY(engineSettled());
+        GatewayState::I().reset();
+        fake.clearRequests();
+        page->remove(AccountInfo{u8("douyin"), u8("main")});
+        button(openDialog(), u8("删除"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page).startsWith(u8("!本地引擎未连接")); }, 3000));
+        QVERIFY(engineSettled());
+        QVERIFY(!paths(fake).contains(u8("DELETE /api/accounts/douyin/main")));
+    }
+
+    void editGroup_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("rawPath");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("sentGroup");
+        QTest::newRow("chinese, new group") << u8("主号") << u8("/api/accounts/douyin/%E4%B8%BB%E5%8F%B7") << u8(" 主力 ")
+                                            << u8("主力");
+        QTest::newRow("space, only spaces ungroups") << u8("a b") << u8("/api/accounts/douyin/a%20b") << u8("   ") << QString();
+        QTest::newRow("question mark") << u8("a?b") << u8("/api/accounts/douyin/a%3Fb") << u8("矩阵A") << u8("矩阵A");
+    }
+
+    void editGroup()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, rawPath);
+        QFETCH(QString, group);
+        QFETCH(QString, sentGroup);
+        TestHome home;
+        FakeEngine fake;
+        seed(fake, true);
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        fake.clearRequests();
+        button(page->accountRow(u8("douyin"), account), u8("分组"))->click();
+        LzDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->accessibleName(), u8("douyin · ") + account);
+        QVERIFY(texts(dialog).contains(u8("分组只存在本机，用来把一批号归类管理")));
+        QVERIFY(texts(dialog).contains(u8("已有：矩阵A、备用")));
+        const QList<LzInput *> inputs = dialog->findChildren<LzInput *>();
+        QCOMPARE(inputs.size(), 2);
+        inputs[0]->setText(group);
+        inputs[1]->setText(u8(" 发穿搭 "));
+        button(dialog, u8("保存"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == u8("已保存分组"); }, 5000));
+        const RecordedRequest patch = fake.requests().first();
+        QCOMPARE(patch.method, QByteArray("PATCH"));
+        QCOMPARE(patch.rawPath, rawPath);
+        QCOMPARE(patch.json(), (QJsonObject{{u8("group"), sentGroup}, {u8("note"), u8("发穿搭")}}));
+        QCOMPARE(paths(fake).mid(1), (QStringList{u8("GET /api/health"), u8("GET /api/platforms"), u8("GET /api/accounts")}));
+        QVERIFY(tags(page->accountRow(u8("douyin"), account)).contains(sentGroup) == !sentGroup.isEmpty());
+    }
+
+    void editGroupCancelledOrFailing()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        fake.accounts.last().remove(u8("group"));
+        fake.accounts[0].remove(u8("group"));
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        fake.clearRequests();
+        page->editGroup(GatewayState::I().accounts()[0]);
+        QVERIFY(texts(openDialog()).contains(u8("还没有分组，随便起一个")));
+        button(openDialog(), u8("取消"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !openDialog(); }, 3000));
+        QVERIFY(engineSettled());
+        QVERIFY(fake.requests().isEmpty());
+
+        // An empty 2xx reply is a success.
+        fake.script("PATCH", u8("/api/accounts/douyin/main"), Reply{.status = 200});
+        page->editGroup(GatewayState::I().accounts()[0]);
+        button(openDialog(), u8("保存"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == u8("已保存分组"); }, 5000));
+
+        fake.clearScripts();
+        fake.failNext("PATCH", u8("/api/accounts/douyin/main"), 422, u8("分组太长"));
+        fake.clearRequests();
+        page->editGroup(GatewayState::I().accounts()[0]);
+        button(openDialog(), u8("保存"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == u8("!分组太长"); }, 5000));
+        QVERIFY(engineSettled());
+        QCOMPARE(fake.count(u8("/api/accounts")), 0);
+
+        GatewayState::I().reset();
+        page->editGroup(AccountInfo{u8("douyin"), u8("main")});
+        button(openDialog(), u8("保存"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == u8("!本地引擎未连接"); }, 5000));
+    }
+
+    // Each action with the page deleted while its dialog or request waits.
+    void deleteMidCall()
+    {
+        TestHome home;
+        FakeEngine fake;
+        seed(fake);
+        QVERIFY(connectEngine(fake));
+        {
+            auto *page = new AccountsPage;
+            page->show();
+            page->remove(GatewayState::I().accounts()[0]);
+            QVERIFY(openDialog());
+            fake.failNext("DELETE", u8("/api/accounts/douyin/main"), Reply::json(QJsonObject()).after(150));
+            button(openDialog(), u8("删除"))->click();
+            delete page;
+            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/douyin/main")) == 1; }, 3000));
+            QVERIFY(engineSettled());
+        }
+        {
+            auto *page = new AccountsPage;
+            page->show();
+            page->editGroup(GatewayState::I().accounts()[0]);
+            fake.failNext("PATCH", u8("/api/accounts/douyin/主号"), Reply::json(QJsonObject()).after(150));
+            button(openDialog(), u8("保存"))->click();
+            delete page;
+            QVERIFY(engineSettled());
+        }
+        {
+            auto *page = new AccountsPage;
+            page->show();
+            page->editGroup(GatewayState::I().accounts()[0]);
+            delete page;
+            // The dialog sits on its own window; closing it after the page is gone is harmless.
+            if (LzDialog *d = openDialog())
+                d->reject();
+            QVERIFY(engineSettled());
+        }
+        {
+            fake.failNext("POST", u8("/api/accounts/check"),
+                          Reply::json(QJsonObject{{u8("task_id"), u8("nope")}}).after(150));
+            fake.failNext("GET", u8("/api/tasks/nope"),
+                          Reply::json(QJsonObject{{u8("status"), u8("success")}}));
+            auto *page = new AccountsPage;
+            page->show();
+            page->check(GatewayState::I().accounts()[0]);
+            delete page;
+            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/nope")) == 1; }, 3000));
+            QVERIFY(engineSettled());
+        }
+        {
+            fake.failNext("POST", u8("/api/accounts/check-all"), Reply::json(QJsonObject()).after(150));
+            auto *page = new AccountsPage;
+            page->show();
+            page->checkAll();
+            delete page;
+            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/check-all")) == 1; }, 3000));
+            QVERIFY(engineSettled());
+        }
+    }
+
+    void screenshots()
+    {
+        if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
+            QSKIP("LANZO_SHOTS_DIR not set");
+        TestHome home;
+        {
+            Shown offline(1440, 900);
+            shootIfAsked(offline.page, u8("accounts_offline_wide"));
+            offline->resize(720, 900);
+            shootIfAsked(offline.page, u8("accounts_offline_narrow"));
+        }
+        FakeEngine fake;
+        seed(fake);
+        fake.accounts.clear();
+        QVERIFY(connectEngine(fake));
+        {
+            Shown empty(1440, 900);
+            shootIfAsked(empty.page, u8("accounts_empty_wide"));
+            empty->resize(720, 900);
+            shootIfAsked(empty.page, u8("accounts_empty_narrow"));
+        }
+        const QList<QJsonObject> builtin = builtinPlatformObjects();
+        fake.platforms = builtin.mid(0, 6);
+        seed(fake);
+        fake.platforms = builtin.mid(0, 6);
+        fake.addAccount(u8("xiaohongshu"), u8("一个特别特别特别特别特别长的账号代号名字"), true);
+        QVERIFY(connectEngine(fake));
+        Shown page(1440, 1000);
+        shootIfAsked(page.page, u8("accounts_data_wide"));
+        page->resize(720, 1300);
+        shootIfAsked(page.page, u8("accounts_data_narrow"));
+        page->resize(1440, 1000);
+        fake.failNext("POST", u8("/api/accounts/check"), Reply::json(QJsonObject{{u8("task_id"), u8("t1")}}).after(400));
+        page->check(GatewayState::I().accounts()[0]);
+        shootIfAsked(page.page, u8("accounts_busy"));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1")) >= 1; }, 3000));
+        fake.setTaskStatus(u8("t1"), u8("success"), u8("ok"));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
+        page->editGroup(GatewayState::I().accounts()[0]);
+        QTest::qWait(100);
+        shootIfAsked(openDialog(), u8("accounts_group_dialog"));
+        openDialog()->reject();
+        QVERIFY(engineSettled());
+    }
+};
+
+QTEST_MAIN(TestAccountsPage)
+#include "tst_accounts_page.moc"

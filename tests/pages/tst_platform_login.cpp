@@ -1,0 +1,482 @@
+// QR login of a platform account against the fake engine: the name dialog, the QR dialog's polls,
+// image schedule, stage texts, its endings, and leaving the page while it polls.
+#include "core/engine_records.h"
+#include "core/gateway_state.h"
+#include "core/http_call.h"
+#include "pages/accounts_page.h"
+#include "pages/platform_login_dialog.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_input.h"
+#include "ui/lz_text.h"
+#include "ui/lz_toast.h"
+#include "ui/qr_code_view.h"
+
+#include "fakes/await.h"
+#include "fakes/engine_screen.h"
+#include "fakes/fake_engine.h"
+#include "fakes/test_env.h"
+#include "fakes/ui_find.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+PlatformInfo douyin() { return builtinPlatforms()[0]; }
+
+QString lastToast(QWidget *w)
+{
+    LzToast *t = LzToast::current(w->window());
+    return t ? (t->isError() ? u8("!") : QString()) + t->text() : QString();
+}
+
+QrLoginView *qrView()
+{
+    LzDialog *d = openDialog();
+    return d ? d->findChild<QrLoginView *>() : nullptr;
+}
+
+// Starts the login of the platform with the name dialog's own name; the QR dialog's view, or null.
+QrLoginView *startLogin(AccountsPage &page, const PlatformInfo &platform)
+{
+    page.login(platform);
+    if (!openDialog())
+        return nullptr;
+    openDialog()->findChild<AccountNameField *>()->startButton()->click();
+    QTest::qWaitFor([] { return qrView() != nullptr; }, 3000);
+    return qrView();
+}
+
+// Runs one poll to its end.
+void pollOnce(QrLoginView &view)
+{
+    view.poll();
+    QVERIFY(engineSettled());
+}
+
+} // namespace
+
+class TestPlatformLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        GatewayState::I().resetForTest();
+        QrLoginView::setTimingsForTest({.poll = 20ms});
+    }
+    void cleanup()
+    {
+        if (LzDialog *d = openDialog())
+            d->reject();
+        QVERIFY(engineSettled());
+        QTest::qWait(50);
+        QVERIFY(engineSettled());
+        QrLoginView::setTimingsForTest({});
+        GatewayState::I().resetForTest();
+    }
+
+    void nameField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QRgb>("colour");
+        const QString bad = u8("代号里有不能用的字符，换成「主号」「main_2」这种");
+        const QString fine = u8("登录态只存在这台电脑上，换台机器要重新扫码");
+        QTest::newRow("empty is main, a duplicate")
+            << QString() << u8("main") << true << u8("已经有叫 main 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
+        QTest::newRow("chinese") << u8("主号") << u8("主号") << true << fine << QRgb(0xFF9AA1B2);
+        QTest::newRow("underscore, digit") << u8("main_2") << u8("main_2") << true << fine << QRgb(0xFF9AA1B2);
+        QTest::newRow("dash, trimmed") << u8("  a-b  ") << u8("a-b") << true << fine << QRgb(0xFF9AA1B2);
+        QTest::newRow("trimmed duplicate") << u8(" 旧号 ") << u8("旧号") << true
+                                           << u8("已经有叫 旧号 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
+        QTest::newRow("space") << u8("a b") << u8("a b") << false << bad << QRgb(0xFFF04438);
+        QTest::newRow("slash") << u8("a/b") << u8("a/b") << false << bad << QRgb(0xFFF04438);
+        QTest::newRow("dot") << u8("a.b") << u8("a.b") << false << bad << QRgb(0xFFF04438);
+        QTest::newRow("32 characters") << QString(32, u'x') << QString(32, u'x') << true << fine << QRgb(0xFF9AA1B2);
+        QTest::newRow("33 characters") << QString(33, u'x') << QString(33, u'x') << false << bad << QRgb(0xFFF04438);
+        QTest::newRow("outside the ideograph range") << u8("〇") << u8("〇") << false << bad << QRgb(0xFFF04438);
+    }
+
+    void nameField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QFETCH(QString, hint);
+        QFETCH(QRgb, colour);
+        AccountNameField field(douyin(), {u8("main"), u8("旧号")});
+        QCOMPARE(field.input()->text(), u8("main"));
+        field.input()->setText(typed);
+        QCOMPARE(field.name(), name);
+        QCOMPARE(field.valid(), valid);
+        QCOMPARE(field.hint()->text(), hint);
+        QCOMPARE(field.hint()->color().rgba(), colour);
+        QCOMPARE(field.startButton()->isEnabled(), valid);
+    }
+
+    void flowSucceeds()
+    {
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        AccountsPage page;
+        page.resize(1000, 800);
+        page.show();
+        fake.clearRequests();
+        page.login(douyin());
+        LzDialog *names = openDialog();
+        QVERIFY(names);
+        QCOMPARE(names->accessibleName(), u8("登录 抖音"));
+        auto *field = names->findChild<AccountNameField *>();
+        field->input()->setText(u8("  main_2 "));
+        field->startButton()->click();
+        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 3000));
+        const RecordedRequest start = fake.requests().first();
+        QCOMPARE(start.path, u8("/api/accounts/login"));
+        QCOMPARE(start.json(), (QJsonObject{{u8("platform"), u8("douyin")}, {u8("account"), u8("main_2")}}));
+        QPointer<QrLoginView> view = qrView();
+        QCOMPARE(openDialog()->accessibleName(), u8("登录 抖音"));
+        QVERIFY(QTest::qWaitFor([&] { return view->qr().has_value(); }, 3000));
+        QVERIFY(!view->image()->isHidden());
+
+        fake.clearRequests();
+        fake.setTaskStatus(u8("t1"), u8("success"), u8("登录成功，已保存"));
+        QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
+        QCOMPARE(lastToast(&page), u8("抖音 登录成功"));
+    }
+
+    void flowFailsOrCancels()
+    {
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        AccountsPage page;
+        page.resize(1000, 800);
+        page.show();
+
+        // "取消" in the name dialog: nothing is sent.
+        fake.clearRequests();
+        page.login(douyin());
+        buttonLabelled(openDialog(), u8("取消"))->click();
+        QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 3000));
+        QVERIFY(engineSettled());
+        QVERIFY(fake.requests().isEmpty());
+
+        // A failed start: an error toast, no QR dialog.
+        fake.failNext("POST", u8("/api/accounts/login"), 500, u8("浏览器起不来"));
+        page.login(douyin());
+        openDialog()->findChild<AccountNameField *>()->startButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!浏览器起不来"); }, 3000));
+        QVERIFY(!openDialog());
+
+        // The task fails: an error toast with its message, then a refresh.
+        QVERIFY(startLogin(page, douyin()));
+        QPointer<QrLoginView> view = qrView();
+        const QString id = fake.tasks.first().value(u8("id")).toString();
+        fake.clearRequests();
+        fake.setTaskStatus(id, u8("failed"), u8("二维码过期"));
+        QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!二维码过期"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
+
+        // "取消" in the QR dialog: no toast, polls stop, the state is refreshed.
+        LzToast::current(&page)->dismiss();
+        QVERIFY(startLogin(page, douyin()));
+        view = qrView();
+        const QString next = fake.tasks.first().value(u8("id")).toString();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + next) >= 2; }, 3000));
+        fake.clearRequests();
+        buttonLabelled(openDialog(), u8("取消"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
+        QVERIFY(engineSettled());
+        const int polls = fake.count(u8("/api/tasks/") + next) + fake.count(u8("/api/qr"));
+        QTest::qWait(150);
+        QCOMPARE(fake.count(u8("/api/tasks/") + next) + fake.count(u8("/api/qr")), polls);
+        QVERIFY(!LzToast::current(&page));
+    }
+
+    void flowWithoutEngine()
+    {
+        TestHome home;
+        AccountsPage page;
+        page.resize(1000, 800);
+        page.show();
+        page.login(douyin());
+        openDialog()->findChild<AccountNameField *>()->startButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!本地引擎未连接"); }, 3000));
+        QVERIFY(!openDialog());
+    }
+
+    // Polls counted by hand: the image at every poll until one arrives, then at every third; the log
+    // without an offset; the task.
+    void pollAndImageSchedule()
+    {
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
+        const QString id = fake.tasks.first().value(u8("id")).toString();
+        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
+        fake.clearRequests();
+        fake.failNext("GET", u8("/api/qr"), 500, u8("还没有二维码"));
+        QList<int> asked;
+        for (int n = 1; n <= 9; ++n) {
+            const int before = fake.count(u8("/api/qr"));
+            if (n == 6)
+                fake.failNext("GET", u8("/api/qr"), Reply::hangup());
+            pollOnce(view);
+            if (fake.count(u8("/api/qr")) > before)
+                asked << n;
+            if (n == 1)
+                QVERIFY(!view.qr());
+            if (n == 2)
+                QVERIFY(view.qr());
+        }
+        QCOMPARE(asked, (QList<int>{1, 2, 3, 6, 9}));
+        QCOMPARE(view.ticks(), 9);
+        QVERIFY(view.qr().has_value());
+        const RecordedRequest qr = *fake.last(u8("/api/qr"));
+        QCOMPARE(qr.queryValue(u8("platform")), u8("douyin"));
+        QCOMPARE(qr.queryValue(u8("account")), u8("main"));
+        const RecordedRequest log = *fake.last(u8("/api/tasks/") + id + u8("/log"));
+        QVERIFY(!log.query.hasQueryItem(u8("offset")));
+        QCOMPARE(fake.count(u8("/api/tasks/") + id), 9);
+    }
+
+    void pollSequenceIsTimed()
+    {
+        QrLoginView::setTimingsForTest({});
+        QCOMPARE(QrLoginView::timings().poll, 2000ms);
+        QCOMPARE(QrLoginView::kLimitSeconds, 300);
+    }
+
+    void stageText_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("success wins") << u8("success") << QStringList{u8("请扫码")} << u8("x") << u8("登录成功");
+        QTest::newRow("qr ready") << u8("running") << QStringList{u8("打开浏览器"), u8("二维码已经准备好")} << QString()
+                                  << u8("二维码已生成，正在取图…（约几秒）");
+        QTest::newRow("scan asked") << u8("running") << QStringList{u8("请扫码登录")} << QString()
+                                    << u8("二维码已生成，正在取图…（约几秒）");
+        QTest::newRow("browser") << u8("running") << QStringList{u8("正在打开浏览器")} << u8("m")
+                                 << u8("正在打开浏览器并加载登录页…\n首次启动约 20~40 秒，请稍等");
+        QTest::newRow("message") << u8("running") << QStringList{u8("别的")} << u8("排队中") << u8("排队中");
+        QTest::newRow("nothing yet") << u8("queued") << QStringList{} << QString() << u8("正在启动登录流程…");
+    }
+
+    void stageText()
+    {
+        QFETCH(QString, status);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        QFETCH(QString, stage);
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        fake.addTask(u8("douyin"), u8("main"), status, u8("login"));
+        const QString id = fake.tasks.first().value(u8("id")).toString();
+        fake.setTaskStatus(id, status, message);
+        fake.taskLogs[id] = lines;
+        fake.qrImage.clear();
+        fake.failNext("GET", u8("/api/qr"), 404, u8("没有"));
+        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
+        QCOMPARE(view.stageText(), u8("正在打开浏览器…"));
+        pollOnce(view);
+        QCOMPARE(view.stageText(), stage);
+        if (status != u8("success"))
+            QCOMPARE(view.boxText(), stage + u8("\n已等待 0 秒"));
+        QCOMPARE(view.messageLine(), message.isEmpty() ? u8("用平台 App 扫码，完成后自动关闭") : message);
+        QCOMPARE(view.messageColor().rgba(), status == u8("success") ? QRgb(0xFF12B76A) : QRgb(0xFF5B6172));
+    }
+
+    // Overlapping polls: an older status reply never overwrites a newer one.
+    void overlappingPolls()
+    {
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
+        const QString id = fake.tasks.first().value(u8("id")).toString();
+        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
+        fake.failNext("GET", u8("/api/tasks/") + id,
+                      Reply::json(QJsonObject{{u8("status"), u8("running")}, {u8("message"), u8("旧")}}).after(300));
+        fake.failNext("GET", u8("/api/tasks/") + id,
+                      Reply::json(QJsonObject{{u8("status"), u8("running")}, {u8("message"), u8("新")}}));
+        view.poll();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) == 1; }, 3000));
+        view.poll();
+        QVERIFY(QTest::qWaitFor([&] { return view.message() == u8("新"); }, 3000));
+        QVERIFY(engineSettled());
+        QCOMPARE(view.message(), u8("新"));
+    }
+
+    // A task that has ended at the first poll closes the dialog at once, once.
+    void endedAtFirstPoll()
+    {
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        fake.addTask(u8("douyin"), u8("main"), u8("success"), u8("login"));
+        const QString id = fake.tasks.first().value(u8("id")).toString();
+        fake.setTaskStatus(id, u8("success"), u8("好了"));
+        auto *view = new QrLoginView(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
+        auto *dialog = new LzDialog(nullptr, {.title = u8("登录 抖音"), .child = view, .width = 400});
+        const auto result = dialog->outcome();
+        int closes = 0;
+        connect(dialog, &QDialog::finished, this, [&] { ++closes; });
+        dialog->open();
+        QVERIFY(QTest::qWaitFor([&] { return result->closed; }, 3000));
+        QVERIFY(result->value.canConvert<QrLoginResult>());
+        QCOMPARE(result->value.value<QrLoginResult>().succeeded, true);
+        QCOMPARE(result->value.value<QrLoginResult>().message, u8("好了"));
+        view->finish(false, u8("晚到"));
+        QVERIFY(engineSettled());
+        QCOMPARE(closes, 1);
+        QVERIFY(!view->polling());
+        delete dialog;
+    }
+
+    // The engine goes during the dialog: the seconds keep counting and it closes at 300 seconds.
+    void timesOut()
+    {
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        QrLoginView::setTimingsForTest({.poll = 5ms});
+        AccountsPage page;
+        page.resize(1000, 800);
+        page.show();
+        QVERIFY(startLogin(page, douyin()));
+        QPointer<QrLoginView> view = qrView();
+        GatewayState::I().reset();
+        int ticks = 0;
+        int waited = 0;
+        connect(view, &QObject::destroyed, this, [&] {});
+        QVERIFY(QTest::qWaitFor([&] {
+            if (view) {
+                ticks = view->ticks();
+                waited = view->waited();
+            }
+            return !view;
+        }, 10000));
+        QCOMPARE(waited, 300);
+        QCOMPARE(ticks, 151);
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"); }, 3000));
+    }
+
+    void badge()
+    {
+        QrLoginView named(u8("x"), u8("抖音"), 0xFF161823, u8("main"), u8("t"));
+        QCOMPARE(named.badgeText(), u8("抖"));
+        QrLoginView unnamed(u8("x"), QString(), 0xFF161823, u8("main"), u8("t"));
+        QCOMPARE(unnamed.badgeText(), u8("?"));
+    }
+
+    // Leaving the page while the QR dialog polls closes it and stops every poll.
+    void leavePageMidPoll()
+    {
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        auto *page = new AccountsPage;
+        page->resize(1000, 800);
+        page->show();
+        QVERIFY(startLogin(*page, douyin()));
+        QPointer<QrLoginView> view = qrView();
+        const QString id = fake.tasks.first().value(u8("id")).toString();
+        fake.failNext("GET", u8("/api/tasks/") + id, Reply::json(QJsonObject{{u8("status"), u8("running")}}).after(150));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) >= 1; }, 3000));
+        delete page;
+        QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
+        QVERIFY(engineSettled());
+        const int n = fake.count(u8("/api/tasks/") + id);
+        QTest::qWait(150);
+        QCOMPARE(fake.count(u8("/api/tasks/") + id), n);
+    }
+
+    // The flow's awaits with the page deleted: the name dialog, the start request.
+    void deletePageMidFlow()
+    {
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        {
+            auto *page = new AccountsPage;
+            page->show();
+            page->login(douyin());
+            QPointer<LzDialog> names = openDialog();
+            delete page;
+            if (names)
+                names->findChild<AccountNameField *>()->startButton()->click();
+            QVERIFY(engineSettled());
+            QCOMPARE(fake.count(u8("/api/accounts/login")), 0);
+        }
+        {
+            auto *page = new AccountsPage;
+            page->show();
+            page->login(douyin());
+            fake.failNext("POST", u8("/api/accounts/login"), Reply::json(QJsonObject{{u8("task_id"), u8("tx")}}).after(150));
+            openDialog()->findChild<AccountNameField *>()->startButton()->click();
+            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/login")) == 1; }, 3000));
+            delete page;
+            QVERIFY(engineSettled());
+            QTest::qWait(50);
+            QVERIFY(!openDialog());
+        }
+    }
+
+    void screenshots()
+    {
+        if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
+            QSKIP("LANZO_SHOTS_DIR not set");
+        TestHome home;
+        FakeEngine fake;
+        fake.addAccount(u8("douyin"), u8("main"));
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        QrCodeView::render(QrCodeView::encode(u8("https://login.example.com/qr?id=8f2c")), 218).save(&png, "PNG");
+        fake.qrImage = png.data();
+        QVERIFY(connectEngine(fake));
+        QrLoginView::setTimingsForTest({.poll = 2000ms});
+        AccountsPage page;
+        page.resize(1200, 800);
+        page.show();
+        page.login(douyin());
+        shootIfAsked(openDialog(), u8("login_name"));
+        openDialog()->findChild<AccountNameField *>()->input()->setText(u8("a b"));
+        shootIfAsked(openDialog(), u8("login_name_bad"));
+        openDialog()->findChild<AccountNameField *>()->input()->setText(u8("主号"));
+        fake.failNext("GET", u8("/api/qr"), 404, u8("还没有"), 3);
+        openDialog()->findChild<AccountNameField *>()->startButton()->click();
+        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 3000));
+        const QString id = fake.tasks.first().value(u8("id")).toString();
+        fake.taskLogs[id] = {u8("打开浏览器")};
+        fake.setTaskStatus(id, u8("running"), u8("正在加载登录页"));
+        QTest::qWait(2500);
+        shootIfAsked(openDialog(), u8("login_qr_waiting"));
+        QVERIFY(QTest::qWaitFor([] { return qrView() && qrView()->qr(); }, 9000));
+        shootIfAsked(openDialog(), u8("login_qr_image"));
+        buttonLabelled(openDialog(), u8("取消"))->click();
+        QVERIFY(engineSettled());
+    }
+};
+
+QTEST_MAIN(TestPlatformLogin)
+#include "tst_platform_login.moc"
