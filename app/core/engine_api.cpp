@@ -131,15 +131,24 @@ QCoro::Task<> EngineApi::deleteUpload(QString path) const
     co_await m_api.del(QStringLiteral("/api/uploads?path=") + seg(path));
 }
 
-QCoro::Task<PublishReceipt> EngineApi::publish(QJsonObject batch) const
+PublishReceipt EngineApi::readReceipt(const QJsonValue &reply)
 {
-    const QJsonObject o = strictObject(co_await m_api.post(QStringLiteral("/api/publish"), batch));
-    PublishReceipt receipt;
-    // The queued tasks must be listed: a reply without them is no receipt.
+    const QJsonObject o = strictObject(reply);
     if (!o.value(QStringLiteral("tasks")).isArray())
         throw RecordError(QStringLiteral("字段“tasks”应为列表"));
+    PublishReceipt receipt;
     receipt.taskCount = o.value(QStringLiteral("tasks")).toArray().size();
     for (const QJsonValue &w : JsonRead::list(o, QStringLiteral("warnings")))
         receipt.warnings.append(JsonLenient::text(w));
-    co_return receipt;
+    return receipt;
+}
+
+QCoro::Task<PublishReceipt> EngineApi::publish(QJsonObject batch) const
+{
+    co_return readReceipt(co_await m_api.post(QStringLiteral("/api/publish"), batch));
+}
+
+QCoro::Task<PublishReceipt> EngineApi::publish(OrderedJson batch) const
+{
+    co_return readReceipt(co_await m_api.postOrdered(QStringLiteral("/api/publish"), std::move(batch)));
 }

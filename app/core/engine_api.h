@@ -70,6 +70,10 @@ public:
     QCoro::Task<> deleteUpload(QString path) const;
 
     QCoro::Task<PublishReceipt> publish(QJsonObject batch) const;
+    // The same batch with its keys sent in the order they were added.
+    QCoro::Task<PublishReceipt> publish(OrderedJson batch) const;
+    // The reply of a publish: "tasks" must be a list; a missing "warnings" is none.
+    static PublishReceipt readReceipt(const QJsonValue &reply);
 
     // Readers of the strict list replies; they throw RecordError.
     static QList<PlatformInfo> readPlatforms(const QJsonValue &reply);

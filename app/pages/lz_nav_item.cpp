@@ -2,6 +2,7 @@
 
 #include "pages/accounts_page.h"
 #include "pages/distribute_page.h"
+#include "pages/publish_page.h"
 #include "pages/settings_page.h"
 #include "pages/tasks_page.h"
 
@@ -28,7 +29,7 @@ const QList<LzNavItem> &LzNavItem::topItems()
 {
     static const QList<LzNavItem> items{
         item("distribute", "一键发布", "bolt_rounded", "发布", screen<DistributePage>),
-        item("publish", "矩阵发布", "send_outlined", "发布", notBuilt, "send_rounded"),
+        item("publish", "矩阵发布", "send_outlined", "发布", screen<PublishPage>, "send_rounded"),
         item("accounts", "账号矩阵", "people_alt_outlined", "发布", screen<AccountsPage>, "people_alt_rounded"),
         item("chat", "创客聊天室", "chat_bubble_outline_rounded", "内容", notBuilt, "chat_bubble_rounded"),
         item("mall", "岚舟坊", "storefront_outlined", "交易", notBuilt, "storefront_rounded"),

@@ -400,5 +400,5 @@ Reply FakeEngine::upload(const RecordedRequest &r)
     received.append(u);
     uploads.append(QJsonObject{{k("name"), u.fileName}, {k("path"), u.path}, {k("kind"), k("file")},
                                {k("title"), QString()}, {k("size"), u.content.size()}});
-    return ok(QJsonObject{{k("ok"), true}, {k("path"), u.path}, {k("name"), u.fileName}});
+    return ok(QJsonObject{{k("ok"), true}, {k("path"), u.path}, {k("name"), u.fileName}}).after(uploadDelayMs);
 }

@@ -31,6 +31,8 @@ public:
     QByteArray qrImage;
     // The "result" of a schedule run; null leaves it out of the reply.
     QJsonValue runResult = QStringLiteral("已提交 1 个任务");
+    // How long "/api/upload" takes to answer once the file has arrived.
+    int uploadDelayMs = 0;
     // Settings the engine reports as unsupported for every publish.
     QStringList publishWarnings;
     // When set, requests that do not carry it in both token headers are refused with 401.

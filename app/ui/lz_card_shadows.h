@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+// Paints the resting card shadow under cards that sit somewhere inside it, so those cards can be
+// flat: a card with a graphics effect renders itself and all its content again on every update
+// inside it (each keystroke in one of its inputs), which a long form cannot afford.
+class LzCardShadows : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LzCardShadows(QWidget *parent = nullptr);
+
+    // card must be a descendant; its shadow follows its geometry and visibility.
+    void addCard(QWidget *card, qreal radius = 14);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    struct Entry
+    {
+        QPointer<QWidget> card;
+        qreal radius;
+        QImage shadow; // of a small box, drawn in nine slices
+        int pad = 0;
+    };
+    QList<Entry> m_cards;
+};
