@@ -191,6 +191,11 @@ QCoro::Task<QJsonValue> Api::post(QString path, QJsonObject body) const
                             g_limits.post);
 }
 
+QCoro::Task<QJsonValue> Api::postOrdered(QString path, OrderedJson body) const
+{
+    co_return co_await send("POST", url(path), body.toJson(), true, g_limits.post);
+}
+
 QCoro::Task<QJsonValue> Api::patch(QString path, QJsonObject body, std::optional<ApiQuery> query) const
 {
     co_return co_await send("PATCH", url(path, query), QJsonDocument(body).toJson(QJsonDocument::Compact), true,

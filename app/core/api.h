@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ordered_json.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -62,6 +64,8 @@ public:
     // The same exchange as get(), answering the body undecoded for a reader of its own.
     QCoro::Task<QByteArray> getBody(QString path, std::optional<ApiQuery> query = std::nullopt) const;
     QCoro::Task<QJsonValue> post(QString path, QJsonObject body) const;
+    // The same with a body whose keys go out in the order they were added.
+    QCoro::Task<QJsonValue> postOrdered(QString path, OrderedJson body) const;
     QCoro::Task<QJsonValue> patch(QString path, QJsonObject body, std::optional<ApiQuery> query = std::nullopt) const;
     QCoro::Task<QJsonValue> del(QString path) const;
     // The raw body of GET "/api/qr" with the query (an encoded image).

@@ -194,20 +194,20 @@ QCoro::Task<ScheduleInfo> EngineApi::createSchedule(QString name, QString file, 
                                                     QString kind, QList<ScheduleTarget> targets, QString runAt,
                                                     QString repeat) const
 {
-    QJsonArray targetList;
+    OrderedJson targetList = OrderedJson::array();
     for (const ScheduleTarget &t : targets)
-        targetList.append(t.toJson());
-    const QJsonObject body{{QStringLiteral("name"), name},
-                           {QStringLiteral("file"), file},
-                           {QStringLiteral("title"), title},
-                           {QStringLiteral("description"), description},
-                           {QStringLiteral("tags"), QJsonArray()},
-                           {QStringLiteral("kind"), kind},
-                           {QStringLiteral("targets"), targetList},
-                           {QStringLiteral("run_at"), runAt},
-                           {QStringLiteral("repeat"), repeat},
-                           {QStringLiteral("enabled"), true}};
-    co_return ScheduleInfo::fromJson(JsonLenient::asMap(co_await m_api.post(QStringLiteral("/api/schedules"), body)));
+        targetList.append(OrderedJson::object({{QStringLiteral("platform"), t.platform}, {QStringLiteral("account"), t.account}}));
+    const OrderedJson body = OrderedJson::object({{QStringLiteral("name"), name},
+                                                  {QStringLiteral("file"), file},
+                                                  {QStringLiteral("title"), title},
+                                                  {QStringLiteral("description"), description},
+                                                  {QStringLiteral("tags"), OrderedJson::array()},
+                                                  {QStringLiteral("kind"), kind},
+                                                  {QStringLiteral("targets"), targetList},
+                                                  {QStringLiteral("run_at"), runAt},
+                                                  {QStringLiteral("repeat"), repeat},
+                                                  {QStringLiteral("enabled"), true}});
+    co_return ScheduleInfo::fromJson(JsonLenient::asMap(co_await m_api.postOrdered(QStringLiteral("/api/schedules"), body)));
 }
 
 QCoro::Task<> EngineApi::patchSchedule(QString id, bool enabled) const
@@ -238,12 +238,15 @@ QCoro::Task<QList<TemplateInfo>> EngineApi::templates() const
 QCoro::Task<TemplateInfo> EngineApi::createTemplate(QString name, QString title, QString description,
                                                     QStringList tags) const
 {
-    const QJsonObject body{{QStringLiteral("name"), name},
-                           {QStringLiteral("title"), title},
-                           {QStringLiteral("description"), description},
-                           {QStringLiteral("tags"), QJsonArray::fromStringList(tags)},
-                           {QStringLiteral("kind"), QStringLiteral("video")}};
-    co_return TemplateInfo::fromJson(JsonLenient::asMap(co_await m_api.post(QStringLiteral("/api/templates"), body)));
+    OrderedJson tagList = OrderedJson::array();
+    for (const QString &tag : tags)
+        tagList.append(tag);
+    const OrderedJson body = OrderedJson::object({{QStringLiteral("name"), name},
+                                                  {QStringLiteral("title"), title},
+                                                  {QStringLiteral("description"), description},
+                                                  {QStringLiteral("tags"), tagList},
+                                                  {QStringLiteral("kind"), QStringLiteral("video")}});
+    co_return TemplateInfo::fromJson(JsonLenient::asMap(co_await m_api.postOrdered(QStringLiteral("/api/templates"), body)));
 }
 
 QCoro::Task<> EngineApi::deleteTemplate(QString id) const

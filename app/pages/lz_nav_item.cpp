@@ -1,5 +1,10 @@
 #include "pages/lz_nav_item.h"
 
+#include "pages/analytics_page.h"
+#include "pages/content_page.h"
+#include "pages/schedule_page.h"
+#include "pages/template_page.h"
+
 namespace {
 
 template<typename Page>
@@ -35,14 +40,14 @@ const QList<LzNavItem> &LzNavItem::sideItems()
 {
     static const QList<LzNavItem> items{
         item("overview", "综合数据面板", "dashboard", "概览", notBuilt),
-        item("analytics", "数据看板", "insights", "概览", notBuilt),
+        item("analytics", "数据看板", "insights", "概览", screen<AnalyticsPage>),
         item("tasks", "任务中心", "task_alt", "概览", notBuilt),
         item("community", "社区交流", "forum", "内容", notBuilt),
         item("needs", "需求对接", "campaign", "内容", notBuilt),
         item("museum", "失败博物馆", "account_balance", "内容", notBuilt),
-        item("content", "内容库", "video_collection", "创作", notBuilt),
-        item("template", "模板库", "style", "创作", notBuilt),
-        item("schedule", "定时队列", "schedule", "创作", notBuilt),
+        item("content", "内容库", "video_collection", "创作", screen<ContentPage>),
+        item("template", "模板库", "style", "创作", screen<TemplatePage>),
+        item("schedule", "定时队列", "schedule", "创作", screen<SchedulePage>),
         item("marketing", "AI 营销工具箱", "auto_fix_high", "AI 工具", notBuilt),
         item("tools", "工具流广场", "handyman", "AI 工具", notBuilt),
         item("resources", "资源中心", "inventory_2", "交易", notBuilt),
