@@ -524,11 +524,11 @@ QCoro::Task<> ContentPage::edit(UploadItem item)
 QCoro::Task<> ContentPage::remove(UploadItem item)
 {
     QPointer<ContentPage> self(this);
-    const bool yes = co_await confirmDialog(
-        this, {.title = QStringLiteral("删除素材"),
+    ConfirmOptions confirm{.title = QStringLiteral("删除素材"),
                .message = QStringLiteral("会从本机磁盘删掉「") + item.name + QStringLiteral("」，已发布到平台的内容不受影响。"),
                .confirm = QStringLiteral("删除"),
-               .danger = true});
+               .danger = true};
+    const bool yes = co_await confirmDialog(this, std::move(confirm));
     if (!self || !yes)
         co_return;
     try {

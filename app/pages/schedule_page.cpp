@@ -663,11 +663,11 @@ QCoro::Task<> SchedulePage::run(ScheduleInfo s)
 QCoro::Task<> SchedulePage::remove(ScheduleInfo s)
 {
     QPointer<SchedulePage> self(this);
-    const bool yes = co_await confirmDialog(
-        this, {.title = QStringLiteral("删除这条队列？"),
+    ConfirmOptions confirm{.title = QStringLiteral("删除这条队列？"),
                .message = QStringLiteral("「") + s.name + QStringLiteral("」会被移除，已经发出去的内容不受影响。"),
                .confirm = QStringLiteral("确定"),
-               .danger = true});
+               .danger = true};
+    const bool yes = co_await confirmDialog(this, std::move(confirm));
     if (!self || !yes)
         co_return;
     try {
@@ -684,8 +684,8 @@ QCoro::Task<> SchedulePage::remove(ScheduleInfo s)
 QCoro::Task<> SchedulePage::create()
 {
     QPointer<SchedulePage> self(this);
-    const std::optional<bool> saved = co_await showLzDialog<bool>(
-        this, {.title = QStringLiteral("新建定时队列"), .child = new ScheduleDialog, .width = 520, .closeOnBackdrop = false});
+    LzDialogSpec spec{.title = QStringLiteral("新建定时队列"), .child = new ScheduleDialog, .width = 520, .closeOnBackdrop = false};
+    const std::optional<bool> saved = co_await showLzDialog<bool>(this, std::move(spec));
     if (!self || !saved.value_or(false))
         co_return;
     co_await PlatformStore::I().load(std::nullopt, true);

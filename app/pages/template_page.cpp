@@ -262,11 +262,11 @@ QWidget *TemplatePage::card(const TemplateInfo &t)
 QCoro::Task<> TemplatePage::create()
 {
     QPointer<TemplatePage> self(this);
-    const std::optional<bool> saved = co_await showLzDialog<bool>(
-        this, {.title = QStringLiteral("新建模板"),
+    LzDialogSpec spec{.title = QStringLiteral("新建模板"),
                .subtitle = QStringLiteral("把常发的文案存下来，发布页一键套用"),
                .child = new TemplateForm,
-               .width = 480});
+               .width = 480};
+    const std::optional<bool> saved = co_await showLzDialog<bool>(this, std::move(spec));
     if (saved.value_or(false))
         PlatformStore::I().load(std::nullopt, true);
 }
@@ -274,11 +274,11 @@ QCoro::Task<> TemplatePage::create()
 QCoro::Task<> TemplatePage::remove(TemplateInfo t)
 {
     QPointer<TemplatePage> self(this);
-    const bool yes = co_await confirmDialog(
-        this, {.title = QStringLiteral("删除模板"),
+    ConfirmOptions confirm{.title = QStringLiteral("删除模板"),
                .message = QStringLiteral("「") + t.name + QStringLiteral("」会被删掉，已经发出去的内容不受影响。"),
                .confirm = QStringLiteral("删除"),
-               .danger = true});
+               .danger = true};
+    const bool yes = co_await confirmDialog(this, std::move(confirm));
     if (!self || !yes)
         co_return;
     try {
