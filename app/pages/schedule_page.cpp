@@ -288,7 +288,7 @@ QCoro::Task<> ScheduleDialog::load()
         if (m_assets.isEmpty()) {
             auto *field = new LzField(QStringLiteral("素材"), m_assetBox, QStringLiteral("内容库里还没有素材，先去上传"), true);
             auto *layout = m_form->layout();
-            layout->replaceWidget(m_assetField, field);
+            delete layout->replaceWidget(m_assetField, field);
             m_assetField->deleteLater();
             m_assetField = field;
         }
