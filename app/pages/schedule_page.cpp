@@ -311,6 +311,8 @@ QCoro::Task<> ScheduleDialog::pickTime()
     calendar->setMinimumDate(start.date());
     calendar->setMaximumDate(start.addSecs(31536000).date());
     calendar->setSelectedDate(m_when.date());
+    calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     auto *pickDate = new LzBtn(QStringLiteral("确定"), [calendar] { LzDialog::finishFrom(calendar, calendar->selectedDate()); },
@@ -325,7 +327,9 @@ QCoro::Task<> ScheduleDialog::pickTime()
         co_return;
     auto *edit = new QTimeEdit(m_when.time());
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    edit->setStyleSheet(QStringLiteral("QTimeEdit{min-height:38px;font-size:15px;padding:0 10px;border:1px solid #E7EAF2;"
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setStyleSheet(QStringLiteral("QTimeEdit{min-height:38px;font-size:18px;padding:0 10px;border:1px solid #E7EAF2;"
                                        "border-radius:9px}"));
     auto *pickClock = new LzBtn(QStringLiteral("确定"), [edit] { LzDialog::finishFrom(edit, edit->time()); },
                                 {.kind = LzBtnKind::primary, .small = true});

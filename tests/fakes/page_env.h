@@ -64,6 +64,6 @@ inline void shoot(QWidget *w, const QString &name)
     const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
     if (dir.isEmpty())
         return;
-    QTest::qWait(50);
+    QTest::qWait(250);
     w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }

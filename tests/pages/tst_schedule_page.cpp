@@ -481,6 +481,7 @@ private slots:
         for (int width : {1440, 700}) {
             auto page = openPage(width);
             shoot(page.get(), QStringLiteral("schedule_data_%1").arg(width));
+
         }
         auto page = openPage(1200);
         ScheduleDialog *d = openDialogForm(*page);
@@ -489,13 +490,13 @@ private slots:
         shoot(openDialog(), QStringLiteral("schedule_dialog_1200"));
         d->pickTime();
         QTRY_VERIFY(openDialog() && openDialog()->findChild<QCalendarWidget *>());
-        shoot(openDialog(), QStringLiteral("schedule_date_1200"));
+        shoot(visibleDialogs(QStringLiteral("选择日期")).first(), QStringLiteral("schedule_date_1200"));
         buttonLabelled(openDialog(), QStringLiteral("确定"))->click();
         QTRY_VERIFY(openDialog() && openDialog()->findChild<QTimeEdit *>());
-        shoot(openDialog(), QStringLiteral("schedule_time_1200"));
-        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
-        QTRY_VERIFY(openDialog() && openDialog()->findChild<ScheduleDialog *>());
-        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
+        shoot(visibleDialogs(QStringLiteral("选择时间")).first(), QStringLiteral("schedule_time_1200"));
+        buttonLabelled(visibleDialogs(QStringLiteral("选择时间")).first(), QStringLiteral("取消"))->click();
+        QTRY_VERIFY(visibleDialogs(QStringLiteral("选择时间")).isEmpty());
+        LzDialog::finishFrom(d, false);
         QTRY_VERIFY(!openDialog());
     }
 };
