@@ -405,19 +405,26 @@ QCoro::Task<> ContentPage::load()
         UploadLibrary lib = UploadLibrary::fromJson(reply);
         if (ticket.stale())
             co_return;
-        m_items = std::move(lib.items);
-        m_dir = lib.dir;
-        m_keepDays = lib.keepDays;
-        m_lowerNames.clear();
-        m_lowerNames.reserve(m_items.size());
-        for (const UploadItem &u : m_items)
-            m_lowerNames << u.name.toLower();
+        applyLibrary(std::move(lib));
     } catch (const std::exception &e) {
         Log::w(kTag, QStringLiteral("素材列表失败：") + failureText(e));
         if (ticket.stale())
             co_return;
         m_error = QStringLiteral("读取失败：") + failureText(e);
+        m_loading = false;
+        rebuild();
     }
+}
+
+void ContentPage::applyLibrary(UploadLibrary library)
+{
+    m_items = std::move(library.items);
+    m_dir = library.dir;
+    m_keepDays = library.keepDays;
+    m_lowerNames.clear();
+    m_lowerNames.reserve(m_items.size());
+    for (const UploadItem &u : m_items)
+        m_lowerNames << u.name.toLower();
     m_loading = false;
     applyShown();
     rebuild();

@@ -93,6 +93,8 @@ public:
     static QString fileFilter();
 
     QCoro::Task<> load();
+    // Takes a list the engine answered: items, folder and keep time, then the rows in view.
+    void applyLibrary(UploadLibrary library);
     // Imports the files one at a time.
     QCoro::Task<> uploadFiles(QStringList paths);
     QCoro::Task<> edit(UploadItem item);
