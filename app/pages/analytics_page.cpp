@@ -3,6 +3,7 @@
 #include "core/gateway_state.h"
 #include "core/platform_store.h"
 #include "pages/engine_offline.h"
+#include "pages/page_frame.h"
 #include "ui/lz.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
@@ -245,25 +246,9 @@ AnalyticsPage::AnalyticsPage(QWidget *parent) : QWidget(parent)
     col->setSpacing(14);
     col->addWidget(m_stats);
     col->addWidget(m_bodyHost, 1);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    m_body = new LzBodyState(scroll);
+    m_body = new LzBodyState(pageScroll(content));
 
-    auto *child = new QWidget;
-    auto *main = new QVBoxLayout(child);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(14);
-    main->addWidget(head);
-    main->addWidget(m_body, 1);
-    auto *page = new LzPage(child, 1560, true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
+    framePage(this, head, m_body);
     onChange();
 }
 
@@ -281,9 +266,7 @@ void AnalyticsPage::showEvent(QShowEvent *e)
     if (m_started)
         return;
     m_started = true;
-    connect(&PlatformStore::I(), &PlatformStore::changed, this, &AnalyticsPage::onChange);
-    connect(&GatewayState::I(), &GatewayState::changed, this, &AnalyticsPage::onChange);
-    QTimer::singleShot(0, this, [] { PlatformStore::I().load(); });
+    followStore(this, [this] { onChange(); });
 }
 
 void AnalyticsPage::resizeEvent(QResizeEvent *e)

@@ -8,6 +8,7 @@
 #include "core/navigation.h"
 #include "core/platform_api.h"
 #include "pages/engine_offline.h"
+#include "pages/page_frame.h"
 #include "pages/topic_tags.h"
 #include "ui/confirm_dialog.h"
 #include "ui/lz.h"
@@ -319,16 +320,7 @@ ContentPage::ContentPage(QWidget *parent) : QWidget(parent)
     col->addLayout(m_footerSlot);
 
     m_body = new LzBodyState(online);
-    auto *child = new QWidget;
-    auto *main = new QVBoxLayout(child);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(14);
-    main->addWidget(head);
-    main->addWidget(m_body, 1);
-    auto *page = new LzPage(child, 1560, true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
+    framePage(this, head, m_body);
     rebuild();
 }
 

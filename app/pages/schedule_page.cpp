@@ -5,6 +5,7 @@
 #include "core/platform_api.h"
 #include "core/platform_store.h"
 #include "pages/engine_offline.h"
+#include "pages/page_frame.h"
 #include "ui/confirm_dialog.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
@@ -399,11 +400,6 @@ SchedulePage::SchedulePage(QWidget *parent) : QWidget(parent)
     auto *head = new LzPageHead(QStringLiteral("定时队列"), QStringLiteral("到点自动提交，执行器在跑就不用守着电脑"),
                                 QStringLiteral("schedule"), {m_refresh, m_create});
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *host = new QWidget;
     auto *col = new QVBoxLayout(host);
     col->setContentsMargins(0, 0, 0, 2);
@@ -424,19 +420,9 @@ SchedulePage::SchedulePage(QWidget *parent) : QWidget(parent)
     m_cardsColumn->setSpacing(10);
     col->addLayout(m_cardsColumn);
     col->addStretch(1);
-    scroll->setWidget(host);
-    m_body = new LzBodyState(scroll);
+    m_body = new LzBodyState(pageScroll(host));
 
-    auto *child = new QWidget;
-    auto *main = new QVBoxLayout(child);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(14);
-    main->addWidget(head);
-    main->addWidget(m_body, 1);
-    auto *page = new LzPage(child, 1560, true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
+    framePage(this, head, m_body);
     onChange();
 }
 
@@ -446,9 +432,7 @@ void SchedulePage::showEvent(QShowEvent *e)
     if (m_started)
         return;
     m_started = true;
-    connect(&PlatformStore::I(), &PlatformStore::changed, this, &SchedulePage::onChange);
-    connect(&GatewayState::I(), &GatewayState::changed, this, &SchedulePage::onChange);
-    QTimer::singleShot(0, this, [] { PlatformStore::I().load(); });
+    followStore(this, [this] { onChange(); });
 }
 
 QWidget *SchedulePage::cardFor(const QString &id) const

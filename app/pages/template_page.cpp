@@ -5,6 +5,7 @@
 #include "core/navigation.h"
 #include "core/platform_store.h"
 #include "pages/engine_offline.h"
+#include "pages/page_frame.h"
 #include "pages/topic_tags.h"
 #include "ui/confirm_dialog.h"
 #include "ui/lz.h"
@@ -129,30 +130,15 @@ TemplatePage::TemplatePage(QWidget *parent) : QWidget(parent)
     auto *head = new LzPageHead(QStringLiteral("模板库"), QStringLiteral("标题、正文、话题存成模板，发布时不用重新敲"),
                                 QStringLiteral("style"), {m_create});
     m_grid = new LzColumnGrid(templateColumns, kGap);
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto *host = new QWidget;
-    host->setAutoFillBackground(false);
     auto *hostCol = new QVBoxLayout(host);
     hostCol->setContentsMargins(0, 0, 0, 2);
     hostCol->addWidget(m_grid);
     hostCol->addStretch(1);
-    m_scroll->setWidget(host);
+    m_scroll = pageScroll(host);
     m_body = new LzBodyState(m_scroll);
 
-    auto *child = new QWidget;
-    auto *col = new QVBoxLayout(child);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(14);
-    col->addWidget(head);
-    col->addWidget(m_body, 1);
-    auto *page = new LzPage(child, 1560, true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
+    framePage(this, head, m_body);
     onChange();
 }
 
@@ -162,10 +148,7 @@ void TemplatePage::showEvent(QShowEvent *e)
     if (m_started)
         return;
     m_started = true;
-    connect(&PlatformStore::I(), &PlatformStore::changed, this, &TemplatePage::onChange);
-    connect(&GatewayState::I(), &GatewayState::changed, this, &TemplatePage::onChange);
-    // After the first frame, so the store's loading flag shows.
-    QTimer::singleShot(0, this, [] { PlatformStore::I().load(); });
+    followStore(this, [this] { onChange(); });
 }
 
 QWidget *TemplatePage::cardFor(const QString &id) const

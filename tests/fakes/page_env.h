@@ -6,6 +6,7 @@
 #include "core/gateway_state.h"
 #include "core/http_call.h"
 #include "core/platform_store.h"
+#include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
 #include "fakes/await.h"
@@ -16,6 +17,8 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+
+#include <memory>
 
 // Points the engine state at the fake and waits for its refresh.
 inline void connectEngine(FakeEngine &fake)
@@ -30,6 +33,27 @@ inline bool settle(int ms = 5000)
     return QTest::qWaitFor([] {
         return httpCallsInFlight() == 0 && !GatewayState::I().busy() && !PlatformStore::I().loading();
     }, ms);
+}
+
+// A new screen, shown at the width and left to finish its first load.
+template <class Page>
+std::unique_ptr<Page> openPage(int width = 1280, int height = 800)
+{
+    auto page = std::make_unique<Page>();
+    page->resize(width, height);
+    page->show();
+    QTest::qWait(10);
+    settle();
+    return page;
+}
+
+// The texts of every LzText inside w.
+inline QStringList textsIn(QWidget *w)
+{
+    QStringList out;
+    for (LzText *t : w->findChildren<LzText *>())
+        out << t->text();
+    return out;
 }
 
 // Every notice shown on a window, in order.

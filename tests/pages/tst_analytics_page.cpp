@@ -18,24 +18,6 @@
 
 namespace {
 
-std::unique_ptr<AnalyticsPage> openPage(int width = 1280)
-{
-    auto page = std::make_unique<AnalyticsPage>();
-    page->resize(width, 860);
-    page->show();
-    QTest::qWait(10);
-    settle();
-    return page;
-}
-
-QStringList textsIn(QWidget *w)
-{
-    QStringList out;
-    for (LzText *t : w->findChildren<LzText *>())
-        out << t->text();
-    return out;
-}
-
 StatsData stats(qint64 total, double rate, qint64 avg)
 {
     StatsData s;
@@ -154,7 +136,7 @@ private slots:
         fake.stats["by_platform"] = QJsonArray{QJsonObject{{"platform", "douyin"}, {"total", 8}, {"success", 6}},
                                                QJsonObject{{"platform", "mystery"}, {"total", 2}, {"success", 0}}};
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<AnalyticsPage>();
         QTRY_COMPARE(page->statCards().size(), 4);
         QCOMPARE(page->body()->mode(), LzBodyMode::content);
         QCOMPARE(page->statCards()[1]->valueLabel()->text(), QStringLiteral("75.0%"));
@@ -185,7 +167,7 @@ private slots:
         FakeEngine fake;
         connectEngine(fake);
         {
-            auto page = openPage();
+            auto page = openPage<AnalyticsPage>();
             QCOMPARE(statsQueries(fake), QStringList{"days=7"});
             QVERIFY(page->rangeButtons()[0]->isChecked());
             page->rangeButtons()[1]->click();
@@ -196,7 +178,7 @@ private slots:
             QVERIFY(!page->rangeButtons()[0]->isChecked());
             QVERIFY(textsIn(page.get()).contains(QStringLiteral("近 30 天的执行结果，按平台和账号拆开看")));
         }
-        auto page = openPage();
+        auto page = openPage<AnalyticsPage>();
         QTRY_COMPARE(statsQueries(fake).size(), 3);
         QCOMPARE(statsQueries(fake).last(), QStringLiteral("days=30"));
         QVERIFY(page->rangeButtons()[1]->isChecked());
@@ -235,7 +217,7 @@ private slots:
         FakeEngine fake;
         connectEngine(fake);
         fake.script("GET", QStringLiteral("/api/stats"), Reply::json(fake.stats).after(200));
-        auto *page = openPage().release();
+        auto *page = openPage<AnalyticsPage>().release();
         page->rangeButtons()[1]->click();
         QTRY_VERIFY(PlatformStore::I().loading());
         delete page;
@@ -250,7 +232,7 @@ private slots:
             QSKIP("LANZO_SHOTS_DIR not set");
         TestHome home;
         for (int width : {1440, 760}) {
-            auto page = openPage(width);
+            auto page = openPage<AnalyticsPage>(width);
             shoot(page.get(), QStringLiteral("analytics_offline_%1").arg(width));
         }
         FakeEngine fake;
@@ -258,7 +240,7 @@ private slots:
         fake.stats = QJsonObject{};
         connectEngine(fake);
         for (int width : {1440, 760}) {
-            auto page = openPage(width);
+            auto page = openPage<AnalyticsPage>(width);
             shoot(page.get(), QStringLiteral("analytics_empty_%1").arg(width));
         }
         fake.stats = full;
@@ -274,7 +256,7 @@ private slots:
                                             {"today", 9}, {"avg_seconds", 37}, {"success_rate", 87.25}};
         fake.stats["accounts"] = QJsonObject{{"total", 10}, {"valid", 8}, {"platforms", 4}};
         for (int width : {1440, 760}) {
-            auto page = openPage(width);
+            auto page = openPage<AnalyticsPage>(width);
             page->rangeButtons()[1]->click();
             QVERIFY(settle());
             shoot(page.get(), QStringLiteral("analytics_data_%1").arg(width));

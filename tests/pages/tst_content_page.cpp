@@ -32,17 +32,6 @@ QJsonObject file(const QString &name, const QString &kind, qint64 size, const QS
             {"mtime", "2026-12-15 09:00"}, {"title", title}, {"tags", QJsonArray::fromStringList(tags)}};
 }
 
-// A shown page, after its first load.
-std::unique_ptr<ContentPage> openPage(int width = 1280)
-{
-    auto page = std::make_unique<ContentPage>();
-    page->resize(width, 800);
-    page->show();
-    QTest::qWaitFor([&] { return !page->loading(); }, 5000);
-    settle();
-    return page;
-}
-
 QString shownNames(const ContentPage &page)
 {
     QStringList names;
@@ -173,7 +162,7 @@ private slots:
         fake.uploadDir = QStringLiteral("/data/uploads");
         fake.keepDays = 14.9;
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         QCOMPARE(fake.count(QStringLiteral("/api/uploads")), 1);
         QCOMPARE(page->listBody()->mode(), LzBodyMode::content);
         QCOMPARE(page->chips()[0]->count(), 3);
@@ -220,7 +209,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         QCOMPARE(page->listBody()->mode(), LzBodyMode::empty);
         QVERIFY(buttonLabelled(page->listBody()->current(), QStringLiteral("导入素材")));
         QCOMPARE(page->footerText(), QStringLiteral("素材目录：（引擎未连接）　·　保留 7 天，过期由引擎自动清理"));
@@ -232,7 +221,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         QCOMPARE(page->body()->mode(), LzBodyMode::offline);
         auto *panel = page->body()->current()->findChild<LzOffline *>();
         QVERIFY(panel);
@@ -255,7 +244,7 @@ private slots:
         FakeEngine fake;
         fake.uploads = {file("a.mp4", "video", 10)};
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         fake.failNext("GET", QStringLiteral("/api/uploads"), 500, QStringLiteral("磁盘坏了"));
         buttonLabelled(page.get(), QStringLiteral("刷新"))->click();
         QTRY_VERIFY(page->error().has_value());
@@ -272,7 +261,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         QTemporaryDir dir;
         QStringList paths;
@@ -311,7 +300,7 @@ private slots:
     void importWithoutEngine()
     {
         TestHome home;
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         int asked = 0;
         ContentPage::setFilePickerForTest([&] { ++asked; return QStringList{}; });
@@ -327,7 +316,7 @@ private slots:
         FakeEngine fake;
         fake.uploads = {file("a b.mp4", "video", 10, QStringLiteral("旧标题"), {"x"})};
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         buttonLabelled(rowOf(*page, QStringLiteral("a b.mp4")), QStringLiteral("标注"))->click();
         LzDialog *dialog = nullptr;
@@ -359,7 +348,7 @@ private slots:
         FakeEngine fake;
         fake.uploads = {file("a.mp4", "video", 10)};
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         buttonLabelled(rowOf(*page, QStringLiteral("a.mp4")), QStringLiteral("标注"))->click();
         QTRY_VERIFY(openDialog());
@@ -383,7 +372,7 @@ private slots:
         FakeEngine fake;
         fake.uploads = {file("my clip+1.mp4", "video", 10)};
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         buttonLabelled(rowOf(*page, QStringLiteral("my clip+1.mp4")), QStringLiteral("删除"))->click();
         QTRY_VERIFY(openDialog());
@@ -418,7 +407,7 @@ private slots:
         FakeEngine fake;
         fake.uploadDir = home.base() + QStringLiteral("/not-there");
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         buttonLabelled(page.get(), QStringLiteral("打开目录"))->click();
         QCOMPARE(toasts.texts, QStringList{QStringLiteral("本机找不到素材目录：") + fake.uploadDir});
@@ -443,7 +432,7 @@ private slots:
         FakeEngine fake;
         fake.uploads = {file("a.mp4", "video", 10)};
         connectEngine(fake);
-        auto *page = openPage().release();
+        auto *page = openPage<ContentPage>().release();
         QTemporaryDir dir;
         const QString local = dir.filePath(QStringLiteral("x.mp4"));
         {
@@ -496,7 +485,7 @@ private slots:
             QSKIP("LANZO_SHOTS_DIR not set");
         TestHome home;
         {
-            auto page = openPage(1440);
+            auto page = openPage<ContentPage>(1440);
             shoot(page.get(), QStringLiteral("content_offline_1440"));
             page->resize(760, 800);
             shoot(page.get(), QStringLiteral("content_offline_760"));
@@ -505,7 +494,7 @@ private slots:
         fake.uploadDir = QStringLiteral("/home/me/.lanzo/engine/data/uploads");
         connectEngine(fake);
         for (int width : {1440, 760}) {
-            auto page = openPage(width);
+            auto page = openPage<ContentPage>(width);
             shoot(page.get(), QStringLiteral("content_empty_%1").arg(width));
         }
         for (int i = 0; i < 14; ++i)
@@ -514,7 +503,7 @@ private slots:
                                  i % 4 == 0 ? QStringList{"穿搭", "日常"} : QStringList{});
         fake.uploads << file("report.pdf", "file", 90000);
         for (int width : {1440, 760}) {
-            auto page = openPage(width);
+            auto page = openPage<ContentPage>(width);
             shoot(page.get(), QStringLiteral("content_data_%1").arg(width));
             page->search()->lineEdit()->setText(QStringLiteral("_1"));
             shoot(page.get(), QStringLiteral("content_typed_%1").arg(width));

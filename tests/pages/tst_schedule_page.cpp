@@ -23,24 +23,6 @@
 
 namespace {
 
-std::unique_ptr<SchedulePage> openPage(int width = 1280)
-{
-    auto page = std::make_unique<SchedulePage>();
-    page->resize(width, 800);
-    page->show();
-    QTest::qWait(10);
-    settle();
-    return page;
-}
-
-QStringList textsIn(QWidget *w)
-{
-    QStringList out;
-    for (LzText *t : w->findChildren<LzText *>())
-        out << t->text();
-    return out;
-}
-
 QJsonObject schedule(const QString &id, const QString &repeat, bool enabled, const QJsonArray &targets = {},
                      const QString &lastRun = {}, const QString &lastResult = {})
 {
@@ -136,7 +118,7 @@ private slots:
         fake.schedules = {schedule("a", "daily", false, {}, "2026-12-15 08:30:00", "失败：登录过期"),
                           schedule("b", "monthly", false)};
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<SchedulePage>();
         QTRY_COMPARE(page->cards().size(), 2);
         QVERIFY(static_cast<LzBanner *>(page->banner())->text().startsWith(QStringLiteral("当前没有启用的队列。")));
         QVERIFY(!page->emptyCard()->isVisible());
@@ -162,13 +144,13 @@ private slots:
     {
         TestHome home;
         {
-            auto page = openPage();
+            auto page = openPage<SchedulePage>();
             QCOMPARE(page->body()->mode(), LzBodyMode::offline);
             QVERIFY(!page->createButton()->isEnabled());
         }
         FakeEngine fake;
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<SchedulePage>();
         QCOMPARE(page->body()->mode(), LzBodyMode::content);
         QVERIFY(page->emptyCard()->isVisible());
         QVERIFY(buttonLabelled(page->emptyCard(), QStringLiteral("新建第一条")));
@@ -181,7 +163,7 @@ private slots:
         FakeEngine fake;
         fake.schedules = {schedule("a", "once", true)};
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<SchedulePage>();
         QTRY_COMPARE(page->cards().size(), 1);
         fake.script("PATCH", QStringLiteral("/api/schedules/a"), Reply::json({}).after(200));
         auto *sw = page->cards()[0]->findChild<QAbstractButton *>(QString(), Qt::FindChildrenRecursively);
@@ -219,7 +201,7 @@ private slots:
         fake.schedules = {schedule("a", "once", true), schedule("b", "once", true)};
         fake.runResult = result;
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<SchedulePage>();
         ToastLog toasts(page.get());
         QTRY_COMPARE(page->cards().size(), 2);
         fake.script("POST", QStringLiteral("/api/schedules/a/run"),
@@ -242,7 +224,7 @@ private slots:
         FakeEngine fake;
         fake.schedules = {schedule("a", "once", true)};
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<SchedulePage>();
         ToastLog toasts(page.get());
         QTRY_COMPARE(page->cards().size(), 1);
         buttonLabelled(page->cards()[0], QStringLiteral("删除"))->click();
@@ -279,7 +261,7 @@ private slots:
         fake.addUpload(QStringLiteral("p.png"), QStringLiteral("image"), QStringLiteral("图"));
         fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<SchedulePage>();
         ToastLog toasts(page.get());
         ScheduleDialog *d = openDialogForm(*page);
         QVERIFY(d);
@@ -319,7 +301,7 @@ private slots:
         fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
         fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"));
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<SchedulePage>();
         fake.uploads.clear();
         ScheduleDialog *d = openDialogForm(*page);
         QVERIFY(textsIn(d).contains(QStringLiteral("内容库里还没有素材，先去上传")));
@@ -411,7 +393,7 @@ private slots:
         fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
         fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"));
         connectEngine(fake);
-        auto *page = openPage().release();
+        auto *page = openPage<SchedulePage>().release();
         QTRY_COMPARE(page->cards().size(), 1);
         const ScheduleInfo s = PlatformStore::I().schedules().first();
         if (call == QLatin1String("toggle")) {
@@ -458,7 +440,7 @@ private slots:
             QSKIP("LANZO_SHOTS_DIR not set");
         TestHome home;
         for (int width : {1440, 700}) {
-            auto page = openPage(width);
+            auto page = openPage<SchedulePage>(width);
             shoot(page.get(), QStringLiteral("schedule_offline_%1").arg(width));
         }
         FakeEngine fake;
@@ -467,7 +449,7 @@ private slots:
         fake.addUpload(QStringLiteral("春日穿搭.mp4"), QStringLiteral("video"));
         connectEngine(fake);
         for (int width : {1440, 700}) {
-            auto page = openPage(width);
+            auto page = openPage<SchedulePage>(width);
             shoot(page.get(), QStringLiteral("schedule_empty_%1").arg(width));
         }
         fake.schedules = {
@@ -479,11 +461,11 @@ private slots:
         fake.schedules[0]["name"] = QStringLiteral("每天 20:00 主号更新");
         fake.schedules[0]["title"] = QStringLiteral("春日穿搭分享");
         for (int width : {1440, 700}) {
-            auto page = openPage(width);
+            auto page = openPage<SchedulePage>(width);
             shoot(page.get(), QStringLiteral("schedule_data_%1").arg(width));
 
         }
-        auto page = openPage(1200);
+        auto page = openPage<SchedulePage>(1200);
         ScheduleDialog *d = openDialogForm(*page);
         d->titleInput()->setText(QStringLiteral("春日穿搭分享"));
         d->targetBoxes()[0]->click();

@@ -19,24 +19,6 @@
 
 namespace {
 
-std::unique_ptr<TemplatePage> openPage(int width = 1280)
-{
-    auto page = std::make_unique<TemplatePage>();
-    page->resize(width, 800);
-    page->show();
-    QTest::qWait(10);
-    settle();
-    return page;
-}
-
-QStringList textsIn(QWidget *w)
-{
-    QStringList out;
-    for (LzText *t : w->findChildren<LzText *>())
-        out << t->text();
-    return out;
-}
-
 TemplateForm *openForm(TemplatePage &page)
 {
     page.createButton()->click();
@@ -104,7 +86,7 @@ private slots:
                           QJsonObject{{"id", "t2"}, {"name", "开箱"}, {"title", "开箱视频"}, {"description", "正文"},
                                       {"use_count", "12"}}};
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<TemplatePage>();
         QTRY_COMPARE(page->grid()->cells().size(), 2);
         QCOMPARE(page->body()->mode(), LzBodyMode::content);
         const QStringList first = textsIn(page->cardFor(QStringLiteral("t1#0")));
@@ -128,13 +110,13 @@ private slots:
     {
         TestHome home;
         {
-            auto page = openPage();
+            auto page = openPage<TemplatePage>();
             QCOMPARE(page->body()->mode(), LzBodyMode::offline);
             QVERIFY(!page->createButton()->isEnabled());
         }
         FakeEngine fake;
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<TemplatePage>();
         QTRY_COMPARE(page->body()->mode(), LzBodyMode::empty);
         QVERIFY(page->createButton()->isEnabled());
         QVERIFY(buttonLabelled(page->body()->current(), QStringLiteral("建一个")));
@@ -164,7 +146,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<TemplatePage>();
         TemplateForm *form = openForm(*page);
         QVERIFY(form);
         form->nameInput()->setText(name);
@@ -186,7 +168,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<TemplatePage>();
         TemplateForm *form = openForm(*page);
         buttonLabelled(form, QStringLiteral("保存模板"))->click();
         QCOMPARE(form->error(), QStringLiteral("标题不能为空"));
@@ -213,7 +195,7 @@ private slots:
         fake.addTemplate(QStringLiteral("口播"), {QStringLiteral("x")});
         const QString id = fake.templates.first().value("id").toString();
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<TemplatePage>();
         QTRY_VERIFY(page->cardFor(id + QStringLiteral("#0")));
         fake.failNext("POST", QStringLiteral("/api/templates/") + id + QStringLiteral("/use"), 500);
         buttonLabelled(page->cardFor(id + QStringLiteral("#0")), QStringLiteral("套用到发布"))->click();
@@ -236,7 +218,7 @@ private slots:
         fake.addTemplate(QStringLiteral("口播"));
         const QString id = fake.templates.first().value("id").toString();
         connectEngine(fake);
-        auto page = openPage();
+        auto page = openPage<TemplatePage>();
         ToastLog toasts(page.get());
         QTRY_VERIFY(page->cardFor(id + QStringLiteral("#0")));
         buttonLabelled(page->cardFor(id + QStringLiteral("#0")), QStringLiteral("删除"))->click();
@@ -265,7 +247,7 @@ private slots:
         fake.addTemplate(QStringLiteral("口播"));
         const QString id = fake.templates.first().value("id").toString();
         connectEngine(fake);
-        auto *page = openPage().release();
+        auto *page = openPage<TemplatePage>().release();
         QTRY_VERIFY(page->cardFor(id + QStringLiteral("#0")));
         const TemplateInfo t = PlatformStore::I().templates().first();
         if (call == QLatin1String("create") || call == QLatin1String("save")) {
@@ -302,13 +284,13 @@ private slots:
             QSKIP("LANZO_SHOTS_DIR not set");
         TestHome home;
         for (int width : {1440, 700}) {
-            auto page = openPage(width);
+            auto page = openPage<TemplatePage>(width);
             shoot(page.get(), QStringLiteral("template_offline_%1").arg(width));
         }
         FakeEngine fake;
         connectEngine(fake);
         for (int width : {1440, 700}) {
-            auto page = openPage(width);
+            auto page = openPage<TemplatePage>(width);
             shoot(page.get(), QStringLiteral("template_empty_%1").arg(width));
         }
         fake.addTemplate(QStringLiteral("开箱视频 · 通用"), {"开箱", "好物", "数码", "测评", "日常", "vlog", "新品"}, 12);
@@ -319,10 +301,10 @@ private slots:
         fake.addTemplate(QStringLiteral("探店"), {"探店", "美食"}, 3);
         fake.addTemplate(QStringLiteral("城市漫步"), {});
         for (int width : {1440, 1000, 700, 600}) {
-            auto page = openPage(width);
+            auto page = openPage<TemplatePage>(width);
             shoot(page.get(), QStringLiteral("template_data_%1").arg(width));
         }
-        auto page = openPage(1000);
+        auto page = openPage<TemplatePage>(1000);
         TemplateForm *form = openForm(*page);
         form->titleInput()->setText(QStringLiteral("开箱"));
         form->tagsInput()->setText(QStringLiteral("#好物，#日常  开箱"));
