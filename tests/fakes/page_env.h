@@ -24,7 +24,7 @@
 inline void connectEngine(FakeEngine &fake)
 {
     outcome(GatewayState::I().save(fake.origin(), {}));
-    QTest::qWaitFor([] { return !GatewayState::I().busy(); }, 5000);
+    QVERIFY(QTest::qWaitFor([] { return !GatewayState::I().busy(); }, 5000));
 }
 
 // No request in flight, no refresh or store load running.

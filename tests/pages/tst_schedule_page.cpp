@@ -36,8 +36,7 @@ ScheduleDialog *openDialogForm(SchedulePage &page)
     if (!QTest::qWaitFor([] { return openDialog() && openDialog()->findChild<ScheduleDialog *>(); }, 3000))
         return nullptr;
     auto *d = openDialog()->findChild<ScheduleDialog *>();
-    QTest::qWaitFor([d] { return !d->loading(); }, 3000);
-    return d;
+    return QTest::qWaitFor([d] { return !d->loading(); }, 3000) ? d : nullptr;
 }
 
 } // namespace
