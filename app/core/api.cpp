@@ -1,13 +1,12 @@
 #include "core/api.h"
 
 #include "core/http_call.h"
-#include "core/http_upload.h"
+#include "core/curl_upload.h"
 #include "core/json_read.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -40,11 +39,18 @@ QJsonValue Api::decode(const QByteArray &body)
 {
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (err.error != QJsonParseError::NoError)
-        throw EngineError(QStringLiteral("引擎返回的内容无法解析：") + err.errorString());
-    if (doc.isObject())
-        return doc.object();
-    return doc.array();
+    if (err.error == QJsonParseError::NoError)
+        return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    // Qt's reader takes only an object or a list at the top; a bare value (null, true, "ok", 5) is
+    // read as the one item of a list around it.
+    QJsonParseError wrappedErr{};
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + body + ']', &wrappedErr);
+    if (wrappedErr.error == QJsonParseError::NoError && wrapped.array().size() == 1) {
+        const QJsonValue value = wrapped.array().first();
+        if (!value.isObject() && !value.isArray())
+            return value;
+    }
+    throw EngineError(QStringLiteral("引擎返回的内容无法解析：") + err.errorString());
 }
 
 EngineError::EngineError(const QString &message, int status)
@@ -180,11 +186,6 @@ QCoro::Task<QJsonValue> Api::get(QString path, std::optional<ApiQuery> query) co
     co_return co_await send("GET", url(path, query), {}, false, g_limits.get);
 }
 
-QCoro::Task<QByteArray> Api::getBody(QString path, std::optional<ApiQuery> query) const
-{
-    co_return (co_await exchange("GET", url(path, query), {}, false, g_limits.get)).body;
-}
-
 QCoro::Task<QJsonValue> Api::post(QString path, QJsonObject body) const
 {
     co_return co_await send("POST", url(path), QJsonDocument(body).toJson(QJsonDocument::Compact), true,
@@ -212,39 +213,24 @@ QCoro::Task<QByteArray> Api::bytes(ApiQuery query) const
     co_return (co_await exchange("GET", url(QStringLiteral("/api/qr"), query), {}, false, g_limits.bytes)).body;
 }
 
-QCoro::Task<QJsonObject> Api::uploadFile(QString localPath) const
+QCoro::Task<QJsonObject> Api::uploadFile(QString localPath, std::function<void(qint64, qint64)> progress) const
 {
-    auto file = std::make_unique<QFile>(localPath);
-    if (QFileInfo(localPath).isDir() || !file->open(QIODevice::ReadOnly))
+    QFile file(localPath);
+    if (QFileInfo(localPath).isDir() || !file.open(QIODevice::ReadOnly))
         throw EngineError(QStringLiteral("无法读取文件：")
-                          + (QFileInfo(localPath).isDir() ? QStringLiteral("这是一个文件夹") : file->errorString()));
+                          + (QFileInfo(localPath).isDir() ? QStringLiteral("这是一个文件夹") : file.errorString()));
+    file.close();
 
     const QUrl target = url(QStringLiteral("/api/upload"));
-    const QList<QNetworkProxy> proxies = proxyFor(target);
-    const bool direct = target.scheme() == QLatin1String("http")
-                        && (proxies.isEmpty() || proxies.first().type() == QNetworkProxy::NoProxy);
-    HttpResult reply;
-    if (direct) {
-        // Qt's HTTP client sends a large body slowly; a plain connection of its own is many times faster.
-        reply = co_await httpUploadPart(request(target), QStringLiteral("file"), fileNameOf(localPath), std::move(file),
-                                        g_limits.upload, g_limits.connect);
-        if (reply.transportFailed())
-            throw HttpFailure(reply.errorText, reply.timedOut);
-    } else {
-        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", formDataDisposition(QStringLiteral("file"), fileNameOf(localPath)));
-        part.setRawHeader("Content-Type", "application/octet-stream");
-        part.setBodyDevice(file.get());
-        file.release()->setParent(multipart);
-        multipart->append(part);
-
-        HttpOptions options;
-        options.manager = &client();
-        options.connectLimit = g_limits.connect;
-        options.limitEndsAtHeaders = true;
-        reply = co_await httpSendMultipartOrThrow(request(target), multipart, g_limits.upload, options);
-    }
+    CurlUploadOptions options;
+    options.limit = g_limits.upload;
+    options.connectLimit = g_limits.connect;
+    options.proxies = proxyFor(target);
+    options.progress = std::move(progress);
+    const HttpResult reply = co_await curlUploadPart(request(target), QStringLiteral("file"), fileNameOf(localPath),
+                                                     localPath, std::move(options));
+    if (reply.transportFailed())
+        throw HttpFailure(reply.errorText, reply.timedOut);
     if (reply.status >= 400)
         throw EngineError(errorText(reply.status, reply.body), reply.status);
     const QJsonValue value = decode(reply.body);

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -61,8 +62,6 @@ public:
     QString token() const { return m_token; }
 
     QCoro::Task<QJsonValue> get(QString path, std::optional<ApiQuery> query = std::nullopt) const;
-    // The same exchange as get(), answering the body undecoded for a reader of its own.
-    QCoro::Task<QByteArray> getBody(QString path, std::optional<ApiQuery> query = std::nullopt) const;
     QCoro::Task<QJsonValue> post(QString path, QJsonObject body) const;
     // The same with a body whose keys go out in the order they were added.
     QCoro::Task<QJsonValue> postOrdered(QString path, OrderedJson body) const;
@@ -70,11 +69,12 @@ public:
     QCoro::Task<QJsonValue> del(QString path) const;
     // The raw body of GET "/api/qr" with the query (an encoded image).
     QCoro::Task<QByteArray> bytes(ApiQuery query) const;
-    // Streams the file from disk as the one multipart part "file" of POST "/api/upload"; a plain-http
-    // host reached without a proxy gets a connection of its own for it (httpUploadPart).
-    QCoro::Task<QJsonObject> uploadFile(QString localPath) const;
+    // Streams the file from disk as the one multipart part "file" of POST "/api/upload" (through
+    // libcurl, off the UI thread). progress, when given, hears the bytes sent and the body's size.
+    QCoro::Task<QJsonObject> uploadFile(QString localPath, std::function<void(qint64 sent, qint64 total)> progress = {}) const;
 
-    // A reply body decoded as UTF-8 JSON (an object or a list); EngineError when it does not decode.
+    // A reply body decoded as UTF-8 JSON: an object, a list or a bare value; EngineError when it does
+    // not decode.
     static QJsonValue decode(const QByteArray &body);
 
     // base + path; a given query replaces any query written in the path.

@@ -1,6 +1,7 @@
 #include "core/app_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -25,5 +26,9 @@ QString appDataDir()
     const QString dir = appDataPath();
     if (!QDir().mkpath(dir))
         throw std::runtime_error(("无法创建数据目录：" + dir).toStdString());
+#ifndef Q_OS_WIN
+    // The folder holds the log and the preferences: the user's alone.
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
     return dir;
 }

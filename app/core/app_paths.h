@@ -8,5 +8,6 @@ QString localDataBase();
 // base + "/Lanzo Client", the folder of the client's own files; not created.
 QString appDataPath();
 
-// appDataPath(), created with missing parents. Throws std::runtime_error when it cannot be made.
+// appDataPath(), created with missing parents and (outside Windows) private to the user. Throws
+// std::runtime_error when it cannot be made.
 QString appDataDir();

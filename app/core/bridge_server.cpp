@@ -4,12 +4,12 @@
 #include "core/http_wire.h"
 #include "core/session.h"
 
-#include <QHttpServerRequest>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "core/ordered_json.h"
+
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -81,9 +81,9 @@ bool sentByWebPage(const QByteArray &secFetchSite)
     return !site.isEmpty() && site != "none";
 }
 
-QJsonObject failure(const QString &error)
+OrderedJson failure(const QString &error)
 {
-    return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+    return OrderedJson::object({{"ok", false}, {"error", error}});
 }
 
 } // namespace
@@ -94,14 +94,14 @@ struct BridgeServer::Answer
     HeaderList cors;
     bool gzip = false;
 
-    void send(QTcpSocket *socket, int status, const std::optional<QJsonObject> &body = std::nullopt) const
+    void send(QTcpSocket *socket, int status, const std::optional<OrderedJson> &body = std::nullopt) const
     {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             return;
         HeaderList headers = cors;
         QByteArray bytes;
         if (body) {
-            bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+            bytes = body->toJson();
             headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
             headers.append({QByteArray("Cache-Control"), QByteArray("no-store")});
             if (gzip) {
@@ -118,8 +118,183 @@ struct BridgeServer::Answer
     }
 };
 
+// One request as read off the wire: the request line's parts and the header fields.
+struct BridgeServer::Request
+{
+    QByteArray method;
+    QString path;
+    QUrlQuery query;
+    HeaderList headers;
+    int hostCount = 0;
+};
+
+// One accepted connection: reads one request within the server's limits, then is answered.
+class BridgeConnection : public QObject
+{
+public:
+    BridgeConnection(BridgeServer *server, QTcpSocket *socket, const BridgeServer::Limits &limits)
+        : QObject(socket), m_server(server), m_socket(socket), m_limits(limits)
+    {
+        m_socket->setReadBufferSize(64 * 1024);
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { drop(); });
+        m_timer.start(m_limits.requestTime);
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { drop(); });
+    }
+    ~BridgeConnection() override
+    {
+        if (m_server)
+            m_server->forget(this);
+    }
+
+    QTcpSocket *socket() const { return m_socket; }
+    // Still reading its request: neither answered nor waiting for a deferred answer.
+    bool reading() const { return m_state == State::Head || m_state == State::Body; }
+    void defer()
+    {
+        m_state = State::Deferred;
+        m_timer.stop();
+    }
+    void answered()
+    {
+        m_state = State::Answered;
+        // A client that never reads its answer does not hold the connection for long.
+        m_timer.start(m_limits.requestTime);
+    }
+    void drop()
+    {
+        if (m_state == State::Dropped)
+            return;
+        m_state = State::Dropped;
+        m_timer.stop();
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+
+private:
+    enum class State { Head, Body, Deferred, Answered, Dropped };
+
+    void read()
+    {
+        if (!reading()) {
+            m_socket->readAll(); // nothing more is wanted from this client
+            return;
+        }
+        while (m_socket->bytesAvailable() > 0 && reading()) {
+            if (m_state == State::Head) {
+                const qsizetype room = m_limits.headerBytes - m_head.size();
+                m_head += m_socket->read(qMax<qsizetype>(room, 1) + 4);
+                const qsizetype end = headEnd();
+                if (end < 0) {
+                    if (m_head.size() > m_limits.headerBytes)
+                        refuse(413, "request too large");
+                    continue;
+                }
+                const QByteArray rest = m_head.mid(end);
+                m_head.truncate(end);
+                if (m_head.size() > m_limits.headerBytes) {
+                    refuse(413, "request too large");
+                    return;
+                }
+                if (!parseHead())
+                    return;
+                m_state = State::Body;
+                m_bodyLeft -= qMin<qint64>(m_bodyLeft, rest.size());
+            } else {
+                const QByteArray part = m_socket->read(qMin<qint64>(m_bodyLeft, 64 * 1024));
+                m_bodyLeft -= part.size();
+                if (part.isEmpty())
+                    break;
+            }
+            if (m_state == State::Body && m_bodyLeft == 0) {
+                m_timer.stop();
+                m_state = State::Answered;
+                m_server->handle(this, m_request);
+                if (m_state == State::Answered)
+                    answered();
+            }
+        }
+    }
+
+    // Where the header block ends (after its blank line), or -1.
+    qsizetype headEnd() const
+    {
+        const qsizetype crlf = m_head.indexOf("\r\n\r\n");
+        const qsizetype lf = m_head.indexOf("\n\n");
+        if (crlf >= 0 && (lf < 0 || crlf + 2 <= lf))
+            return crlf + 4;
+        return lf >= 0 ? lf + 2 : -1;
+    }
+
+    bool parseHead()
+    {
+        QList<QByteArray> lines = m_head.split('\n');
+        for (QByteArray &l : lines)
+            if (l.endsWith('\r'))
+                l.chop(1);
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        if (lines.isEmpty())
+            return refuse(400, "bad request");
+        const QList<QByteArray> start = lines.first().split(' ');
+        if (start.size() != 3 || start[0].isEmpty() || !start[1].startsWith('/')
+            || (start[2] != "HTTP/1.1" && start[2] != "HTTP/1.0"))
+            return refuse(400, "bad request");
+        m_request.method = start[0];
+        const QUrl target = QUrl::fromEncoded(start[1]);
+        m_request.path = target.path();
+        m_request.query = QUrlQuery(target.query(QUrl::FullyEncoded));
+        bool sawLength = false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray &line = lines[i];
+            const qsizetype colon = line.indexOf(':');
+            // A folded line, a name with blanks or no name at all: not a header this server reads.
+            if (colon <= 0 || line.startsWith(' ') || line.startsWith('\t') || line.left(colon).contains(' ')
+                || line.left(colon).contains('\t'))
+                return refuse(400, "bad request");
+            const QByteArray name = line.left(colon);
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            m_request.headers.append({name, value});
+            if (name.compare("Host", Qt::CaseInsensitive) == 0)
+                ++m_request.hostCount;
+            if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
+                return refuse(400, "bad request");
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                const qint64 n = value.toLongLong(&ok);
+                if (sawLength || !ok || n < 0 || value.isEmpty() || value.startsWith('+'))
+                    return refuse(400, "bad request");
+                sawLength = true;
+                m_bodyLeft = n;
+            }
+        }
+        if (m_request.hostCount > 1)
+            return refuse(400, "bad request");
+        if (m_bodyLeft > m_limits.bodyBytes)
+            return refuse(413, "request too large");
+        return true;
+    }
+
+    bool refuse(int status, const char *error)
+    {
+        BridgeServer::Answer().send(m_socket, status, failure(QString::fromLatin1(error)));
+        answered();
+        return false;
+    }
+
+    QPointer<BridgeServer> m_server; // null once the server is being destroyed
+    QTcpSocket *m_socket;
+    BridgeServer::Limits m_limits;
+    QTimer m_timer;
+    State m_state = State::Head;
+    QByteArray m_head;
+    qint64 m_bodyLeft = 0;
+    BridgeServer::Request m_request;
+};
+
 BridgeServer::BridgeServer(TicketHandler onTicket, QString version, QObject *parent)
-    : QAbstractHttpServer(parent), m_onTicket(std::move(onTicket)), m_version(std::move(version))
+    : QObject(parent), m_onTicket(std::move(onTicket)), m_version(std::move(version))
 {
 }
 
@@ -137,7 +312,12 @@ int BridgeServer::start()
         const quint16 port = quint16(kFirstPort + i);
         auto *server = new QTcpServer(this);
         if (server->listen(QHostAddress::LocalHost, port)) {
-            bind(server);
+            connect(server, &QTcpServer::newConnection, this, &BridgeServer::accept);
+            // Out of descriptors: stop asking for a moment instead of failing the same accept again and again.
+            connect(server, &QTcpServer::acceptError, server, [server] {
+                server->pauseAccepting();
+                QTimer::singleShot(200, server, [server] { server->resumeAccepting(); });
+            });
             m_server = server;
             m_port = port;
             return m_port;
@@ -157,10 +337,42 @@ void BridgeServer::stop()
     m_server = nullptr;
     m_port = 0;
     server->close();
+    m_connections.clear();
     // Open connections are the server's children.
     for (QTcpSocket *socket : server->findChildren<QTcpSocket *>())
         socket->abort();
     server->deleteLater();
+}
+
+void BridgeServer::accept()
+{
+    QTcpServer *server = m_server;
+    while (server && server->hasPendingConnections()) {
+        QTcpSocket *socket = server->nextPendingConnection();
+        if (int(m_connections.size()) >= m_limits.connections) {
+            // Full: the oldest connection still reading its request makes room; when every one waits
+            // for an answer, the new one is closed.
+            BridgeConnection *oldest = nullptr;
+            for (BridgeConnection *c : std::as_const(m_connections))
+                if (c->reading()) {
+                    oldest = c;
+                    break;
+                }
+            if (!oldest) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            forget(oldest);
+            oldest->drop();
+        }
+        m_connections.append(new BridgeConnection(this, socket, m_limits));
+    }
+}
+
+void BridgeServer::forget(BridgeConnection *connection)
+{
+    m_connections.removeOne(connection);
 }
 
 std::optional<QString> BridgeServer::parseTicket(const QString &link)
@@ -181,6 +393,8 @@ bool BridgeServer::originAllowed(const QString &origin)
     const QUrl url(origin, QUrl::StrictMode);
     if (!url.isValid())
         return false;
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return false;
     const QString host = url.host().toLower();
     if (host.isEmpty())
         return false;
@@ -189,27 +403,26 @@ bool BridgeServer::originAllowed(const QString &origin)
         || host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1");
 }
 
-bool BridgeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+void BridgeServer::handle(BridgeConnection *connection, const Request &request)
 {
-    // Everything needed is copied now: the request object belongs to the connection.
-    const HeaderList headers = request.headers();
-    const QString path = request.url().path();
-    const QUrlQuery query = request.query();
+    const HeaderList &headers = request.headers;
+    const QString &path = request.path;
+    const QUrlQuery &query = request.query;
     const QString origin = QString::fromUtf8(headerValue(headers, "Origin"));
-    QPointer<QTcpSocket> guard(socket);
+    QPointer<QTcpSocket> guard(connection->socket());
 
     Answer answer;
     answer.gzip = acceptsGzip(headerValue(headers, "Accept-Encoding"));
 
     if (!hostAllowed(headerValue(headers, "Host"), m_port)) {
         answer.send(guard, 403, failure(QStringLiteral("host not allowed")));
-        return true;
+        return;
     }
     const bool allowed = origin.isEmpty() ? !sentByWebPage(headerValue(headers, "Sec-Fetch-Site"))
                                           : originAllowed(origin);
     if (!allowed) {
         answer.send(guard, 403, failure(QStringLiteral("origin not allowed")));
-        return true;
+        return;
     }
     if (!origin.isEmpty()) {
         answer.cors = {{"Access-Control-Allow-Origin", origin.toUtf8()},
@@ -218,9 +431,9 @@ bool BridgeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
                        {"Access-Control-Allow-Credentials", "true"},
                        {"Vary", "Origin"}};
     }
-    if (request.method() == QHttpServerRequest::Method::Options) {
+    if (request.method == "OPTIONS") {
         answer.send(guard, 204);
-        return true;
+        return;
     }
 
     const Session &session = Session::I();
@@ -229,18 +442,18 @@ bool BridgeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     if (path == QLatin1String("/ping")) {
         const auto user = session.user();
         answer.send(guard, 200,
-                    QJsonObject{{QStringLiteral("ok"), true},
-                                {QStringLiteral("app"), QStringLiteral("QOR Client")},
-                                {QStringLiteral("version"), m_version},
-                                {QStringLiteral("logged_in"), session.loggedIn()},
-                                {QStringLiteral("username"), user ? user->username : QString()},
-                                {QStringLiteral("port"), m_port}});
+                    OrderedJson::object({{"ok", true},
+                                         {"app", "QOR Client"},
+                                         {"version", m_version},
+                                         {"logged_in", session.loggedIn()},
+                                         {"username", user ? user->username : QString()},
+                                         {"port", m_port}}));
     } else if (path == QLatin1String("/status")) {
         const auto user = session.user();
         answer.send(guard, 200,
-                    QJsonObject{{QStringLiteral("ok"), true},
-                                {QStringLiteral("logged_in"), session.loggedIn()},
-                                {QStringLiteral("user"), user ? QJsonValue(user->toJson()) : QJsonValue()}});
+                    OrderedJson::object({{"ok", true},
+                                         {"logged_in", session.loggedIn()},
+                                         {"user", user ? QJsonValue(user->toJson()) : QJsonValue()}}));
     } else if (path == QLatin1String("/login")) {
         static const QRegularExpression ticketFormat(QStringLiteral("^[a-f0-9]{32}$"));
         const QString ticket = value(QStringLiteral("ticket"));
@@ -250,23 +463,21 @@ bool BridgeServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *
             answer.send(guard, 200, failure(QStringLiteral("票据格式不正确")));
         else if (!session.loggedIn())
             answer.send(guard, 200, failure(QStringLiteral("客户端尚未登录，请先在客户端登录")));
-        else
+        else {
+            connection->defer();
             answerTicket(guard, answer, ticket, askingOrigin, false);
+        }
     } else if (path == QLatin1String("/deeplink")) {
         const auto ticket = parseTicket(value(QStringLiteral("url")));
         if (!ticket)
             answer.send(guard, 200, failure(QStringLiteral("链接无法识别")));
-        else
+        else {
+            connection->defer();
             answerTicket(guard, answer, *ticket, QStringLiteral("deeplink"), true);
+        }
     } else {
         answer.send(guard, 404, failure(QStringLiteral("not found")));
     }
-    return true;
-}
-
-void BridgeServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
-{
-    Answer().send(socket, 404, failure(QStringLiteral("not found")));
 }
 
 QCoro::Task<> BridgeServer::answerTicket(QPointer<QTcpSocket> socket, Answer answer, QString ticket, QString origin,
@@ -274,14 +485,13 @@ QCoro::Task<> BridgeServer::answerTicket(QPointer<QTcpSocket> socket, Answer ans
 {
     // The bridge may be gone when the callback finishes: nothing of it is used after the wait.
     const TicketHandler handler = m_onTicket;
-    QJsonObject body;
+    OrderedJson body;
     try {
         const BridgeReply reply = co_await handler(ticket, origin);
         if (fromLink)
-            body = {{QStringLiteral("ok"), reply.ok},
-                    {QStringLiteral("error"), reply.error ? QJsonValue(*reply.error) : QJsonValue()}};
+            body = OrderedJson::object({{"ok", reply.ok}, {"error", reply.error ? QJsonValue(*reply.error) : QJsonValue()}});
         else if (reply.ok)
-            body = {{QStringLiteral("ok"), true}, {QStringLiteral("action"), QStringLiteral("confirming")}};
+            body = OrderedJson::object({{"ok", true}, {"action", "confirming"}});
         else
             body = failure(reply.error.value_or(QStringLiteral("用户取消")));
     } catch (const std::exception &e) {

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <QAbstractHttpServer>
+#include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
+class BridgeConnection;
 class QTcpServer;
 class QTcpSocket;
 
@@ -20,7 +23,8 @@ struct BridgeReply
 
 // The loopback bridge through which the service's web pages and a second host start reach the client.
 // It listens on 127.0.0.1 only and answers only requests addressed to 127.0.0.1 or localhost on its own port.
-class BridgeServer : public QAbstractHttpServer
+// It reads requests itself, within fixed bounds: a request's size and time, and the connections held.
+class BridgeServer : public QObject
 {
     Q_OBJECT
 public:
@@ -39,18 +43,34 @@ public:
 
     // The sign-in ticket in a link: 32 lower-case hexadecimal characters after "?t=", "&t=", "?ticket=" or "&ticket=".
     static std::optional<QString> parseTicket(const QString &link);
-    // An empty origin, the service's domain and its subdomains, localhost and 127.0.0.1 (any scheme and port).
+    // An empty origin, or an http or https origin whose host is the service's domain or one of its
+    // subdomains, localhost or 127.0.0.1 (any port).
     static bool originAllowed(const QString &origin);
 
     static constexpr quint16 kFirstPort = 18790;
     static constexpr int kPortCount = 5;
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    // What one request and the server may take.
+    struct Limits
+    {
+        qsizetype headerBytes = 16 * 1024;
+        qsizetype bodyBytes = 64 * 1024;
+        // From the connection on until the request is complete (a deferred answer is not counted).
+        std::chrono::milliseconds requestTime{10000};
+        int connections = 64;
+    };
+    // Tests shorten the limits; the server takes them at its next connection.
+    void setLimitsForTest(Limits limits) { m_limits = limits; }
+    // Connections now open.
+    int connectionCount() const { return int(m_connections.size()); }
 
 private:
+    friend class BridgeConnection;
     struct Answer;
+    struct Request;
+    void accept();
+    void handle(BridgeConnection *connection, const Request &request);
+    void forget(BridgeConnection *connection);
     QCoro::Task<> answerTicket(QPointer<QTcpSocket> socket, Answer answer, QString ticket, QString origin,
                                bool fromLink);
 
@@ -58,4 +78,6 @@ private:
     QString m_version;
     QPointer<QTcpServer> m_server;
     int m_port = 0;
+    Limits m_limits;
+    QList<BridgeConnection *> m_connections; // oldest first
 };

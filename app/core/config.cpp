@@ -4,6 +4,11 @@
 
 namespace Config {
 
+bool originOverridden()
+{
+    return !qEnvironmentVariable("LANZO_SERVICE_ORIGIN").trimmed().isEmpty();
+}
+
 QString builtinOrigin()
 {
     QString origin = qEnvironmentVariable("LANZO_SERVICE_ORIGIN").trimmed();

@@ -11,6 +11,8 @@ inline constexpr const char *kProductName = "岚舟坊客户端";
 
 // The service's built-in web origin without a trailing slash; LANZO_SERVICE_ORIGIN overrides it.
 QString builtinOrigin();
+// LANZO_SERVICE_ORIGIN is set: builtinOrigin() is this run's override, not the built one.
+bool originOverridden();
 // The service's domain (the built-in origin's host without a leading "www.").
 QString serviceDomain();
 // LANZO_TEST_MODE=true: no automatic engine start.

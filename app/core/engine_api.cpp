@@ -1,7 +1,6 @@
 #include "core/engine_api.h"
 
 #include "core/json_read.h"
-#include "core/task_list_scan.h"
 
 #include <QJsonArray>
 
@@ -33,15 +32,6 @@ QList<T> strictList(const QJsonValue &reply)
     return out;
 }
 
-template<typename T>
-QList<T> lenientList(const QJsonValue &reply)
-{
-    QList<T> out;
-    for (const QJsonObject &o : JsonLenient::asList(JsonLenient::asMap(reply).value(QStringLiteral("list"))))
-        out.append(T::fromJson(o));
-    return out;
-}
-
 QJsonObject target(const QString &platform, const QString &account)
 {
     return QJsonObject{{QStringLiteral("platform"), platform}, {QStringLiteral("account"), account}};
@@ -63,13 +53,6 @@ EngineHealth EngineHealth::fromJson(const QJsonObject &o)
 QList<PlatformInfo> EngineApi::readPlatforms(const QJsonValue &reply) { return strictList<PlatformInfo>(reply); }
 QList<AccountInfo> EngineApi::readAccounts(const QJsonValue &reply) { return strictList<AccountInfo>(reply); }
 QList<TaskInfo> EngineApi::readTasks(const QJsonValue &reply) { return strictList<TaskInfo>(reply); }
-
-QList<TaskInfo> EngineApi::readTaskBody(const QByteArray &body)
-{
-    if (std::optional<QList<TaskInfo>> fast = scanTaskList(body))
-        return *std::move(fast);
-    return readTasks(Api::decode(body));
-}
 
 QCoro::Task<EngineHealth> EngineApi::health() const
 {
@@ -96,19 +79,6 @@ QCoro::Task<QString> EngineApi::checkAccount(QString platform, QString account) 
     co_return taskId(co_await m_api.post(QStringLiteral("/api/accounts/check"), target(platform, account)));
 }
 
-QCoro::Task<qint64> EngineApi::checkAll() const
-{
-    const QJsonValue reply = co_await m_api.post(QStringLiteral("/api/accounts/check-all"), QJsonObject());
-    co_return JsonRead::integer(JsonLenient::asMap(reply), QStringLiteral("count"));
-}
-
-QCoro::Task<> EngineApi::patchAccount(QString platform, QString account, QString group, QString note) const
-{
-    const QString path = QStringLiteral("/api/accounts/") + seg(platform) + u'/' + seg(account);
-    const QJsonObject body{{QStringLiteral("group"), group}, {QStringLiteral("note"), note}};
-    co_await m_api.patch(path, body);
-}
-
 QCoro::Task<> EngineApi::deleteAccount(QString platform, QString account) const
 {
     co_await m_api.del(QStringLiteral("/api/accounts/") + seg(platform) + u'/' + seg(account));
@@ -123,7 +93,7 @@ QCoro::Task<QByteArray> EngineApi::qrImage(QString platform, QString account) co
 QCoro::Task<QList<TaskInfo>> EngineApi::tasks() const
 {
     const ApiQuery query{{QStringLiteral("limit"), QString::number(kTaskLimit)}};
-    co_return readTaskBody(co_await m_api.getBody(QStringLiteral("/api/tasks"), query));
+    co_return readTasks(co_await m_api.get(QStringLiteral("/api/tasks"), query));
 }
 
 QCoro::Task<TaskStatus> EngineApi::task(QString id) const
@@ -156,20 +126,6 @@ QCoro::Task<QString> EngineApi::upload(QString localPath) const
     co_return JsonRead::text(o, QStringLiteral("path"));
 }
 
-QCoro::Task<QList<AssetInfo>> EngineApi::uploads() const
-{
-    co_return lenientList<AssetInfo>(co_await m_api.get(QStringLiteral("/api/uploads")));
-}
-
-QCoro::Task<> EngineApi::patchUpload(QString path, QString title, QStringList tags, QString note) const
-{
-    const QJsonObject body{{QStringLiteral("title"), title},
-                           {QStringLiteral("tags"), QJsonArray::fromStringList(tags)},
-                           {QStringLiteral("note"), note}};
-    const ApiQuery query{{QStringLiteral("path"), path}};
-    co_await m_api.patch(QStringLiteral("/api/uploads"), body, query);
-}
-
 QCoro::Task<> EngineApi::deleteUpload(QString path) const
 {
     co_await m_api.del(QStringLiteral("/api/uploads?path=") + seg(path));
@@ -179,89 +135,11 @@ QCoro::Task<PublishReceipt> EngineApi::publish(QJsonObject batch) const
 {
     const QJsonObject o = strictObject(co_await m_api.post(QStringLiteral("/api/publish"), batch));
     PublishReceipt receipt;
-    receipt.taskCount = JsonRead::list(o, QStringLiteral("tasks")).size();
+    // The queued tasks must be listed: a reply without them is no receipt.
+    if (!o.value(QStringLiteral("tasks")).isArray())
+        throw RecordError(QStringLiteral("字段“tasks”应为列表"));
+    receipt.taskCount = o.value(QStringLiteral("tasks")).toArray().size();
     for (const QJsonValue &w : JsonRead::list(o, QStringLiteral("warnings")))
         receipt.warnings.append(JsonLenient::text(w));
     co_return receipt;
-}
-
-QCoro::Task<QList<ScheduleInfo>> EngineApi::schedules() const
-{
-    co_return lenientList<ScheduleInfo>(co_await m_api.get(QStringLiteral("/api/schedules")));
-}
-
-QCoro::Task<ScheduleInfo> EngineApi::createSchedule(QString name, QString file, QString title, QString description,
-                                                    QString kind, QList<ScheduleTarget> targets, QString runAt,
-                                                    QString repeat) const
-{
-    OrderedJson targetList = OrderedJson::array();
-    for (const ScheduleTarget &t : targets)
-        targetList.append(OrderedJson::object({{QStringLiteral("platform"), t.platform}, {QStringLiteral("account"), t.account}}));
-    const OrderedJson body = OrderedJson::object({{QStringLiteral("name"), name},
-                                                  {QStringLiteral("file"), file},
-                                                  {QStringLiteral("title"), title},
-                                                  {QStringLiteral("description"), description},
-                                                  {QStringLiteral("tags"), OrderedJson::array()},
-                                                  {QStringLiteral("kind"), kind},
-                                                  {QStringLiteral("targets"), targetList},
-                                                  {QStringLiteral("run_at"), runAt},
-                                                  {QStringLiteral("repeat"), repeat},
-                                                  {QStringLiteral("enabled"), true}});
-    co_return ScheduleInfo::fromJson(JsonLenient::asMap(co_await m_api.postOrdered(QStringLiteral("/api/schedules"), body)));
-}
-
-QCoro::Task<> EngineApi::patchSchedule(QString id, bool enabled) const
-{
-    const QJsonObject body{{QStringLiteral("enabled"), enabled}};
-    co_await m_api.patch(QStringLiteral("/api/schedules/") + seg(id), body);
-}
-
-QCoro::Task<> EngineApi::deleteSchedule(QString id) const
-{
-    co_await m_api.del(QStringLiteral("/api/schedules/") + seg(id));
-}
-
-QCoro::Task<QString> EngineApi::runSchedule(QString id) const
-{
-    const QJsonValue reply = co_await m_api.post(QStringLiteral("/api/schedules/") + seg(id) + QStringLiteral("/run"), QJsonObject());
-    const QJsonValue result = JsonLenient::asMap(reply).value(QStringLiteral("result"));
-    if (result.isUndefined() || result.isNull())
-        co_return QStringLiteral("已提交");
-    co_return jsonTextForm(result);
-}
-
-QCoro::Task<QList<TemplateInfo>> EngineApi::templates() const
-{
-    co_return lenientList<TemplateInfo>(co_await m_api.get(QStringLiteral("/api/templates")));
-}
-
-QCoro::Task<TemplateInfo> EngineApi::createTemplate(QString name, QString title, QString description,
-                                                    QStringList tags) const
-{
-    OrderedJson tagList = OrderedJson::array();
-    for (const QString &tag : tags)
-        tagList.append(tag);
-    const OrderedJson body = OrderedJson::object({{QStringLiteral("name"), name},
-                                                  {QStringLiteral("title"), title},
-                                                  {QStringLiteral("description"), description},
-                                                  {QStringLiteral("tags"), tagList},
-                                                  {QStringLiteral("kind"), QStringLiteral("video")}});
-    co_return TemplateInfo::fromJson(JsonLenient::asMap(co_await m_api.postOrdered(QStringLiteral("/api/templates"), body)));
-}
-
-QCoro::Task<> EngineApi::deleteTemplate(QString id) const
-{
-    co_await m_api.del(QStringLiteral("/api/templates/") + seg(id));
-}
-
-QCoro::Task<> EngineApi::useTemplate(QString id) const
-{
-    co_await m_api.post(QStringLiteral("/api/templates/") + seg(id) + QStringLiteral("/use"), QJsonObject());
-}
-
-QCoro::Task<StatsData> EngineApi::stats(int days) const
-{
-    const ApiQuery query{{QStringLiteral("days"), QString::number(days)}};
-    const QJsonValue reply = co_await m_api.get(QStringLiteral("/api/stats"), query);
-    co_return StatsData::fromJson(JsonLenient::asMap(reply));
 }

@@ -2,7 +2,6 @@
 
 #include "core/api.h"
 #include "core/engine_records.h"
-#include "core/platform_records.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -43,8 +42,9 @@ struct PublishReceipt
     QStringList warnings; // settings some of the platforms do not support
 };
 
-// Every request the client makes of the engine, one typed call per endpoint. Outside text in a path
-// segment or a query value is percent-encoded. Failures are those of Api.
+// The engine's health, platforms, accounts, tasks, uploads and publishing, one typed call per
+// endpoint; schedules, templates, statistics, the upload list and account notes are PlatformApi's.
+// Outside text in a path segment or a query value is percent-encoded. Failures are those of Api.
 class EngineApi
 {
 public:
@@ -57,8 +57,6 @@ public:
     // Both answer the engine's task id.
     QCoro::Task<QString> loginAccount(QString platform, QString account) const;
     QCoro::Task<QString> checkAccount(QString platform, QString account) const;
-    QCoro::Task<qint64> checkAll() const;
-    QCoro::Task<> patchAccount(QString platform, QString account, QString group, QString note) const;
     QCoro::Task<> deleteAccount(QString platform, QString account) const;
     QCoro::Task<QByteArray> qrImage(QString platform, QString account) const;
 
@@ -69,34 +67,14 @@ public:
 
     // Answers where the engine stored the file.
     QCoro::Task<QString> upload(QString localPath) const;
-    QCoro::Task<QList<AssetInfo>> uploads() const;
-    QCoro::Task<> patchUpload(QString path, QString title, QStringList tags, QString note) const;
     QCoro::Task<> deleteUpload(QString path) const;
 
     QCoro::Task<PublishReceipt> publish(QJsonObject batch) const;
-
-    QCoro::Task<QList<ScheduleInfo>> schedules() const;
-    QCoro::Task<ScheduleInfo> createSchedule(QString name, QString file, QString title, QString description,
-                                             QString kind, QList<ScheduleTarget> targets, QString runAt,
-                                             QString repeat) const;
-    QCoro::Task<> patchSchedule(QString id, bool enabled) const;
-    QCoro::Task<> deleteSchedule(QString id) const;
-    QCoro::Task<QString> runSchedule(QString id) const;
-
-    QCoro::Task<QList<TemplateInfo>> templates() const;
-    QCoro::Task<TemplateInfo> createTemplate(QString name, QString title, QString description,
-                                             QStringList tags) const;
-    QCoro::Task<> deleteTemplate(QString id) const;
-    QCoro::Task<> useTemplate(QString id) const;
-
-    QCoro::Task<StatsData> stats(int days) const;
 
     // Readers of the strict list replies; they throw RecordError.
     static QList<PlatformInfo> readPlatforms(const QJsonValue &reply);
     static QList<AccountInfo> readAccounts(const QJsonValue &reply);
     static QList<TaskInfo> readTasks(const QJsonValue &reply);
-    // The same from the undecoded reply body: read straight from its bytes when that gives the same records.
-    static QList<TaskInfo> readTaskBody(const QByteArray &body);
 
     static constexpr int kTaskLimit = 60;
 

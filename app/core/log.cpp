@@ -39,7 +39,7 @@ QString escapeControls(const QString &text)
             out += QStringLiteral("\\n");
         else if (u == '\r')
             out += QStringLiteral("\\r");
-        else if ((u < 0x20 && u != '\t') || u == 0x7f || u == 0x2028 || u == 0x2029)
+        else if ((u < 0x20 && u != '\t') || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
             out += QStringLiteral("\\u%1").arg(u, 4, 16, QChar(u'0'));
         else
             out += c;
@@ -72,9 +72,12 @@ void Log::ensure()
     g_setUp = true;
     g_file.clear();
 
-    const QString dir = appDataPath();
-    if (!QDir().mkpath(dir))
+    QString dir;
+    try {
+        dir = appDataDir();
+    } catch (const std::exception &) {
         return;
+    }
     const QString file = dir + QStringLiteral("/client.log");
 
     const QString oldLog = localDataBase() + QStringLiteral("/QOR Client/client.log");
@@ -82,7 +85,8 @@ void Log::ensure()
         if (appendBytes(file, QStringLiteral("（以下为旧版本日志，已迁移）\n").toUtf8())) {
             QFile old(oldLog);
             if (old.open(QIODevice::ReadOnly)) {
-                const QByteArray text = QString::fromUtf8(old.readAll()).toUtf8();
+                // An old log may hold tickets in links: copied masked, like every new line.
+                const QByteArray text = maskLinkSecrets(QString::fromUtf8(old.readAll())).toUtf8();
                 appendBytes(file, text);
             }
         }
@@ -96,6 +100,11 @@ void Log::ensure()
         if (!QFile::rename(file, rotated))
             return;
     }
+    if (!appendBytes(file, {}))
+        return;
+#ifndef Q_OS_WIN
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
     g_file = file;
 }
 

@@ -18,3 +18,10 @@ ValueSignal<QString> &pendingPublishFile()
     static auto *signal = new ValueSignal<QString>;
     return *signal;
 }
+
+void resetNavigationForTest()
+{
+    shellNavigate().clear();
+    pendingTemplate().clear();
+    pendingPublishFile().clear();
+}

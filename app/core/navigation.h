@@ -15,3 +15,6 @@ ValueSignal<QString> &shellNavigate();
 ValueSignal<std::shared_ptr<const TemplateInfo>> &pendingTemplate();
 // A local file to publish; the editor ignores (and leaves) an empty path.
 ValueSignal<QString> &pendingPublishFile();
+
+// All three back to null (tests).
+void resetNavigationForTest();

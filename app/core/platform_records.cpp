@@ -108,5 +108,6 @@ AssetInfo AssetInfo::fromJson(const QJsonObject &o)
     if (a.kind.isEmpty())
         a.kind = QStringLiteral("file");
     a.title = text(at(o, "title"));
+    a.size = integer(at(o, "size"));
     return a;
 }

@@ -100,6 +100,7 @@ struct AssetInfo
     QString path; // where the engine keeps it
     QString kind = QStringLiteral("file");
     QString title;
+    qint64 size = 0; // bytes
 
     bool isVideo() const { return kind == QLatin1String("video"); }
     bool isImage() const { return kind == QLatin1String("image"); }

@@ -1,11 +1,25 @@
 #include "core/publish_api.h"
 
 #include "core/http_call.h"
+#include "core/json_read.h"
+#include "core/ordered_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
-#include <QUrlQuery>
+
+namespace {
+
+template<typename T>
+QList<T> readList(const QJsonObject &reply)
+{
+    QList<T> out;
+    for (const QJsonObject &o : JsonRead::objects(reply, QStringLiteral("list")))
+        out.append(T::fromJson(o));
+    return out;
+}
+
+} // namespace
 
 PublishException::PublishException(const QString &error, bool needLogin)
     : std::runtime_error(error.toStdString()), error(error), needLogin(needLogin)
@@ -28,17 +42,12 @@ QJsonObject PublishApi::decode(int status, const QByteArray &body)
     if (o.value(QStringLiteral("ok")) == QJsonValue(true))
         return o;
     const QJsonValue error = o.value(QStringLiteral("error"));
-    QString message;
-    if (error.isUndefined() || error.isNull())
-        message = QStringLiteral("操作失败");
-    else if (error.isString())
-        message = error.toString();
-    else
-        message = QString::fromUtf8(QJsonDocument(QJsonArray{error}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    const QString message =
+        error.isUndefined() || error.isNull() ? QStringLiteral("操作失败") : jsonTextForm(error);
     throw PublishException(message, o.value(QStringLiteral("need_login")) == QJsonValue(true));
 }
 
-QCoro::Task<QJsonObject> PublishApi::get(QString action, QString token) const
+QNetworkRequest PublishApi::request(const QString &action, const QString &token) const
 {
     QUrl url(m_origin + QStringLiteral("/console/api/publish_service.php"));
     url.setQuery(QStringLiteral("action=") + QString::fromLatin1(QUrl::toPercentEncoding(action)));
@@ -46,12 +55,56 @@ QCoro::Task<QJsonObject> PublishApi::get(QString action, QString token) const
     request.setRawHeader("Accept", "application/json");
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    const HttpResult r = co_await httpSendOrThrow(request, "GET", {}, kReadLimit);
+    return request;
+}
+
+QCoro::Task<QJsonObject> PublishApi::get(QString action, QString token) const
+{
+    const HttpResult r = co_await httpSendOrThrow(request(action, token), "GET", {}, kReadLimit);
+    co_return decode(r.status, r.body);
+}
+
+QCoro::Task<QJsonObject> PublishApi::post(QString action, QByteArray body, QString token) const
+{
+    QNetworkRequest req = request(action, token);
+    req.setRawHeader("Content-Type", "application/json");
+    const HttpResult r = co_await httpSendOrThrow(req, "POST", body, kWriteLimit);
     co_return decode(r.status, r.body);
 }
 
 QCoro::Task<PublishState> PublishApi::status(QString token) const
 {
-    const QJsonObject o = co_await get(QStringLiteral("status"), token);
-    co_return PublishState::fromJson(o);
+    co_return PublishState::fromJson(co_await get(QStringLiteral("status"), token));
+}
+
+QCoro::Task<QList<PublishJob>> PublishApi::jobs(QString token) const
+{
+    co_return readList<PublishJob>(co_await get(QStringLiteral("jobs"), token));
+}
+
+QCoro::Task<QList<PublishAsset>> PublishApi::assets(QString token) const
+{
+    co_return readList<PublishAsset>(co_await get(QStringLiteral("assets"), token));
+}
+
+QCoro::Task<QJsonObject> PublishApi::bindClaim(QString code, QString deviceId, QString deviceName) const
+{
+    const OrderedJson body = OrderedJson::object(
+        {{QStringLiteral("code"), code}, {QStringLiteral("device_id"), deviceId}, {QStringLiteral("device_name"), deviceName}});
+    co_return co_await post(QStringLiteral("bind_claim"), body.toJson(), QString());
+}
+
+QCoro::Task<> PublishApi::createJob(qint64 assetId, QStringList platforms, QString title, QString token) const
+{
+    const OrderedJson body = OrderedJson::object({{QStringLiteral("mode"), "cloud"},
+                                                  {QStringLiteral("asset_id"), assetId},
+                                                  {QStringLiteral("title"), title},
+                                                  {QStringLiteral("platforms"), platforms.join(u',')}});
+    co_await post(QStringLiteral("job_create"), body.toJson(), token);
+}
+
+QCoro::Task<PublishState> PublishApi::switchMode(QString mode, QString token) const
+{
+    const OrderedJson body = OrderedJson::object({{QStringLiteral("mode"), mode}});
+    co_return PublishState::fromJson(co_await post(QStringLiteral("switch_mode"), body.toJson(), token));
 }

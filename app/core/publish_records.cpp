@@ -37,3 +37,27 @@ PublishState PublishState::fromJson(const QJsonObject &o)
     s.maxMb = integer(object(o, QStringLiteral("limits")), QStringLiteral("max_mb"), 120);
     return s;
 }
+
+PublishJob PublishJob::fromJson(const QJsonObject &o)
+{
+    PublishJob j;
+    j.mode = text(o, QStringLiteral("mode"), QStringLiteral("local"));
+    j.title = text(o, QStringLiteral("title"));
+    j.status = text(o, QStringLiteral("status"), QStringLiteral("pending"));
+    j.createdAt = text(o, QStringLiteral("created_at"));
+    integer(o, QStringLiteral("id")); // checked, not kept
+    text(o, QStringLiteral("message"));
+    return j;
+}
+
+PublishAsset PublishAsset::fromJson(const QJsonObject &o)
+{
+    PublishAsset a;
+    a.id = integer(o, QStringLiteral("id"), 0);
+    a.size = integer(o, QStringLiteral("size"), 0);
+    a.name = text(o, QStringLiteral("name"));
+    a.kind = text(o, QStringLiteral("kind"), QStringLiteral("video"));
+    text(o, QStringLiteral("url")); // checked, not kept
+    text(o, QStringLiteral("created_at"));
+    return a;
+}

@@ -39,3 +39,25 @@ struct PublishState
 
     static PublishState fromJson(const QJsonObject &o);
 };
+
+// One job of the cloud queue, local or cloud.
+struct PublishJob
+{
+    QString mode = QStringLiteral("local");
+    QString title;
+    QString status = QStringLiteral("pending");
+    QString createdAt;
+
+    static PublishJob fromJson(const QJsonObject &o);
+};
+
+// One file in the service's cloud store.
+struct PublishAsset
+{
+    qint64 id = 0;
+    qint64 size = 0; // bytes
+    QString name;
+    QString kind = QStringLiteral("video");
+
+    static PublishAsset fromJson(const QJsonObject &o);
+};

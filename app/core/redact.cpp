@@ -4,7 +4,7 @@
 
 QString maskSecret(const QString &secret)
 {
-    if (secret.isEmpty() || secret.endsWith(QLatin1String("****")))
+    if (secret.isEmpty())
         return secret;
     return secret.left(secret.size() > 8 ? 4 : 0) + QStringLiteral("****");
 }

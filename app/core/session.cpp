@@ -10,10 +10,16 @@
 
 namespace {
 
-// The "not remembered" notice is written once per key and process.
-void noteNotRemembered(const QString &key, const QString &tag)
+// Keys whose "not remembered" notice was written: once per key and process.
+QSet<QString> &notedKeys()
 {
     static QSet<QString> noted;
+    return noted;
+}
+
+void noteNotRemembered(const QString &key, const QString &tag)
+{
+    QSet<QString> &noted = notedKeys();
     if (noted.contains(key))
         return;
     noted.insert(key);
@@ -60,21 +66,25 @@ Session &Session::I()
     return *session;
 }
 
-Session::Session() : m_origin(Config::builtinOrigin()) {}
+Session::Session() : m_origin(Config::builtinOrigin()), m_runTimeOrigin(Config::originOverridden()) {}
 
 void Session::resetForTest()
 {
     m_origin = Config::builtinOrigin();
+    m_runTimeOrigin = Config::originOverridden();
     m_token.reset();
     m_user.reset();
     m_loaded = false;
+    notedKeys().clear();
 }
 
 QCoro::Task<> Session::load()
 {
     try {
-        if (Prefs::contains(QLatin1String(kBaseKey)))
+        if (Prefs::contains(QLatin1String(kBaseKey))) {
             m_origin = Prefs::text(QLatin1String(kBaseKey));
+            m_runTimeOrigin = false;
+        }
         m_token = co_await readSealedPref(QLatin1String(kTokenKey), QStringLiteral("session"));
 
         m_user.reset();
@@ -106,7 +116,9 @@ QCoro::Task<> Session::signIn(QString token, QorUser user)
     co_await writeSealedPref(QLatin1String(kTokenKey), token, QStringLiteral("session"));
     Prefs::setValue(QLatin1String(kUserKey),
                     QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
-    Prefs::setValue(QLatin1String(kBaseKey), m_origin);
+    // A run-time override stays out of the store, so a start without it uses the built-in origin.
+    if (!m_runTimeOrigin)
+        Prefs::setValue(QLatin1String(kBaseKey), m_origin);
     emit changed();
 }
 

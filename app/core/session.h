@@ -28,7 +28,7 @@ public:
     QCoro::Task<> updateUser(QorUser user);
     QCoro::Task<> signOut();
 
-    // Back to the state of a new process (tests).
+    // Back to the state of a new process, also for the sealed preferences' notices (tests).
     void resetForTest();
 
     static constexpr const char *kBaseKey = "qor.auth.base";
@@ -42,6 +42,8 @@ private:
     Session();
 
     QString m_origin;
+    // The origin is this run's LANZO_SERVICE_ORIGIN, which is never stored.
+    bool m_runTimeOrigin = false;
     std::optional<QString> m_token;
     std::optional<QorUser> m_user;
     bool m_loaded = false;

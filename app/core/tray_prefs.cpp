@@ -14,6 +14,12 @@ QString TrayPrefs::file()
     return appDataPath() + QStringLiteral("/window.json");
 }
 
+void TrayPrefs::resetForTest()
+{
+    closeToTray = true;
+    startMinimized = false;
+}
+
 QCoro::Task<> TrayPrefs::load()
 {
     const QString path = file();

@@ -14,4 +14,7 @@ public:
     // Neither fails; problems are logged.
     static QCoro::Task<> load();
     static QCoro::Task<> save();
+
+    // Back to the values of a new process (tests).
+    static void resetForTest();
 };

@@ -80,6 +80,12 @@ void UpdateInstaller::resetForTest()
     m_starter = nullptr;
     m_quit = nullptr;
     m_stallLimit = kStallLimit;
+    // What an ended attempt showed; a running one goes on and keeps its own.
+    if (!m_running) {
+        m_version.clear();
+        m_progress.reset();
+        m_stage.clear();
+    }
 }
 
 void UpdateInstaller::setStage(const QString &stage, std::optional<double> progress)
@@ -118,18 +124,8 @@ QCoro::Task<> UpdateInstaller::run(UpdateInfo info)
         emit failed(*failure);
 }
 
-QCoro::Task<> UpdateInstaller::install(const UpdateInfo &info)
+QCoro::Task<> UpdateInstaller::download(const UpdateInfo &info, QString path)
 {
-    setStage(QStringLiteral("连接服务器…"), std::nullopt);
-
-    // A fresh folder only this user can read; it stays after the run, for the installer.
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/lanzo-update-XXXXXX"));
-    if (!dir.isValid())
-        throw InstallFailure(QStringLiteral("无法创建临时文件夹"));
-    dir.setAutoRemove(false);
-    const QString folder = dir.path();
-    const QString path = QDir(folder).filePath(installerFileName(info.version));
-
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw InstallFailure(QStringLiteral("无法写入安装文件：") + file.errorString());
@@ -157,11 +153,29 @@ QCoro::Task<> UpdateInstaller::install(const UpdateInfo &info)
 
     setStage(QStringLiteral("校验文件完整性…"), m_progress);
     const QString digest = co_await sha256OfFile(path);
-    if (digest != info.expectedSha256()) {
-        // A file that fails the check is never left for anyone to start.
-        QFile::remove(path);
-        QDir().rmdir(folder);
+    if (digest != info.expectedSha256())
         throw InstallFailure(QStringLiteral("文件校验不对，可能下载不完整"));
+}
+
+QCoro::Task<> UpdateInstaller::install(const UpdateInfo &info)
+{
+    setStage(QStringLiteral("连接服务器…"), std::nullopt);
+
+    // A fresh folder only this user can read; it stays after the run, for the installer.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/lanzo-update-XXXXXX"));
+    if (!dir.isValid())
+        throw InstallFailure(QStringLiteral("无法创建临时文件夹"));
+    dir.setAutoRemove(false);
+    const QString folder = dir.path();
+    const QString path = QDir(folder).filePath(installerFileName(info.version));
+
+    // Whatever fails before the file is verified takes the file and its folder along: an unverified
+    // installer is never left where it could be started.
+    try {
+        co_await download(info, path);
+    } catch (...) {
+        QDir(folder).removeRecursively();
+        throw;
     }
 
     setStage(QStringLiteral("启动安装程序…"), m_progress);

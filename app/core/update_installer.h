@@ -57,6 +57,8 @@ private:
     UpdateInstaller();
     QCoro::Task<> run(UpdateInfo info);
     QCoro::Task<> install(const UpdateInfo &info);
+    // Downloads the installer to path and checks its digest.
+    QCoro::Task<> download(const UpdateInfo &info, QString path);
     void setStage(const QString &stage, std::optional<double> progress);
 
     bool m_running = false;

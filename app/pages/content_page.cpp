@@ -1,6 +1,7 @@
 #include "pages/content_page.h"
 
 #include "core/api.h"
+#include "core/engine_api.h"
 #include "core/gateway_state.h"
 #include "core/json_read.h"
 #include "core/launcher.h"

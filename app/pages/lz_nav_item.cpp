@@ -2,6 +2,7 @@
 
 #include "pages/analytics_page.h"
 #include "pages/content_page.h"
+#include "pages/distribute_page.h"
 #include "pages/schedule_page.h"
 #include "pages/template_page.h"
 
@@ -27,7 +28,7 @@ LzNavItem item(const char *key, const char *title, const char *icon, const char 
 const QList<LzNavItem> &LzNavItem::topItems()
 {
     static const QList<LzNavItem> items{
-        item("distribute", "一键发布", "bolt", "发布", notBuilt),
+        item("distribute", "一键发布", "bolt", "发布", screen<DistributePage>),
         item("publish", "矩阵发布", "send", "发布", notBuilt),
         item("accounts", "账号矩阵", "people_alt", "发布", notBuilt),
         item("chat", "创客聊天室", "chat_bubble_outline", "内容", notBuilt, "chat_bubble"),

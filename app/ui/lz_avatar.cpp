@@ -1,5 +1,7 @@
 #include "ui/lz_avatar.h"
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "core/net.h"
 #include "ui/lz.h"
@@ -102,6 +104,18 @@ void LzAvatar::setTestOrigin(const QUrl &origin)
     testOrigin() = origin;
 }
 
+namespace {
+
+// An IPv4 address outside the loopback, private, link-local, shared, multicast and "this network" ranges.
+bool publicV4(quint32 v4)
+{
+    const auto in = [v4](quint32 net, int bits) { return (v4 >> (32 - bits)) == (net >> (32 - bits)); };
+    return !(in(0x00000000, 8) || in(0x0A000000, 8) || in(0x7F000000, 8) || in(0xA9FE0000, 16)
+             || in(0xAC100000, 12) || in(0xC0A80000, 16) || in(0x64400000, 10) || in(0xE0000000, 3));
+}
+
+} // namespace
+
 bool LzAvatar::hostAllowed(const QHostAddress &address)
 {
     if (address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isMulticast()
@@ -109,19 +123,21 @@ bool LzAvatar::hostAllowed(const QHostAddress &address)
         return false;
     bool isV4 = false;
     const quint32 v4 = address.toIPv4Address(&isV4); // also IPv4 mapped into IPv6
-    if (isV4) {
-        const auto in = [v4](quint32 net, int bits) { return (v4 >> (32 - bits)) == (net >> (32 - bits)); };
-        if (in(0x00000000, 8) || in(0x0A000000, 8) || in(0x7F000000, 8) || in(0xA9FE0000, 16)
-            || in(0xAC100000, 12) || in(0xC0A80000, 16) || in(0x64400000, 10) || in(0xE0000000, 3))
-            return false;
-        return true;
-    }
+    if (isV4)
+        return publicV4(v4);
     const Q_IPV6ADDR a = address.toIPv6Address();
-    static const Q_IPV6ADDR zero{};
-    if (std::equal(a.c, a.c + 16, zero.c))
+    const auto zeros = [&a](int from, int to) { return std::all_of(a.c + from, a.c + to, [](quint8 b) { return b == 0; }); };
+    if (zeros(0, 16))
         return false;
     if ((a.c[0] & 0xFE) == 0xFC || (a.c[0] == 0xFE && (a.c[1] & 0xC0) == 0x80))
         return false;
+    // Forms that carry an IPv4 address in their last four bytes: IPv4-compatible (::a.b.c.d),
+    // IPv4-translated (::ffff:0:a.b.c.d) and NAT64 (64:ff9b::a.b.c.d).
+    const bool compatible = zeros(0, 12);
+    const bool translated = zeros(0, 8) && a.c[8] == 0xFF && a.c[9] == 0xFF && zeros(10, 12);
+    const bool nat64 = a.c[0] == 0x00 && a.c[1] == 0x64 && a.c[2] == 0xFF && a.c[3] == 0x9B && zeros(4, 12);
+    if (compatible || translated || nat64)
+        return publicV4(quint32(a.c[12]) << 24 | quint32(a.c[13]) << 16 | quint32(a.c[14]) << 8 | a.c[15]);
     return true;
 }
 

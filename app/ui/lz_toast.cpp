@@ -13,6 +13,7 @@ namespace {
 
 int g_normalMs = 3000;
 int g_errorMs = 5000;
+int g_queuedMs = 4000;
 constexpr int kFadeMs = 200;
 constexpr char kProperty[] = "lzToastCurrent";
 
@@ -22,6 +23,11 @@ void LzToast::setDurations(int normalMs, int errorMs)
 {
     g_normalMs = normalMs;
     g_errorMs = errorMs;
+}
+
+void LzToast::setQueuedDuration(int ms)
+{
+    g_queuedMs = ms;
 }
 
 int LzToast::duration(bool error)
@@ -37,7 +43,7 @@ LzToast *LzToast::current(QWidget *window)
     return t && !t->m_closing ? t : nullptr;
 }
 
-LzToast::LzToast(QWidget *window, const QString &text, bool error)
+LzToast::LzToast(QWidget *window, const QString &text, bool error, int ms)
     : QWidget(window), m_error(error),
       m_text(new LzText(text, {.size = 13, .color = Qt::white, .maxLines = 0})), m_fade(new QVariantAnimation(this))
 {
@@ -62,7 +68,7 @@ LzToast::LzToast(QWidget *window, const QString &text, bool error)
     m_fade->setStartValue(0.0);
     m_fade->setEndValue(1.0);
     m_fade->start();
-    QTimer::singleShot(duration(error), this, &LzToast::dismiss);
+    QTimer::singleShot(ms > 0 ? ms : duration(error), this, &LzToast::dismiss);
 }
 
 QString LzToast::text() const
@@ -120,5 +126,46 @@ void lzToast(QWidget *context, const QString &text, bool error)
     QWidget *window = context->window();
     if (LzToast *old = LzToast::current(window))
         old->dismiss();
-    new LzToast(window, text, error);
+    new LzToast(window, text, error, 0);
+}
+
+void lzQueuedToast(QWidget *context, const QString &text)
+{
+    if (!context || !context->isVisible())
+        return;
+    LzToastQueue::of(context->window())->push(text);
+}
+
+LzToastQueue::LzToastQueue(QWidget *window) : QObject(window), m_window(window)
+{
+    setObjectName(QStringLiteral("LzToastQueue"));
+}
+
+LzToastQueue *LzToastQueue::of(QWidget *window)
+{
+    if (auto *q = window->findChild<LzToastQueue *>(QStringLiteral("LzToastQueue"), Qt::FindDirectChildrenOnly))
+        return q;
+    return new LzToastQueue(window);
+}
+
+void LzToastQueue::push(const QString &text)
+{
+    m_texts.append(text);
+    pump();
+}
+
+void LzToastQueue::pump()
+{
+    if (m_texts.isEmpty())
+        return;
+    if (LzToast *shown = LzToast::current(m_window)) {
+        // Wait for whatever notice is on screen, ours or not, to close.
+        if (m_watched != shown) {
+            m_watched = shown;
+            connect(shown, &QObject::destroyed, this, &LzToastQueue::pump, Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_watched = new LzToast(m_window, m_texts.takeFirst(), false, g_queuedMs);
+    connect(m_watched, &QObject::destroyed, this, &LzToastQueue::pump, Qt::QueuedConnection);
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class LzText;
 class QVariantAnimation;
 
 // The floating notice at the bottom of a window: 420 wide, 20 above the bottom edge, dark for 3 s
-// or red for 5 s. One window shows one notice; a new one replaces it.
+// or red for 5 s. One window shows one notice; a new one replaces it, except a queued one, which
+// waits until the window shows none and then stays 4 s.
 class LzToast : public QWidget
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ public:
     static LzToast *current(QWidget *window);
     // Tests shorten how long notices stay.
     static void setDurations(int normalMs, int errorMs);
+    static void setQueuedDuration(int ms);
     static int duration(bool error);
 
     QString text() const;
@@ -33,7 +36,8 @@ protected:
 
 private:
     friend void lzToast(QWidget *context, const QString &text, bool error);
-    LzToast(QWidget *window, const QString &text, bool error);
+    friend class LzToastQueue;
+    LzToast(QWidget *window, const QString &text, bool error, int ms);
     void place();
 
     bool m_error;
@@ -45,3 +49,23 @@ private:
 
 // Shows text in a floating notice on context's window; does nothing when context is not shown.
 void lzToast(QWidget *context, const QString &text, bool error = false);
+// The same notice, queued behind any notice on context's window instead of replacing it, for 4 s.
+void lzQueuedToast(QWidget *context, const QString &text);
+
+// The notices waiting to be shown on one window, one at a time.
+class LzToastQueue : public QObject
+{
+    Q_OBJECT
+public:
+    static LzToastQueue *of(QWidget *window);
+    void push(const QString &text);
+    qsizetype waiting() const { return m_texts.size(); }
+
+private:
+    explicit LzToastQueue(QWidget *window);
+    void pump();
+
+    QWidget *m_window;
+    QStringList m_texts;
+    QPointer<LzToast> m_watched;
+};

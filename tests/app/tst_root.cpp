@@ -97,7 +97,8 @@ private slots:
         Start s;
         s.seedSignedIn("tok-heart");
         s.boot({}, {10, 150});
-        QTRY_COMPARE(s.statusCalls(), 1);
+        // The first beat, and the timer's first if the boot held the event loop longer than a period.
+        QTRY_VERIFY(s.statusCalls() >= 1);
         const RecordedRequest r = s.service.actionRequests("publish_service.php", "status").first();
         QCOMPARE(r.method, QByteArray("GET"));
         QCOMPARE(r.query.toString(), QStringLiteral("action=status"));

@@ -91,16 +91,28 @@ QByteArray get(int port, const QByteArray &path, const QByteArray &extra = {})
     return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" + extra + "\r\n";
 }
 
+// The ports the service's web pages try, in their order; written out, not taken from the bridge.
+const QList<quint16> kBridgePorts{18790, 18791, 18792, 18793, 18794};
+
 // The bridge ports that nobody listens on right now.
 QList<quint16> freeBridgePorts()
 {
     QList<quint16> out;
-    for (int i = 0; i < BridgeServer::kPortCount; ++i) {
+    for (const quint16 port : kBridgePorts) {
         QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(BridgeServer::kFirstPort + i)))
+        if (probe.listen(QHostAddress::LocalHost, port))
             out << probe.serverPort();
     }
     return out;
+}
+
+// This process's resident memory.
+qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLongLong() * 4096;
 }
 
 QorUser user(const QString &name)
@@ -308,6 +320,9 @@ private slots:
         QTest::newRow("no origin, from a web page") << QByteArray() << QByteArray("cross-site") << false;
         QTest::newRow("no origin, same site") << QByteArray() << QByteArray("same-site") << false;
         QTest::newRow("no origin, typed by the user") << QByteArray() << QByteArray("none") << true;
+        QTest::newRow("ftp scheme") << "ftp://www." + domain << QByteArray() << false;
+        QTest::newRow("extension scheme") << QByteArray("chrome-extension://localhost") << QByteArray() << false;
+        QTest::newRow("file scheme") << QByteArray("file://localhost") << QByteArray() << false;
     }
 
     void origins()
@@ -362,6 +377,11 @@ private slots:
         QTest::newRow("without port") << QByteArray("Host: 127.0.0.1\r\n") << 403;
         QTest::newRow("another port") << QByteArray("Host: 127.0.0.1:1\r\n") << 403;
         QTest::newRow("no Host") << QByteArray() << 403;
+        QTest::newRow("two Host lines") << QByteArray("Host: 127.0.0.1:%p\r\nHost: evil.example\r\n") << 400;
+        QTest::newRow("folded header") << QByteArray("Host: 127.0.0.1:%p\r\nX-A: 1\r\n  Host: evil.example\r\n") << 400;
+        QTest::newRow("chunked body") << QByteArray("Host: 127.0.0.1:%p\r\nTransfer-Encoding: chunked\r\n") << 400;
+        QTest::newRow("two lengths") << QByteArray("Host: 127.0.0.1:%p\r\nContent-Length: 0\r\nContent-Length: 5\r\n") << 400;
+        QTest::newRow("bare line feeds") << QByteArray("Host: 127.0.0.1:%p\n") << 200;
     }
 
     void hosts()
@@ -372,8 +392,11 @@ private slots:
         REQUIRE_PORT(f);
         f.signIn(QStringLiteral("小岚"));
         hostLine.replace("%p", QByteArray::number(f.port));
-        const Fetched r = raw(f.port, "GET /status HTTP/1.1\r\n" + hostLine + "\r\n");
+        const QByteArray end = hostLine.endsWith("\r\n") || hostLine.isEmpty() ? "\r\n" : "\n";
+        const Fetched r = raw(f.port, "GET /status HTTP/1.1\r\n" + hostLine + end);
         QCOMPARE(r.status, status);
+        if (status == 400)
+            QCOMPARE(r.json(), (QJsonObject{{"ok", false}, {"error", "bad request"}}));
         if (status == 403) {
             QCOMPARE(r.json(), (QJsonObject{{"ok", false}, {"error", "host not allowed"}}));
             QVERIFY(!r.body.contains("小岚"));
@@ -486,6 +509,27 @@ private slots:
         QFAIL("the bridge did not take the next free port");
     }
 
+    // The bridge tries 18790 to 18794 in turn: with the ports before one taken, it takes that one.
+    void portsInOrder()
+    {
+        TestHome home;
+        for (int i = 0; i < kBridgePorts.size(); ++i) {
+            bool taken = false;
+            for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+                if (freeBridgePorts() != kBridgePorts)
+                    QSKIP("a bridge port is in use on this machine");
+                QList<std::shared_ptr<QTcpServer>> busy;
+                for (int j = 0; j < i; ++j) {
+                    busy << std::make_shared<QTcpServer>();
+                    QVERIFY(busy.last()->listen(QHostAddress::LocalHost, kBridgePorts[j]));
+                }
+                BridgeServer bridge(nullptr, QStringLiteral("1.0.0"));
+                taken = bridge.start() == int(kBridgePorts[i]);
+            }
+            QVERIFY2(taken, qPrintable(QStringLiteral("port %1 was not taken").arg(kBridgePorts[i])));
+        }
+    }
+
     void noPortFree()
     {
         TestHome home;
@@ -509,7 +553,8 @@ private slots:
     {
         Fixture f;
         REQUIRE_PORT(f);
-        const auto servers = f.bridge->servers();
+        QVERIFY(kBridgePorts.contains(quint16(f.port)));
+        const auto servers = f.bridge->findChildren<QTcpServer *>();
         QCOMPARE(servers.size(), 1);
         QCOMPARE(servers.first()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
     }
@@ -583,6 +628,118 @@ private slots:
         // Still serving.
         f.wait = nullptr;
         QCOMPARE(fetch(f.port, "GET", QStringLiteral("/ping")).status, 200);
+    }
+
+    // Replies are written with their keys in the order the pages read them.
+    void replyKeyOrder()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        const Fetched r = raw(f.port, get(f.port, "/ping"));
+        QCOMPARE(r.body, "{\"ok\":true,\"app\":\"QOR Client\",\"version\":\"1.0.0\",\"logged_in\":true,\"username\":\"小岚\",\"port\":"
+                             + QByteArray::number(f.port) + "}");
+        QCOMPARE(raw(f.port, get(f.port, "/nope")).body, QByteArray("{\"ok\":false,\"error\":\"not found\"}"));
+        QCOMPARE(raw(f.port, get(f.port, "/deeplink?url=lanzo://x?t%3D" + kTicket.toLatin1())).body,
+                 QByteArray("{\"ok\":true,\"error\":null}"));
+    }
+
+    // A request larger than its bounds is refused as soon as that is known; memory does not grow
+    // with what the peer sends.
+    void oversizedRequests_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("stream"); // bytes sent after the head, as fast as they are taken
+        QTest::newRow("1 GiB body") << QByteArray("POST /ping HTTP/1.1\r\nHost: 127.0.0.1:%p\r\nOrigin: https://evil.example\r\nContent-Length: 1073741824\r\n\r\n")
+                                    << qint64(1024);
+        QTest::newRow("1 MiB header line") << QByteArray("GET /ping HTTP/1.1\r\nHost: 127.0.0.1:%p\r\nX-Big: ") << qint64(1);
+        QTest::newRow("endless header") << QByteArray("GET /ping HTTP/1.1\r\n") << qint64(256);
+    }
+    void oversizedRequests()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, stream);
+        Fixture f;
+        REQUIRE_PORT(f);
+        head.replace("%p", QByteArray::number(f.port));
+        const qint64 before = residentBytes();
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, quint16(f.port));
+        QVERIFY(client.waitForConnected(5000));
+        client.write(head);
+        const QByteArray chunk(1 << 20, 'a');
+        qint64 sent = 0;
+        QByteArray answer;
+        QElapsedTimer clock;
+        clock.start();
+        // Keep sending (at most stream MiB) until the bridge closes the connection.
+        while (client.state() == QAbstractSocket::ConnectedState && sent < stream * chunk.size() && clock.elapsed() < 20000) {
+            if (client.bytesToWrite() < 4 * chunk.size()) {
+                client.write(chunk);
+                sent += chunk.size();
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (client.isOpen())
+                answer += client.readAll();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, 5000);
+        if (client.isOpen())
+            answer += client.readAll();
+        if (!answer.isEmpty())
+            QVERIFY2(answer.startsWith("HTTP/1.1 413") || answer.startsWith("HTTP/1.1 403"), answer.left(40).constData());
+        QVERIFY2(residentBytes() - before <= 8 * 1024 * 1024,
+                 qPrintable(QStringLiteral("grew %1 bytes").arg(residentBytes() - before)));
+        // Still serving.
+        QCOMPARE(fetch(f.port, "GET", QStringLiteral("/ping")).status, 200);
+    }
+
+    // Held connections cannot take the bridge: it keeps at most its limit open, the oldest one still
+    // reading making room, and answers a new request at once.
+    void heldConnections()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < 1000; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QHostAddress::LocalHost, quint16(f.port));
+        }
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::all_of(held.begin(), held.end(), [](const auto &s) {
+                return s->state() != QAbstractSocket::ConnectingState && s->state() != QAbstractSocket::HostLookupState;
+            });
+        }, 10000));
+        QTest::qWait(100);
+        QVERIFY(f.bridge->connectionCount() <= 64);
+        QElapsedTimer clock;
+        clock.start();
+        const Fetched r = raw(f.port, get(f.port, "/ping"));
+        QCOMPARE(r.status, 200);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A request not complete in time is dropped; a connection waiting for its deferred answer is not.
+    void slowRequestsDropped()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.bridge->setLimitsForTest({.requestTime = std::chrono::milliseconds(300)});
+        QTcpSocket slow;
+        slow.connectToHost(QHostAddress::LocalHost, quint16(f.port));
+        QVERIFY(slow.waitForConnected(5000));
+        slow.write("GET /ping HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(f.port) + "\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(slow.state(), QAbstractSocket::UnconnectedState, 3000);
+        QVERIFY(slow.readAll().isEmpty());
+
+        Gate gate;
+        f.wait = &gate;
+        QTcpSocket held;
+        QVERIFY(f.sendHeldDeepLink(held));
+        QTest::qWait(600);
+        QCOMPARE(held.state(), QAbstractSocket::ConnectedState);
+        emit gate.opened();
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += held.readAll()).contains("\"ok\":true"), 3000);
     }
 
     void stopDropsWaitingConnections()

@@ -253,6 +253,10 @@ private slots:
         QTest::newRow("GET not JSON") << QByteArray("GET") << 200 << QByteArray("hello") << false;
         QTest::newRow("GET bad UTF-8") << QByteArray("GET") << 200 << QByteArray("{\"a\":\"\xff\xfe\"}") << false;
         QTest::newRow("DELETE 200 not JSON") << QByteArray("DELETE") << 200 << QByteArray("done") << false;
+        QTest::newRow("POST 200 null") << QByteArray("POST") << 200 << QByteArray("null") << true;
+        QTest::newRow("DELETE 200 null") << QByteArray("DELETE") << 200 << QByteArray("null") << true;
+        QTest::newRow("PATCH 200 true") << QByteArray("PATCH") << 200 << QByteArray("true") << true;
+        QTest::newRow("GET 200 text") << QByteArray("GET") << 200 << QByteArray("\"ok\"") << true;
     }
     void bodies()
     {
@@ -271,6 +275,53 @@ private slots:
         QCOMPARE(r.failed, !ok);
         if (!ok)
             QVERIFY2(r.error.startsWith(QStringLiteral("引擎返回的内容无法解析：")), qPrintable(r.error));
+    }
+
+    // A bare value at the top is that value; what is not one JSON value fails with the reader's text.
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QJsonValue>("value");
+        auto good = [](const char *name, const QByteArray &body, const QJsonValue &v) {
+            QTest::newRow(name) << body << true << v;
+        };
+        auto bad = [](const char *name, const QByteArray &body) { QTest::newRow(name) << body << false << QJsonValue(); };
+        good("null", "null", QJsonValue(QJsonValue::Null));
+        good("true", "true", QJsonValue(true));
+        good("false", "false", QJsonValue(false));
+        good("text", "\"ok\"", QJsonValue(QStringLiteral("ok")));
+        good("number", "5", QJsonValue(5));
+        good("negative real", "-2.5", QJsonValue(-2.5));
+        good("blanks around", " \r\n null \n", QJsonValue(QJsonValue::Null));
+        good("object", R"({"a":1})", QJsonValue(QJsonObject{{"a", 1}}));
+        good("list", "[1,\"x\"]", QJsonValue(QJsonArray{1, "x"}));
+        good("empty list", "[]", QJsonValue(QJsonArray{}));
+        bad("empty", "");
+        bad("blank", "  ");
+        bad("two values", "1,2");
+        bad("two values apart", "1 2");
+        bad("bare word", "ok");
+        bad("closing bracket", "]");
+        bad("breaking out of the wrapper", "1],[2");
+        bad("unterminated text", "\"ok");
+        bad("unterminated object", R"({"a":1)");
+        bad("value after an object", R"({"a":1} 2)");
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QJsonValue, value);
+        try {
+            const QJsonValue got = Api::decode(body);
+            QVERIFY2(ok, qPrintable(QStringLiteral("decoded as ") + jsonTextForm(got)));
+            QCOMPARE(got, value);
+        } catch (const EngineError &e) {
+            QVERIFY2(!ok, qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("引擎返回的内容无法解析：")), qPrintable(e.message()));
+            QCOMPARE(e.status(), 0);
+        }
     }
 
     void bytesAreRaw()
@@ -403,30 +454,45 @@ private slots:
         QCOMPARE(slow.error, QStringLiteral("请求超时"));
     }
 
-    void uploadLimitEndsAtHeaders()
+    // The upload's limit holds until the reply has ended: a body that trickles past it fails, one
+    // that ends within it does not.
+    void uploadLimitCoversTheReply_data()
     {
-        // The headers come at once and the body trickles past the limit: the upload still succeeds.
+        QTest::addColumn<int>("restAfterMs");
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("rest within the limit") << 50 << false;
+        QTest::newRow("rest after the limit") << 900 << true;
+    }
+    void uploadLimitCoversTheReply()
+    {
+        QFETCH(int, restAfterMs);
+        QFETCH(bool, timedOut);
         ApiLimits limits;
-        limits.upload = 200ms;
+        limits.upload = 400ms;
         Api::setLimitsForTest(limits);
         QTcpServer server;
         server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [&server] {
+        connect(&server, &QTcpServer::newConnection, this, [&server, restAfterMs] {
             QTcpSocket *s = server.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [s] {
+            connect(s, &QTcpSocket::readyRead, s, [s, restAfterMs] {
                 s->readAll();
                 if (s->property("answered").toBool())
                     return;
                 s->setProperty("answered", true);
                 s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n{\"path\"");
-                QTimer::singleShot(500, s, [s] { s->write(":\"/p\"}"); });
+                QTimer::singleShot(restAfterMs, s, [s] { s->write(":\"/p\"}"); });
             });
         });
         QTemporaryDir dir;
         const QString path = writeFile(dir.filePath(QStringLiteral("a.mp4")), "abc");
         const auto r = outcome(Api(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), {}).uploadFile(path));
-        QVERIFY2(!r.failed, qPrintable(r.error));
-        QCOMPARE(r.value->value("path").toString(), QStringLiteral("/p"));
+        if (timedOut) {
+            QVERIFY(r.timedOut);
+            QCOMPARE(r.error, QStringLiteral("请求超时"));
+        } else {
+            QVERIFY2(!r.failed, qPrintable(r.error));
+            QCOMPARE(r.value->value("path").toString(), QStringLiteral("/p"));
+        }
     }
 };
 

@@ -199,6 +199,67 @@ private slots:
         QVERIFY(outcome(e.tasks()).typeFailure);
     }
 
+    // A handler that returns nothing answers null: every call that reads nothing, or only optional
+    // keys, succeeds on it.
+    void nullReplies_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("delete schedule") << 1 << QByteArray("DELETE") << "/api/schedules/s1";
+        QTest::newRow("patch schedule") << 2 << QByteArray("PATCH") << "/api/schedules/s1";
+        QTest::newRow("run schedule") << 3 << QByteArray("POST") << "/api/schedules/s1/run";
+        QTest::newRow("delete template") << 4 << QByteArray("DELETE") << "/api/templates/t1";
+        QTest::newRow("use template") << 5 << QByteArray("POST") << "/api/templates/t1/use";
+        QTest::newRow("retry task") << 6 << QByteArray("POST") << "/api/tasks/k1/retry";
+        QTest::newRow("check all") << 7 << QByteArray("POST") << "/api/accounts/check-all";
+        QTest::newRow("patch account") << 8 << QByteArray("PATCH") << "/api/accounts/douyin/a";
+        QTest::newRow("delete account") << 9 << QByteArray("DELETE") << "/api/accounts/douyin/a";
+        QTest::newRow("patch upload") << 10 << QByteArray("PATCH") << "/api/uploads";
+        QTest::newRow("delete upload") << 11 << QByteArray("DELETE") << "/api/uploads";
+    }
+    void nullReplies()
+    {
+        QFETCH(int, call);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        FakeEngine fake;
+        fake.script(method, path, Reply::text("null", 200, "application/json"));
+        const EngineApi e(Api(fake.origin(), {}));
+        const PlatformApi p(Api(fake.origin(), {}));
+        const QString id = path.section(u'/', 3, 3);
+        TaskFailure r;
+        switch (call) {
+        case 1: r = outcome(p.deleteSchedule(id)); break;
+        case 2: r = outcome(p.patchSchedule(id, true)); break;
+        case 3: {
+            const auto o = outcome(p.runSchedule(id));
+            r = o;
+            if (o.value)
+                QCOMPARE(*o.value, QStringLiteral("已提交"));
+            break;
+        }
+        case 4: r = outcome(p.deleteTemplate(id)); break;
+        case 5: r = outcome(p.useTemplate(id)); break;
+        case 6: r = outcome(e.retryTask(id)); break;
+        case 7: {
+            const auto o = outcome(p.checkAll());
+            r = o;
+            if (o.value)
+                QCOMPARE(*o.value, 0);
+            break;
+        }
+        case 8: r = outcome(p.patchAccount(QStringLiteral("douyin"), QStringLiteral("a"), {}, {})); break;
+        case 9: r = outcome(e.deleteAccount(QStringLiteral("douyin"), QStringLiteral("a"))); break;
+        case 10: r = outcome(p.patchAsset(QStringLiteral("/f"), {}, {}, {})); break;
+        case 11: r = outcome(e.deleteUpload(QStringLiteral("/f"))); break;
+        }
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        QCOMPARE(fake.requests().size(), 1);
+        QCOMPARE(fake.requests().first().method, method);
+        QCOMPARE(fake.requests().first().path, path);
+    }
+
     void withoutClient()
     {
         const PlatformApi p(std::nullopt);

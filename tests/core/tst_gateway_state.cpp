@@ -115,18 +115,33 @@ private slots:
         QVERIFY(home.logText().contains(QStringLiteral("已连接 %1 平台=3 账号=2").arg(fake.origin())));
     }
 
-    void notReady()
+    // Only "ok" and "engine_ready" both exactly true make the engine ready; an engine that answers
+    // otherwise is connected but not ready.
+    void readiness_data()
     {
+        QTest::addColumn<QJsonObject>("health");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("both true") << QJsonObject{{"ok", true}, {"engine_ready", true}} << true;
+        QTest::newRow("not ready") << QJsonObject{{"ok", true}, {"engine_ready", false}} << false;
+        QTest::newRow("no engine_ready") << QJsonObject{{"ok", true}} << false;
+        QTest::newRow("engine_ready null") << QJsonObject{{"ok", true}, {"engine_ready", QJsonValue::Null}} << false;
+        QTest::newRow("engine_ready 1") << QJsonObject{{"ok", true}, {"engine_ready", 1}} << false;
+        QTest::newRow("engine_ready text") << QJsonObject{{"ok", true}, {"engine_ready", "true"}} << false;
+        QTest::newRow("ok 1") << QJsonObject{{"ok", 1}, {"engine_ready", true}} << false;
+        QTest::newRow("no ok") << QJsonObject{{"engine_ready", true}} << false;
+    }
+    void readiness()
+    {
+        QFETCH(QJsonObject, health);
+        QFETCH(bool, ready);
         TestHome home;
         FakeEngine fake;
-        fake.health = QJsonObject{{"ok", true}, {"engine_ready", false}};
+        fake.health = health;
         outcome(gs().save(fake.origin(), {}));
         QVERIFY(gs().api());
-        QVERIFY(!gs().ready());
-        QCOMPARE(gs().statusText(), QStringLiteral("引擎未就绪"));
-        fake.health = QJsonObject{{"ok", 1}, {"engine_ready", true}};
-        outcome(gs().refresh());
-        QVERIFY(!gs().ready());
+        QVERIFY(!gs().failed());
+        QCOMPARE(gs().ready(), ready);
+        QCOMPARE(gs().statusText(), ready ? QStringLiteral("引擎就绪") : QStringLiteral("引擎未就绪"));
     }
 
     void failures_data()

@@ -2,6 +2,9 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_http_server.h"
+#include "fakes/fake_service.h"
+
+#include <QBuffer>
 
 #include <QtTest>
 
@@ -33,6 +36,47 @@ private slots:
         QVERIFY(!r.transportFailed());
         QCOMPARE(r.body, QByteArray(R"({"detail":"bad"})"));
         QCOMPARE(server.last("/x")->body, QByteArray("{}"));
+    }
+
+    // A download is a 200 only when it ends where it should: a connection closed before the
+    // announced length is a transport failure, one without a length ends with its connection.
+    void downloadEnds_data()
+    {
+        QTest::addColumn<bool>("sendLength");
+        QTest::addColumn<int>("cutAfter");
+        QTest::addColumn<int>("status");
+        QTest::newRow("whole, with its length") << true << -1 << 200;
+        QTest::newRow("whole, without a length") << false << -1 << 200;
+        QTest::newRow("cut short of its length") << true << 1000 << 0;
+        QTest::newRow("cut before the first byte") << true << 0 << 0;
+    }
+    void downloadEnds()
+    {
+        QFETCH(bool, sendLength);
+        QFETCH(int, cutAfter);
+        QFETCH(int, status);
+        FakeService service;
+        FakeInstaller installer;
+        installer.body = QByteArray(64 * 1024, 'x');
+        installer.sendLength = sendLength;
+        installer.cutAfter = cutAfter;
+        service.serveInstaller(QStringLiteral("/download/setup.exe"), installer);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        qint64 announced = -1;
+        const HttpResult r = QCoro::waitFor(httpDownload(QNetworkRequest(QUrl(service.origin() + "/download/setup.exe")),
+                                                         &sink, [&](qint64, qint64 total) { announced = total; }, 5s));
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.transportFailed(), status == 0);
+        QCOMPARE(r.timedOut, false);
+        if (status == 200) {
+            QCOMPARE(sink.data(), installer.body);
+        } else {
+            QVERIFY(!r.errorText.isEmpty());
+            QVERIFY(sink.data().size() < installer.body.size());
+            if (cutAfter > 0)
+                QCOMPARE(announced, qint64(installer.body.size()));
+        }
     }
 
     void failureTextNeverCarriesTheAddress()

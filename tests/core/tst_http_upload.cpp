@@ -1,5 +1,5 @@
 #include "core/api.h"
-#include "core/http_upload.h"
+#include "core/curl_upload.h"
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
@@ -263,7 +263,65 @@ private slots:
             << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 13\r\n\r\n{\"path\":\"/i\"}") << false << "/i";
         QTest::newRow("cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"path\"") << true << "";
         QTest::newRow("not HTTP") << QByteArray("SSH-2.0-x\r\n\r\n") << true << "";
+        QTest::newRow("bare line feeds") << "HTTP/1.1 200 OK\n" + QByteArray("Content-Length: 13\n\n{\"path\":\"/n\"}") << false << "/n";
+        QTest::newRow("folded header") << QByteArray("HTTP/1.1 200 OK\r\nX-A: 1\r\n  more\r\nContent-Length: 13\r\n\r\n{\"path\":\"/f\"}")
+                                       << false << "/f";
+        QTest::newRow("chunked with extensions") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                               "d;name=\"v\";q\r\n{\"path\":\"/e\"}\r\n0;end\r\n\r\n")
+                                                 << false << "/e";
+        QTest::newRow("not chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: notchunked\r\nContent-Length: 13\r\n\r\n{\"path\":\"/x\"}")
+                                     << true << "";
     }
+    // Headers and then nothing: the limit holds until the reply has ended.
+    void silentAfterHeaders()
+    {
+        QTemporaryDir dir;
+        const QString file = writeFile(dir.filePath(QStringLiteral("a.mp4")), "abc");
+        RawEngine raw;
+        raw.answer = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{";
+        ApiLimits limits;
+        limits.upload = 400ms;
+        Api::setLimitsForTest(limits);
+        QElapsedTimer clock;
+        clock.start();
+        const auto r = outcome(Api(raw.origin(), {}).uploadFile(file));
+        QVERIFY(r.timedOut);
+        QCOMPARE(r.error, QStringLiteral("请求超时"));
+        QVERIFY(clock.elapsed() < 3000);
+    }
+
+    void oversizedReply()
+    {
+        QTemporaryDir dir;
+        const QString file = writeFile(dir.filePath(QStringLiteral("a.mp4")), "abc");
+        RawEngine raw;
+        const QByteArray big(5 * 1024 * 1024, 'x');
+        raw.answer = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(big.size()) + "\r\n\r\n" + big;
+        const auto r = outcome(Api(raw.origin(), {}).uploadFile(file));
+        QVERIFY(r.transport);
+        QCOMPARE(r.error, QStringLiteral("引擎的回复太大（超过 4 MB）"));
+    }
+
+    // Progress is heard on the calling thread and ends at the whole body.
+    void reportsProgress()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("a.mp4")), pattern(qint64(6) << 20));
+        FakeEngine fake;
+        QList<QPair<qint64, qint64>> seen;
+        QThread *caller = QThread::currentThread();
+        bool otherThread = false;
+        const auto r = outcome(Api(fake.origin(), {}).uploadFile(path, [&](qint64 sent, qint64 total) {
+            otherThread |= QThread::currentThread() != caller;
+            seen.append({sent, total});
+        }));
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        QTRY_VERIFY(!seen.isEmpty() && seen.last().first == seen.last().second);
+        QVERIFY(!otherThread);
+        QVERIFY(seen.last().second > (qint64(6) << 20));
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    }
+
     void replyFraming()
     {
         QFETCH(QByteArray, answer);

@@ -1,4 +1,5 @@
 #include "core/log.h"
+#include "core/redact.h"
 
 #include "fakes/test_env.h"
 
@@ -55,6 +56,36 @@ private slots:
         const QString text = home.logText();
         QCOMPARE(text.count(u'\n'), 1);
         QVERIFY(text.contains(QStringLiteral("a\\r\\n2026-01-01T00:00:00.000 [E] fake: b\\u0001")));
+        // C1 controls too: U+0085 is a line end for some readers.
+        Log::i(QStringLiteral("t"), QStringLiteral("c\u0085d\u009fe\u00a0f"));
+        QVERIFY(home.logText().contains(QStringLiteral("c\\u0085d\\u009fe\u00a0f")));
+    }
+
+    void filesPrivateToTheUser()
+    {
+        TestHome home;
+        Log::i(QStringLiteral("t"), QStringLiteral("x"));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(home.clientDir() + QStringLiteral("/client.log")) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(home.clientDir()) & others, QFileDevice::Permissions());
+    }
+
+    void maskSecret_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("long") << "0123456789" << "0123****";
+        QTest::newRow("short") << "12345678" << "****";
+        QTest::newRow("ends in stars") << "abcdefgh1****" << "abcd****";
+        QTest::newRow("only stars") << "****" << "****";
+        QTest::newRow("empty") << "" << "";
+    }
+    void maskSecret()
+    {
+        QFETCH(QString, secret);
+        QFETCH(QString, masked);
+        QCOMPARE(::maskSecret(secret), masked);
     }
 
     void linkSecretsMasked()
@@ -117,13 +148,14 @@ private slots:
     {
         TestHome home;
         const QString oldLog = home.base() + QStringLiteral("/QOR Client/client.log");
-        writeFile(oldLog, QStringLiteral("旧的一行\nsecond\n").toUtf8());
+        writeFile(oldLog, QStringLiteral("旧的一行\nsecond\nopen lanzo://login?t=0123456789abcdef0123456789abcdef\n").toUtf8());
         Log::i(QStringLiteral("t"), QStringLiteral("new"));
         const QStringList lines = home.logText().split(u'\n');
         QCOMPARE(lines.value(0), QStringLiteral("（以下为旧版本日志，已迁移）"));
         QCOMPARE(lines.value(1), QStringLiteral("旧的一行"));
         QCOMPARE(lines.value(2), QStringLiteral("second"));
-        QVERIFY(lines.value(3).endsWith(QStringLiteral(" [I] t: new")));
+        QCOMPARE(lines.value(3), QStringLiteral("open lanzo://login?t=0123****"));
+        QVERIFY(lines.value(4).endsWith(QStringLiteral(" [I] t: new")));
         QVERIFY(QFile::exists(oldLog));
 
         // A second process does not migrate again.

@@ -20,6 +20,13 @@ struct SealGuard
     ~SealGuard() { Seal::setBackend(nullptr); }
 };
 
+// LANZO_SERVICE_ORIGIN set for one test.
+struct OriginOverride
+{
+    explicit OriginOverride(const QByteArray &origin) { qputenv("LANZO_SERVICE_ORIGIN", origin); }
+    ~OriginOverride() { qunsetenv("LANZO_SERVICE_ORIGIN"); }
+};
+
 QString sealed(const QString &token)
 {
     return QCoro::waitFor(Seal::seal(token)).value();
@@ -147,6 +154,40 @@ private slots:
         home.seedPrefs({{Session::kBaseKey, "https://other.example"}});
         QCoro::waitFor(Session::I().load());
         QCOMPARE(Session::I().origin(), QStringLiteral("https://other.example"));
+    }
+
+    // The run-time override is used for this run only: a sign-in does not store it, and a start
+    // without it is back at the built-in origin, still signed in. A stored origin is kept as it is.
+    void runTimeOriginIsNotStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("nothing stored") << QString();
+        QTest::newRow("an origin stored") << QStringLiteral("https://kept.example");
+    }
+    void runTimeOriginIsNotStored()
+    {
+        QFETCH(QString, stored);
+        TestHome home;
+        SealGuard seal;
+        if (!stored.isEmpty())
+            home.seedPrefs({{Session::kBaseKey, stored}});
+        {
+            const OriginOverride run("http://127.0.0.1:9/");
+            Session::I().resetForTest();
+            QCoro::waitFor(Session::I().load());
+            QCOMPARE(Session::I().origin(), stored.isEmpty() ? QStringLiteral("http://127.0.0.1:9") : stored);
+            QCoro::waitFor(Session::I().signIn("tok", QorUser{}));
+            QCOMPARE(Prefs::contains(Session::kBaseKey), !stored.isEmpty());
+            if (!stored.isEmpty())
+                QCOMPARE(Prefs::text(Session::kBaseKey), stored);
+            QVERIFY(!home.prefsText().contains("127.0.0.1:9"));
+        }
+
+        Prefs::reset();
+        Session::I().resetForTest();
+        QCoro::waitFor(Session::I().load());
+        QCOMPARE(Session::I().origin(), stored.isEmpty() ? QStringLiteral(LANZO_BUILTIN_ORIGIN) : stored);
+        QVERIFY(Session::I().loggedIn());
     }
 
     void signInStoresSealedAndNotifiesAfterWrites()

@@ -214,8 +214,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("fileLeft");
         QTest::newRow("digest mismatch") << "mismatch" << "文件校验不对，可能下载不完整" << false;
-        QTest::newRow("not found") << "missing" << "服务器返回 404" << true;
-        QTest::newRow("stalled") << "stall" << "下载超时：很久没有收到数据" << true;
+        // A failed download leaves no partial file and no folder behind.
+        QTest::newRow("not found") << "missing" << "服务器返回 404" << false;
+        QTest::newRow("stalled") << "stall" << "下载超时：很久没有收到数据" << false;
         QTest::newRow("start refused") << "refused" << "安装程序启动失败" << true;
     }
 

@@ -184,6 +184,11 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     const QString action = rec.queryValue(QStringLiteral("action"));
     if (!action.isEmpty())
         paths << rec.path + QStringLiteral("?action=") + action;
+    // The community endpoint names a module and an action: routed as "?action=module/action".
+    const QString module = rec.queryValue(QStringLiteral("m"));
+    const QString moduleAction = rec.queryValue(QStringLiteral("a"));
+    if (!module.isEmpty() && !moduleAction.isEmpty())
+        paths << rec.path + QStringLiteral("?action=") + module + u'/' + moduleAction;
     paths << rec.path;
     for (const QString &p : paths) {
         for (const QByteArray &m : {rec.method, QByteArray("*")}) {

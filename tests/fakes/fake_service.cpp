@@ -21,7 +21,8 @@ QList<RecordedRequest> FakeService::actionRequests(const QString &endpoint, cons
 {
     QList<RecordedRequest> out;
     for (const auto &r : requests(api(endpoint)))
-        if (r.queryValue(QStringLiteral("action")) == action)
+        if (r.queryValue(QStringLiteral("action")) == action
+            || r.queryValue(QStringLiteral("m")) + u'/' + r.queryValue(QStringLiteral("a")) == action)
             out.append(r);
     return out;
 }
@@ -76,6 +77,12 @@ void FakeService::stream(QTcpSocket *socket, const FakeInstaller &installer)
     QByteArray body = installer.body;
     if (installer.stallAfter >= 0) {
         socket->write(body.left(installer.stallAfter));
+        return;
+    }
+    if (installer.cutAfter >= 0) {
+        socket->write(body.left(installer.cutAfter));
+        socket->flush();
+        socket->disconnectFromHost();
         return;
     }
     const int pieces = qMax(1, installer.pieces);

@@ -10,6 +10,7 @@ struct FakeInstaller
     int pieces = 1;         // the body is split into this many writes...
     int gapMs = 0;          // ...with this pause between them
     qsizetype stallAfter = -1; // >= 0: send only this many bytes and then nothing more (the connection stays open)
+    qsizetype cutAfter = -1;   // >= 0: send only this many bytes and then close the connection
 };
 
 // The service's web back end: "/console/api/*.php" with actions, the release manifest and downloads.
@@ -22,7 +23,8 @@ public:
 
     static QString api(const QString &endpoint) { return QStringLiteral("/console/api/") + endpoint; }
 
-    // Scripts one action of an endpoint, e.g. scriptAction("publish_service.php", "status", ...).
+    // Scripts one action of an endpoint, e.g. scriptAction("publish_service.php", "status", ...);
+    // the community endpoint's actions are named "module/action" ("posts/list").
     void scriptAction(const QString &endpoint, const QString &action, Reply reply);
     void scriptAction(const QString &endpoint, const QString &action, QList<Reply> replies);
     QList<RecordedRequest> actionRequests(const QString &endpoint, const QString &action) const;

@@ -1,8 +1,15 @@
 #include "fakes/test_env.h"
 
+#include "core/api.h"
+#include "core/gateway_state.h"
 #include "core/log.h"
+#include "core/navigation.h"
+#include "core/platform_store.h"
 #include "core/prefs.h"
 #include "core/session.h"
+#include "core/tray_prefs.h"
+#include "core/update_installer.h"
+#include "core/update_watcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,20 +17,30 @@
 
 #include <qcoro/qcorotask.h>
 
+void resetProcessState()
+{
+    Log::reset();
+    Prefs::reset();
+    Session::I().resetForTest();
+    GatewayState::I().resetForTest();
+    PlatformStore::I().resetForTest();
+    UpdateWatcher::I().resetForTest();
+    UpdateInstaller::I().resetForTest();
+    resetNavigationForTest();
+    TrayPrefs::resetForTest();
+    Api::setLimitsForTest(ApiLimits());
+}
+
 TestHome::TestHome()
     : m_oldBase(qgetenv("LOCALAPPDATA")), m_hadBase(qEnvironmentVariableIsSet("LOCALAPPDATA"))
 {
     qputenv("LOCALAPPDATA", m_dir.path().toUtf8());
-    Log::reset();
-    Prefs::reset();
-    Session::I().resetForTest();
+    resetProcessState();
 }
 
 TestHome::~TestHome()
 {
-    Log::reset();
-    Prefs::reset();
-    Session::I().resetForTest();
+    resetProcessState();
     if (m_hadBase)
         qputenv("LOCALAPPDATA", m_oldBase);
     else

@@ -8,8 +8,14 @@
 
 #include <memory>
 
-// A fresh per-user folder for one test: LOCALAPPDATA points into a temporary folder, and the log,
-// the preferences store and the session start over as in a new process.
+// Puts every process-wide object of the core back as a new process has it: the log, the preferences
+// store, the session, the engine state, the platform store, the update watcher and installer, the
+// navigation signals, the window preferences and the engine client's time limits. The files stay.
+void resetProcessState();
+
+// A fresh per-user folder for one test: LOCALAPPDATA points into a temporary folder, and every
+// process-wide object starts over as in a new process (resetProcessState), at the start and again at
+// the end. The sealing backend is the test's own choice (MemorySealBackend, Seal::setBackend).
 class TestHome
 {
 public:

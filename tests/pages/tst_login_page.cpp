@@ -640,6 +640,69 @@ private slots:
         QVERIFY(!Session::I().loggedIn());
     }
 
+    // "刷新二维码" pressed while the first code is loading: the first answer, arriving last, neither
+    // replaces the newer code nor starts polling its ticket.
+    void qrLateCreateDropped()
+    {
+        Screen s;
+        s.service.scriptAction(kAuth, "create",
+                               {Reply::json({{"ok", true}, {"ticket", kTicketA}, {"qr", "a"}}).after(300),
+                                Reply::json({{"ok", true}, {"ticket", kTicketB}, {"qr", "b"}})});
+        s.service.scriptAction(kAuth, "poll", FakeService::pollStatus("pending"));
+        s.press("扫码登录");
+        QTRY_COMPARE(s.auth("create").size(), 1);
+        QCOMPARE(s.page->qrState(), QStringLiteral("loading"));
+        s.press("刷新二维码");
+        QTRY_COMPARE(s.page->qrView()->text(), QStringLiteral("b"));
+        QTest::qWait(500); // the first answer arrives meanwhile
+        QCOMPARE(s.page->qrView()->text(), QStringLiteral("b"));
+        QCOMPARE(s.page->qrState(), QStringLiteral("ready"));
+        QVERIFY(!s.auth("poll").isEmpty());
+        for (const RecordedRequest &r : s.auth("poll"))
+            QCOMPARE(r.queryValue("ticket"), kTicketB);
+    }
+
+    // The screen goes while a request of its own is under way: the late answer touches nothing
+    // (the sanitizers would see a touch of the deleted screen).
+    void screenGoneMidCall_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("code send") << "code";
+        QTest::newRow("registration code send") << "regCode";
+        QTest::newRow("QR start") << "qr";
+        QTest::newRow("QR start failing") << "qrFails";
+    }
+    void screenGoneMidCall()
+    {
+        QFETCH(QString, call);
+        Screen s;
+        const QString code = FakeService::api("send_code.php");
+        s.service.script("POST", code, Reply::json({{"ok", true}}).after(200));
+        s.service.scriptAction(kAuth, "create",
+                               call == "qrFails" ? FakeService::refusal("服务维护中").after(200)
+                                                 : Reply::json({{"ok", true}, {"ticket", kTicketA}, {"qr", "a"}}).after(200));
+        s.service.scriptAction(kAuth, "poll", FakeService::pollStatus("pending"));
+        if (call == "code") {
+            s.press("验证码");
+            s.type("手机号 / 邮箱", "a@b.cn");
+            s.press("获取验证码");
+            QTRY_COMPARE(s.service.count(code), 1);
+        } else if (call == "regCode") {
+            s.press("立即注册");
+            s.type("邮箱", "bob@x.cn");
+            s.press("获取验证码");
+            QTRY_COMPARE(s.service.count(code), 1);
+        } else {
+            s.press("扫码登录");
+            QTRY_COMPARE(s.auth("create").size(), 1);
+        }
+        s.window.reset();
+        s.page = nullptr;
+        QTest::qWait(400); // the answer arrives and the call ends
+        QVERIFY(s.auth("poll").isEmpty());
+        QVERIFY(!Session::I().loggedIn());
+    }
+
     // The back arrow stops polling and shows the pane underneath; coming back makes a new ticket.
     void qrBack()
     {

@@ -80,6 +80,13 @@ private slots:
         QTest::newRow("v6 link-local") << "http://[fe80::1]/" << false;
         QTest::newRow("v6 unique local") << "http://[fd00::1]/" << false;
         QTest::newRow("v4 mapped loopback") << "http://[::ffff:127.0.0.1]/" << false;
+        QTest::newRow("v4 compatible loopback") << "http://[::127.0.0.1]/" << false;
+        QTest::newRow("v4 compatible private") << "http://[::10.0.0.1]/" << false;
+        QTest::newRow("v4 translated loopback") << "http://[::ffff:0:7f00:1]/" << false;
+        QTest::newRow("nat64 loopback") << "http://[64:ff9b::7f00:1]/" << false;
+        QTest::newRow("nat64 private") << "http://[64:ff9b::192.168.0.1]/" << false;
+        QTest::newRow("nat64 public") << "http://[64:ff9b::5db8:d822]/" << true;
+        QTest::newRow("v4 compatible public") << "http://[::93.184.216.34]/" << true;
         QTest::newRow("v6 public") << "http://[2001:4860::8888]/" << true;
         QTest::newRow("no host") << "http:///a.png" << false;
     }

@@ -20,11 +20,55 @@ private slots:
     void init()
     {
         LzToast::setDurations(400, 800);
+        LzToast::setQueuedDuration(300);
     }
 
     void cleanupTestCase()
     {
         LzToast::setDurations(3000, 5000);
+        LzToast::setQueuedDuration(4000);
+    }
+
+    // Queued notices wait behind the one on screen, plain or queued, and show one at a time in order.
+    void queuedWaitInTurn()
+    {
+        QWidget window;
+        auto *page = new QWidget(&window);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        lzToast(page, QStringLiteral("普通"));
+        lzQueuedToast(page, QStringLiteral("一"));
+        lzQueuedToast(page, QStringLiteral("二"));
+        QCOMPARE(LzToast::current(&window)->text(), QStringLiteral("普通"));
+        QStringList seen;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     if (LzToast *t = LzToast::current(&window); t && !seen.contains(t->text()))
+                                         seen << t->text();
+                                     return seen.size() == 3;
+                                 }()),
+                                 5000);
+        QCOMPARE(seen, (QStringList{QStringLiteral("普通"), QStringLiteral("一"), QStringLiteral("二")}));
+        QTRY_COMPARE_WITH_TIMEOUT(toastsOn(&window).size(), 0, 5000);
+        QCOMPARE(LzToastQueue::of(&window)->waiting(), 0);
+    }
+
+    // A hidden context queues nothing; a window that goes away takes its queue along.
+    void queuedNeedsShownContext()
+    {
+        auto *window = new QWidget;
+        auto *page = new QWidget(window);
+        page->hide();
+        window->resize(900, 600);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        lzQueuedToast(page, QStringLiteral("看不见"));
+        QVERIFY(!LzToast::current(window));
+        page->show();
+        lzQueuedToast(page, QStringLiteral("一"));
+        lzQueuedToast(page, QStringLiteral("二"));
+        delete window;
+        QTest::qWait(50);
     }
 
     void secondReplacesFirst()
@@ -66,9 +110,9 @@ private slots:
         LzToast *toast = LzToast::current(&window);
         QVERIFY(toast);
         QCOMPARE(toast->isError(), error);
-        QTest::qWait(250); // faded in
-        const QImage img = toast->grab().toImage();
-        QCOMPARE(img.pixelColor(img.width() / 2, 3).rgb(), QColor::fromRgba(colour).rgb());
+        // Once faded in (200 ms; longer on a loaded machine).
+        QTRY_COMPARE_WITH_TIMEOUT(toast->grab().toImage().pixelColor(toast->width() / 2, 3).rgb(),
+                                  QColor::fromRgba(colour).rgb(), 1000);
         QTRY_VERIFY_WITH_TIMEOUT(LzToast::current(&window) == nullptr, 2000);
         QVERIFY2(clock.elapsed() >= stays, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(clock.elapsed() < stays + 1500);

@@ -1,0 +1,310 @@
+#include "core/curl_upload.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPromise>
+#include <QUrl>
+#include <qcoro/qcorofuture.h>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// What the transfer thread and the awaiting coroutine share.
+struct Transfer
+{
+    // Inputs, fixed before the thread starts.
+    QByteArray url;
+    QList<QByteArray> headerLines;
+    QByteArray disposition;
+    QString path;
+    qint64 size = 0;
+    QByteArray proxy; // empty: direct
+    CurlUploadOptions options;
+
+    // Set by the coroutine when it goes away; read by the thread.
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> listening{true};
+    std::weak_ptr<Transfer> self;
+
+    // Owned by the thread while it runs.
+    QFile file;
+    qint64 read = 0;
+    QString fileError;
+    bool replyTooLarge = false;
+    bool headTooLarge = false;
+    qint64 headBytes = 0;
+    HttpResult result;
+    std::chrono::steady_clock::time_point lastReport{};
+};
+
+constexpr qint64 kMaxHead = 64 * 1024;
+
+size_t readPart(char *buffer, size_t size, size_t count, void *arg)
+{
+    auto *t = static_cast<Transfer *>(arg);
+    const qint64 want = qMin<qint64>(qint64(size * count), t->size - t->read);
+    if (want <= 0)
+        return 0;
+    const qint64 n = t->file.read(buffer, want);
+    if (n <= 0) {
+        t->fileError = QStringLiteral("无法读取文件：")
+            + (n < 0 ? t->file.errorString() : QStringLiteral("文件在上传中变短了"));
+        return CURL_READFUNC_ABORT;
+    }
+    t->read += n;
+    return size_t(n);
+}
+
+int seekPart(void *arg, curl_off_t offset, int origin)
+{
+    auto *t = static_cast<Transfer *>(arg);
+    if (origin != SEEK_SET || !t->file.seek(offset))
+        return CURL_SEEKFUNC_FAIL;
+    t->read = offset;
+    return CURL_SEEKFUNC_OK;
+}
+
+size_t writeBody(char *data, size_t size, size_t count, void *arg)
+{
+    auto *t = static_cast<Transfer *>(arg);
+    const qsizetype n = qsizetype(size * count);
+    if (t->result.body.size() + n > t->options.maxReply) {
+        t->replyTooLarge = true;
+        return 0;
+    }
+    t->result.body.append(data, n);
+    return size_t(n);
+}
+
+size_t writeHead(char *data, size_t size, size_t count, void *arg)
+{
+    auto *t = static_cast<Transfer *>(arg);
+    const qsizetype n = qsizetype(size * count);
+    t->headBytes += n;
+    if (t->headBytes > kMaxHead) {
+        t->headTooLarge = true;
+        return 0;
+    }
+    const QByteArray line = QByteArray(data, n).trimmed();
+    if (line.startsWith("HTTP/")) {
+        t->result.headers.clear(); // a new reply head: an interim one is over
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        t->result.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return size_t(n);
+}
+
+int onProgress(void *arg, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto *t = static_cast<Transfer *>(arg);
+    if (t->cancelled.load())
+        return 1;
+    if (t->options.progress && ultotal > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (ulnow == ultotal || now - t->lastReport >= std::chrono::milliseconds(100)) {
+            t->lastReport = now;
+            // Reported on the caller's thread, and only while the caller still waits.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [keep = t->self.lock(), sent = qint64(ulnow), total = qint64(ultotal)] {
+                    if (keep && keep->listening)
+                        keep->options.progress(sent, total);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return 0;
+}
+
+QString curlText(CURLcode code, const Transfer &t, bool connected)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return connected ? QStringLiteral("请求超时") : QStringLiteral("连接超时");
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("连接被拒绝");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("找不到主机");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return QStringLiteral("连接已断开");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_UNSUPPORTED_PROTOCOL: return QStringLiteral("服务器的回复无效");
+    case CURLE_WRITE_ERROR:
+        if (t.replyTooLarge)
+            return QStringLiteral("引擎的回复太大（超过 %1 MB）").arg(t.options.maxReply / (1024 * 1024));
+        if (t.headTooLarge)
+            return QStringLiteral("服务器的回复无效");
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("安全连接失败");
+    default: break;
+    }
+    return QString::fromUtf8(curl_easy_strerror(code)); // names no address
+}
+
+QNetworkReply::NetworkError curlError(CURLcode code, bool connected)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return QNetworkReply::TimeoutError;
+    case CURLE_COULDNT_CONNECT: return connected ? QNetworkReply::RemoteHostClosedError : QNetworkReply::ConnectionRefusedError;
+    case CURLE_COULDNT_RESOLVE_HOST: return QNetworkReply::HostNotFoundError;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return QNetworkReply::RemoteHostClosedError;
+    case CURLE_ABORTED_BY_CALLBACK: return QNetworkReply::OperationCanceledError;
+    default: return QNetworkReply::ProtocolFailure;
+    }
+}
+
+void run(const std::shared_ptr<Transfer> &t)
+{
+    HttpResult &r = t->result;
+    if (!t->file.open(QIODevice::ReadOnly)) {
+        r.errorText = QStringLiteral("无法读取文件：") + t->file.errorString();
+        r.error = QNetworkReply::UnknownContentError;
+        return;
+    }
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        r.errorText = QStringLiteral("无法开始上传");
+        r.error = QNetworkReply::UnknownNetworkError;
+        return;
+    }
+    curl_mime *mime = curl_mime_init(curl);
+    curl_mimepart *part = curl_mime_addpart(mime);
+    curl_mime_data_cb(part, curl_off_t(t->size), readPart, seekPart, nullptr, t.get());
+    curl_mime_type(part, "application/octet-stream");
+    curl_slist *partHeaders = curl_slist_append(nullptr, ("Content-Disposition: " + t->disposition).constData());
+    curl_mime_headers(part, partHeaders, 1);
+
+    curl_slist *headers = nullptr;
+    for (const QByteArray &line : std::as_const(t->headerLines))
+        headers = curl_slist_append(headers, line.constData());
+    // The engine answers at once; no waiting for a "100 Continue" first.
+    headers = curl_slist_append(headers, "Expect:");
+
+    curl_easy_setopt(curl, CURLOPT_URL, t->url.constData());
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, t->proxy.constData()); // "" goes direct, whatever the environment says
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t->options.limit.count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t->options.connectLimit.count()));
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, writeHead);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, t.get());
+
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t connectedAt = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectedAt);
+    const bool connected = connectedAt > 0;
+    curl_easy_cleanup(curl);
+    curl_mime_free(mime);
+    curl_slist_free_all(headers);
+
+    if (code == CURLE_OK) {
+        r.status = int(status);
+        return;
+    }
+    r.status = 0;
+    r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+    r.error = curlError(code, connected);
+    r.errorText = !t->fileError.isEmpty() ? t->fileError : curlText(code, *t, connected);
+}
+
+bool holdsLineBreak(const QByteArray &value)
+{
+    return value.contains('\r') || value.contains('\n') || value.contains('\0');
+}
+
+QByteArray proxyAddress(const QList<QNetworkProxy> &proxies)
+{
+    if (proxies.isEmpty())
+        return {};
+    const QNetworkProxy &p = proxies.first();
+    QByteArray scheme;
+    switch (p.type()) {
+    case QNetworkProxy::HttpProxy: scheme = "http"; break;
+    case QNetworkProxy::Socks5Proxy: scheme = "socks5h"; break;
+    default: return {};
+    }
+    QUrl u;
+    u.setScheme(QString::fromLatin1(scheme));
+    u.setHost(p.hostName());
+    u.setPort(p.port());
+    if (!p.user().isEmpty()) {
+        u.setUserName(p.user());
+        u.setPassword(p.password());
+    }
+    return u.toEncoded();
+}
+
+// Ends the transfer when the awaiting coroutine goes away before it is done.
+struct CancelOnExit
+{
+    std::shared_ptr<Transfer> transfer;
+    ~CancelOnExit()
+    {
+        transfer->listening = false;
+        transfer->cancelled = true;
+    }
+};
+
+} // namespace
+
+QCoro::Task<HttpResult> curlUploadPart(QNetworkRequest request, QString fieldName, QString fileName,
+                                       QString localPath, CurlUploadOptions options)
+{
+    HttpCallInFlight inFlight;
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    auto t = std::make_shared<Transfer>();
+    t->self = t;
+    for (const QByteArray &name : request.rawHeaderList()) {
+        const QByteArray value = request.rawHeader(name);
+        if (holdsLineBreak(name) || holdsLineBreak(value)) {
+            HttpResult refused;
+            refused.errorText = QStringLiteral("请求头含有换行，未发送");
+            refused.error = QNetworkReply::ProtocolInvalidOperationError;
+            co_return refused;
+        }
+        t->headerLines.append(name + ": " + value);
+    }
+    t->url = request.url().toEncoded();
+    t->disposition = formDataDisposition(fieldName, fileName);
+    t->path = localPath;
+    t->file.setFileName(localPath);
+    t->size = QFileInfo(localPath).size();
+    t->proxy = proxyAddress(options.proxies);
+    t->options = std::move(options);
+    CancelOnExit cancel{t};
+
+    QPromise<void> done;
+    QFuture<void> finished = done.future();
+    done.start();
+    std::thread([t, done = std::move(done)]() mutable {
+        run(t);
+        done.finish();
+    }).detach();
+    co_await finished;
+    co_return t->result;
+}
