@@ -2,6 +2,7 @@
 
 #include "core/device_id.h"
 #include "core/engine_api.h"
+#include "core/platform_api.h"
 #include "core/gateway_state.h"
 #include "core/json_read.h"
 #include "core/launcher.h"
@@ -1200,7 +1201,7 @@ QCoro::Task<> DistributePage::loadAssets()
             if (!client || !ready) {
                 m_uploads.clear();
             } else {
-                const QList<AssetInfo> list = co_await EngineApi(*client).uploads();
+                const QList<AssetInfo> list = co_await PlatformApi(client).assets();
                 if (ticket.stale())
                     co_return;
                 m_uploads = list;
