@@ -37,20 +37,20 @@ QCoro::Task<ScheduleInfo> PlatformApi::createSchedule(QString name, QString file
                                                       QString repeat) const
 {
     const Api api = client();
-    QJsonArray targetList;
+    OrderedJson targetList = OrderedJson::array();
     for (const ScheduleTarget &t : targets)
-        targetList.append(t.toJson());
-    const QJsonObject body{{QStringLiteral("name"), name},
-                           {QStringLiteral("file"), file},
-                           {QStringLiteral("title"), title},
-                           {QStringLiteral("description"), description},
-                           {QStringLiteral("tags"), QJsonArray()},
-                           {QStringLiteral("kind"), kind},
-                           {QStringLiteral("targets"), targetList},
-                           {QStringLiteral("run_at"), runAt},
-                           {QStringLiteral("repeat"), repeat},
-                           {QStringLiteral("enabled"), true}};
-    co_return ScheduleInfo::fromJson(JsonLenient::asMap(co_await api.post(QStringLiteral("/api/schedules"), body)));
+        targetList.append(OrderedJson::object({{QStringLiteral("platform"), t.platform}, {QStringLiteral("account"), t.account}}));
+    const OrderedJson body = OrderedJson::object({{QStringLiteral("name"), name},
+                                                  {QStringLiteral("file"), file},
+                                                  {QStringLiteral("title"), title},
+                                                  {QStringLiteral("description"), description},
+                                                  {QStringLiteral("tags"), OrderedJson::array()},
+                                                  {QStringLiteral("kind"), kind},
+                                                  {QStringLiteral("targets"), targetList},
+                                                  {QStringLiteral("run_at"), runAt},
+                                                  {QStringLiteral("repeat"), repeat},
+                                                  {QStringLiteral("enabled"), true}});
+    co_return ScheduleInfo::fromJson(JsonLenient::asMap(co_await api.postOrdered(QStringLiteral("/api/schedules"), body)));
 }
 
 QCoro::Task<> PlatformApi::patchSchedule(QString id, bool enabled) const
@@ -87,12 +87,15 @@ QCoro::Task<TemplateInfo> PlatformApi::createTemplate(QString name, QString titl
                                                       QStringList tags) const
 {
     const Api api = client();
-    const QJsonObject body{{QStringLiteral("name"), name},
-                           {QStringLiteral("title"), title},
-                           {QStringLiteral("description"), description},
-                           {QStringLiteral("tags"), QJsonArray::fromStringList(tags)},
-                           {QStringLiteral("kind"), QStringLiteral("video")}};
-    co_return TemplateInfo::fromJson(JsonLenient::asMap(co_await api.post(QStringLiteral("/api/templates"), body)));
+    OrderedJson tagList = OrderedJson::array();
+    for (const QString &tag : tags)
+        tagList.append(tag);
+    const OrderedJson body = OrderedJson::object({{QStringLiteral("name"), name},
+                                                  {QStringLiteral("title"), title},
+                                                  {QStringLiteral("description"), description},
+                                                  {QStringLiteral("tags"), tagList},
+                                                  {QStringLiteral("kind"), QStringLiteral("video")}});
+    co_return TemplateInfo::fromJson(JsonLenient::asMap(co_await api.postOrdered(QStringLiteral("/api/templates"), body)));
 }
 
 QCoro::Task<> PlatformApi::deleteTemplate(QString id) const

@@ -1,10 +1,14 @@
 #include "pages/lz_nav_item.h"
 
 #include "pages/accounts_page.h"
+#include "pages/analytics_page.h"
+#include "pages/content_page.h"
 #include "pages/distribute_page.h"
 #include "pages/publish_page.h"
+#include "pages/schedule_page.h"
 #include "pages/settings_page.h"
 #include "pages/tasks_page.h"
+#include "pages/template_page.h"
 
 namespace {
 
@@ -41,14 +45,14 @@ const QList<LzNavItem> &LzNavItem::sideItems()
 {
     static const QList<LzNavItem> items{
         item("overview", "综合数据面板", "dashboard_outlined", "概览", notBuilt, "dashboard_rounded"),
-        item("analytics", "数据看板", "insights_outlined", "概览", notBuilt, "insights_rounded"),
+        item("analytics", "数据看板", "insights_outlined", "概览", screen<AnalyticsPage>, "insights_rounded"),
         item("tasks", "任务中心", "task_alt_outlined", "概览", screen<TasksPage>, "task_alt_rounded"),
         item("community", "社区交流", "forum_outlined", "内容", notBuilt, "forum_rounded"),
         item("needs", "需求对接", "campaign_outlined", "内容", notBuilt, "campaign_rounded"),
         item("museum", "失败博物馆", "account_balance_outlined", "内容", notBuilt, "account_balance_rounded"),
-        item("content", "内容库", "video_collection_outlined", "创作", notBuilt, "video_collection_rounded"),
-        item("template", "模板库", "style_outlined", "创作", notBuilt, "style_rounded"),
-        item("schedule", "定时队列", "schedule_outlined", "创作", notBuilt, "schedule_rounded"),
+        item("content", "内容库", "video_collection_outlined", "创作", screen<ContentPage>, "video_collection_rounded"),
+        item("template", "模板库", "style_outlined", "创作", screen<TemplatePage>, "style_rounded"),
+        item("schedule", "定时队列", "schedule_outlined", "创作", screen<SchedulePage>, "schedule_rounded"),
         item("marketing", "AI 营销工具箱", "auto_fix_high_rounded", "AI 工具", notBuilt),
         item("tools", "工具流广场", "handyman_outlined", "AI 工具", notBuilt, "handyman_rounded"),
         item("resources", "资源中心", "inventory_2_outlined", "交易", notBuilt, "inventory_2_rounded"),

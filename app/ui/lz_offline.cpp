@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -94,8 +95,17 @@ LzOffline::LzOffline(LzOfflineOptions options, QWidget *parent)
     col->addSpacing(8);
     auto *message = new LzText(m_opt.message, {.size = 12.8, .color = QColor::fromRgba(Lz::kSecondaryText),
                                                .maxLines = 0, .lineHeight = 1.75, .align = Qt::AlignHCenter});
+    // In a row of its own, so that its height follows the width it gets (at most 520).
     message->setMaximumWidth(520);
-    col->addWidget(message, 0, Qt::AlignHCenter);
+    QSizePolicy messagePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    messagePolicy.setHeightForWidth(true);
+    message->setSizePolicy(messagePolicy);
+    auto *messageRow = new QHBoxLayout;
+    messageRow->setContentsMargins(0, 0, 0, 0);
+    messageRow->addStretch(0);
+    messageRow->addWidget(message);
+    messageRow->addStretch(0);
+    col->addLayout(messageRow);
     col->addSpacing(22);
 
     m_stepsLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_steps);
@@ -149,6 +159,10 @@ void LzOffline::arrangeSteps(int width)
     m_stepsLayout->setSpacing(row ? 12 : 10);
     for (QWidget *card : m_cards)
         card->setSizePolicy(row ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The panel's height changes with the arrangement.
+    m_stepsLayout->invalidate();
+    m_steps->updateGeometry();
+    updateGeometry();
 }
 
 bool LzOffline::eventFilter(QObject *watched, QEvent *e)

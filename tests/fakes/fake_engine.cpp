@@ -111,6 +111,7 @@ int FakeEngine::addUpload(const QString &name, const QString &kind, const QStrin
 {
     uploads.append(QJsonObject{{k("name"), name}, {k("path"), QStringLiteral("/engine/uploads/") + name},
                                {k("kind"), kind}, {k("title"), title}, {k("size"), 1024},
+                               {k("mtime"), QStringLiteral("2026-12-15 08:30")},
                                {k("tags"), QJsonArray()}, {k("note"), QString()}});
     return int(uploads.size() - 1);
 }
@@ -271,8 +272,13 @@ Reply FakeEngine::route(const RecordedRequest &r, const QStringList &s)
         return upload(r);
 
     if (head == QLatin1String("uploads") && n == 1) {
-        if (m == "GET")
-            return Reply::json(listOf(uploads));
+        if (m == "GET") {
+            QJsonObject reply = listOf(uploads);
+            if (!uploadDir.isEmpty())
+                reply.insert(k("dir"), uploadDir);
+            reply.insert(k("keep_days"), keepDays);
+            return Reply::json(reply);
+        }
         const int i = indexWhere(uploads, "path", r.queryValue(k("path")));
         if (i < 0)
             return detail(404, QStringLiteral("文件不存在"));

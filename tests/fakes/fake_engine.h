@@ -25,6 +25,9 @@ public:
     QList<QJsonObject> tasks;
     QHash<QString, QStringList> taskLogs; // by task id
     QList<QJsonObject> uploads;
+    // What "/api/uploads" answers beside the list; an empty dir is left out.
+    QString uploadDir;
+    QJsonValue keepDays = 7;
     QList<QJsonObject> schedules;
     QList<QJsonObject> templates;
     QJsonObject stats; // what "/api/stats" answers, whatever the days

@@ -1,0 +1,93 @@
+#pragma once
+
+// What the suites of the engine's screens share: connecting to the fake engine, waiting for the
+// client to go quiet, the notices a window showed, and pictures of a screen.
+
+#include "core/gateway_state.h"
+#include "core/http_call.h"
+#include "core/platform_store.h"
+#include "ui/lz_text.h"
+#include "ui/lz_toast.h"
+
+#include "fakes/await.h"
+#include "fakes/fake_engine.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+// Points the engine state at the fake and waits for its refresh.
+inline void connectEngine(FakeEngine &fake)
+{
+    outcome(GatewayState::I().save(fake.origin(), {}));
+    QVERIFY(QTest::qWaitFor([] { return !GatewayState::I().busy(); }, 5000));
+}
+
+// No request in flight, no refresh or store load running.
+inline bool settle(int ms = 5000)
+{
+    return QTest::qWaitFor([] {
+        return httpCallsInFlight() == 0 && !GatewayState::I().busy() && !PlatformStore::I().loading();
+    }, ms);
+}
+
+// A new screen, shown at the width and left to finish its first load.
+template <class Page>
+std::unique_ptr<Page> openPage(int width = 1280, int height = 800)
+{
+    auto page = std::make_unique<Page>();
+    page->resize(width, height);
+    page->show();
+    QTest::qWait(10);
+    settle();
+    return page;
+}
+
+// The texts of every LzText inside w.
+inline QStringList textsIn(QWidget *w)
+{
+    QStringList out;
+    for (LzText *t : w->findChildren<LzText *>())
+        out << t->text();
+    return out;
+}
+
+// Every notice shown on a window, in order.
+class ToastLog : public QObject
+{
+public:
+    explicit ToastLog(QWidget *window) : m_window(window) { window->installEventFilter(this); }
+    QStringList texts;
+    QList<bool> errors;
+    bool contains(const QString &text) const { return texts.contains(text); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == m_window && e->type() == QEvent::ChildPolished)
+            if (auto *t = qobject_cast<LzToast *>(static_cast<QChildEvent *>(e)->child()); t && !seen.contains(t)) {
+                seen << t;
+                texts << t->text();
+                errors << t->isError();
+            }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QList<QPointer<LzToast>> seen;
+};
+
+// With LANZO_SHOTS_DIR set, saves the widget's picture as <dir>/<name>.png.
+inline void shoot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(250);
+    w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+}

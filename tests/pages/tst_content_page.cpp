@@ -1,0 +1,534 @@
+// The content library against the fake engine.
+#include "core/navigation.h"
+#include "pages/content_page.h"
+#include "pages/topic_tags.h"
+#include "ui/lz_banner.h"
+#include "ui/lz_body_state.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_chip.h"
+#include "ui/lz_empty.h"
+#include "ui/lz_input.h"
+#include "ui/lz_offline.h"
+#include "ui/lz_row_list.h"
+#include "ui/lz_search.h"
+#include "ui/lz_text.h"
+
+#include "fakes/page_env.h"
+#include "fakes/test_env.h"
+#include "fakes/ui_find.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QJsonObject file(const QString &name, const QString &kind, qint64 size, const QString &title = {},
+                 const QStringList &tags = {})
+{
+    return {{"name", name}, {"path", QStringLiteral("/engine/uploads/") + name}, {"kind", kind}, {"size", size},
+            {"mtime", "2026-12-15 09:00"}, {"title", title}, {"tags", QJsonArray::fromStringList(tags)}};
+}
+
+QString shownNames(const ContentPage &page)
+{
+    QStringList names;
+    for (const UploadItem &u : page.shown())
+        names << u.name;
+    return names.join(u',');
+}
+
+// The row of the named file while it is in view.
+QWidget *rowOf(ContentPage &page, const QString &name)
+{
+    for (int i = 0; i < page.shownIndexes().size(); ++i)
+        if (page.items()[page.shownIndexes()[i]].name == name)
+            return page.list()->rowFor(i);
+    return nullptr;
+}
+
+LzInput *inputWithHint(QWidget *root, const QString &hint)
+{
+    for (LzInput *in : root->findChildren<LzInput *>())
+        if (in->hint() == hint)
+            return in;
+    return nullptr;
+}
+
+} // namespace
+
+class TestContentPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        GatewayState::I().resetForTest();
+        PlatformStore::I().resetForTest();
+        LzToast::setDurations(200, 200);
+    }
+    void cleanup()
+    {
+        QVERIFY(settle());
+        ContentPage::setFilePickerForTest({});
+        pendingPublishFile().clear();
+        shellNavigate().clear();
+        GatewayState::I().resetForTest();
+    }
+
+    void sizes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("0") << qint64(0) << "0 B" << "0 KB";
+        QTest::newRow("500 B") << qint64(500) << "500 B" << "0 KB";
+        QTest::newRow("1023 B") << qint64(1023) << "1023 B" << "1 KB";
+        QTest::newRow("1.5 KB") << qint64(1536) << "1.5 KB" << "2 KB";
+        QTest::newRow("just under 1 MB") << qint64(1048575) << "1024.0 KB" << "1024 KB";
+        QTest::newRow("1 MB") << qint64(1048576) << "1.0 MB" << "1.0 MB";
+        QTest::newRow("2.25 MB") << qint64(2359296) << "2.3 MB" << "2.3 MB";
+        QTest::newRow("1 GB") << qint64(1073741824) << "1.00 GB" << "1.00 GB";
+        QTest::newRow("3.125 GB") << qint64(3355443200) << "3.13 GB" << "3.13 GB";
+    }
+    void sizes()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, size);
+        QFETCH(QString, total);
+        QCOMPARE(UploadItem::sizeText(bytes), size);
+        QCOMPARE(UploadItem::totalText(bytes), total);
+    }
+
+    void topics_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("hashes, comma and blanks") << "#日常, vlog #城市漫步" << QStringList{"日常", "vlog", "城市漫步"};
+        QTest::newRow("full-width comma, two blanks") << "#好物，#日常  开箱" << QStringList{"好物", "日常", "开箱"};
+        QTest::newRow("hash inside a word") << "a#b" << QStringList{"ab"};
+        QTest::newRow("only hashes") << "# ## ，" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+    void topics()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, tags);
+        QCOMPARE(topicTags(typed), tags);
+    }
+
+    // A present value of the wrong type fails the whole list; missing keys take their defaults.
+    void reading_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("defaults") << QByteArray(R"({"list":[{}]})") << false;
+        QTest::newRow("size as text") << QByteArray(R"({"list":[{"size":"12"}]})") << true;
+        QTest::newRow("element not an object") << QByteArray(R"({"list":[{},"a"]})") << true;
+        QTest::newRow("tags as text") << QByteArray(R"({"list":[{"tags":"a b"}]})") << true;
+        QTest::newRow("list not a list") << QByteArray(R"({"list":{}})") << true;
+        QTest::newRow("keep_days as text") << QByteArray(R"({"list":[],"keep_days":"3"})") << true;
+        QTest::newRow("not an object") << QByteArray(R"([])") << true;
+    }
+    void reading()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, fails);
+        const QJsonDocument doc = QJsonDocument::fromJson(reply);
+        const QJsonValue v = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        bool failed = false;
+        UploadLibrary lib;
+        try {
+            lib = UploadLibrary::fromJson(v);
+        } catch (const RecordError &) {
+            failed = true;
+        }
+        QCOMPARE(failed, fails);
+        if (!fails) {
+            QCOMPARE(lib.keepDays, 7);
+            QCOMPARE(lib.items.first().kind, QStringLiteral("file"));
+            QCOMPARE(lib.items.first().size, 0);
+        }
+    }
+
+    void listFiltersAndFooter()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.uploads = {file("City_VLOG.mp4", "video", 1536), file("b.png", "image", 500, "vlog 合集", {"日常", "探店"}),
+                        file("c.pdf", "file", 1048576)};
+        fake.uploadDir = QStringLiteral("/data/uploads");
+        fake.keepDays = 14.9;
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        QCOMPARE(fake.count(QStringLiteral("/api/uploads")), 1);
+        QCOMPARE(page->listBody()->mode(), LzBodyMode::content);
+        QCOMPARE(page->chips()[0]->count(), 3);
+        QCOMPARE(page->chips()[1]->count(), 1);
+        QCOMPARE(page->chips()[2]->count(), 1);
+        QCOMPARE(page->footerText(), QStringLiteral("素材目录：/data/uploads　·　保留 14 天，过期由引擎自动清理　·　共 3 个，占用 1.0 MB"));
+
+        // The name is searched, not the title; case does not matter.
+        page->search()->lineEdit()->setText(QStringLiteral("vlog"));
+        QCOMPARE(shownNames(*page), QStringLiteral("City_VLOG.mp4"));
+        page->search()->lineEdit()->clear();
+        page->chips()[1]->click();
+        QCOMPARE(shownNames(*page), QStringLiteral("City_VLOG.mp4"));
+        page->chips()[2]->click();
+        QCOMPARE(shownNames(*page), QStringLiteral("b.png"));
+        page->search()->lineEdit()->setText(QStringLiteral("zzz"));
+        QCOMPARE(page->listBody()->mode(), LzBodyMode::empty);
+        QVERIFY(page->listBody()->current()->findChild<LzEmpty *>()->titleLabel()->text() == QStringLiteral("没有匹配的素材"));
+        page->search()->lineEdit()->clear();
+        page->chips()[0]->click();
+        QCOMPARE(shownNames(*page), QStringLiteral("City_VLOG.mp4,b.png,c.pdf"));
+
+        // Rows: the annotation line, the type tag.
+        QWidget *png = rowOf(*page, QStringLiteral("b.png"));
+        QVERIFY(png);
+        QStringList texts;
+        for (LzText *t : png->findChildren<LzText *>())
+            if (t->isVisibleTo(png))
+                texts << t->text();
+        QVERIFY2(texts.contains(QStringLiteral("vlog 合集")) && texts.contains(QStringLiteral("#日常 #探店")),
+                 qPrintable(texts.join(u'|')));
+        QVERIFY(texts.contains(QStringLiteral("500 B")));
+        QWidget *pdf = rowOf(*page, QStringLiteral("c.pdf"));
+        QVERIFY(pdf->findChildren<LzTag *>().first()->text() == QStringLiteral("文件"));
+
+        // A file of kind "file" goes to the editor like a video: the path is handed over.
+        buttonLabelled(pdf, QStringLiteral("去发布"))->click();
+        QCOMPARE(pendingPublishFile().value(), std::optional<QString>(QStringLiteral("/engine/uploads/c.pdf")));
+        QCOMPARE(shellNavigate().value(), std::optional<QString>(QStringLiteral("publish")));
+    }
+
+    void emptyLibraryAndFooterWithoutDir()
+    {
+        TestHome home;
+        FakeEngine fake;
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        QCOMPARE(page->listBody()->mode(), LzBodyMode::empty);
+        QVERIFY(buttonLabelled(page->listBody()->current(), QStringLiteral("导入素材")));
+        QCOMPARE(page->footerText(), QStringLiteral("素材目录：（引擎未连接）　·　保留 7 天，过期由引擎自动清理"));
+        QVERIFY(!buttonLabelled(page.get(), QStringLiteral("打开目录")));
+    }
+
+    // Offline first; connecting afterwards only rebuilds: the missing-engine error stays until a retry.
+    void offlineThenConnected()
+    {
+        TestHome home;
+        FakeEngine fake;
+        auto page = openPage<ContentPage>();
+        QCOMPARE(page->body()->mode(), LzBodyMode::offline);
+        auto *panel = page->body()->current()->findChild<LzOffline *>();
+        QVERIFY(panel);
+        QVERIFY(!panel->startButton()->spinnerShown());
+        QCOMPARE(page->error(), std::optional<QString>(QStringLiteral("本地引擎未连接")));
+
+        connectEngine(fake);
+        QCOMPARE(page->body()->mode(), LzBodyMode::content);
+        QCOMPARE(fake.count(QStringLiteral("/api/uploads")), 0);
+        QCOMPARE(page->listBody()->current()->findChild<LzEmpty *>()->titleLabel()->text(), QStringLiteral("本地引擎未连接"));
+        buttonLabelled(page->listBody()->current(), QStringLiteral("重试"))->click();
+        QTRY_COMPARE(fake.count(QStringLiteral("/api/uploads")), 1);
+        QTRY_VERIFY(!page->error());
+    }
+
+    // A failed reload keeps the old list (chips and footer still count it) and logs.
+    void failedReloadKeepsItems()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.uploads = {file("a.mp4", "video", 10)};
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        fake.failNext("GET", QStringLiteral("/api/uploads"), 500, QStringLiteral("磁盘坏了"));
+        buttonLabelled(page.get(), QStringLiteral("刷新"))->click();
+        QTRY_VERIFY(page->error().has_value());
+        QCOMPARE(*page->error(), QStringLiteral("读取失败：磁盘坏了"));
+        QCOMPARE(page->items().size(), 1);
+        QCOMPARE(page->chips()[0]->count(), 1);
+        QVERIFY(home.logText().contains(QStringLiteral("content: 素材列表失败：磁盘坏了")));
+    }
+
+    // Three files, the second unreadable: two uploads, one error notice, progress to 100 %, the
+    // import notice with 2 and a reload.
+    void importGoesOnAfterAFailure()
+    {
+        TestHome home;
+        FakeEngine fake;
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        ToastLog toasts(page.get());
+        QTemporaryDir dir;
+        QStringList paths;
+        for (const char *name : {"one.mp4", "missing.mp4", "three.png"}) {
+            const QString p = dir.filePath(QString::fromUtf8(name));
+            if (QByteArray(name) != "missing.mp4") {
+                QFile f(p);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("x");
+            }
+            paths << p;
+        }
+        QStringList progressAtUpload;
+        connect(&fake, &FakeHttpServer::received, page.get(), [&](const RecordedRequest &r) {
+            if (r.path == QLatin1String("/api/upload"))
+                progressAtUpload << page->progressText();
+        });
+        ContentPage::setFilePickerForTest([paths] { return paths; });
+        page->importButton()->click();
+        QVERIFY(page->uploading());
+        QVERIFY(page->progressCard()->isVisible());
+        QCOMPARE(page->importButton()->text(), QStringLiteral("导入中…"));
+        QTRY_VERIFY(!page->uploading());
+        QCOMPARE(fake.received.size(), 2);
+        QCOMPARE(progressAtUpload, (QStringList{"0%", "67%"}));
+        QCOMPARE(toasts.texts.size(), 2);
+        QVERIFY(toasts.texts[0].startsWith(QStringLiteral("上传失败：")));
+        QVERIFY(toasts.errors[0]);
+        QCOMPARE(toasts.texts[1], QStringLiteral("已导入 2 个素材"));
+        QVERIFY(home.logText().contains(QStringLiteral("content: 上传失败 ") + paths[1] + QStringLiteral("：")));
+        QTRY_COMPARE(fake.count(QStringLiteral("/api/uploads")), 2);
+        QTRY_COMPARE(page->items().size(), 2);
+        QVERIFY(!page->progressCard()->isVisible());
+    }
+
+    void importWithoutEngine()
+    {
+        TestHome home;
+        auto page = openPage<ContentPage>();
+        ToastLog toasts(page.get());
+        int asked = 0;
+        ContentPage::setFilePickerForTest([&] { ++asked; return QStringList{}; });
+        page->pickAndUpload();
+        QCOMPARE(asked, 0);
+        QCOMPARE(toasts.texts, QStringList{QStringLiteral("本地引擎未连接，先在设置里接通")});
+    }
+
+    // The annotation: topics split and cleaned, the PATCH on the file's path, a reload, "已保存".
+    void annotate()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.uploads = {file("a b.mp4", "video", 10, QStringLiteral("旧标题"), {"x"})};
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        ToastLog toasts(page.get());
+        buttonLabelled(rowOf(*page, QStringLiteral("a b.mp4")), QStringLiteral("标注"))->click();
+        LzDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        QCOMPARE(dialog->accessibleName(), QStringLiteral("标注素材"));
+        LzInput *title = inputWithHint(dialog, QStringLiteral("发布标题的默认值"));
+        LzInput *topics = inputWithHint(dialog, QStringLiteral("日常 vlog 城市漫步"));
+        LzInput *note = inputWithHint(dialog, QStringLiteral("只给自己看"));
+        QCOMPARE(title->text(), QStringLiteral("旧标题"));
+        QCOMPARE(topics->text(), QStringLiteral("x"));
+        title->setText(QStringLiteral("  新标题 "));
+        topics->setText(QStringLiteral("#日常, vlog #城市漫步"));
+        note->setText(QStringLiteral(" 备忘 "));
+        buttonLabelled(dialog, QStringLiteral("保存"))->click();
+        QTRY_VERIFY(fake.last(QStringLiteral("/api/uploads")) && fake.last(QStringLiteral("/api/uploads"))->method == "GET" &&
+                    fake.count(QStringLiteral("/api/uploads")) == 3);
+        const RecordedRequest patch = fake.requests(QStringLiteral("/api/uploads"))[1];
+        QCOMPARE(patch.method, QByteArray("PATCH"));
+        QCOMPARE(patch.rawQuery, QStringLiteral("path=%2Fengine%2Fuploads%2Fa%20b.mp4"));
+        QCOMPARE(QJsonDocument::fromJson(patch.body).object(),
+                 (QJsonObject{{"title", "新标题"}, {"tags", QJsonArray{"日常", "vlog", "城市漫步"}}, {"note", "备忘"}}));
+        QTRY_VERIFY(toasts.contains(QStringLiteral("已保存")));
+        QTRY_COMPARE(page->items().first().title, QStringLiteral("新标题"));
+    }
+
+    void annotateCancelledOrRefused()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.uploads = {file("a.mp4", "video", 10)};
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        ToastLog toasts(page.get());
+        buttonLabelled(rowOf(*page, QStringLiteral("a.mp4")), QStringLiteral("标注"))->click();
+        QTRY_VERIFY(openDialog());
+        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
+        QTRY_VERIFY(!openDialog());
+        QCOMPARE(fake.count(QStringLiteral("/api/uploads")), 1);
+
+        fake.failNext("PATCH", QStringLiteral("/api/uploads"), 400, QStringLiteral("标题太长"));
+        buttonLabelled(rowOf(*page, QStringLiteral("a.mp4")), QStringLiteral("标注"))->click();
+        QTRY_VERIFY(openDialog());
+        buttonLabelled(openDialog(), QStringLiteral("保存"))->click();
+        QTRY_VERIFY(toasts.contains(QStringLiteral("标题太长")));
+        QVERIFY(settle());
+        QCOMPARE(fake.count(QStringLiteral("/api/uploads")), 2); // no reload after a failure
+    }
+
+    // Deleting a file whose path has blanks: the query is percent-encoded, then "已删除" and a reload.
+    void deleteFile()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.uploads = {file("my clip+1.mp4", "video", 10)};
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        ToastLog toasts(page.get());
+        buttonLabelled(rowOf(*page, QStringLiteral("my clip+1.mp4")), QStringLiteral("删除"))->click();
+        QTRY_VERIFY(openDialog());
+        QCOMPARE(openDialog()->accessibleName(), QStringLiteral("删除素材"));
+        QVERIFY(openDialog()->findChildren<LzText *>().size() > 0);
+        bool message = false;
+        for (LzText *t : openDialog()->findChildren<LzText *>())
+            message = message || t->text() == QStringLiteral("会从本机磁盘删掉「my clip+1.mp4」，已发布到平台的内容不受影响。");
+        QVERIFY(message);
+        buttonLabelled(openDialog(), QStringLiteral("删除"))->click();
+        QTRY_VERIFY(toasts.contains(QStringLiteral("已删除")));
+        const RecordedRequest del = fake.requests(QStringLiteral("/api/uploads"))[1];
+        QCOMPARE(del.method, QByteArray("DELETE"));
+        QCOMPARE(del.rawQuery, QStringLiteral("path=%2Fengine%2Fuploads%2Fmy%20clip%2B1.mp4"));
+        QVERIFY(fake.uploads.isEmpty());
+        QTRY_COMPARE(fake.count(QStringLiteral("/api/uploads")), 3);
+
+        fake.uploads = {file("b.mp4", "video", 10)};
+        page->load();
+        QTRY_VERIFY(rowOf(*page, QStringLiteral("b.mp4")));
+        fake.failNext("DELETE", QStringLiteral("/api/uploads"), 404, QStringLiteral("文件不存在"));
+        buttonLabelled(rowOf(*page, QStringLiteral("b.mp4")), QStringLiteral("删除"))->click();
+        QTRY_VERIFY(openDialog());
+        buttonLabelled(openDialog(), QStringLiteral("删除"))->click();
+        QTRY_VERIFY(toasts.contains(QStringLiteral("删除失败：文件不存在")));
+    }
+
+    // "打开目录" on a folder that is not on this computer says so and starts nothing.
+    void revealMissingFolder()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.uploadDir = home.base() + QStringLiteral("/not-there");
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        ToastLog toasts(page.get());
+        buttonLabelled(page.get(), QStringLiteral("打开目录"))->click();
+        QCOMPARE(toasts.texts, QStringList{QStringLiteral("本机找不到素材目录：") + fake.uploadDir});
+        QVERIFY(toasts.errors.first());
+    }
+
+    // Every coroutine of the page, with the page deleted while it waits.
+    void deletedMidCall_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("load") << "load";
+        QTest::newRow("upload") << "upload";
+        QTest::newRow("annotate dialog") << "annotateDialog";
+        QTest::newRow("annotate request") << "annotate";
+        QTest::newRow("delete dialog") << "deleteDialog";
+        QTest::newRow("delete request") << "delete";
+    }
+    void deletedMidCall()
+    {
+        QFETCH(QString, call);
+        TestHome home;
+        FakeEngine fake;
+        fake.uploads = {file("a.mp4", "video", 10)};
+        connectEngine(fake);
+        auto *page = openPage<ContentPage>().release();
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("x.mp4"));
+        {
+            QFile f(local);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        const UploadItem item = page->items().first();
+        if (call == QLatin1String("load")) {
+            fake.script("GET", QStringLiteral("/api/uploads"), Reply::json({{"list", QJsonArray{}}}).after(200));
+            page->load();
+            QTRY_COMPARE(fake.count(QStringLiteral("/api/uploads")), 2);
+        } else if (call == QLatin1String("upload")) {
+            fake.script("POST", QStringLiteral("/api/upload"), Reply::json({{"path", "/p"}}).after(200));
+            page->uploadFiles({local, local});
+            QTRY_COMPARE(fake.count(QStringLiteral("/api/upload")), 1);
+        } else if (call.startsWith(QLatin1String("annotate"))) {
+            fake.script("PATCH", QStringLiteral("/api/uploads"), Reply::json({}).after(200));
+            page->edit(item);
+            QTRY_VERIFY(openDialog());
+            if (call == QLatin1String("annotate")) {
+                buttonLabelled(openDialog(), QStringLiteral("保存"))->click();
+                QTRY_COMPARE(fake.requests().last().method, QByteArray("PATCH"));
+            }
+        } else {
+            fake.script("DELETE", QStringLiteral("/api/uploads"), Reply::json({}).after(200));
+            page->remove(item);
+            QTRY_VERIFY(openDialog());
+            if (call == QLatin1String("delete")) {
+                buttonLabelled(openDialog(), QStringLiteral("删除"))->click();
+                QTRY_COMPARE(fake.requests().last().method, QByteArray("DELETE"));
+            }
+        }
+        const int before = int(fake.requests().size());
+        delete page;
+        QVERIFY(settle());
+        QTest::qWait(300);
+        QVERIFY(settle());
+        // Nothing that the page would have done afterwards (a reload, the next upload) happened.
+        if (call == QLatin1String("upload"))
+            QCOMPARE(fake.count(QStringLiteral("/api/upload")), 2); // the import goes on without the page
+        else
+            QCOMPARE(int(fake.requests().size()), before);
+    }
+
+    // With LANZO_SHOTS_DIR set: the page wide and narrow, with data, empty, offline, loading, typed.
+    void shots()
+    {
+        if (qEnvironmentVariable("LANZO_SHOTS_DIR").isEmpty())
+            QSKIP("LANZO_SHOTS_DIR not set");
+        TestHome home;
+        {
+            auto page = openPage<ContentPage>(1440);
+            shoot(page.get(), QStringLiteral("content_offline_1440"));
+            page->resize(760, 800);
+            shoot(page.get(), QStringLiteral("content_offline_760"));
+        }
+        FakeEngine fake;
+        fake.uploadDir = QStringLiteral("/home/me/.lanzo/engine/data/uploads");
+        connectEngine(fake);
+        for (int width : {1440, 760}) {
+            auto page = openPage<ContentPage>(width);
+            shoot(page.get(), QStringLiteral("content_empty_%1").arg(width));
+        }
+        for (int i = 0; i < 14; ++i)
+            fake.uploads << file(QStringLiteral("春日穿搭_%1.mp4").arg(i), i % 3 ? "video" : "image", 1536 * 1024 * (i + 1),
+                                 i % 4 == 0 ? QStringLiteral("春日穿搭分享 第%1期").arg(i) : QString(),
+                                 i % 4 == 0 ? QStringList{"穿搭", "日常"} : QStringList{});
+        fake.uploads << file("report.pdf", "file", 90000);
+        for (int width : {1440, 760}) {
+            auto page = openPage<ContentPage>(width);
+            shoot(page.get(), QStringLiteral("content_data_%1").arg(width));
+            page->search()->lineEdit()->setText(QStringLiteral("_1"));
+            shoot(page.get(), QStringLiteral("content_typed_%1").arg(width));
+            page->search()->lineEdit()->setText(QStringLiteral("没有这个"));
+            shoot(page.get(), QStringLiteral("content_nomatch_%1").arg(width));
+        }
+        fake.script("GET", QStringLiteral("/api/uploads"), Reply::json({{"list", QJsonArray{}}}).after(800));
+        auto page = std::make_unique<ContentPage>();
+        page->resize(1440, 800);
+        page->show();
+        shoot(page.get(), QStringLiteral("content_loading_1440"));
+        QVERIFY(settle());
+        fake.clearScripts();
+        fake.script("POST", QStringLiteral("/api/upload"), Reply::json({{"path", "/p"}}).after(600));
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("x.mp4"));
+        QFile f(local);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        page->uploadFiles({local, local, local});
+        QTRY_VERIFY(page->uploadProgress() > 0.3);
+        shoot(page.get(), QStringLiteral("content_importing_1440"));
+        QTRY_VERIFY(!page->uploading());
+    }
+};
+
+QTEST_MAIN(TestContentPage)
+#include "tst_content_page.moc"

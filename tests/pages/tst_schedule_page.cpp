@@ -1,0 +1,486 @@
+// The schedule queue and its dialog against the fake engine.
+#include "core/navigation.h"
+#include "pages/schedule_page.h"
+#include "ui/lz_banner.h"
+#include "ui/lz_body_state.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_input.h"
+#include "ui/lz_offline.h"
+#include "ui/lz_tag.h"
+#include "ui/lz_text.h"
+
+#include "fakes/page_env.h"
+#include "fakes/test_env.h"
+#include "fakes/ui_find.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QTimeEdit>
+#include <QtTest>
+
+namespace {
+
+QJsonObject schedule(const QString &id, const QString &repeat, bool enabled, const QJsonArray &targets = {},
+                     const QString &lastRun = {}, const QString &lastResult = {})
+{
+    return {{"id", id}, {"name", "队列" + id}, {"title", ""}, {"run_at", "2026-12-20 09:00"}, {"repeat", repeat},
+            {"enabled", enabled}, {"targets", targets}, {"last_run", lastRun}, {"last_result", lastResult}};
+}
+
+ScheduleDialog *openDialogForm(SchedulePage &page)
+{
+    page.createButton()->click();
+    if (!QTest::qWaitFor([] { return openDialog() && openDialog()->findChild<ScheduleDialog *>(); }, 3000))
+        return nullptr;
+    auto *d = openDialog()->findChild<ScheduleDialog *>();
+    return QTest::qWaitFor([d] { return !d->loading(); }, 3000) ? d : nullptr;
+}
+
+} // namespace
+
+class TestSchedulePage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        GatewayState::I().resetForTest();
+        PlatformStore::I().resetForTest();
+        LzToast::setDurations(200, 200);
+    }
+    void cleanup()
+    {
+        QVERIFY(settle());
+        ScheduleDialog::setClockForTest({});
+        shellNavigate().clear();
+        GatewayState::I().resetForTest();
+        PlatformStore::I().resetForTest();
+    }
+
+    void repeatTags_data()
+    {
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("gray");
+        QTest::newRow("once") << "once" << "一次性" << true;
+        QTest::newRow("daily") << "daily" << "每天" << false;
+        QTest::newRow("weekly") << "weekly" << "每周" << false;
+        QTest::newRow("other") << "monthly" << "一次性" << false;
+    }
+    void repeatTags()
+    {
+        QFETCH(QString, repeat);
+        QFETCH(QString, tag);
+        QFETCH(bool, gray);
+        QCOMPARE(SchedulePage::repeatTag(repeat), qMakePair(tag, gray));
+    }
+
+    void lastRun_data()
+    {
+        QTest::addColumn<QString>("lastRun");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full") << "2026-12-15 08:30:12" << "上次 12-15 08:30";
+        QTest::newRow("16 chars") << "2026-12-15 08:30" << "上次 12-15 08:30";
+        QTest::newRow("short") << "昨天" << "上次 昨天";
+        QTest::newRow("empty") << "" << "";
+    }
+    void lastRun()
+    {
+        QFETCH(QString, lastRun);
+        QFETCH(QString, shown);
+        QCOMPARE(SchedulePage::lastRunText(lastRun), shown);
+    }
+
+    void targetLines()
+    {
+        TestHome home;
+        FakeEngine fake;
+        connectEngine(fake); // the built-in platforms: douyin is 抖音
+        ScheduleInfo s;
+        QCOMPARE(SchedulePage::targetLine(s), QStringLiteral("未设置时间 · 0 个账号"));
+        s.runAt = QStringLiteral("2026-12-20 09:00");
+        s.targets = {{QStringLiteral("douyin"), QStringLiteral("a")}, {QStringLiteral("nope"), QStringLiteral("b")},
+                     {QStringLiteral("douyin"), QStringLiteral("c")}};
+        const QString douyin = GatewayState::I().platforms().first().key == QLatin1String("douyin")
+                                   ? GatewayState::I().platforms().first().name
+                                   : QStringLiteral("douyin");
+        QCOMPARE(SchedulePage::targetLine(s), QStringLiteral("2026-12-20 09:00 · 3 个账号（") + douyin + QStringLiteral("、nope）"));
+    }
+
+    void cardsAndBanner()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.schedules = {schedule("a", "daily", false, {}, "2026-12-15 08:30:00", "失败：登录过期"),
+                          schedule("b", "monthly", false)};
+        connectEngine(fake);
+        auto page = openPage<SchedulePage>();
+        QTRY_COMPARE(page->cards().size(), 2);
+        QVERIFY(static_cast<LzBanner *>(page->banner())->text().startsWith(QStringLiteral("当前没有启用的队列。")));
+        QVERIFY(!page->emptyCard()->isVisible());
+        QStringList tags;
+        for (LzTag *t : page->cards()[0]->findChildren<LzTag *>())
+            tags << t->text();
+        QCOMPARE(tags, (QStringList{"每天", "已停用"}));
+        const QStringList texts = textsIn(page->cards()[0]);
+        QVERIFY(texts.contains(QStringLiteral("（无标题）")));
+        QVERIFY(texts.contains(QStringLiteral("上次 12-15 08:30")));
+        for (LzText *t : page->cards()[0]->findChildren<LzText *>())
+            if (t->text() == QStringLiteral("失败：登录过期"))
+                QCOMPARE(t->color(), QColor::fromRgba(0xFFF04438));
+        QVERIFY(page->cards()[1]->findChildren<LzTag *>().first()->tone() == LzTagTone::blue);
+
+        fake.schedules[0]["enabled"] = true;
+        outcome(PlatformStore::I().load(std::nullopt, true));
+        QCOMPARE(static_cast<LzBanner *>(page->banner())->text(),
+                 QStringLiteral("共 1 条启用、2 条队列。执行器关闭时不会触发，重开会补跑错过的那一次。"));
+    }
+
+    void emptyAndOffline()
+    {
+        TestHome home;
+        {
+            auto page = openPage<SchedulePage>();
+            QCOMPARE(page->body()->mode(), LzBodyMode::offline);
+            QVERIFY(!page->createButton()->isEnabled());
+        }
+        FakeEngine fake;
+        connectEngine(fake);
+        auto page = openPage<SchedulePage>();
+        QCOMPARE(page->body()->mode(), LzBodyMode::content);
+        QVERIFY(page->emptyCard()->isVisible());
+        QVERIFY(buttonLabelled(page->emptyCard(), QStringLiteral("新建第一条")));
+    }
+
+    // The switch sends the new value and keeps showing the stored one until the reload.
+    void toggle()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.schedules = {schedule("a", "once", true)};
+        connectEngine(fake);
+        auto page = openPage<SchedulePage>();
+        QTRY_COMPARE(page->cards().size(), 1);
+        fake.script("PATCH", QStringLiteral("/api/schedules/a"), Reply::json({}).after(200));
+        auto *sw = page->cards()[0]->findChild<QAbstractButton *>(QString(), Qt::FindChildrenRecursively);
+        QAbstractButton *toggle = nullptr;
+        for (QAbstractButton *b : page->cards()[0]->findChildren<QAbstractButton *>())
+            if (b->accessibleName() == QStringLiteral("启用"))
+                toggle = b;
+        Q_UNUSED(sw);
+        QVERIFY(toggle && toggle->isChecked());
+        toggle->click();
+        QVERIFY(toggle->isChecked());
+        QTRY_VERIFY(fake.last(QStringLiteral("/api/schedules/a")));
+        QCOMPARE(fake.last(QStringLiteral("/api/schedules/a"))->body, QByteArray(R"({"enabled":false})"));
+        QTRY_COMPARE(fake.count(QStringLiteral("/api/schedules")), 2); // the first load and the reload
+    }
+
+    // Run now: the reply's text as a notice, in red when it begins with "失败", "已提交" without one.
+    void runReplies_data()
+    {
+        QTest::addColumn<QJsonValue>("result");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("text") << QJsonValue("已提交 2 个任务") << "已提交 2 个任务" << false;
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Null) << "已提交" << false;
+        QTest::newRow("failure text") << QJsonValue("失败：没有账号") << "失败：没有账号" << true;
+        QTest::newRow("number") << QJsonValue(3) << "3" << false;
+    }
+    void runReplies()
+    {
+        QFETCH(QJsonValue, result);
+        QFETCH(QString, notice);
+        QFETCH(bool, error);
+        TestHome home;
+        FakeEngine fake;
+        fake.schedules = {schedule("a", "once", true), schedule("b", "once", true)};
+        fake.runResult = result;
+        connectEngine(fake);
+        auto page = openPage<SchedulePage>();
+        ToastLog toasts(page.get());
+        QTRY_COMPARE(page->cards().size(), 2);
+        fake.script("POST", QStringLiteral("/api/schedules/a/run"),
+                    Reply::json(result.isNull() ? QJsonObject{} : QJsonObject{{"result", result}}).after(150));
+        buttonLabelled(page->cards()[0], QStringLiteral("立即执行"))->click();
+        QVERIFY(page->busy());
+        for (QWidget *c : page->cards())
+            QVERIFY(buttonLabelled(c, QStringLiteral("立即执行"))->isLoading());
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(toasts.texts.first(), notice);
+        QCOMPARE(toasts.errors.first(), error);
+        QCOMPARE(fake.last(QStringLiteral("/api/schedules/a/run"))->body, QByteArray("{}"));
+        for (QWidget *c : page->cards())
+            QVERIFY(!buttonLabelled(c, QStringLiteral("立即执行"))->isLoading());
+    }
+
+    void remove()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.schedules = {schedule("a", "once", true)};
+        connectEngine(fake);
+        auto page = openPage<SchedulePage>();
+        ToastLog toasts(page.get());
+        QTRY_COMPARE(page->cards().size(), 1);
+        buttonLabelled(page->cards()[0], QStringLiteral("删除"))->click();
+        QTRY_VERIFY(openDialog());
+        QCOMPARE(openDialog()->accessibleName(), QStringLiteral("删除这条队列？"));
+        QVERIFY(textsIn(openDialog()).contains(QStringLiteral("「队列a」会被移除，已经发出去的内容不受影响。")));
+        buttonLabelled(openDialog(), QStringLiteral("确定"))->click();
+        QTRY_VERIFY(toasts.contains(QStringLiteral("已删除")));
+        QVERIFY(fake.schedules.isEmpty());
+        QTRY_VERIFY(page->emptyCard()->isVisible());
+    }
+
+    // The dialog opened at 23:30 runs at 00:30 the next day by default.
+    void defaultRunTime()
+    {
+        ScheduleDialog::setClockForTest([] { return QDateTime(QDate(2026, 12, 31), QTime(23, 30, 15)); });
+        TestHome home;
+        FakeEngine fake;
+        connectEngine(fake);
+        ScheduleDialog d;
+        QCOMPARE(d.runAt(), QStringLiteral("2027-01-01 00:30"));
+        QCOMPARE(ScheduleDialog::runAtText(QDateTime(QDate(2026, 3, 4), QTime(5, 6))), QStringLiteral("2026-03-04 05:06"));
+    }
+
+    // Checks in order, then the body with its keys in order and the targets in the order of ticking.
+    void save()
+    {
+        ScheduleDialog::setClockForTest([] { return QDateTime(QDate(2026, 12, 15), QTime(23, 30)); });
+        TestHome home;
+        FakeEngine fake;
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a b"), true, QStringLiteral("主号"));
+        fake.addAccount(QStringLiteral("weibo"), QStringLiteral("w|x"), false, QStringLiteral("小号"));
+        fake.addUpload(QStringLiteral("doc.pdf"), QStringLiteral("file"));
+        fake.addUpload(QStringLiteral("p.png"), QStringLiteral("image"), QStringLiteral("图"));
+        fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
+        connectEngine(fake);
+        auto page = openPage<SchedulePage>();
+        ToastLog toasts(page.get());
+        ScheduleDialog *d = openDialogForm(*page);
+        QVERIFY(d);
+        QCOMPARE(fake.count(QStringLiteral("/api/uploads")), 1);
+        QCOMPARE(d->assetBox()->count(), 2);
+        QCOMPARE(d->assetBox()->itemText(0), QStringLiteral("图  ·  图片"));
+        QCOMPARE(d->assetBox()->itemText(1), QStringLiteral("v.mp4  ·  视频"));
+        QCOMPARE(d->targetBoxes().size(), 2);
+        QVERIFY(textsIn(d).contains(QStringLiteral("登录态可能已失效")));
+
+        d->saveButton()->click();
+        QCOMPARE(d->error(), QStringLiteral("标题不能为空，发布平台都要求"));
+        d->titleInput()->setText(QStringLiteral(" 标题 "));
+        d->saveButton()->click();
+        QCOMPARE(d->error(), QStringLiteral("至少选一个要发布的账号"));
+        d->targetBoxes()[1]->click();
+        d->targetBoxes()[0]->click();
+        d->bodyInput()->setText(QStringLiteral(" 正文 "));
+        d->repeatBox()->setCurrentIndex(1);
+        emit d->repeatBox()->activated(1);
+        d->saveButton()->click();
+        QTRY_VERIFY(!openDialog());
+        const QList<RecordedRequest> all = fake.requests(QStringLiteral("/api/schedules"));
+        const RecordedRequest post = *std::find_if(all.begin(), all.end(), [](const RecordedRequest &r) { return r.method == "POST"; });
+        QCOMPARE(post.body, QByteArray(R"({"name":"标题","file":"/engine/uploads/p.png","title":"标题","description":"正文",)"
+                                       R"("tags":[],"kind":"note","targets":[{"platform":"weibo","account":"w"},)"
+                                       R"({"platform":"douyin","account":"a b"}],"run_at":"2026-12-16 00:30",)"
+                                       R"("repeat":"daily","enabled":true})"));
+        QTRY_VERIFY(toasts.contains(QStringLiteral("已加入定时队列")));
+        QTRY_COMPARE(page->cards().size(), 1);
+    }
+
+    void saveChecksAssetFirstAndRefusal()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"));
+        connectEngine(fake);
+        auto page = openPage<SchedulePage>();
+        fake.uploads.clear();
+        ScheduleDialog *d = openDialogForm(*page);
+        QVERIFY(textsIn(d).contains(QStringLiteral("内容库里还没有素材，先去上传")));
+        d->saveButton()->click();
+        QCOMPARE(d->error(), QStringLiteral("先选一个素材"));
+        buttonLabelled(d, QStringLiteral("取消"))->click();
+        QTRY_VERIFY(!openDialog());
+
+        fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
+        d = openDialogForm(*page);
+        d->titleInput()->setText(QStringLiteral("t"));
+        d->nameInput()->setText(QStringLiteral("我的队列"));
+        d->targetBoxes()[0]->click();
+        fake.failNext("POST", QStringLiteral("/api/schedules"), 400, QStringLiteral("时间格式不对"));
+        d->saveButton()->click();
+        QTRY_COMPARE(d->error(), QStringLiteral("时间格式不对"));
+        QVERIFY(openDialog());
+        QVERIFY(!d->saving());
+        d->saveButton()->click();
+        QTRY_VERIFY(!openDialog());
+        QCOMPARE(fake.schedules.first().value("name").toString(), QStringLiteral("我的队列"));
+        QCOMPARE(fake.schedules.first().value("kind").toString(), QStringLiteral("video"));
+    }
+
+    // Without the engine the dialog shows the failure in red, has no assets and stops every save.
+    void dialogWithoutEngine()
+    {
+        TestHome home;
+        ScheduleDialog d;
+        QTRY_VERIFY(!d.loading());
+        QCOMPARE(d.error(), QStringLiteral("本地引擎未连接"));
+        QVERIFY(d.assets().isEmpty());
+        QVERIFY(d.saveButton()->isEnabled());
+        d.saveButton()->click();
+        QCOMPARE(d.error(), QStringLiteral("先选一个素材"));
+    }
+
+    // Picking the time: a date, then a time; seconds 0. Cancelling leaves it.
+    void pickTime()
+    {
+        ScheduleDialog::setClockForTest([] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); });
+        TestHome home;
+        FakeEngine fake;
+        connectEngine(fake);
+        QWidget window;
+        window.resize(800, 700);
+        auto *d = new ScheduleDialog(&window);
+        window.show();
+        QTRY_VERIFY(!d->loading());
+        d->pickTime();
+        QTRY_VERIFY(openDialog());
+        auto *calendar = openDialog()->findChild<QCalendarWidget *>();
+        QCOMPARE(calendar->minimumDate(), QDate(2026, 12, 15));
+        QCOMPARE(calendar->maximumDate(), QDate(2027, 12, 15));
+        calendar->setSelectedDate(QDate(2026, 12, 24));
+        buttonLabelled(openDialog(), QStringLiteral("确定"))->click();
+        QTRY_VERIFY(openDialog() && openDialog()->findChild<QTimeEdit *>());
+        auto *edit = openDialog()->findChild<QTimeEdit *>();
+        QCOMPARE(edit->time(), QTime(11, 0));
+        edit->setTime(QTime(20, 5));
+        buttonLabelled(openDialog(), QStringLiteral("确定"))->click();
+        QTRY_COMPARE(d->runAt(), QStringLiteral("2026-12-24 20:05"));
+        QCOMPARE(d->when().time().second(), 0);
+
+        d->pickTime();
+        QTRY_VERIFY(openDialog());
+        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
+        QTRY_VERIFY(!openDialog());
+        QCOMPARE(d->runAt(), QStringLiteral("2026-12-24 20:05"));
+    }
+
+    void deletedMidCall_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("toggle") << "toggle";
+        QTest::newRow("run") << "run";
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("create dialog") << "create";
+        QTest::newRow("dialog load") << "dialogLoad";
+        QTest::newRow("dialog save") << "dialogSave";
+        QTest::newRow("pick time") << "pickTime";
+    }
+    void deletedMidCall()
+    {
+        QFETCH(QString, call);
+        TestHome home;
+        FakeEngine fake;
+        fake.schedules = {schedule("a", "once", true)};
+        fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"));
+        connectEngine(fake);
+        auto *page = openPage<SchedulePage>().release();
+        QTRY_COMPARE(page->cards().size(), 1);
+        const ScheduleInfo s = PlatformStore::I().schedules().first();
+        if (call == QLatin1String("toggle")) {
+            fake.script("PATCH", QStringLiteral("/api/schedules/a"), Reply::json({}).after(200));
+            page->toggle(s, false);
+        } else if (call == QLatin1String("run")) {
+            fake.script("POST", QStringLiteral("/api/schedules/a/run"), Reply::json({}).after(200));
+            page->run(s);
+        } else if (call == QLatin1String("delete")) {
+            fake.script("DELETE", QStringLiteral("/api/schedules/a"), Reply::json({}).after(200));
+            page->remove(s);
+            QTRY_VERIFY(openDialog());
+            buttonLabelled(openDialog(), QStringLiteral("确定"))->click();
+        } else if (call == QLatin1String("dialogLoad")) {
+            fake.script("GET", QStringLiteral("/api/uploads"), Reply::json({{"list", QJsonArray{}}}).after(200));
+            page->create();
+            QTRY_COMPARE(fake.count(QStringLiteral("/api/uploads")), 1);
+        } else {
+            fake.script("POST", QStringLiteral("/api/schedules"), Reply::json({}).after(200));
+            ScheduleDialog *d = openDialogForm(*page);
+            QVERIFY(d);
+            if (call == QLatin1String("dialogSave")) {
+                d->titleInput()->setText(QStringLiteral("t"));
+                d->targetBoxes()[0]->click();
+                d->saveButton()->click();
+                QTRY_VERIFY(fake.last(QStringLiteral("/api/schedules")) &&
+                            fake.last(QStringLiteral("/api/schedules"))->method == "POST");
+            } else if (call == QLatin1String("pickTime")) {
+                d->pickTime();
+                QTRY_VERIFY(openDialog() && openDialog()->findChild<QCalendarWidget *>());
+            }
+        }
+        QTest::qWait(20);
+        delete page;
+        QVERIFY(settle());
+        QTest::qWait(300);
+        QVERIFY(settle());
+        QVERIFY(!openDialog());
+    }
+
+    void shots()
+    {
+        if (qEnvironmentVariable("LANZO_SHOTS_DIR").isEmpty())
+            QSKIP("LANZO_SHOTS_DIR not set");
+        TestHome home;
+        for (int width : {1440, 700}) {
+            auto page = openPage<SchedulePage>(width);
+            shoot(page.get(), QStringLiteral("schedule_offline_%1").arg(width));
+        }
+        FakeEngine fake;
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"), true, QStringLiteral("主号"));
+        fake.addAccount(QStringLiteral("xiaohongshu"), QStringLiteral("b"), false, QStringLiteral("种草号"));
+        fake.addUpload(QStringLiteral("春日穿搭.mp4"), QStringLiteral("video"));
+        connectEngine(fake);
+        for (int width : {1440, 700}) {
+            auto page = openPage<SchedulePage>(width);
+            shoot(page.get(), QStringLiteral("schedule_empty_%1").arg(width));
+        }
+        fake.schedules = {
+            schedule("a", "daily", true, QJsonArray{QJsonObject{{"platform", "douyin"}, {"account", "a"}},
+                                                    QJsonObject{{"platform", "xiaohongshu"}, {"account", "b"}}},
+                     "2026-12-15 20:00:03", "已提交 2 个任务"),
+            schedule("b", "weekly", false, {}, "2026-12-14 09:00:00", "失败：登录过期，请重新扫码"),
+            schedule("c", "once", true)};
+        fake.schedules[0]["name"] = QStringLiteral("每天 20:00 主号更新");
+        fake.schedules[0]["title"] = QStringLiteral("春日穿搭分享");
+        for (int width : {1440, 700}) {
+            auto page = openPage<SchedulePage>(width);
+            shoot(page.get(), QStringLiteral("schedule_data_%1").arg(width));
+
+        }
+        auto page = openPage<SchedulePage>(1200);
+        ScheduleDialog *d = openDialogForm(*page);
+        d->titleInput()->setText(QStringLiteral("春日穿搭分享"));
+        d->targetBoxes()[0]->click();
+        shoot(openDialog(), QStringLiteral("schedule_dialog_1200"));
+        d->pickTime();
+        QTRY_VERIFY(openDialog() && openDialog()->findChild<QCalendarWidget *>());
+        shoot(visibleDialogs(QStringLiteral("选择日期")).first(), QStringLiteral("schedule_date_1200"));
+        buttonLabelled(openDialog(), QStringLiteral("确定"))->click();
+        QTRY_VERIFY(openDialog() && openDialog()->findChild<QTimeEdit *>());
+        shoot(visibleDialogs(QStringLiteral("选择时间")).first(), QStringLiteral("schedule_time_1200"));
+        buttonLabelled(visibleDialogs(QStringLiteral("选择时间")).first(), QStringLiteral("取消"))->click();
+        QTRY_VERIFY(visibleDialogs(QStringLiteral("选择时间")).isEmpty());
+        LzDialog::finishFrom(d, false);
+        QTRY_VERIFY(!openDialog());
+    }
+};
+
+QTEST_MAIN(TestSchedulePage)
+#include "tst_schedule_page.moc"
