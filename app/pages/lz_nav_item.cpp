@@ -1,5 +1,7 @@
 #include "pages/lz_nav_item.h"
 
+#include "pages/overview_page.h"
+
 namespace {
 
 template<typename Page>
@@ -34,7 +36,7 @@ const QList<LzNavItem> &LzNavItem::topItems()
 const QList<LzNavItem> &LzNavItem::sideItems()
 {
     static const QList<LzNavItem> items{
-        item("overview", "综合数据面板", "dashboard", "概览", notBuilt),
+        item("overview", "综合数据面板", "dashboard", "概览", screen<OverviewPage>),
         item("analytics", "数据看板", "insights", "概览", notBuilt),
         item("tasks", "任务中心", "task_alt", "概览", notBuilt),
         item("community", "社区交流", "forum", "内容", notBuilt),
