@@ -276,6 +276,7 @@ OverviewPage::OverviewPage(std::function<void(const QString &)> onGoto, QWidget 
     m_todoInput = new LzInput(QStringLiteral("添加待办，回车保存…"));
     m_todoInput->setObjectName(QStringLiteral("todoInput"));
     m_todoInput->setFixedHeight(32);
+    m_todoInput->layout()->setContentsMargins(12, 0, 12, 0); // dense: the text centred in 32
     m_todoInput->setParent(this);
     m_todoInput->hide();
     connect(m_todoInput, &LzInput::submitted, this, [this] { addTodo(); });

@@ -476,7 +476,7 @@ private slots:
         QFETCH(Reply, reply);
         QFETCH(QString, message);
         Screen s(std::nullopt);
-        s.world.service.scriptAction(kClub, kDash, QList<Reply>{reply, Reply::json(fullReply())});
+        s.world.service.scriptAction(kClub, kDash, reply);
         QVERIFY(s.open());
         QCOMPARE(s.page->body()->mode(), LzBodyMode::content);
         auto *banner = visibleChild<LzBanner>(s.page, QStringLiteral("errorBanner"));
@@ -487,6 +487,7 @@ private slots:
         QVERIFY(visibleChild(s.page, QStringLiteral("overviewHead")));
         LzBtn *retry = buttonLabelled(banner, QStringLiteral("重试"));
         QVERIFY(retry);
+        s.world.service.scriptAction(kClub, kDash, Reply::json(fullReply()));
         retry->click();
         QCOMPARE(s.page->state().loading, true); // a full load shows the placeholder
         QVERIFY(s.settled());
@@ -806,6 +807,7 @@ private slots:
         QFETCH(bool, todoInMiddle);
         QFETCH(bool, feedBesideHot);
         Screen s;
+        s.window->resize(1440, 500); // always scrolling, so the column's width does not jump
         QVERIFY(s.open());
         s.setColumnWidth(width);
         QCOMPARE(s.page->columnWidth(), width);
