@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -186,9 +187,9 @@ QWidget *pair(bool wide, QWidget *a, int flexA, QWidget *b, int flexB)
     return w;
 }
 
-int sum(const QList<int> &values)
+qint64 sum(const QList<int> &values)
 {
-    int s = 0;
+    qint64 s = 0;
     for (int v : values)
         s += v;
     return s;
@@ -222,7 +223,7 @@ QString num(const QJsonValue &v)
 
 int toInt(const QJsonValue &v)
 {
-    return int(JsonLenient::integer(v));
+    return int(std::clamp<qint64>(JsonLenient::integer(v), INT_MIN, INT_MAX));
 }
 
 QList<int> ints(const QJsonValue &v)
@@ -694,7 +695,7 @@ QWidget *OverviewPage::trendCard()
     auto *foot = new QWidget;
     foot->setObjectName(QStringLiteral("trendFoot"));
     auto *fr = hbox(foot, 18);
-    auto footStat = [](const QString &label, int n) {
+    auto footStat = [](const QString &label, qint64 n) {
         auto *w = new QWidget;
         auto *r = hbox(w, 6);
         r->addWidget(text(label, 12, kGrey), 0, Qt::AlignBaseline);

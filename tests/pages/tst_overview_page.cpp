@@ -225,6 +225,7 @@ private slots:
         QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 0;
         QTest::newRow("null") << QJsonValue() << 0;
         QTest::newRow("bool") << QJsonValue(true) << 0;
+        QTest::newRow("huge clamps") << QJsonValue(1e12) << INT_MAX;
     }
     void intForms()
     {
