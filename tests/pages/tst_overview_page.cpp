@@ -557,7 +557,11 @@ private slots:
         QVERIFY(s.page->state().checking);
         QVERIFY(visibleChild<LzBtn>(s.page, QStringLiteral("checkinButton"))->isLoading());
         s.page->checkin(); // a second tap while one runs does nothing
-        QVERIFY(QTest::qWaitFor([&] { return !s.page->state().checking; }, 5000));
+        const bool done = QTest::qWaitFor([&] { return !s.page->state().checking; }, 5000);
+        QVERIFY2(done, qPrintable(QStringLiteral("checkin %1 dash %2 inflight %3")
+                                       .arg(s.requests(QStringLiteral("checkin/do")).size())
+                                       .arg(s.requests(kDash).size())
+                                       .arg(httpCallsInFlight())));
         const QList<RecordedRequest> got = s.requests(QStringLiteral("checkin/do"));
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0].method, QByteArray("POST"));
