@@ -4,6 +4,7 @@
 #include "pages/analytics_page.h"
 #include "pages/content_page.h"
 #include "pages/distribute_page.h"
+#include "pages/overview_page.h"
 #include "pages/publish_page.h"
 #include "pages/schedule_page.h"
 #include "pages/settings_page.h"
@@ -44,7 +45,7 @@ const QList<LzNavItem> &LzNavItem::topItems()
 const QList<LzNavItem> &LzNavItem::sideItems()
 {
     static const QList<LzNavItem> items{
-        item("overview", "综合数据面板", "dashboard_outlined", "概览", notBuilt, "dashboard_rounded"),
+        item("overview", "综合数据面板", "dashboard_outlined", "概览", screen<OverviewPage>, "dashboard_rounded"),
         item("analytics", "数据看板", "insights_outlined", "概览", screen<AnalyticsPage>, "insights_rounded"),
         item("tasks", "任务中心", "task_alt_outlined", "概览", screen<TasksPage>, "task_alt_rounded"),
         item("community", "社区交流", "forum_outlined", "内容", notBuilt, "forum_rounded"),

@@ -12,6 +12,7 @@ LzText::LzText(const QString &text, Style style, QWidget *parent)
     : QWidget(parent), m_text(text), m_style(style),
       m_font(Lz::font(style.size, style.weight, style.letterSpacing))
 {
+    m_font.setStrikeOut(style.strikeOut);
     if (!m_style.color.isValid())
         m_style.color = QColor::fromRgba(Lz::kText);
     setAccessibleName(text);

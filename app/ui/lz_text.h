@@ -20,6 +20,7 @@ public:
         qreal lineHeight = 0;
         qreal letterSpacing = 0;
         Qt::Alignment align = Qt::AlignLeft;
+        bool strikeOut = false;
     };
 
     LzText(const QString &text, Style style, QWidget *parent = nullptr);
