@@ -2,8 +2,11 @@
 
 #include "pages/accounts_page.h"
 #include "pages/distribute_page.h"
+#include "pages/marketing_page.h"
+#include "pages/resources_page.h"
 #include "pages/settings_page.h"
 #include "pages/tasks_page.h"
+#include "pages/tools_page.h"
 
 namespace {
 
@@ -48,9 +51,9 @@ const QList<LzNavItem> &LzNavItem::sideItems()
         item("content", "内容库", "video_collection", "创作", notBuilt),
         item("template", "模板库", "style", "创作", notBuilt),
         item("schedule", "定时队列", "schedule", "创作", notBuilt),
-        item("marketing", "AI 营销工具箱", "auto_fix_high", "AI 工具", notBuilt),
-        item("tools", "工具流广场", "handyman", "AI 工具", notBuilt),
-        item("resources", "资源中心", "inventory_2", "交易", notBuilt),
+        item("marketing", "AI 营销工具箱", "auto_fix_high", "AI 工具", screen<MarketingPage>),
+        item("tools", "工具流广场", "handyman", "AI 工具", screen<ToolsPage>),
+        item("resources", "资源中心", "inventory_2", "交易", screen<ResourcesPage>),
         item("profile", "账户中心", "account_circle", "我的", notBuilt),
         item("settings", "设置", "settings", "我的", screen<SettingsPage>),
     };
