@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -70,6 +71,16 @@ QStringList ToolsPage::tipsOf(const QString &endpoint)
 bool ToolsPage::needsNoInput(const QString &endpoint)
 {
     return endpoint == u"uuid" || endpoint == u"password" || endpoint == u"timestamp";
+}
+
+QString ToolsPage::typedText() const
+{
+    // The editor's own characters: no-break spaces stay (the plain-text form turns them into spaces),
+    // paragraph and line separators become line feeds.
+    QString text = m_input->textEdit()->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
 }
 
 qint64 ToolsPage::lengthOf(const QString &text)
@@ -174,7 +185,7 @@ QCoro::Task<> ToolsPage::run()
     if (!m_sel)
         co_return;
     const QString endpoint = m_sel->endpoint;
-    const QString input = m_input->text();
+    const QString input = typedText();
     if (!needsNoInput(endpoint) && input.trimmed().isEmpty()) {
         toast(s("先填内容"));
         co_return;

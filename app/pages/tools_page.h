@@ -44,6 +44,8 @@ public:
     LzInput *lengthInput() const { return m_len; }
     LzBtn *runButton() const { return m_runBtn; }
     QWidget *panel() const { return m_panel; }
+    // The input as typed, sent unchanged.
+    QString typedText() const;
 
 private:
     void rebuildList();
