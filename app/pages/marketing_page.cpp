@@ -121,7 +121,7 @@ MarketingPage::MarketingPage(QWidget *parent) : QWidget(parent), m_api(Session::
     m_gen = new LzBtn(QStringLiteral("生成"), [this] { generate(); }, go);
     actions->addWidget(m_gen);
     m_exampleBox = new QVBoxLayout;
-    m_exampleBox->setContentsMargins(0, 0, 0, 0);
+    m_exampleBox->setContentsMargins(0, 7, 0, 0);
     actions->addLayout(m_exampleBox, 1);
     inputCol->addLayout(actions);
     work->addWidget(new LzCard(inputInner));
