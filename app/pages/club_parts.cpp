@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ClubParts {
@@ -66,6 +67,18 @@ LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc,
     names->addWidget(new LzText(desc, {.size = 11.5, .color = QColor(Lz::kMutedText)}));
     tile->row()->addLayout(names, 1);
     return tile;
+}
+
+QWidget *scrolling(QWidget *rows)
+{
+    rows->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(rows);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    return scroll;
 }
 
 QWidget *outputBox(const QString &text, const QFont &font)

@@ -29,6 +29,9 @@ QWidget *listError(const QString &message, std::function<void()> onRetry);
 LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc, bool selected,
                      std::function<void()> onTap);
 
+// rows in a borderless, transparent area that scrolls vertically.
+QWidget *scrolling(QWidget *rows);
+
 // A read-only box with the text, selectable, in a light bordered frame that scrolls.
 QWidget *outputBox(const QString &text, const QFont &font);
 

@@ -246,13 +246,7 @@ void MarketingPage::rebuildList()
             col->addWidget(ClubParts::toolRow(tile, t.name, t.desc, sel, [this, t] { select(t); }));
         }
         col->addStretch(1);
-        auto *scroll = new QScrollArea;
-        scroll->setWidget(rows);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        rows->setStyleSheet(QStringLiteral("background: transparent;"));
+        auto *scroll = ClubParts::scrolling(rows);
         scroll->setMaximumHeight(560);
         scroll->setMinimumHeight(qMin(560, rows->sizeHint().height()));
         w = scroll;

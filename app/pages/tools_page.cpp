@@ -225,7 +225,6 @@ void ToolsPage::rebuildList()
         m_list = ClubParts::listError(m_error, [this] { load(); });
     } else {
         auto *rows = new QWidget;
-        rows->setStyleSheet(s("background: transparent;"));
         auto *col = new QVBoxLayout(rows);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(2);
@@ -236,12 +235,7 @@ void ToolsPage::rebuildList()
             col->addWidget(ClubParts::toolRow(icon, t.name, t.description, sel, [this, t] { select(t); }));
         }
         col->addStretch(1);
-        auto *scroll = new QScrollArea;
-        scroll->setWidget(rows);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(s("QScrollArea { background: transparent; }"));
+        auto *scroll = ClubParts::scrolling(rows);
         m_list = scroll;
     }
     m_listBox->addWidget(m_list);

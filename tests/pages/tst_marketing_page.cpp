@@ -9,6 +9,7 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
+#include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
 #include "fakes/test_env.h"
 
@@ -47,36 +48,9 @@ Reply sample()
                      tool("email", "Email Outreach", "外联", "冷启动邮件", {}, "nothex", "#zzzzzz")});
 }
 
-struct Shown
-{
-    explicit Shown(int w = 1200, int h = 820)
-    {
-        page->resize(w, h);
-        page->show();
-    }
-    ~Shown() { delete page; }
-    QPointer<MarketingPage> page = new MarketingPage;
-    MarketingPage *operator->() const { return page; }
-};
+using Shown = ShownPage<MarketingPage>;
 
 bool loaded(MarketingPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 5000); }
-bool settled() { return QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000); }
-
-QString toastText(QWidget *w)
-{
-    LzToast *t = nullptr;
-    QTest::qWaitFor([&] { return (t = LzToast::current(w->window())) != nullptr; }, 3000);
-    return t ? t->text() : QString();
-}
-
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(250);
-    w->grab().save(dir + u'/' + name + u8(".png"));
-}
 
 } // namespace
 
@@ -85,7 +59,7 @@ class TestMarketingPage : public QObject
     Q_OBJECT
 private slots:
     void init() { LzToast::setQueuedDuration(300); }
-    void cleanup() { QVERIFY(settled()); }
+    void cleanup() { QVERIFY(callsSettled()); }
 
     void colours_data()
     {
@@ -173,7 +147,7 @@ private slots:
         page->extraInput()->setText(extra);
         page->generate();
         if (body.isEmpty()) {
-            QCOMPARE(toastText(page.page), u8("先填主题或产品名"));
+            QCOMPARE(noticeText(page.page), u8("先填主题或产品名"));
             QVERIFY(world.service.actionRequests(kClub, u8("marketing/generate")).isEmpty());
             return;
         }
@@ -213,7 +187,7 @@ private slots:
         page->generate();
         QVERIFY(QTest::qWaitFor([&] { return page->result().has_value(); }, 5000));
         page->generate();
-        QCOMPARE(toastText(page.page), u8("额度用完了"));
+        QCOMPARE(noticeText(page.page), u8("额度用完了"));
         QVERIFY(QTest::qWaitFor([&] { return !page->generating(); }, 3000));
         QCOMPARE(page->result()->output, u8("旧文案"));
         // A reload selects the first tool again and keeps the result; choosing a tool clears it.
@@ -246,7 +220,7 @@ private slots:
         }
         QTest::qWait(50);
         delete page;
-        QVERIFY(settled());
+        QVERIFY(callsSettled());
         QTest::qWait(50);
     }
 };

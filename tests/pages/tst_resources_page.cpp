@@ -9,6 +9,7 @@
 #include "ui/lz_search.h"
 #include "ui/lz_toast.h"
 
+#include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
 #include "fakes/test_env.h"
 
@@ -82,36 +83,9 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-struct Shown
-{
-    explicit Shown(int w = 1200, int h = 820)
-    {
-        page->resize(w, h);
-        page->show();
-    }
-    ~Shown() { delete page; }
-    QPointer<ResourcesPage> page = new ResourcesPage;
-    ResourcesPage *operator->() const { return page; }
-};
+using Shown = ShownPage<ResourcesPage>;
 
 bool loaded(ResourcesPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 5000); }
-bool settled() { return QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000); }
-
-QString toastText(QWidget *w)
-{
-    LzToast *t = nullptr;
-    QTest::qWaitFor([&] { return (t = LzToast::current(w->window())) != nullptr; }, 3000);
-    return t ? t->text() : QString();
-}
-
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(250);
-    w->grab().save(dir + u'/' + name + u8(".png"));
-}
 
 } // namespace
 
@@ -120,7 +94,7 @@ class TestResourcesPage : public QObject
     Q_OBJECT
 private slots:
     void init() { LzToast::setQueuedDuration(400); }
-    void cleanup() { QVERIFY(settled()); }
+    void cleanup() { QVERIFY(callsSettled()); }
 
     void listRequests()
     {
@@ -200,7 +174,7 @@ private slots:
         QCOMPARE(readAll(path), bytes);
         QCOMPARE(home.files(), QStringList{u8("Downloads/岚舟坊资源/海报 模板.zip")});
         QVERIFY(!page->downloading());
-        QCOMPARE(toastText(page.page), notice);
+        QCOMPARE(noticeText(page.page), notice);
         QVERIFY(page->savedBanner());
         QCOMPARE(page->savedBanner()->text(), u8("已保存到：") + path);
 
@@ -318,7 +292,7 @@ private slots:
         Shown page;
         QVERIFY(loaded(page.page));
         page->download(page->items().first());
-        const QString text = toastText(page.page);
+        const QString text = noticeText(page.page);
         if (notice == u"*")
             QVERIFY(!text.isEmpty());
         else
@@ -385,7 +359,7 @@ private slots:
         }
         QTest::qWait(50);
         delete page;
-        QVERIFY(settled());
+        QVERIFY(callsSettled());
         QTest::qWait(100);
         // A download cut off by the page going leaves no file under the final name.
         if (waitOn == u"file")

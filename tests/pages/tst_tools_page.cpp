@@ -6,6 +6,7 @@
 #include "ui/lz_input.h"
 #include "ui/lz_toast.h"
 
+#include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
 #include "fakes/test_env.h"
 
@@ -40,36 +41,9 @@ Reply sample()
     return Reply::json(QJsonObject{{u8("ok"), true}, {u8("list"), a}});
 }
 
-struct Shown
-{
-    explicit Shown(int w = 1200, int h = 820)
-    {
-        page->resize(w, h);
-        page->show();
-    }
-    ~Shown() { delete page; }
-    QPointer<ToolsPage> page = new ToolsPage;
-    ToolsPage *operator->() const { return page; }
-};
+using Shown = ShownPage<ToolsPage>;
 
 bool loaded(ToolsPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 5000); }
-bool settled() { return QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000); }
-
-QString toastText(QWidget *w)
-{
-    LzToast *t = nullptr;
-    QTest::qWaitFor([&] { return (t = LzToast::current(w->window())) != nullptr; }, 3000);
-    return t ? t->text() : QString();
-}
-
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(250);
-    w->grab().save(dir + u'/' + name + u8(".png"));
-}
 
 } // namespace
 
@@ -78,7 +52,7 @@ class TestToolsPage : public QObject
     Q_OBJECT
 private slots:
     void init() { LzToast::setQueuedDuration(300); }
-    void cleanup() { QVERIFY(settled()); }
+    void cleanup() { QVERIFY(callsSettled()); }
 
     void lengths_data()
     {
@@ -148,7 +122,7 @@ private slots:
         page->lengthInput()->setText(len);
         page->run();
         if (body.isEmpty()) {
-            QCOMPARE(toastText(page.page), u8("先填内容"));
+            QCOMPARE(noticeText(page.page), u8("先填内容"));
             QVERIFY(world.service.actionRequests(kClub, u8("tools/run")).isEmpty());
             return;
         }
@@ -185,7 +159,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 5000));
         // A failed run keeps the output and toasts the message.
         page->run();
-        QCOMPARE(toastText(page.page), u8("服务忙"));
+        QCOMPARE(noticeText(page.page), u8("服务忙"));
         QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 3000));
         QCOMPARE(page->output(), u8("b2s="));
         // Reload: first tool again, output and mode kept.
@@ -253,7 +227,7 @@ private slots:
         }
         QTest::qWait(50);
         delete page;
-        QVERIFY(settled());
+        QVERIFY(callsSettled());
         QTest::qWait(50);
     }
 };
