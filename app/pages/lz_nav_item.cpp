@@ -4,12 +4,15 @@
 #include "pages/analytics_page.h"
 #include "pages/content_page.h"
 #include "pages/distribute_page.h"
+#include "pages/marketing_page.h"
 #include "pages/overview_page.h"
 #include "pages/publish_page.h"
+#include "pages/resources_page.h"
 #include "pages/schedule_page.h"
 #include "pages/settings_page.h"
 #include "pages/tasks_page.h"
 #include "pages/template_page.h"
+#include "pages/tools_page.h"
 
 namespace {
 
@@ -54,9 +57,9 @@ const QList<LzNavItem> &LzNavItem::sideItems()
         item("content", "内容库", "video_collection_outlined", "创作", screen<ContentPage>, "video_collection_rounded"),
         item("template", "模板库", "style_outlined", "创作", screen<TemplatePage>, "style_rounded"),
         item("schedule", "定时队列", "schedule_outlined", "创作", screen<SchedulePage>, "schedule_rounded"),
-        item("marketing", "AI 营销工具箱", "auto_fix_high_rounded", "AI 工具", notBuilt),
-        item("tools", "工具流广场", "handyman_outlined", "AI 工具", notBuilt, "handyman_rounded"),
-        item("resources", "资源中心", "inventory_2_outlined", "交易", notBuilt, "inventory_2_rounded"),
+        item("marketing", "AI 营销工具箱", "auto_fix_high_rounded", "AI 工具", screen<MarketingPage>),
+        item("tools", "工具流广场", "handyman_outlined", "AI 工具", screen<ToolsPage>, "handyman_rounded"),
+        item("resources", "资源中心", "inventory_2_outlined", "交易", screen<ResourcesPage>, "inventory_2_rounded"),
         item("profile", "账户中心", "account_circle_outlined", "我的", notBuilt, "account_circle_rounded"),
         item("settings", "设置", "settings_outlined", "我的", screen<SettingsPage>, "settings_rounded"),
     };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+// A download that could not be fetched or saved; the text is shown to the user as it is.
+class ResourceFailure : public std::runtime_error
+{
+public:
+    explicit ResourceFailure(const QString &message) : std::runtime_error(message.toStdString()), message(message) {}
+    QString message;
+};
+
+namespace ResourceFile {
+
+// The folder downloads are saved in: USERPROFILE, else HOME, else ".", then "/Downloads/岚舟坊资源".
+// Created with its parents when missing; throws ResourceFailure when that fails.
+QString folder();
+
+// The name a download is saved under: the name with Windows' forbidden characters and anything
+// outside letters, digits, blanks and "-_.()[]" replaced by "_", no leading dots, no trailing dots
+// or blanks, at most 120 characters ("download" when nothing is left); then "." and the extension
+// reduced to its ASCII letters and digits (at most 16), when any are left.
+QString safeName(const QString &name, const QString &ext);
+
+// dir + "/" + fileName when that path names a file directly inside dir; none otherwise.
+std::optional<QString> inside(const QString &dir, const QString &fileName);
+
+// The address to fetch: a relative one resolved against origin; none unless it is http or https
+// with a host.
+std::optional<QUrl> address(const QString &origin, const QString &url);
+
+// GETs url without any of the service's headers and streams the body to path, which is put in place
+// only when the whole body arrived with status 200; a failure leaves no file under path (an older
+// file there stays). progress gets the bytes so far and the total (0 when unknown).
+QCoro::Task<> fetch(QUrl url, QString path, std::function<void(qint64, qint64)> progress);
+
+// Stall limit of fetch: the download fails when no byte arrives for this long.
+int stallLimitMs();
+void setStallLimitForTest(int ms);
+
+} // namespace ResourceFile

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/club_api.h"
+#include "core/load_gen.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class LzBtn;
+class LzChip;
+class LzInput;
+class QVBoxLayout;
+
+// The service's small text tools (JSON, Base64, UUID, password, time stamp, MD5, word count, ...):
+// pick one, give its input, run it on the service and copy the result.
+class ToolsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ToolsPage(QWidget *parent = nullptr);
+
+    static QString iconOf(const QString &endpoint);
+    static QString hintOf(const QString &endpoint);
+    static QStringList tipsOf(const QString &endpoint);
+    static bool needsNoInput(const QString &endpoint);
+    // The length field read as a whole decimal number, 16 when it is not one.
+    static qint64 lengthOf(const QString &text);
+
+    QCoro::Task<> load();
+    QCoro::Task<> run();
+
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error; }
+    const QList<ToolItem> &tools() const { return m_tools; }
+    std::optional<ToolItem> selected() const { return m_sel; }
+    void select(const ToolItem &tool);
+    QString mode() const { return m_mode; }
+    void setMode(const QString &mode);
+    QString output() const { return m_output; }
+    bool running() const { return m_running; }
+    LzInput *input() const { return m_input; }
+    LzInput *lengthInput() const { return m_len; }
+    LzBtn *runButton() const { return m_runBtn; }
+    QWidget *panel() const { return m_panel; }
+    // The input as typed, sent unchanged.
+    QString typedText() const;
+
+private:
+    void rebuildList();
+    void rebuildPanel();
+    void toast(const QString &text);
+
+    ClubApi m_api;
+    LoadGen m_loads;
+    bool m_loading = true;
+    QString m_error;
+    QList<ToolItem> m_tools;
+    std::optional<ToolItem> m_sel;
+    bool m_running = false;
+    QString m_output;
+    QString m_mode = QStringLiteral("encode");
+
+    // Kept across rebuilds of the panel, so typed text stays.
+    LzInput *m_input;
+    LzInput *m_len;
+    LzBtn *m_runBtn = nullptr;
+    QVBoxLayout *m_listBox;
+    QWidget *m_list = nullptr;
+    QVBoxLayout *m_panelBox;
+    QWidget *m_panel = nullptr;
+};

@@ -1,0 +1,229 @@
+// The marketing toolbox against the fake service: the tool list and filter, strict colours, the
+// generate request bodies, the notices, and leaving the page while calls wait.
+#include "core/http_call.h"
+#include "pages/marketing_page.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_input.h"
+#include "ui/lz_search.h"
+#include "ui/lz_tag.h"
+#include "ui/lz_text.h"
+#include "ui/lz_toast.h"
+
+#include "fakes/club_screen.h"
+#include "fakes/fake_service.h"
+#include "fakes/test_env.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+const QString kClub = u8("club.php");
+
+QJsonObject tool(const char *k, const char *name, const char *cat, const char *desc, QStringList examples = {},
+                 const char *color = "#e8590c", const char *bg = "#fff0e6")
+{
+    return QJsonObject{{u8("k"), u8(k)},         {u8("name"), u8(name)}, {u8("cat"), u8(cat)},
+                       {u8("desc"), u8(desc)},   {u8("color"), u8(color)}, {u8("bg"), u8(bg)},
+                       {u8("examples"), QJsonArray::fromStringList(examples)}};
+}
+
+Reply toolList(const QList<QJsonObject> &tools)
+{
+    QJsonArray a;
+    for (const QJsonObject &o : tools)
+        a << o;
+    return Reply::json(QJsonObject{{u8("ok"), true}, {u8("list"), a}});
+}
+
+Reply sample()
+{
+    return toolList({tool("xhs", "小红书种草文案", "社媒", "一段能直接发的种草笔记",
+                          {u8("手冲咖啡壶"), u8("露营灯"), u8("降噪耳机"), u8("键盘"), u8("台灯")}),
+                     tool("slogan", "品牌 Slogan", "品牌", "十条短口号", {}, "#1c7ed6", "#e7f5ff"),
+                     tool("email", "Email Outreach", "外联", "冷启动邮件", {}, "nothex", "#zzzzzz")});
+}
+
+using Shown = ShownPage<MarketingPage>;
+
+bool loaded(MarketingPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 5000); }
+
+} // namespace
+
+class TestMarketingPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LzToast::setQueuedDuration(300); }
+    void cleanup() { QVERIFY(callsSettled()); }
+
+    void colours_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("rgba");
+        QTest::newRow("six") << u8("#f1edff") << 0xFFF1EDFFu;
+        QTest::newRow("upper") << u8("#1C7ED6") << 0xFF1C7ED6u;
+        QTest::newRow("eight keeps low six") << u8("#00123456") << 0xFF123456u;
+        QTest::newRow("no hash") << u8("f1edff") << 0xFF6D5CE8u;
+        QTest::newRow("two hashes") << u8("##f1edff") << 0xFF6D5CE8u;
+        QTest::newRow("three digits") << u8("#fff") << 0xFF6D5CE8u;
+        QTest::newRow("seven digits") << u8("#1234567") << 0xFF6D5CE8u;
+        QTest::newRow("not hex") << u8("#zzzzzz") << 0xFF6D5CE8u;
+        QTest::newRow("name") << u8("red") << 0xFF6D5CE8u;
+        QTest::newRow("blank inside") << u8("# f1edf") << 0xFF6D5CE8u;
+        QTest::newRow("sign") << u8("#-12345") << 0xFF6D5CE8u;
+        QTest::newRow("empty") << QString() << 0xFF6D5CE8u;
+    }
+    void colours()
+    {
+        QFETCH(QString, text);
+        QFETCH(uint, rgba);
+        QCOMPARE(MarketingPage::colour(text).rgba(), QRgb(rgba));
+    }
+
+    void listFilterAndExamples()
+    {
+        ServiceHome world(u8("tok-m"));
+        world.service.scriptAction(kClub, u8("marketing/tools"), sample());
+        Shown page(1440);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->tools().size(), 3);
+        QCOMPARE(page->selected()->k, u8("xhs"));
+        QCOMPARE(page->headerName()->text(), u8("小红书种草文案"));
+        // Three of five examples; a click fills the topic.
+        const QList<LzTag *> tags = page->exampleRow()->findChildren<LzTag *>();
+        QCOMPARE(tags.size(), 3);
+        QCOMPARE(tags[0]->text(), u8("试试：手冲咖啡壶"));
+        QTest::mouseClick(tags[1], Qt::LeftButton);
+        QCOMPARE(page->topicInput()->text(), u8("露营灯"));
+        shoot(page.page, u8("marketing-list-1440"));
+
+        page->filterBox()->setText(u8(" 品牌 "));
+        QCOMPARE(page->shown().size(), 1);
+        page->filterBox()->setText(u8("email"));
+        QCOMPARE(page->shown().size(), 0); // with case
+        page->filterBox()->setText(u8("冷启动"));
+        QCOMPARE(page->shown().size(), 1);
+        page->filterBox()->setText(u8("xhs"));
+        QCOMPARE(page->shown().size(), 0); // the key is not matched
+        page->filterBox()->setText(QString());
+        QCOMPARE(page->shown().size(), 3);
+    }
+
+    // What "生成" sends, or the notice instead.
+    void generateBodies_data()
+    {
+        QTest::addColumn<bool>("withTools");
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("body"); // empty: nothing sent, the notice shows
+        QTest::newRow("selected tool") << true << u8("  露营灯 ") << u8(" 口语化\n ") << u8(R"({"extra":"口语化","tool":"xhs","topic":"露营灯"})");
+        QTest::newRow("two characters") << true << u8("咖啡") << QString() << u8(R"({"extra":"","tool":"xhs","topic":"咖啡"})");
+        QTest::newRow("one character") << true << u8(" 咖 ") << u8("x") << QString();
+        QTest::newRow("blank") << true << u8("   ") << QString() << QString();
+        QTest::newRow("no tools: advice") << false << u8("独立开发") << QString() << u8(R"({"extra":"","tool":"advice","topic":"独立开发"})");
+    }
+    void generateBodies()
+    {
+        QFETCH(bool, withTools);
+        QFETCH(QString, topic);
+        QFETCH(QString, extra);
+        QFETCH(QString, body);
+        ServiceHome world(u8("tok-m"));
+        world.service.scriptAction(kClub, u8("marketing/tools"),
+                                   withTools ? sample() : Reply::json(QJsonObject{{u8("ok"), true}}));
+        world.service.scriptAction(kClub, u8("marketing/generate"),
+                                   Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("第一行\n第二行")},
+                                                           {u8("fallback"), true}}));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        if (!withTools)
+            QCOMPARE(page->headerName()->text(), u8("选一个工具"));
+        page->topicInput()->setText(topic);
+        page->extraInput()->setText(extra);
+        page->generate();
+        if (body.isEmpty()) {
+            QCOMPARE(noticeText(page.page), u8("先填主题或产品名"));
+            QVERIFY(world.service.actionRequests(kClub, u8("marketing/generate")).isEmpty());
+            return;
+        }
+        QVERIFY(page->generating());
+        QVERIFY(page->generateButton()->isLoading());
+        QVERIFY(QTest::qWaitFor([&] { return page->result().has_value(); }, 5000));
+        QVERIFY(!page->generating());
+        QVERIFY(!page->generateButton()->isLoading());
+        const QList<RecordedRequest> got = world.service.actionRequests(kClub, u8("marketing/generate"));
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].method, QByteArray("POST"));
+        QCOMPARE(QJsonDocument(got[0].json()).toJson(QJsonDocument::Compact), body.toUtf8());
+        QCOMPARE(page->result()->output, u8("第一行\n第二行"));
+        QVERIFY(page->result()->fallback);
+        if (withTools && QTest::currentDataTag() == QByteArray("selected tool")) {
+            shoot(page.page, u8("marketing-result-1440"));
+            page->resize(880, 820);
+            shoot(page.page, u8("marketing-result-880"));
+        }
+    }
+
+    void failuresKeepResult()
+    {
+        ServiceHome world(u8("tok-m"));
+        world.service.scriptAction(kClub, u8("marketing/tools"), QList<Reply>{FakeService::refusal(u8("工具下线")), sample()});
+        world.service.scriptAction(kClub, u8("marketing/generate"),
+                                   QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("旧文案")}}),
+                                                FakeService::refusal(u8("额度用完了"))});
+        Shown page(900);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->error(), u8("工具下线"));
+        shoot(page.page, u8("marketing-error-900"));
+        page->load();
+        QVERIFY(loaded(page.page));
+        QVERIFY(page->error().isEmpty());
+        page->topicInput()->setText(u8("露营灯"));
+        page->generate();
+        QVERIFY(QTest::qWaitFor([&] { return page->result().has_value(); }, 5000));
+        page->generate();
+        QCOMPARE(noticeText(page.page), u8("额度用完了"));
+        QVERIFY(QTest::qWaitFor([&] { return !page->generating(); }, 3000));
+        QCOMPARE(page->result()->output, u8("旧文案"));
+        // A reload selects the first tool again and keeps the result; choosing a tool clears it.
+        page->select(page->tools().at(1));
+        QVERIFY(!page->result());
+    }
+
+    void deleteMidCall_data()
+    {
+        QTest::addColumn<bool>("generate");
+        QTest::newRow("load") << false;
+        QTest::newRow("generate") << true;
+    }
+    void deleteMidCall()
+    {
+        QFETCH(bool, generate);
+        ServiceHome world(u8("tok-m"));
+        Reply tools = sample();
+        if (!generate)
+            tools.after(400);
+        world.service.scriptAction(kClub, u8("marketing/tools"), tools);
+        world.service.scriptAction(kClub, u8("marketing/generate"),
+                                   Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("x")}}).after(400));
+        auto *page = new MarketingPage;
+        page->show();
+        if (generate) {
+            QVERIFY(loaded(page));
+            page->topicInput()->setText(u8("露营灯"));
+            page->generate();
+        }
+        QTest::qWait(50);
+        delete page;
+        QVERIFY(callsSettled());
+        QTest::qWait(50);
+    }
+};
+
+QTEST_MAIN(TestMarketingPage)
+#include "tst_marketing_page.moc"

@@ -1,0 +1,371 @@
+// The resource centre against the fake service: the list request, the download that books points
+// and saves the file into the user's download folder, file names that try to leave that folder,
+// failed downloads, and leaving the page while calls wait.
+#include "core/http_call.h"
+#include "core/resource_file.h"
+#include "pages/resources_page.h"
+#include "ui/lz_banner.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_search.h"
+#include "ui/lz_toast.h"
+
+#include "fakes/club_screen.h"
+#include "fakes/fake_service.h"
+#include "fakes/test_env.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+const QString kClub = u8("club.php");
+
+QJsonObject item(qint64 id, const char *name, const char *ext, qint64 points = 0, bool downloaded = false)
+{
+    return QJsonObject{{u8("id"), id},           {u8("name"), u8(name)},         {u8("desc"), u8("一套好用的模板")},
+                       {u8("category"), u8("模板")}, {u8("size"), u8("2.1 MB")},     {u8("ext"), u8(ext)},
+                       {u8("uploader"), u8("岚舟")}, {u8("version"), u8("1.2")},     {u8("downloads"), 128},
+                       {u8("points"), points},     {u8("downloaded"), downloaded}};
+}
+
+Reply list(const QList<QJsonObject> &items)
+{
+    QJsonArray a;
+    for (const QJsonObject &o : items)
+        a << o;
+    return Reply::json(QJsonObject{{u8("ok"), true}, {u8("list"), a}});
+}
+
+Reply booked(const QString &name, const QString &url, qint64 cost = 0, double balance = 0)
+{
+    return Reply::json(QJsonObject{{u8("ok"), true}, {u8("name"), name}, {u8("url"), url}, {u8("cost"), cost},
+                                   {u8("balance"), balance}});
+}
+
+// A home folder of the test's own: downloads go below it.
+struct Home
+{
+    Home()
+    {
+        oldHome = qgetenv("HOME");
+        oldProfile = qgetenv("USERPROFILE");
+        qputenv("HOME", dir.path().toUtf8());
+        qunsetenv("USERPROFILE");
+    }
+    ~Home()
+    {
+        qputenv("HOME", oldHome);
+        if (!oldProfile.isEmpty())
+            qputenv("USERPROFILE", oldProfile);
+    }
+    QString folder() const { return dir.path() + u8("/Downloads/岚舟坊资源"); }
+    // Every file below the home folder, relative to it.
+    QStringList files() const
+    {
+        QStringList out;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(dir.path()).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+    QTemporaryDir dir;
+    QByteArray oldHome, oldProfile;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+using Shown = ShownPage<ResourcesPage>;
+
+bool loaded(ResourcesPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 5000); }
+
+} // namespace
+
+class TestResourcesPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LzToast::setQueuedDuration(400); }
+    void cleanup() { QVERIFY(callsSettled()); }
+
+    void listRequests()
+    {
+        ServiceHome world(u8("tok-r"));
+        world.signIn(u8("alice"));
+        world.service.scriptAction(kClub, u8("resources/list"), list({item(1, "模板包", "zip", 5)}));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->items().size(), 1);
+        QList<RecordedRequest> got = world.service.actionRequests(kClub, u8("resources/list"));
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].queryValue(u8("category")), u8("全部"));
+        QCOMPARE(got[0].queryValue(u8("kw")), QString());
+        QVERIFY(got[0].query.hasQueryItem(u8("kw")));
+
+        page->search()->setText(u8("  海报 &x=1 "));
+        page->setCategory(u8("素材"));
+        QVERIFY(loaded(page.page));
+        got = world.service.actionRequests(kClub, u8("resources/list"));
+        QCOMPARE(got.last().queryValue(u8("category")), u8("素材"));
+        QCOMPARE(got.last().queryValue(u8("kw")), u8("海报 &x=1"));
+        QCOMPARE(page->search()->text(), u8("  海报 &x=1 "));
+    }
+
+    void emptyAndError()
+    {
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"),
+                                   QList<Reply>{FakeService::refusal(u8("维护中")), list({})});
+        Shown page(900);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->error(), u8("维护中"));
+        shoot(page.page, u8("resources-error-900"));
+        page->load();
+        QVERIFY(loaded(page.page));
+        QVERIFY(page->error().isEmpty());
+        QVERIFY(page->items().isEmpty());
+        shoot(page.page, u8("resources-empty-900"));
+    }
+
+    // The download is booked with the id, the file is fetched without the sign-in token from the
+    // service's origin, saved byte for byte, and the notice names cost and balance.
+    void downloadSavesFile_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<qint64>("cost");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("relative, paid") << u8("/files/pack.zip") << qint64(5) << 12.6 << u8("已下载，扣除 5 积分，余额 13");
+        QTest::newRow("relative without slash") << u8("files/pack.zip") << qint64(1) << 0.4 << u8("已下载，扣除 1 积分，余额 0");
+        QTest::newRow("absolute, free") << u8("{origin}/files/pack.zip") << qint64(0) << 3.0 << u8("已下载到本地");
+    }
+    void downloadSavesFile()
+    {
+        QFETCH(QString, url);
+        QFETCH(qint64, cost);
+        QFETCH(double, balance);
+        QFETCH(QString, notice);
+        Home home;
+        ServiceHome world(u8("tok-r"));
+        world.signIn(u8("alice"));
+        world.service.scriptAction(kClub, u8("resources/list"), list({item(11, "模板包", "zip", 5)}));
+        url.replace(u8("{origin}"), world.service.origin());
+        world.service.scriptAction(kClub, u8("resources/download"), booked(u8("海报 模板"), url, cost, balance));
+        QByteArray bytes;
+        for (int i = 0; i < 70000; ++i)
+            bytes += char(i * 7 % 256);
+        world.service.script("GET", u8("/files/pack.zip"), Reply::text(bytes, 200, "application/zip"));
+
+        Shown page(1440);
+        QVERIFY(loaded(page.page));
+        page->download(page->items().first());
+        QVERIFY(page->downloadButton(11)->isLoading());
+        QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
+        const QString path = home.folder() + u8("/海报 模板.zip");
+        QCOMPARE(page->savedPath(), path);
+        QCOMPARE(readAll(path), bytes);
+        QCOMPARE(home.files(), QStringList{u8("Downloads/岚舟坊资源/海报 模板.zip")});
+        QVERIFY(!page->downloading());
+        QCOMPARE(noticeText(page.page), notice);
+        QVERIFY(page->savedBanner());
+        QCOMPARE(page->savedBanner()->text(), u8("已保存到：") + path);
+
+        const QList<RecordedRequest> booking = world.service.actionRequests(kClub, u8("resources/download"));
+        QCOMPARE(booking.size(), 1);
+        QCOMPARE(booking[0].method, QByteArray("POST"));
+        QCOMPARE(booking[0].json(), QJsonObject({{u8("id"), 11}}));
+        QCOMPARE(booking[0].header("Authorization"), QByteArray("Bearer tok-r"));
+        const QList<RecordedRequest> file = world.service.requests(u8("/files/pack.zip"));
+        QCOMPARE(file.size(), 1);
+        QCOMPARE(file[0].method, QByteArray("GET"));
+        QVERIFY(!file[0].hasHeader("Authorization"));
+        QVERIFY(!file[0].hasHeader("Cookie"));
+        // The list follows the download.
+        QVERIFY(QTest::qWaitFor([&] { return world.service.actionRequests(kClub, u8("resources/list")).size() == 2; }, 3000));
+        QVERIFY(loaded(page.page));
+        if (QTest::currentDataTag() == QByteArray("relative, paid"))
+            shoot(page.page, u8("resources-saved-1440"));
+
+        // A second download of the same resource replaces the file.
+        world.service.script("GET", u8("/files/pack.zip"), Reply::text("second", 200));
+        page->download(page->items().first());
+        QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
+        QCOMPARE(readAll(path), QByteArray("second"));
+        QCOMPARE(home.files().size(), 1);
+    }
+
+    // Names and extensions are cut down to a safe alphabet; nothing lands outside the folder.
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("plain") << u8("报告 v2") << u8("pdf") << u8("报告 v2.pdf");
+        QTest::newRow("windows forbidden") << u8("a/b:c*d?e\"f<g>h|i\\j") << u8("txt") << u8("a_b_c_d_e_f_g_h_i_j.txt");
+        QTest::newRow("traversal") << u8("../../x") << u8("zip") << u8("_.._x.zip");
+        QTest::newRow("slash colon") << u8("a/b:c") << QString() << u8("a_b_c");
+        QTest::newRow("extension traversal") << u8("pack") << u8("/../../evil") << u8("pack.evil");
+        QTest::newRow("extension only dots") << u8("pack") << u8("/../..") << u8("pack");
+        QTest::newRow("long extension") << u8("pack") << u8("abcdefghijklmnopqrstuvwxyz") << u8("pack.abcdefghijklmnop");
+        QTest::newRow("dots only") << u8("..") << u8("zip") << u8("download.zip");
+        QTest::newRow("empty") << QString() << QString() << u8("download");
+        QTest::newRow("control and nbsp") << u8("a\nb\tc\u00a0d") << u8("md") << u8("a_b_c_d.md");
+        QTest::newRow("trailing dots") << u8("name. . ") << u8("7z") << u8("name.7z");
+    }
+    void fileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, ext);
+        QFETCH(QString, saved);
+        QCOMPARE(ResourceFile::safeName(name, ext), saved);
+
+        Home home;
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"), list({item(3, "x", ext.toUtf8().constData())}));
+        world.service.scriptAction(kClub, u8("resources/download"), booked(name, u8("/f")));
+        world.service.script("GET", u8("/f"), Reply::text("body", 200));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->download(page->items().first());
+        QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
+        QCOMPARE(page->savedPath(), home.folder() + u'/' + saved);
+        QCOMPARE(home.files(), QStringList{u8("Downloads/岚舟坊资源/") + saved});
+    }
+
+    void insideFolder_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << u8("a.zip") << true;
+        QTest::newRow("parent") << u8("..") << false;
+        QTest::newRow("self") << u8(".") << false;
+        QTest::newRow("slash") << u8("../x") << false;
+        QTest::newRow("backslash") << u8("..\\x") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void insideFolder()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, ok);
+        QTemporaryDir dir;
+        QCOMPARE(ResourceFile::inside(dir.path(), file).has_value(), ok);
+    }
+
+    // Failures toast their message, leave no file under the final name and keep an older one.
+    void downloadFailures_data()
+    {
+        QTest::addColumn<Reply>("booking");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("empty address") << booked(u8("pack"), QString()) << u8("服务端没有给出文件地址");
+        QTest::newRow("404") << booked(u8("pack"), u8("/missing.zip")) << u8("文件下载失败（HTTP 404）");
+        QTest::newRow("file scheme") << booked(u8("pack"), u8("file:///etc/passwd")) << u8("文件地址无效");
+        QTest::newRow("ftp") << booked(u8("pack"), u8("ftp://example.com/a")) << u8("文件地址无效");
+        QTest::newRow("cut short") << booked(u8("pack"), u8("/cut.zip")) << u8("*");
+        QTest::newRow("refused") << FakeService::refusal(u8("积分不足")) << u8("积分不足");
+    }
+    void downloadFailures()
+    {
+        QFETCH(Reply, booking);
+        QFETCH(QString, notice);
+        Home home;
+        QVERIFY(QDir().mkpath(home.folder()));
+        {
+            QFile old(home.folder() + u8("/pack.zip"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("older");
+        }
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"), list({item(4, "pack", "zip", 2)}));
+        world.service.scriptAction(kClub, u8("resources/download"), booking);
+        FakeInstaller cut;
+        cut.body = QByteArray(50000, 'z');
+        cut.cutAfter = 20000;
+        world.service.serveInstaller(u8("/cut.zip"), cut);
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->download(page->items().first());
+        const QString text = noticeText(page.page);
+        if (notice == u"*")
+            QVERIFY(!text.isEmpty());
+        else
+            QCOMPARE(text, notice);
+        QVERIFY(!page->downloading());
+        QVERIFY(!page->downloadButton(4)->isLoading());
+        QVERIFY(page->savedPath().isEmpty());
+        QVERIFY(!page->savedBanner());
+        QCOMPARE(readAll(home.folder() + u8("/pack.zip")), QByteArray("older"));
+        QCOMPARE(home.files(), QStringList{u8("Downloads/岚舟坊资源/pack.zip")});
+        // No reload after a failed download.
+        QCOMPARE(world.service.actionRequests(kClub, u8("resources/list")).size(), 1);
+    }
+
+    void cards()
+    {
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"),
+                                   list({item(1, "带积分的模板包，名字很长很长很长很长很长很长很长", "zip", 5),
+                                         item(2, "已下载过的", "pdf", 5, true), item(3, "没有扩展名", ""),
+                                         item(4, "免费素材", "psd")}));
+        Shown page(1440);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->downloadButton(1)->text().isEmpty(), false);
+        shoot(page.page, u8("resources-list-1440"));
+        page->resize(820, 820);
+        shoot(page.page, u8("resources-list-820"));
+    }
+
+    // The page goes while each call waits; nothing touches it afterwards.
+    void deleteMidCall_data()
+    {
+        QTest::addColumn<QString>("waitOn");
+        QTest::newRow("list") << u8("list");
+        QTest::newRow("booking") << u8("booking");
+        QTest::newRow("file") << u8("file");
+    }
+    void deleteMidCall()
+    {
+        QFETCH(QString, waitOn);
+        Home home;
+        ServiceHome world(u8("tok-r"));
+        Reply slowList = list({item(5, "pack", "zip")});
+        if (waitOn == u"list")
+            slowList.after(400);
+        world.service.scriptAction(kClub, u8("resources/list"), slowList);
+        Reply slowBooking = booked(u8("pack"), u8("/slow.zip"));
+        if (waitOn == u"booking")
+            slowBooking.after(400);
+        world.service.scriptAction(kClub, u8("resources/download"), slowBooking);
+        FakeInstaller slow;
+        slow.body = QByteArray(4000, 'q');
+        slow.pieces = 4;
+        slow.gapMs = 150;
+        world.service.serveInstaller(u8("/slow.zip"), slow);
+
+        auto *page = new ResourcesPage;
+        page->show();
+        if (waitOn != u"list") {
+            QVERIFY(loaded(page));
+            page->download(page->items().first());
+            if (waitOn == u"file")
+                QVERIFY(QTest::qWaitFor([&] { return !world.service.installerRequests(u8("/slow.zip")).isEmpty(); }, 3000));
+        }
+        QTest::qWait(50);
+        delete page;
+        QVERIFY(callsSettled());
+        QTest::qWait(100);
+        // A download cut off by the page going leaves no file under the final name.
+        if (waitOn == u"file")
+            QVERIFY(!QFile::exists(home.folder() + u8("/pack.zip")) || readAll(home.folder() + u8("/pack.zip")).size() == 4000);
+    }
+};
+
+QTEST_MAIN(TestResourcesPage)
+#include "tst_resources_page.moc"

@@ -1,0 +1,236 @@
+// The tool flows screen against the fake service: the tool list, the run request bodies (input as
+// typed, mode and length), the notices, and leaving the page while calls wait.
+#include "core/http_call.h"
+#include "pages/tools_page.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_input.h"
+#include "ui/lz_toast.h"
+
+#include "fakes/club_screen.h"
+#include "fakes/fake_service.h"
+#include "fakes/test_env.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+const QString kClub = u8("club.php");
+
+QJsonObject tool(qint64 id, const char *endpoint, const char *name)
+{
+    return QJsonObject{{u8("id"), id},
+                       {u8("name"), u8(name)},
+                       {u8("description"), u8("一个小工具")},
+                       {u8("category"), u8("开发")},
+                       {u8("endpoint"), u8(endpoint)},
+                       {u8("uses"), 321}};
+}
+
+Reply sample()
+{
+    QJsonArray a;
+    const char *kinds[][2] = {{"json", "JSON 格式化"}, {"base64", "Base64"}, {"uuid", "UUID 生成"},
+                              {"password", "密码生成"},  {"timestamp", "时间戳"}, {"md5", "MD5"},
+                              {"wordcount", "字数统计"}, {"regex", "正则测试"}};
+    qint64 id = 1;
+    for (const auto &k : kinds)
+        a << tool(id++, k[0], k[1]);
+    return Reply::json(QJsonObject{{u8("ok"), true}, {u8("list"), a}});
+}
+
+using Shown = ShownPage<ToolsPage>;
+
+bool loaded(ToolsPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 5000); }
+
+} // namespace
+
+class TestToolsPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LzToast::setQueuedDuration(300); }
+    void cleanup() { QVERIFY(callsSettled()); }
+
+    void lengths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("len");
+        QTest::newRow("5") << u8("5") << qint64(5);
+        QTest::newRow("100") << u8("100") << qint64(100);
+        QTest::newRow("-3") << u8("-3") << qint64(-3);
+        QTest::newRow("+20 blanks") << u8(" +20 ") << qint64(20);
+        QTest::newRow("12.5") << u8("12.5") << qint64(16);
+        QTest::newRow("empty") << QString() << qint64(16);
+        QTest::newRow("hex") << u8("0x20") << qint64(16);
+    }
+    void lengths()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, len);
+        QCOMPARE(ToolsPage::lengthOf(text), len);
+    }
+
+    // What "运行" sends for each kind, or the notice instead.
+    void runBodies_data()
+    {
+        QTest::addColumn<int>("tool"); // index in the list
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("len");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("body"); // empty: nothing sent, "先填内容"
+        QTest::newRow("json as typed") << 0 << u8("\n  {\"a\":1}\u00a0\u00a0\n\n") << u8("16") << QString()
+                                       << u8("{\"input\":\"\\n  {\\\"a\\\":1}\u00a0\u00a0\\n\\n\",\"len\":16,\"mode\":\"encode\",\"tool\":\"json\"}");
+        QTest::newRow("json blanks") << 0 << u8(" \n\t ") << u8("16") << QString() << QString();
+        QTest::newRow("base64 decode") << 1 << u8("5L2g5aW9") << u8("16") << u8("decode")
+                                       << u8(R"({"input":"5L2g5aW9","len":16,"mode":"decode","tool":"base64"})");
+        QTest::newRow("uuid hidden input") << 2 << u8("  ") << u8("16") << QString()
+                                           << u8(R"({"input":"  ","len":16,"mode":"encode","tool":"uuid"})");
+        QTest::newRow("password 100") << 3 << QString() << u8("100") << QString()
+                                      << u8(R"({"input":"","len":100,"mode":"encode","tool":"password"})");
+        QTest::newRow("password -3") << 3 << QString() << u8("-3") << QString()
+                                     << u8(R"({"input":"","len":-3,"mode":"encode","tool":"password"})");
+        QTest::newRow("password 12.5") << 3 << QString() << u8("12.5") << QString()
+                                       << u8(R"({"input":"","len":16,"mode":"encode","tool":"password"})");
+        QTest::newRow("timestamp") << 4 << QString() << QString() << QString()
+                                   << u8(R"({"input":"","len":16,"mode":"encode","tool":"timestamp"})");
+        QTest::newRow("md5 blanks") << 5 << u8("\u3000 ") << u8("16") << QString() << QString();
+        QTest::newRow("wordcount") << 6 << u8("中文 words\n\n") << u8("5") << QString()
+                                   << u8(R"({"input":"中文 words\n\n","len":5,"mode":"encode","tool":"wordcount"})");
+        QTest::newRow("other kind") << 7 << u8("^a+$") << u8("16") << QString()
+                                    << u8(R"({"input":"^a+$","len":16,"mode":"encode","tool":"regex"})");
+    }
+    void runBodies()
+    {
+        QFETCH(int, tool);
+        QFETCH(QString, input);
+        QFETCH(QString, len);
+        QFETCH(QString, mode);
+        QFETCH(QString, body);
+        ServiceHome world(u8("tok-t"));
+        world.service.scriptAction(kClub, u8("tools/list"), sample());
+        world.service.scriptAction(kClub, u8("tools/run"),
+                                   Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{\n  \"a\": 1\n}")}}));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->select(page->tools().at(tool));
+        if (!mode.isEmpty())
+            page->setMode(mode);
+        page->input()->setText(input);
+        page->lengthInput()->setText(len);
+        page->run();
+        if (body.isEmpty()) {
+            QCOMPARE(noticeText(page.page), u8("先填内容"));
+            QVERIFY(world.service.actionRequests(kClub, u8("tools/run")).isEmpty());
+            return;
+        }
+        QVERIFY(page->running());
+        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 5000));
+        QVERIFY(!page->running());
+        const QList<RecordedRequest> got = world.service.actionRequests(kClub, u8("tools/run"));
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].method, QByteArray("POST"));
+        QCOMPARE(QJsonDocument(got[0].json()).toJson(QJsonDocument::Compact), body.toUtf8());
+        QCOMPARE(page->typedText(), input);
+        if (tool == 0) {
+            shoot(page.page, u8("tools-json-result-1440"));
+            page->resize(900, 820);
+            shoot(page.page, u8("tools-json-result-900"));
+        }
+    }
+
+    void modeAndSelection()
+    {
+        ServiceHome world(u8("tok-t"));
+        world.service.scriptAction(kClub, u8("tools/list"), sample());
+        world.service.scriptAction(kClub, u8("tools/run"),
+                                   QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("b2s=")}}),
+                                                FakeService::refusal(u8("服务忙")), Reply::json(QJsonObject{{u8("ok"), true}})});
+        Shown page(1440);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->selected()->endpoint, u8("json"));
+        page->select(page->tools().at(1));
+        page->setMode(u8("decode"));
+        page->input()->setText(u8("ok"));
+        shoot(page.page, u8("tools-base64-1440"));
+        page->run();
+        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 5000));
+        // A failed run keeps the output and toasts the message.
+        page->run();
+        QCOMPARE(noticeText(page.page), u8("服务忙"));
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 3000));
+        QCOMPARE(page->output(), u8("b2s="));
+        // Reload: first tool again, output and mode kept.
+        page->load();
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->selected()->endpoint, u8("json"));
+        QCOMPARE(page->mode(), u8("decode"));
+        QCOMPARE(page->output(), u8("b2s="));
+        QCOMPARE(page->input()->text(), u8("ok"));
+        // Another tool: mode back to encode, output cleared, input kept.
+        page->select(page->tools().at(5));
+        QCOMPARE(page->mode(), u8("encode"));
+        QVERIFY(page->output().isEmpty());
+        QCOMPARE(page->input()->text(), u8("ok"));
+        // A reply without output leaves it empty.
+        page->run();
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 3000));
+        QVERIFY(page->output().isEmpty());
+        page->select(page->tools().at(3));
+        shoot(page.page, u8("tools-password-1440"));
+        page->resize(900, 820);
+        shoot(page.page, u8("tools-password-900"));
+    }
+
+    void emptyAndError()
+    {
+        ServiceHome world(u8("tok-t"));
+        world.service.scriptAction(kClub, u8("tools/list"),
+                                   QList<Reply>{FakeService::refusal(u8("维护中")), Reply::json(QJsonObject{{u8("ok"), true}})});
+        Shown page(900);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->error(), u8("维护中"));
+        shoot(page.page, u8("tools-error-900"));
+        page->load();
+        QVERIFY(loaded(page.page));
+        QVERIFY(page->tools().isEmpty());
+        QVERIFY(!page->selected());
+        page->run(); // nothing selected: nothing sent
+        QVERIFY(world.service.actionRequests(kClub, u8("tools/run")).isEmpty());
+        shoot(page.page, u8("tools-empty-900"));
+    }
+
+    void deleteMidCall_data()
+    {
+        QTest::addColumn<bool>("run");
+        QTest::newRow("load") << false;
+        QTest::newRow("run") << true;
+    }
+    void deleteMidCall()
+    {
+        QFETCH(bool, run);
+        ServiceHome world(u8("tok-t"));
+        Reply list = sample();
+        if (!run)
+            list.after(400);
+        world.service.scriptAction(kClub, u8("tools/list"), list);
+        world.service.scriptAction(kClub, u8("tools/run"),
+                                   Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("x")}}).after(400));
+        auto *page = new ToolsPage;
+        page->show();
+        if (run) {
+            QVERIFY(loaded(page));
+            page->input()->setText(u8("{}"));
+            page->run();
+        }
+        QTest::qWait(50);
+        delete page;
+        QVERIFY(callsSettled());
+        QTest::qWait(50);
+    }
+};
+
+QTEST_MAIN(TestToolsPage)
+#include "tst_tools_page.moc"
