@@ -1,5 +1,6 @@
 #include "pages/lz_nav_item.h"
 
+#include "pages/account_center_page.h"
 #include "pages/accounts_page.h"
 #include "pages/distribute_page.h"
 #include "pages/tasks_page.h"
@@ -50,7 +51,7 @@ const QList<LzNavItem> &LzNavItem::sideItems()
         item("marketing", "AI 营销工具箱", "auto_fix_high", "AI 工具", notBuilt),
         item("tools", "工具流广场", "handyman", "AI 工具", notBuilt),
         item("resources", "资源中心", "inventory_2", "交易", notBuilt),
-        item("profile", "账户中心", "account_circle", "我的", notBuilt),
+        item("profile", "账户中心", "account_circle", "我的", screen<AccountCenterPage>),
         item("settings", "设置", "settings", "我的", notBuilt),
     };
     return items;
