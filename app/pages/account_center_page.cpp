@@ -130,6 +130,14 @@ QVBoxLayout *vbox(QWidget *host, int spacing)
     return l;
 }
 
+// A wrapped note in a left-column card, high enough for its lines at the column's width.
+LzText *note(const QString &s)
+{
+    LzText *t = text(s, 12, Lz::kMutedText, 400, 0);
+    t->setMinimumHeight(t->heightForWidth(330 - 28));
+    return t;
+}
+
 // A value over a small label, in white on the banner.
 QWidget *figure(LzText *value, const QString &label)
 {
@@ -317,7 +325,9 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
         auto *texts = new QWidget;
         auto *t = vbox(texts, 4);
         t->addWidget(text(u8("平台侧接口还没部署"), 14, Lz::kText, 600));
-        m_offlineText = text(QString(), 12.5, Lz::kSecondaryText, 400, 0);
+        // A roomier line keeps the underscores of the file name clear of the next line.
+        m_offlineText = new LzText(QString(), {.size = 12.5, .color = rgba(Lz::kSecondaryText), .maxLines = 0,
+                                               .lineHeight = 1.6});
         t->addWidget(m_offlineText);
         l->addWidget(texts, 1);
         m_offlineCard->body()->addWidget(row);
@@ -404,7 +414,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
         b->addWidget(new LzDivider);
         b->addWidget(new LzBtn(u8("在网页端修改资料"), [this] { openWeb(u8("/console/index.php?page=account")); },
                                {.icon = u8("open_in_new"), .kind = LzBtnKind::ghost, .small = true, .block = true}));
-        b->addWidget(text(u8("改昵称、换头像、改密码都要二次验证，这部分留在网页端做更安全。"), 12, Lz::kMutedText, 400, 0));
+        b->addWidget(note(u8("改昵称、换头像、改密码都要二次验证，这部分留在网页端做更安全。")));
     }
 
     // Security card.
@@ -440,7 +450,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
         addRow(u8("verified_user"), u8("二次验证"), text(u8("未开启"), 12.5, Lz::kSecondaryText), u8("去开启"));
         addRow(u8("event"), u8("注册时间"), m_secCreated, QString());
         b->addWidget(new LzDivider);
-        b->addWidget(text(u8("同一个账号在多台设备登录会互相顶号，发布前建议只留一台。"), 12, Lz::kMutedText, 400, 0));
+        b->addWidget(note(u8("同一个账号在多台设备登录会互相顶号，发布前建议只留一台。")));
         b->addStretch(1);
     }
 
@@ -478,7 +488,6 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             auto *inner = new QWidget;
-            inner->setAutoFillBackground(false);
             auto *il = vbox(inner, 10);
             auto *list = new KeyedRows;
             il->addWidget(list);
@@ -492,6 +501,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
             il->addStretch(1);
             scroll->setWidget(inner);
             scroll->viewport()->setAutoFillBackground(false);
+            inner->setAutoFillBackground(false); // setWidget turned it on
             m_tabs->addWidget(scroll);
             m_lists << list;
             m_empties << empty;

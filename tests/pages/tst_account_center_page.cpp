@@ -4,6 +4,7 @@
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_dialog.h"
+#include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
@@ -120,9 +121,14 @@ bool toastIsError(QWidget *w)
 QStringList shownTexts(QWidget *root)
 {
     QStringList out;
-    for (LzText *t : root->findChildren<LzText *>())
-        if (t->isVisibleTo(root))
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        if (auto *t = qobject_cast<LzText *>(w))
             out << t->text();
+        else if (auto *tag = qobject_cast<LzTag *>(w))
+            out << tag->text();
+    }
     return out;
 }
 
@@ -133,8 +139,8 @@ QString rowValue(QWidget *root, const QString &label)
         if (t->text() != label || !t->isVisibleTo(root))
             continue;
         const QList<LzText *> row = t->parentWidget()->findChildren<LzText *>(Qt::FindDirectChildrenOnly);
-        if (row.size() >= 2)
-            return row.last() == t ? QString() : row[row.indexOf(t) + 1]->text();
+        if (row.size() >= 2 && row.last() != t) // the banner's figure labels stand last
+            return row[row.indexOf(t) + 1]->text();
     }
     return QStringLiteral("<absent>");
 }
@@ -180,7 +186,7 @@ private slots:
         w.home.service.scriptAction(QStringLiteral("publish_service.php"), QStringLiteral("status"),
                                     Reply::json(obj(R"({"ok":true,"opened":true,"mode":"cloud"})")));
         AccountCenterPage *p = w.open();
-        QTRY_VERIFY(shownTexts(p).contains(u8("云托管")) || true);
+        QTRY_VERIFY(shownTexts(p).contains(u8("云托管")));
         const QStringList all = shownTexts(p);
         QVERIFY(all.contains(u8("小岚")));
         QCOMPARE(rowValue(p, u8("用户 ID")), u8("7"));
