@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -591,6 +592,17 @@ void AccountCenterPage::resizeEvent(QResizeEvent *e)
     const bool wide = width() - 2 * m_page->sideInset() >= kWideFrom;
     if (wide != m_wide)
         placeBody(wide);
+    fitOfflineText();
+}
+
+void AccountCenterPage::fitOfflineText()
+{
+    // Once laid out at the current width, the wrapped card text asks for the lines it needs.
+    QTimer::singleShot(0, this, [this] {
+        const int w = m_offlineText->width();
+        if (w > 0 && m_offlineText->minimumHeight() != m_offlineText->heightForWidth(w))
+            m_offlineText->setMinimumHeight(m_offlineText->heightForWidth(w));
+    });
 }
 
 void AccountCenterPage::setPanel(int panel)
@@ -762,6 +774,8 @@ void AccountCenterPage::applyAll()
     m_offlineText->setText(m_offline + u8("\n需要把 console/api/client_app.php 传到服务器。这个文件负责资料、订单、设备、通知四个端点，"
                                           "部署后本页和手机端会同时生效——两端打的是同一个接口。"));
     m_expiredCard->setVisible(m_expired);
+    if (!m_offline.isEmpty())
+        fitOfflineText();
     applyBanner();
     applyProfile();
     applySecurity();

@@ -89,6 +89,7 @@ private:
     void applySecurity();
     void applyLists();
     void placeBody(bool wide);
+    void fitOfflineText();
     QString displayName() const;
     double balance() const;
     QString email() const;
