@@ -2,9 +2,9 @@
 
 #include "core/http_call.h"
 #include "core/json_read.h"
+#include "core/service_request.h"
 
 #include <QJsonDocument>
-#include <QUrl>
 
 namespace {
 
@@ -109,40 +109,29 @@ QJsonObject AppApi::decode(int status, const QByteArray &body)
     throw AppApiException(jsonTextForm(error));
 }
 
-QNetworkRequest AppApi::request(const QString &action, const QString &token) const
+QCoro::Task<QJsonObject> AppApi::send(QByteArray verb, QString action, QByteArray body, QString token) const
 {
-    QUrl url(m_origin + QStringLiteral("/console/api/client_app.php"));
-    url.setQuery(QStringLiteral("action=") + QString::fromLatin1(QUrl::toPercentEncoding(action)));
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return request;
+    QNetworkRequest request = serviceActionRequest(m_origin, QStringLiteral("client_app.php"), action, token);
+    const bool post = verb == "POST";
+    if (post)
+        request.setRawHeader("Content-Type", "application/json");
+    HttpResult r;
+    try {
+        r = co_await httpSendOrThrow(request, verb, body, post ? kWriteLimit : kReadLimit);
+    } catch (const HttpFailure &e) {
+        throw AppApiOffline(QStringLiteral("连不上平台：") + e.message());
+    }
+    co_return decode(r.status, r.body);
 }
 
 QCoro::Task<QJsonObject> AppApi::get(QString action, QString token) const
 {
-    HttpResult r;
-    try {
-        r = co_await httpSendOrThrow(request(action, token), "GET", {}, kReadLimit);
-    } catch (const HttpFailure &e) {
-        throw AppApiOffline(QStringLiteral("连不上平台：") + e.message());
-    }
-    co_return decode(r.status, r.body);
+    return send("GET", std::move(action), {}, std::move(token));
 }
 
 QCoro::Task<QJsonObject> AppApi::post(QString action, QJsonObject body, QString token) const
 {
-    QNetworkRequest req = request(action, token);
-    req.setRawHeader("Content-Type", "application/json");
-    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    HttpResult r;
-    try {
-        r = co_await httpSendOrThrow(req, "POST", bytes, kWriteLimit);
-    } catch (const HttpFailure &e) {
-        throw AppApiOffline(QStringLiteral("连不上平台：") + e.message());
-    }
-    co_return decode(r.status, r.body);
+    return send("POST", std::move(action), QJsonDocument(body).toJson(QJsonDocument::Compact), std::move(token));
 }
 
 QCoro::Task<AppProfile> AppApi::profile(QString token) const

@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QNetworkRequest>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -118,7 +117,7 @@ public:
     static constexpr std::chrono::seconds kWriteLimit{20};
 
 private:
-    QNetworkRequest request(const QString &action, const QString &token) const;
+    QCoro::Task<QJsonObject> send(QByteArray verb, QString action, QByteArray body, QString token) const;
     QCoro::Task<QJsonObject> get(QString action, QString token) const;
     QCoro::Task<QJsonObject> post(QString action, QJsonObject body, QString token) const;
 

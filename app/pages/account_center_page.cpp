@@ -345,7 +345,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
         auto *texts = new QWidget;
         auto *t = vbox(texts, 4);
         t->addWidget(text(u8("登录已失效，请重新登录"), 14, Lz::kText, 600));
-        t->addWidget(text(u8("账户数据要用有效的登录才能读取。重新登录后本页会自动刷新。"), 12.5, Lz::kSecondaryText, 400, 0));
+        t->addWidget(text(u8("账户数据要用有效的登录才能读取，重新登录后再打开本页即可。"), 12.5, Lz::kSecondaryText, 400, 0));
         l->addWidget(texts, 1);
         l->addWidget(new LzBtn(u8("重新登录"), [] { signInAgain(); },
                                {.icon = u8("login"), .kind = LzBtnKind::primary, .small = true}));
@@ -629,11 +629,12 @@ QCoro::Task<> AccountCenterPage::load()
     m_loading = true;
     applyLists();
 
-    // All four at once; each on its own client value.
-    QCoro::Task<AppProfile> profile = AppApi(origin).profile(token);
-    QCoro::Task<QList<AppOrder>> orders = AppApi(origin).orders(token);
-    QCoro::Task<QList<AppDevice>> devices = AppApi(origin).devices(token);
-    QCoro::Task<AppNotices> notices = AppApi(origin).notices(token);
+    // All four at once; the client lives in this frame until every answer is in.
+    const AppApi api(origin);
+    QCoro::Task<AppProfile> profile = api.profile(token);
+    QCoro::Task<QList<AppOrder>> orders = api.orders(token);
+    QCoro::Task<QList<AppDevice>> devices = api.devices(token);
+    QCoro::Task<AppNotices> notices = api.notices(token);
     LoadFailure failure;
     std::optional<AppProfile> p = co_await settle(std::move(profile), &failure);
     std::optional<QList<AppOrder>> o = co_await settle(std::move(orders), &failure);
