@@ -3,6 +3,7 @@
 #include "core/http_call.h"
 #include "core/json_read.h"
 #include "core/ordered_json.h"
+#include "core/service_request.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,13 +50,7 @@ QJsonObject PublishApi::decode(int status, const QByteArray &body)
 
 QNetworkRequest PublishApi::request(const QString &action, const QString &token) const
 {
-    QUrl url(m_origin + QStringLiteral("/console/api/publish_service.php"));
-    url.setQuery(QStringLiteral("action=") + QString::fromLatin1(QUrl::toPercentEncoding(action)));
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return request;
+    return serviceActionRequest(m_origin, QStringLiteral("publish_service.php"), action, token);
 }
 
 QCoro::Task<QJsonObject> PublishApi::get(QString action, QString token) const

@@ -1,5 +1,6 @@
 #include "pages/lz_nav_item.h"
 
+#include "pages/account_center_page.h"
 #include "pages/accounts_page.h"
 #include "pages/analytics_page.h"
 #include "pages/content_page.h"
@@ -60,7 +61,7 @@ const QList<LzNavItem> &LzNavItem::sideItems()
         item("marketing", "AI 营销工具箱", "auto_fix_high_rounded", "AI 工具", screen<MarketingPage>),
         item("tools", "工具流广场", "handyman_outlined", "AI 工具", screen<ToolsPage>, "handyman_rounded"),
         item("resources", "资源中心", "inventory_2_outlined", "交易", screen<ResourcesPage>, "inventory_2_rounded"),
-        item("profile", "账户中心", "account_circle_outlined", "我的", notBuilt, "account_circle_rounded"),
+        item("profile", "账户中心", "account_circle_outlined", "我的", screen<AccountCenterPage>, "account_circle_rounded"),
         item("settings", "设置", "settings_outlined", "我的", screen<SettingsPage>, "settings_rounded"),
     };
     return items;

@@ -1,0 +1,611 @@
+#include "core/http_call.h"
+#include "core/session.h"
+#include "pages/account_center_page.h"
+#include "ui/lz_card.h"
+#include "ui/lz_chip.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_tag.h"
+#include "ui/lz_text.h"
+#include "ui/lz_toast.h"
+
+#include "fakes/fake_launcher.h"
+#include "fakes/fake_service.h"
+#include "fakes/test_env.h"
+#include "fakes/ui_find.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+const QString kApp = QStringLiteral("client_app.php");
+
+QJsonObject obj(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+
+QJsonObject profileReply()
+{
+    return obj(R"({"ok":true,"user":{"id":7,"username":"小岚","email":"lanzo@example.com","phone":"13812345678",
+        "coin":"88.5","created_at":"2024-03-01 09:00"},"member":{"level_text":"SVIP 会员","expire_at":"2026-12-31"}})");
+}
+
+QJsonObject ordersReply()
+{
+    return obj(R"({"ok":true,"list":[{"order_no":"A1001","subject":"SVIP 年卡","amount":"199.00","status":"paid",
+        "status_text":"已支付","payway":"支付宝","created_at":"2026-01-02 10:00"},
+        {"order_no":"A1002","subject":"","amount":19.9,"status":"pending","status_text":"","created_at":"2026-01-03"}]})");
+}
+
+QJsonObject devicesReply()
+{
+    return obj(R"({"ok":true,"list":[{"device_id":"d1","device_name":"办公室电脑","platform":"Windows 11",
+        "last_seen":"2026-01-05 08:00","online":true,"current":true},
+        {"device_id":"d2","device_name":"","platform":"android","last_seen":"","online":false}]})");
+}
+
+QJsonObject noticesReply()
+{
+    return obj(R"({"ok":true,"unread":1,"list":[{"id":9,"title":"作品审核通过","body":"你的作品已上架","kind":"audit",
+        "read":0,"created_at":"01-05"},{"id":10,"title":"系统维护","kind":"system","read":1,"created_at":"01-04"}]})");
+}
+
+// A signed-in user against a fake service, and the page on screen.
+struct World
+{
+    ServiceHome home{QStringLiteral("tok-9")};
+    std::unique_ptr<AccountCenterPage> page;
+
+    World()
+    {
+        LzToast::setDurations(3000, 5000);
+        QGuiApplication::clipboard()->clear();
+    }
+    ~World()
+    {
+        page.reset();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<LzDialog *>(w))
+                w->deleteLater();
+        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000))
+            qWarning("requests still in flight");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void signIn() { home.signIn(QStringLiteral("session-user")); }
+    void fill()
+    {
+        script("profile", Reply::json(profileReply()));
+        script("orders", Reply::json(ordersReply()));
+        script("devices", Reply::json(devicesReply()));
+        script("notices", Reply::json(noticesReply()));
+    }
+    void script(const char *action, Reply reply) { home.service.scriptAction(kApp, QString::fromLatin1(action), reply); }
+    QList<RecordedRequest> sent(const char *action) const
+    {
+        return home.service.actionRequests(kApp, QString::fromLatin1(action));
+    }
+    AccountCenterPage *open(int width = 1440, bool wait = true)
+    {
+        page = std::make_unique<AccountCenterPage>();
+        page->resize(width, 900);
+        page->show();
+        if (wait && !QTest::qWaitFor([this] { return !page->loading(); }, 5000))
+            qWarning("page still loading");
+        return page.get();
+    }
+};
+
+void click(QWidget *w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QString toastText(QWidget *w)
+{
+    LzToast *t = LzToast::current(w->window());
+    return t ? t->text() : QString();
+}
+
+bool toastIsError(QWidget *w)
+{
+    LzToast *t = LzToast::current(w->window());
+    return t && t->isError();
+}
+
+// The visible texts under root, in order.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        if (auto *t = qobject_cast<LzText *>(w))
+            out << t->text();
+        else if (auto *tag = qobject_cast<LzTag *>(w))
+            out << tag->text();
+    }
+    return out;
+}
+
+// The value shown right of a profile card label.
+QString rowValue(QWidget *root, const QString &label)
+{
+    for (LzText *t : root->findChildren<LzText *>()) {
+        if (t->text() != label || !t->isVisibleTo(root))
+            continue;
+        const QList<LzText *> row = t->parentWidget()->findChildren<LzText *>(Qt::FindDirectChildrenOnly);
+        if (row.size() >= 2 && row.last() != t) // the banner's figure labels stand last
+            return row[row.indexOf(t) + 1]->text();
+    }
+    return QStringLiteral("<absent>");
+}
+
+QCoro::Task<> settle(QCoro::Task<> task) { co_await std::move(task); }
+
+} // namespace
+
+class TestAccountCenterPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The four loads go out together, each with the bearer token, before any answer is back.
+    void loadsSideBySide()
+    {
+        World w;
+        w.signIn();
+        w.fill();
+        for (const char *a : {"profile", "orders", "devices", "notices"})
+            w.home.service.scriptAction(kApp, QString::fromLatin1(a),
+                                        Reply::json(QJsonObject{{"ok", true}}).after(1500));
+        AccountCenterPage *p = w.open(1440, false);
+        QVERIFY(p->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(w.home.service.count(FakeService::api(kApp)) == 4, 1200);
+        QVERIFY(p->loading());
+        for (const char *a : {"profile", "orders", "devices", "notices"}) {
+            const QList<RecordedRequest> got = w.sent(a);
+            QCOMPARE(got.size(), 1);
+            QCOMPARE(got[0].method, QByteArray("GET"));
+            QCOMPARE(got[0].header("Authorization"), QByteArray("Bearer tok-9"));
+        }
+        QTRY_VERIFY(!p->loading());
+        QVERIFY(p->offlineText().isEmpty());
+        // The publish service's status is asked after the four.
+        QTRY_COMPARE(w.home.service.actionRequests(QStringLiteral("publish_service.php"), QStringLiteral("status")).size(), 1);
+    }
+
+    void filled()
+    {
+        World w;
+        w.signIn();
+        w.fill();
+        w.home.service.scriptAction(QStringLiteral("publish_service.php"), QStringLiteral("status"),
+                                    Reply::json(obj(R"({"ok":true,"opened":true,"mode":"cloud"})")));
+        AccountCenterPage *p = w.open();
+        QTRY_VERIFY(shownTexts(p).contains(u8("云托管")));
+        const QStringList all = shownTexts(p);
+        QVERIFY(all.contains(u8("小岚")));
+        QCOMPARE(rowValue(p, u8("用户 ID")), u8("7"));
+        QCOMPARE(rowValue(p, u8("会员到期")), u8("2026-12-31"));
+        QCOMPARE(rowValue(p, u8("余额")), u8("¥88.50"));
+        QCOMPARE(rowValue(p, u8("邮箱")), u8("la****@example.com"));
+        QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
+        QVERIFY(all.contains(u8("l***@example.com")));
+        QVERIFY(all.contains(u8("2 台在用")));
+        QVERIFY(all.contains(u8("2024-03-01 09:00")));
+        QVERIFY(!visibleButton(p, u8("去绑定")) && !shownTexts(p).contains(u8("去绑定")));
+
+        const QList<LzChip *> chips = p->findChildren<LzChip *>();
+        QCOMPARE(chips.size(), 3);
+        QCOMPARE(chips[0]->countText(), u8("2"));
+        QCOMPARE(chips[1]->countText(), u8("2"));
+        QCOMPARE(chips[2]->countText(), u8("1"));
+
+        // Orders: amounts with two decimals, the raw status when there is no status text.
+        QWidget *orders = p->rows(0);
+        QCOMPARE(p->rows(0)->count(), 2);
+        QStringList texts = shownTexts(orders);
+        for (const char *s : {"SVIP 年卡", "A1001 · 2026-01-02 10:00", "¥199.00", "已支付", "支付宝", "订单", "¥19.90",
+                              "pending"})
+            QVERIFY2(texts.contains(u8(s)), s);
+        click(buttonLabelled(p->rows(0)->row(u8("A1001")), u8("复制单号")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), u8("A1001"));
+        QCOMPARE(toastText(p), u8("订单号已复制"));
+
+        // Devices: the current one has no sign-out button.
+        p->setPanel(1);
+        QVERIFY(chips[1]->isSelected() && !chips[0]->isSelected());
+        QVERIFY(!buttonLabelled(p->rows(1)->row(u8("d1")), u8("下线")));
+        QVERIFY(buttonLabelled(p->rows(1)->row(u8("d2")), u8("下线")));
+        texts = shownTexts(p->rows(1));
+        for (const char *s : {"办公室电脑", "本机", "最近在线 2026-01-05 08:00", "在线", "未命名设备", "没有心跳记录", "离线"})
+            QVERIFY2(texts.contains(u8(s)), s);
+
+        // Notices: the unread one is tappable, the read one is not.
+        p->setPanel(2);
+        auto *unread = qobject_cast<LzCard *>(p->rows(2)->row(u8("9")));
+        auto *read = qobject_cast<LzCard *>(p->rows(2)->row(u8("10")));
+        QVERIFY(unread && read);
+        QVERIFY(unread->tappable());
+        QVERIFY(!read->tappable());
+        texts = shownTexts(p->rows(2));
+        for (const char *s : {"审核", "公告", "作品审核通过", "你的作品已上架"})
+            QVERIFY2(texts.contains(u8(s)), s);
+
+        // A reload with the same data keeps every row widget.
+        QPointer<QWidget> keep = p->rows(0)->row(u8("A1001"));
+        click(buttonLabelled(p, u8("刷新")));
+        QTRY_COMPARE(w.sent("profile").size(), 2);
+        QTRY_VERIFY(!p->loading());
+        QCOMPARE(p->rows(0)->row(u8("A1001")), keep.data());
+    }
+
+    void empty()
+    {
+        World w;
+        w.signIn();
+        w.script("profile", Reply::json(obj(R"({"ok":true})")));
+        AccountCenterPage *p = w.open();
+        const QStringList all = shownTexts(p);
+        QCOMPARE(rowValue(p, u8("邮箱")), u8("未绑定"));
+        QCOMPARE(rowValue(p, u8("手机号")), QStringLiteral("<absent>"));
+        QCOMPARE(rowValue(p, u8("会员到期")), u8("以网页端为准"));
+        QVERIFY(all.contains(u8("普通会员")));
+        QVERIFY(all.contains(u8("去绑定")));
+        QVERIFY(all.contains(u8("还没有订单")));
+        QVERIFY(!all.contains(u8("退款与发票在网页端办理，客户端只做查询。")));
+        p->setPanel(1);
+        QVERIFY(shownTexts(p).contains(u8("没有已绑定的设备")));
+        p->setPanel(2);
+        QVERIFY(shownTexts(p).contains(u8("没有新通知")));
+    }
+
+    // Signed out: nothing is asked and nothing spins.
+    void signedOut()
+    {
+        World w;
+        AccountCenterPage *p = w.open();
+        QVERIFY(!p->loading());
+        QCOMPARE(w.home.service.count(FakeService::api(kApp)), 0);
+        QCOMPARE(rowValue(p, u8("用户 ID")), u8("—"));
+    }
+
+    void masks_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("profileMail");
+        QTest::addColumn<QString>("securityMail");
+        QTest::newRow("empty") << "" << "" << "" << "";
+        QTest::newRow("4 chars") << "1381" << "1381" << "1381" << "1381";
+        QTest::newRow("5 chars") << "13812" << "138****12" << "13812" << "13812";
+        QTest::newRow("11 digits") << "13812345678" << "138****78" << "13812345678" << "13812345678";
+        QTest::newRow("at first") << "@x.cn" << "@x.****cn" << "@x.cn" << "@x.cn";
+        QTest::newRow("at second") << "a@x.cn" << "a@x****cn" << "a@x.cn" << "a@x.cn";
+        QTest::newRow("at third") << "ab@x.cn" << "ab@****cn" << "ab****@x.cn" << "a***@x.cn";
+        QTest::newRow("long") << "lanzo@example.com" << "lan****om" << "la****@example.com" << "l***@example.com";
+        QTest::newRow("cjk") << "小岚岚@例子.cn" << "小岚岚****cn" << "小岚****@例子.cn" << "小***@例子.cn";
+    }
+
+    void masks()
+    {
+        QFETCH(QString, input);
+        QTEST(AccountCenterPage::mask(input), "phone");
+        QTEST(AccountCenterPage::maskEmail(input), "profileMail");
+        QTEST(AccountCenterPage::maskMail(input), "securityMail");
+    }
+
+    // Only an unreachable or missing service shows the orange card; an expired sign-in has its own.
+    void failures_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("offline");
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("404") << Reply::text("nope", 404) << u8("平台接口未部署（client_app.php 404）") << false << QString();
+        QTest::newRow("not json") << Reply::text("<html>", 502) << u8("平台接口返回异常（HTTP 502）") << false << QString();
+        QTest::newRow("hang up") << Reply::hangup() << u8("连不上平台：") << false << QString();
+        QTest::newRow("need login") << Reply::json(obj(R"({"ok":false,"need_login":true,"error":"x"})")) << QString()
+                                    << true << QString();
+        QTest::newRow("refused") << FakeService::refusal(u8("账号已冻结")) << QString() << false << u8("账号已冻结");
+    }
+
+    void failures()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(QString, offline);
+        QFETCH(bool, expired);
+        QFETCH(QString, toast);
+        World w;
+        w.signIn();
+        w.fill();
+        AccountCenterPage *p = w.open();
+        QCOMPARE(p->rows(0)->count(), 2);
+
+        w.script("devices", reply);
+        click(buttonLabelled(p, u8("刷新")));
+        QVERIFY(p->loading()); // a hang-up may be retried once by the network stack: no request count here
+        QTRY_VERIFY(!p->loading());
+        QVERIFY2(offline.isEmpty() ? p->offlineText().isEmpty() : p->offlineText().startsWith(offline),
+                 qPrintable(p->offlineText()));
+        QCOMPARE(p->offlineCard()->isVisible(), !offline.isEmpty());
+        if (!offline.isEmpty())
+            QVERIFY(shownTexts(p->offlineCard()).contains(u8("平台侧接口还没部署")));
+        QCOMPARE(p->signInExpired(), expired);
+        QCOMPARE(p->expiredCard()->isVisible(), expired);
+        if (!toast.isEmpty()) {
+            QCOMPARE(toastText(p), toast);
+            QVERIFY(toastIsError(p));
+        }
+        // The data loaded before stays.
+        QCOMPARE(p->rows(0)->count(), 2);
+        QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
+
+        // A later good load removes the cards.
+        w.fill();
+        click(buttonLabelled(p, u8("刷新")));
+        QVERIFY(p->loading());
+        QTRY_VERIFY(!p->loading());
+        QVERIFY(!p->offlineCard()->isVisible());
+        QVERIFY(!p->expiredCard()->isVisible());
+
+        if (expired) {
+            // "重新登录" ends the session, which takes the user back to the sign-in screen.
+            w.script("devices", reply);
+            click(buttonLabelled(p, u8("刷新")));
+            QTRY_VERIFY(p->expiredCard()->isVisible());
+            click(buttonLabelled(p, u8("重新登录")));
+            QTRY_VERIFY(!Session::I().loggedIn());
+        }
+    }
+
+    void revoke_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("yes") << true << Reply::json(QJsonObject{{"ok", true}}) << u8("已下线");
+        QTest::newRow("refused") << true << FakeService::refusal(u8("设备不存在")) << u8("设备不存在");
+        QTest::newRow("no") << false << Reply::json(QJsonObject{{"ok", true}}) << QString();
+    }
+
+    void revoke()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(Reply, reply);
+        QFETCH(QString, toast);
+        World w;
+        w.signIn();
+        w.fill();
+        w.script("device_revoke", reply);
+        AccountCenterPage *p = w.open();
+        p->setPanel(1);
+        click(buttonLabelled(p->rows(1)->row(u8("d2")), u8("下线")));
+        LzDialog *d = nullptr;
+        QTRY_VERIFY((d = openDialog()));
+        QVERIFY(shownTexts(d).contains(u8("下线「」？")) || d->accessibleName() == u8("下线「」？"));
+        QVERIFY(shownTexts(d).contains(u8("那台设备上的客户端会被登出，要重新登录才能继续用。")));
+        click(buttonLabelled(d, confirm ? u8("下线") : u8("取消")));
+        QTRY_VERIFY(!openDialog());
+        if (!confirm) {
+            QTest::qWait(100);
+            QCOMPARE(w.sent("device_revoke").size(), 0);
+            return;
+        }
+        QTRY_COMPARE(w.sent("device_revoke").size(), 1);
+        const RecordedRequest r = w.sent("device_revoke")[0];
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.body, QByteArray(R"({"device_id":"d2"})"));
+        QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-9"));
+        QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
+        QTRY_COMPARE(toastText(p), toast);
+        const bool ok = toast == u8("已下线");
+        QCOMPARE(toastIsError(p), !ok);
+        // A sign-out reloads; a failure does not.
+        QTRY_COMPARE(w.sent("profile").size(), ok ? 2 : 1);
+    }
+
+    void readNotice()
+    {
+        World w;
+        w.signIn();
+        w.fill();
+        AccountCenterPage *p = w.open();
+        p->setPanel(2);
+        click(p->rows(2)->row(u8("10"))); // already read: nothing
+        click(p->rows(2)->row(u8("9")));
+        QTRY_COMPARE(w.sent("notice_read").size(), 1);
+        QCOMPARE(w.sent("notice_read")[0].body, QByteArray(R"({"id":9})"));
+        QCOMPARE(w.sent("notice_read")[0].header("Authorization"), QByteArray("Bearer tok-9"));
+        QTRY_COMPARE(w.sent("notices").size(), 2);
+
+        w.script("notice_read", FakeService::refusal(u8("通知不存在")));
+        QTRY_VERIFY(!p->loading());
+        click(p->rows(2)->row(u8("9")));
+        QTRY_COMPARE(toastText(p), u8("通知不存在"));
+        QVERIFY(toastIsError(p));
+    }
+
+    // The web console: only http(s) addresses reach the browser, and the notice says what happened.
+    void webConsole_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("launcher");
+        QTest::addColumn<QString>("opened");    // what the fake browser got ("" for nothing; "ORIGIN" for the origin)
+        QTest::addColumn<QString>("clipboard"); // likewise
+        QTest::addColumn<QString>("toast");
+        const QString url = QStringLiteral("https://example.com/console/sso?t=1");
+        QTest::newRow("opened") << QJsonObject{{"ok", true}, {"url", url}} << true << url << QString()
+                                << u8("已打开网页控制台");
+        QTest::newRow("no browser") << QJsonObject{{"ok", true}, {"url", url}} << false << QString() << url
+                                    << u8("没能唤起浏览器，链接已复制到剪贴板");
+        QTest::newRow("not web") << QJsonObject{{"ok", true}, {"url", "file:///etc/passwd"}} << true << QString()
+                                 << u8("file:///etc/passwd") << u8("没能唤起浏览器，链接已复制到剪贴板");
+        QTest::newRow("no url") << QJsonObject{{"ok", true}} << true << u8("ORIGIN") << QString()
+                                << u8("已打开网页控制台（未拿到入口）");
+        QTest::newRow("no url, no browser") << QJsonObject{{"ok", true}} << false << QString() << u8("ORIGIN")
+                                            << u8("没能唤起浏览器，控制台地址已复制到剪贴板（未拿到入口）");
+        QTest::newRow("refused") << QJsonObject{{"ok", false}, {"error", "登录已过期"}} << true << u8("ORIGIN") << QString()
+                                 << u8("已打开网页控制台（登录已过期）");
+    }
+
+    void webConsole()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, launcher);
+        QFETCH(QString, opened);
+        QFETCH(QString, clipboard);
+        World w;
+        w.signIn();
+        const QString origin = w.home.service.origin() + QStringLiteral("/console/");
+        opened.replace(QStringLiteral("ORIGIN"), origin);
+        clipboard.replace(QStringLiteral("ORIGIN"), origin);
+        w.home.service.scriptAction(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"), Reply::json(reply));
+        AccountCenterPage *p = w.open();
+        FakePath path(launcher);
+        click(buttonLabelled(p, u8("打开网页控制台")));
+        QTRY_VERIFY(!toastText(p).isEmpty());
+        QTEST(toastText(p), "toast");
+        const auto reqs = w.home.service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"));
+        QCOMPARE(reqs.size(), 1);
+        QCOMPARE(reqs[0].queryValue(QStringLiteral("next")), u8("/console/index.php"));
+        QCOMPARE(reqs[0].header("Authorization"), QByteArray("Bearer tok-9"));
+        if (!opened.isEmpty()) {
+            QTRY_VERIFY(path.ran());
+            QCOMPARE(path.arguments(), QStringList{opened});
+        } else {
+            QVERIFY(!path.ran());
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+
+        // The profile card's button asks for the account page.
+        click(buttonLabelled(p, u8("在网页端修改资料")));
+        QTRY_COMPARE(w.home.service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("web_sso")).size(), 2);
+        QCOMPARE(w.home.service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"))[1]
+                     .queryValue(QStringLiteral("next")),
+                 u8("/console/index.php?page=account"));
+        QTest::qWait(300);
+    }
+
+    void narrow()
+    {
+        World w;
+        w.signIn();
+        w.fill();
+        AccountCenterPage *p = w.open(1440);
+        QVERIFY(p->wide());
+        p->resize(860, 800);
+        QVERIFY(!p->wide());
+        QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
+        p->resize(1200, 800);
+        QVERIFY(p->wide());
+        QCOMPARE(p->rows(0)->count(), 2);
+    }
+
+    // Each coroutine with the page deleted while its call waits.
+    void deletedMidCall_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("load") << u8("load");
+        QTest::newRow("status") << u8("status");
+        QTest::newRow("openWeb") << u8("openWeb");
+        QTest::newRow("revoke dialog") << u8("revoke dialog");
+        QTest::newRow("revoke") << u8("revoke");
+        QTest::newRow("read") << u8("read");
+    }
+
+    void deletedMidCall()
+    {
+        QFETCH(QString, which);
+        World w;
+        w.signIn();
+        w.fill();
+        const Reply slow = Reply::json(QJsonObject{{"ok", true}}).after(400);
+        if (which == u8("load"))
+            w.script("profile", slow);
+        if (which == u8("status"))
+            w.home.service.scriptAction(QStringLiteral("publish_service.php"), QStringLiteral("status"), slow);
+        if (which == u8("openWeb"))
+            w.home.service.scriptAction(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"), slow);
+        if (which == u8("revoke"))
+            w.script("device_revoke", slow);
+        if (which == u8("read"))
+            w.script("notice_read", slow);
+        FakePath path(false);
+        AccountCenterPage *p = w.open(1440, which != u8("load"));
+        if (which == u8("status"))
+            QTRY_COMPARE(w.home.service.actionRequests(QStringLiteral("publish_service.php"), QStringLiteral("status")).size(), 1);
+        if (which == u8("openWeb"))
+            p->openWeb(u8("/console/index.php"));
+        if (which.startsWith(u8("revoke"))) {
+            p->setPanel(1);
+            AppDevice d;
+            d.deviceId = QStringLiteral("d2");
+            p->revoke(d);
+            LzDialog *dlg = nullptr;
+            QTRY_VERIFY((dlg = openDialog()));
+            if (which == u8("revoke")) {
+                click(buttonLabelled(dlg, u8("下线")));
+                QTRY_COMPARE(w.sent("device_revoke").size(), 1);
+            }
+        }
+        if (which == u8("read")) {
+            AppNotice n;
+            n.id = 9;
+            p->read(n);
+            QTRY_COMPARE(w.sent("notice_read").size(), 1);
+        }
+        w.page.reset();
+        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
+        QTest::qWait(100);
+        // Nothing reloaded for a page that is gone.
+        QCOMPARE(w.sent("profile").size(), 1);
+    }
+
+    // With LANZO_SHOTS_DIR set: filled, empty and offline, wide and narrow.
+    void shots_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("width");
+        for (const char *s : {"filled", "empty", "offline", "expired"})
+            for (int width : {1440, 860})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(s)).arg(width)))
+                    << QString::fromLatin1(s) << width;
+    }
+
+    void shots()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, width);
+        const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
+        if (dir.isEmpty())
+            QSKIP("LANZO_SHOTS_DIR not set");
+        World w;
+        w.signIn();
+        if (state != u8("empty"))
+            w.fill();
+        if (state == u8("offline"))
+            w.script("orders", Reply::text("nope", 404));
+        if (state == u8("expired"))
+            w.script("orders", Reply::json(obj(R"({"ok":false,"need_login":true})")));
+        w.home.service.scriptAction(QStringLiteral("publish_service.php"), QStringLiteral("status"),
+                                    Reply::json(obj(R"({"ok":true,"opened":true,"mode":"cloud"})")));
+        AccountCenterPage *p = w.open(width);
+        p->resize(width, 860);
+        QTest::qWait(300);
+        for (int tab : {0, 1, 2}) {
+            if (tab > 0 && state != u8("filled"))
+                break;
+            p->setPanel(tab);
+            QTest::qWait(50);
+            QVERIFY(p->grab().save(QStringLiteral("%1/profile-%2-%3-tab%4.png").arg(dir, state).arg(width).arg(tab)));
+        }
+    }
+};
+
+QTEST_MAIN(TestAccountCenterPage)
+#include "tst_account_center_page.moc"
