@@ -1,6 +1,9 @@
 #include "pages/lz_nav_item.h"
 
 #include "pages/distribute_page.h"
+#include "pages/mall_page.h"
+#include "pages/museum_page.h"
+#include "pages/needs_page.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ const QList<LzNavItem> &LzNavItem::topItems()
         item("publish", "矩阵发布", "send", "发布", notBuilt),
         item("accounts", "账号矩阵", "people_alt", "发布", notBuilt),
         item("chat", "创客聊天室", "chat_bubble_outline", "内容", notBuilt, "chat_bubble"),
-        item("mall", "岚舟坊", "storefront", "交易", notBuilt),
+        item("mall", "岚舟坊", "storefront", "交易", screen<MallPage>),
     };
     return items;
 }
@@ -40,8 +43,8 @@ const QList<LzNavItem> &LzNavItem::sideItems()
         item("analytics", "数据看板", "insights", "概览", notBuilt),
         item("tasks", "任务中心", "task_alt", "概览", notBuilt),
         item("community", "社区交流", "forum", "内容", notBuilt),
-        item("needs", "需求对接", "campaign", "内容", notBuilt),
-        item("museum", "失败博物馆", "account_balance", "内容", notBuilt),
+        item("needs", "需求对接", "campaign", "内容", screen<NeedsPage>),
+        item("museum", "失败博物馆", "account_balance", "内容", screen<MuseumPage>),
         item("content", "内容库", "video_collection", "创作", notBuilt),
         item("template", "模板库", "style", "创作", notBuilt),
         item("schedule", "定时队列", "schedule", "创作", notBuilt),
