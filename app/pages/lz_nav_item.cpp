@@ -1,5 +1,6 @@
 #include "pages/lz_nav_item.h"
 
+#include "pages/chat_page.h"
 #include "pages/distribute_page.h"
 #include "pages/mall_page.h"
 #include "pages/museum_page.h"
@@ -30,7 +31,7 @@ const QList<LzNavItem> &LzNavItem::topItems()
         item("distribute", "一键发布", "bolt", "发布", screen<DistributePage>),
         item("publish", "矩阵发布", "send", "发布", notBuilt),
         item("accounts", "账号矩阵", "people_alt", "发布", notBuilt),
-        item("chat", "创客聊天室", "chat_bubble_outline", "内容", notBuilt, "chat_bubble"),
+        item("chat", "创客聊天室", "chat_bubble_outline", "内容", screen<ChatPage>, "chat_bubble"),
         item("mall", "岚舟坊", "storefront", "交易", screen<MallPage>),
     };
     return items;
