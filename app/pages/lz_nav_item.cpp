@@ -1,6 +1,7 @@
 #include "pages/lz_nav_item.h"
 
 #include "pages/chat_page.h"
+#include "pages/community_page.h"
 #include "pages/distribute_page.h"
 #include "pages/mall_page.h"
 #include "pages/museum_page.h"
@@ -43,7 +44,7 @@ const QList<LzNavItem> &LzNavItem::sideItems()
         item("overview", "综合数据面板", "dashboard", "概览", notBuilt),
         item("analytics", "数据看板", "insights", "概览", notBuilt),
         item("tasks", "任务中心", "task_alt", "概览", notBuilt),
-        item("community", "社区交流", "forum", "内容", notBuilt),
+        item("community", "社区交流", "forum", "内容", screen<CommunityPage>),
         item("needs", "需求对接", "campaign", "内容", screen<NeedsPage>),
         item("museum", "失败博物馆", "account_balance", "内容", screen<MuseumPage>),
         item("content", "内容库", "video_collection", "创作", notBuilt),
