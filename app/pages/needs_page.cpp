@@ -139,7 +139,8 @@ QWidget *NeedsPage::row(const NeedItem &need)
     const auto [statusText, statusTone] = statusTag(need.status);
     first->addWidget(new LzTag(statusText, statusTone, true));
     col->addLayout(first);
-    col->addWidget(new LzText(need.desc, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2}));
+    if (!need.desc.isEmpty())
+        col->addWidget(new LzText(need.desc, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2}));
 
     auto *tags = new QWidget;
     auto *flow = new LzFlowLayout(8, 6, tags);
