@@ -265,13 +265,8 @@ QCoro::Task<> ChatPage::poll()
     const qint64 after = m_msgs.last().id;
     try {
         const QList<ChatMsg> msgs = co_await api.chatMessages(room, after);
-        // Applied only to the room it was asked for; appendNewer drops what is already shown.
-        if (!self || m_roomId != room || msgs.isEmpty())
-            co_return;
-        if (appendNewer(msgs)) {
-            refreshPanel();
-            toBottom();
-        }
+        if (self)
+            applyPolled(room, msgs);
     } catch (const std::exception &e) {
         if (self)
             Log::w(kTag, QStringLiteral("poll: ") + clubFailure(e));
@@ -317,6 +312,15 @@ QCoro::Task<> ChatPage::send()
         else
             lzQueuedToast(this, QStringLiteral("发送失败：") + clubFailure(e));
     }
+}
+
+bool ChatPage::applyPolled(qint64 room, const QList<ChatMsg> &msgs)
+{
+    if (m_roomId != room || msgs.isEmpty() || !appendNewer(msgs))
+        return false;
+    refreshPanel();
+    toBottom();
+    return true;
 }
 
 void ChatPage::selectRoom(qint64 id)

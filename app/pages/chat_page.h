@@ -30,6 +30,9 @@ public:
     QCoro::Task<> poll();
     QCoro::Task<> send();
     void selectRoom(qint64 id);
+    // Applies a poll's answer for room: only while room is shown, only messages newer than the last
+    // one shown and not shown yet. True when something was added.
+    bool applyPolled(qint64 room, const QList<ChatMsg> &msgs);
 
     std::optional<qint64> roomId() const { return m_roomId; }
     const QList<ChatMsg> &messages() const { return m_msgs; }

@@ -128,7 +128,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("发帖"));
         auto *icon = new LzIcon(QStringLiteral("edit"), 22, Qt::white, this);
-        icon->move((52 - icon->sizeHint().width()) / 2, (52 - icon->sizeHint().height()) / 2);
+        icon->setGeometry(15, 15, 22, 22);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
