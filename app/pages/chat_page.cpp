@@ -351,7 +351,7 @@ void ChatPage::refreshPanel()
 {
     auto setState = [this](const QString &title, const QString &desc, const QString &icon, LzBtn *action) {
         m_panelTitle = title;
-        QLayout *col = m_stateBox->layout();
+        auto *col = static_cast<QVBoxLayout *>(m_stateBox->layout());
         QLayoutItem *old = col->takeAt(0);
         if (old) {
             if (old->widget()) {
@@ -360,7 +360,7 @@ void ChatPage::refreshPanel()
             }
             delete old;
         }
-        col->addWidget(new LzEmpty(title, desc, icon, action));
+        col->addWidget(new LzEmpty(title, desc, icon, action), 0, Qt::AlignCenter);
         m_panel->setCurrentWidget(m_stateBox);
     };
     if (m_loading) {

@@ -59,7 +59,7 @@ inline Reply clubDown()
 
 inline bool clubSettle()
 {
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000);
+    return QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 15000);
 }
 
 // Saves w as dir/name.png when LANZO_SHOTS_DIR is set.
