@@ -3,9 +3,14 @@
 #include "pages/account_center_page.h"
 #include "pages/accounts_page.h"
 #include "pages/analytics_page.h"
+#include "pages/chat_page.h"
+#include "pages/community_page.h"
 #include "pages/content_page.h"
 #include "pages/distribute_page.h"
+#include "pages/mall_page.h"
 #include "pages/marketing_page.h"
+#include "pages/museum_page.h"
+#include "pages/needs_page.h"
 #include "pages/overview_page.h"
 #include "pages/publish_page.h"
 #include "pages/resources_page.h"
@@ -40,8 +45,8 @@ const QList<LzNavItem> &LzNavItem::topItems()
         item("distribute", "一键发布", "bolt_rounded", "发布", screen<DistributePage>),
         item("publish", "矩阵发布", "send_outlined", "发布", screen<PublishPage>, "send_rounded"),
         item("accounts", "账号矩阵", "people_alt_outlined", "发布", screen<AccountsPage>, "people_alt_rounded"),
-        item("chat", "创客聊天室", "chat_bubble_outline_rounded", "内容", notBuilt, "chat_bubble_rounded"),
-        item("mall", "岚舟坊", "storefront_outlined", "交易", notBuilt, "storefront_rounded"),
+        item("chat", "创客聊天室", "chat_bubble_outline_rounded", "内容", screen<ChatPage>, "chat_bubble_rounded"),
+        item("mall", "岚舟坊", "storefront_outlined", "交易", screen<MallPage>, "storefront_rounded"),
     };
     return items;
 }
@@ -52,9 +57,9 @@ const QList<LzNavItem> &LzNavItem::sideItems()
         item("overview", "综合数据面板", "dashboard_outlined", "概览", screen<OverviewPage>, "dashboard_rounded"),
         item("analytics", "数据看板", "insights_outlined", "概览", screen<AnalyticsPage>, "insights_rounded"),
         item("tasks", "任务中心", "task_alt_outlined", "概览", screen<TasksPage>, "task_alt_rounded"),
-        item("community", "社区交流", "forum_outlined", "内容", notBuilt, "forum_rounded"),
-        item("needs", "需求对接", "campaign_outlined", "内容", notBuilt, "campaign_rounded"),
-        item("museum", "失败博物馆", "account_balance_outlined", "内容", notBuilt, "account_balance_rounded"),
+        item("community", "社区交流", "forum_outlined", "内容", screen<CommunityPage>, "forum_rounded"),
+        item("needs", "需求对接", "campaign_outlined", "内容", screen<NeedsPage>, "campaign_rounded"),
+        item("museum", "失败博物馆", "account_balance_outlined", "内容", screen<MuseumPage>, "account_balance_rounded"),
         item("content", "内容库", "video_collection_outlined", "创作", screen<ContentPage>, "video_collection_rounded"),
         item("template", "模板库", "style_outlined", "创作", screen<TemplatePage>, "style_rounded"),
         item("schedule", "定时队列", "schedule_outlined", "创作", screen<SchedulePage>, "schedule_rounded"),

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/club_api.h"
+#include "core/club_records.h"
+#include "core/load_gen.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class ClubChips;
+class LzBtn;
+class LzInput;
+class LzPageHead;
+class LzSearch;
+class LzText;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The community forum: a paged list of posts with sort, category and search, a side panel, and
+// the detail view of an opened post with its replies.
+class CommunityPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CommunityPage(QWidget *parent = nullptr);
+
+    static constexpr int kPageSize = 20;
+    static const QStringList &categories();
+    static const QList<QPair<QString, QString>> &sorts(); // (key, label)
+    // Pages for a total: ceil(total / 20), clamped to 1..9999.
+    static int pageCount(qint64 total);
+    // The layout for the width available to the content.
+    enum class Width { narrow, medium, wide };
+    static Width widthClass(int width);
+    // A reply's text: line-break tags as line breaks, "&nbsp;" as a space, nothing else changed.
+    static QString replyText(const QString &content);
+    // Why a new post cannot be sent, or empty when it can.
+    static QString composeCheck(const QString &title, const QString &body);
+
+    QCoro::Task<> load();
+    QCoro::Task<> loadHot();
+    QCoro::Task<> open(qint64 id);
+    QCoro::Task<> reply();
+    QCoro::Task<> like();
+    QCoro::Task<> compose();
+    void back();
+    void pickSort(const QString &sort);
+    void pickCategory(const QString &category);
+    void pickTag(const QString &tag);
+    void goPage(int page);
+
+    int page() const { return m_page; }
+    QString sort() const { return m_sort; }
+    QString category() const { return m_cat; }
+    const QList<ClubPost> &posts() const { return m_posts; }
+    const std::optional<ClubPostDetail> &detail() const { return m_detail; }
+    bool showingDetail() const;
+    LzSearch *search() const { return m_search; }
+    LzInput *replyInput() const { return m_replyInput; }
+    LzBtn *prevButton() const { return m_prev; }
+    LzBtn *nextButton() const { return m_next; }
+    QWidget *sidePanel() const { return m_side; }
+    QWidget *fab() const { return m_fab; }
+    LzBtn *composeButton() const { return m_composeBtn; }
+    QWidget *listBox() const { return m_listBox; }
+    QWidget *detailBox() const { return m_detailBox; }
+    QString pagerText() const;
+    // The title of the list's empty or error block, empty otherwise.
+    QString listState() const { return m_listState; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void toast(const QString &text);
+    void applyWidth();
+    void refreshList();
+    void refreshPager();
+    void refreshSide();
+    void refreshDetail();
+    QWidget *postRow(const ClubPost &p, bool last);
+    QWidget *toolbar();
+
+    ClubApi m_api;
+    bool m_loading = true;
+    QString m_error;
+    QList<ClubPost> m_posts;
+    qint64 m_total = 0;
+    int m_page = 1;
+    QString m_sort = QStringLiteral("new");
+    QString m_cat = QStringLiteral("全部");
+    std::optional<ClubHot> m_hot;
+    std::optional<ClubPostDetail> m_detail;
+    bool m_opening = false;
+    bool m_replying = false;
+    bool m_started = false;
+    std::optional<Width> m_width;
+
+    QStackedWidget *m_views;
+    LzPageHead *m_head = nullptr;
+    QVBoxLayout *m_headBox;
+    LzSearch *m_search;
+    ClubChips *m_sortChips;
+    ClubChips *m_catChips;
+    QWidget *m_listBox;
+    QVBoxLayout *m_listCol;
+    QWidget *m_pager;
+    LzText *m_pagerText;
+    LzBtn *m_prev;
+    LzBtn *m_next;
+    QWidget *m_side;
+    QVBoxLayout *m_sideCol;
+    QWidget *m_fab;
+    LzBtn *m_composeBtn = nullptr;
+    QWidget *m_detailBox;
+    QVBoxLayout *m_detailCol;
+    QWidget *m_openSpinner;
+    QWidget *m_replyBox;
+    LzInput *m_replyInput;
+    LzBtn *m_replyBtn;
+    QString m_listState;
+    LoadGen m_loads;
+    LoadGen m_opens;
+};

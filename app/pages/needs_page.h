@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/club_api.h"
+#include "core/club_records.h"
+#include "core/load_gen.h"
+#include "ui/lz_tag.h"
+
+#include <QWidget>
+
+class ClubBody;
+class ClubChips;
+class LzSearch;
+
+// The needs board: what members are looking for, by category and keyword.
+class NeedsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NeedsPage(QWidget *parent = nullptr);
+
+    static const QStringList &categories();
+    // The status tag of a need: its own text in green while running ("进行"), else "已结束" in grey.
+    static QPair<QString, LzTagTone> statusTag(const QString &status);
+    // The tags under a need, in order, with their tones.
+    static QList<QPair<QString, LzTagTone>> tagsOf(const NeedItem &need);
+    // "author · city · time", the city only when set.
+    static QString footer(const NeedItem &need);
+
+    QCoro::Task<> load();
+    void pick(const QString &category);
+    ClubBody *body() const { return m_body; }
+    LzSearch *search() const { return m_search; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    static QWidget *row(const NeedItem &need);
+
+    ClubApi m_api;
+    QString m_cat = QStringLiteral("全部");
+    QList<NeedItem> m_needs;
+    LzSearch *m_search;
+    ClubChips *m_chips;
+    ClubBody *m_body;
+    bool m_started = false;
+    LoadGen m_loads;
+};

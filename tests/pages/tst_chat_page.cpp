@@ -1,0 +1,245 @@
+// The group chat against the fake service: first load, polls after the last id, room switches, sending.
+#include "pages/chat_page.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_input.h"
+#include "ui/lz_toast.h"
+
+#include "club_world.h"
+
+#include <QPointer>
+
+namespace {
+
+QJsonObject msg(qint64 id, const char *content, bool mine = false)
+{
+    return {{"id", id}, {"content", QString::fromUtf8(content)}, {"author", mine ? "alice" : "老周"},
+            {"avatar", "avatar.png"}, {"time", "10:0" + QString::number(id % 10)}, {"mine", mine}};
+}
+
+Reply rooms()
+{
+    return clubList({QJsonObject{{"id", 1}, {"name", "大厅"}, {"desc", "随便聊"}, {"count", 12}},
+                     QJsonObject{{"id", 2}, {"name", "变现"}, {"desc", ""}, {"count", 3}}});
+}
+
+Reply slow(Reply r, int ms)
+{
+    r.delayMs = ms;
+    return r;
+}
+
+QList<qint64> ids(const ChatPage &page)
+{
+    QList<qint64> out;
+    for (const ChatMsg &m : page.messages())
+        out << m.id;
+    return out;
+}
+
+bool booted(ChatPage &page)
+{
+    return QTest::qWaitFor([&] { return clubSettle() && !page.loading(); }, 5000) && clubSettle();
+}
+
+} // namespace
+
+class TestChatPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LzToast::setQueuedDuration(200); }
+    void cleanup() { QVERIFY(clubSettle()); }
+
+    void bootAndPoll()
+    {
+        ClubWorld world;
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages", clubList({msg(3, "早"), msg(5, "大家好\n第二行", true)}));
+        ChatPage page;
+        page.resize(1200, 760);
+        page.show();
+        QVERIFY(booted(page));
+        QCOMPARE(page.roomId(), std::optional<qint64>(1));
+        QCOMPARE(ids(page), (QList<qint64>{3, 5}));
+        QCOMPARE(world.got("chat/messages").last().rawQuery, QStringLiteral("m=chat&a=messages&room=1"));
+        clubShot(&page, QStringLiteral("chat_wide"));
+        page.resize(760, 560);
+        clubShot(&page, QStringLiteral("chat_narrow"));
+
+        // The poll asks after the last id; ids already shown or not newer are never added.
+        world.script("chat/messages", clubList({msg(5, "重复", true), msg(4, "旧的"), msg(6, "新的"), msg(6, "又一次")}));
+        QCoro::waitFor(page.poll());
+        QCOMPARE(world.got("chat/messages").last().rawQuery, QStringLiteral("m=chat&a=messages&room=1&after=5"));
+        QCOMPARE(ids(page), (QList<qint64>{3, 5, 6}));
+        QCOMPARE(page.bubbleCount(), 3);
+
+        // Two polls under way for the same last id: the second answer adds nothing twice.
+        world.script("chat/messages", clubList({msg(7, "七")}));
+        page.poll();
+        page.poll();
+        QVERIFY(clubSettle());
+        QCOMPARE(ids(page), (QList<qint64>{3, 5, 6, 7}));
+        QCOMPARE(page.bubbleCount(), 4);
+
+        // An empty answer changes nothing.
+        world.script("chat/messages", clubList({}));
+        QCoro::waitFor(page.poll());
+        QCOMPARE(page.bubbleCount(), 4);
+    }
+
+    // A poll answered after the user switched rooms is not shown in the new room.
+    void pollAfterRoomSwitch()
+    {
+        ClubWorld world;
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages", clubList({msg(3, "一号房")}));
+        ChatPage page;
+        page.show();
+        QVERIFY(booted(page));
+        world.script("chat/messages", {slow(clubList({msg(9, "一号房新消息")}), 200), clubList({msg(20, "二号房")})});
+        page.poll();
+        QTest::qWait(30);
+        page.selectRoom(2);
+        QVERIFY(clubSettle());
+        QTest::qWait(20);
+        QCOMPARE(page.roomId(), std::optional<qint64>(2));
+        QCOMPARE(ids(page), (QList<qint64>{20}));
+    }
+
+    void emptyRoomsAndMessages()
+    {
+        ClubWorld world;
+        world.script("chat/rooms", clubList({}));
+        ChatPage page;
+        page.resize(1200, 760);
+        page.show();
+        QVERIFY(booted(page));
+        QCOMPARE(page.panelTitle(), QStringLiteral("还没有人说话"));
+        page.input()->setText(QStringLiteral("有人吗"));
+        QCoro::waitFor(page.send());
+        QCOMPARE(world.got("chat/send").size(), 0);
+        clubShot(&page, QStringLiteral("chat_empty"));
+        // A room without messages is never polled.
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages", clubList({}));
+        QCoro::waitFor(page.boot());
+        const qsizetype before = world.got("chat/messages").size();
+        QCoro::waitFor(page.poll());
+        QCOMPARE(world.got("chat/messages").size(), before);
+    }
+
+    void serviceDown()
+    {
+        ClubWorld world;
+        world.script("chat/rooms", clubDown());
+        ChatPage page;
+        page.resize(1200, 760);
+        page.show();
+        QVERIFY(booted(page));
+        QCOMPARE(page.panelTitle(), QStringLiteral("连不上聊天室"));
+        QVERIFY(!page.error().isEmpty());
+        clubShot(&page, QStringLiteral("chat_down"));
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages", clubList({msg(1, "好了")}));
+        QCoro::waitFor(page.boot());
+        QVERIFY(page.error().isEmpty());
+        QCOMPARE(ids(page), (QList<qint64>{1}));
+    }
+
+    void sendBodies_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent"); // empty: nothing sent
+        QTest::newRow("trimmed") << QStringLiteral("  你好 \n") << QStringLiteral("你好");
+        QTest::newRow("blanks") << QStringLiteral("  \t ") << QString();
+        QTest::newRow("inner breaks") << QStringLiteral("a\nb") << QStringLiteral("a\nb");
+    }
+    void sendBodies()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        ClubWorld world;
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages", clubList({msg(1, "早")}));
+        ChatPage page;
+        page.show();
+        QVERIFY(booted(page));
+        world.script("chat/messages", clubList({msg(1, "早"), msg(2, "你好", true)}));
+        page.input()->setText(typed);
+        QCoro::waitFor(page.send());
+        const QList<RecordedRequest> got = world.got("chat/send");
+        if (sent.isEmpty()) {
+            QCOMPARE(got.size(), 0);
+            return;
+        }
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].json(), (QJsonObject{{"room", 1}, {"content", sent}, {"kind", "text"}}));
+        QCOMPARE(page.input()->text(), QString());
+        QCOMPARE(ids(page), (QList<qint64>{1, 2}));
+        QVERIFY(!page.sending());
+    }
+
+    // Sent, but the reload failed: the notice says so, not that sending failed.
+    void sentButReloadFailed()
+    {
+        ClubWorld world;
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages", clubList({msg(1, "早")}));
+        ChatPage page;
+        page.show();
+        QVERIFY(booted(page));
+        world.script("chat/messages", clubDown());
+        page.input()->setText(QStringLiteral("在吗"));
+        QCoro::waitFor(page.send());
+        QCOMPARE(world.got("chat/send").size(), 1);
+        QVERIFY(LzToast::current(page.window()));
+        QVERIFY(LzToast::current(page.window())->text().startsWith(QStringLiteral("已发送，但消息列表没能刷新：")));
+        QVERIFY(!page.sending());
+        QVERIFY(QTest::qWaitFor([&] { return !LzToast::current(page.window()); }, 3000));
+
+        world.script("chat/send", Reply::json(QJsonObject{{"ok", false}, {"error", "登录已失效，请重新登录"}}));
+        page.input()->setText(QStringLiteral("再试"));
+        QCoro::waitFor(page.send());
+        QVERIFY(LzToast::current(page.window()));
+        QCOMPARE(LzToast::current(page.window())->text(), QStringLiteral("发送失败：登录已失效，请重新登录"));
+        QCOMPARE(page.input()->text(), QStringLiteral("再试"));
+    }
+
+    // The page deleted while each of its calls waits.
+    void deletedMidCall_data()
+    {
+        QTest::addColumn<int>("which"); // 0 boot, 1 room load, 2 poll, 3 send
+        QTest::newRow("boot") << 0;
+        QTest::newRow("room load") << 1;
+        QTest::newRow("poll") << 2;
+        QTest::newRow("send") << 3;
+    }
+    void deletedMidCall()
+    {
+        QFETCH(int, which);
+        ClubWorld world;
+        world.script("chat/rooms", which == 0 ? slow(rooms(), 200) : rooms());
+        world.script("chat/messages", clubList({msg(1, "早")}));
+        QPointer<ChatPage> page = new ChatPage;
+        page->show();
+        if (which != 0)
+            QVERIFY(booted(*page));
+        world.script("chat/messages", slow(clubList({msg(2, "晚")}), 200));
+        world.script("chat/send", slow(Reply::json(QJsonObject{{"ok", true}}), 200));
+        if (which == 1)
+            page->selectRoom(2);
+        else if (which == 2)
+            page->poll();
+        else if (which == 3) {
+            page->input()->setText(QStringLiteral("hi"));
+            page->send();
+        }
+        QTest::qWait(50);
+        delete page.data();
+        QVERIFY(clubSettle());
+        QTest::qWait(20);
+    }
+};
+
+QTEST_MAIN(TestChatPage)
+#include "tst_chat_page.moc"

@@ -1,0 +1,296 @@
+// The case museum, the points marketplace and the needs board against the fake service.
+#include "pages/club_common.h"
+#include "pages/mall_page.h"
+#include "pages/museum_page.h"
+#include "pages/needs_page.h"
+#include "ui/lz_chip.h"
+#include "ui/lz_search.h"
+#include "ui/lz_tag.h"
+#include "ui/lz_text.h"
+
+#include "club_world.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+
+QJsonArray cases(int n)
+{
+    QJsonArray out;
+    for (int i = 0; i < n; ++i)
+        out.append(QJsonObject{{"title", QStringLiteral("案例 %1：上线三个月没有一个付费用户").arg(i)},
+                               {"author", "老周"}, {"author_title", i % 2 ? "" : "独立开发者"},
+                               {"summary", "以为功能多就有人买，结果没人用。"}, {"category", "产品"},
+                               {"tags", QJsonArray{"定价", "冷启动", "a", "b", "c"}}, {"views", 120 + i},
+                               {"likes", 8}, {"date", "2026-11-02"}});
+    return out;
+}
+
+QJsonArray products()
+{
+    return {QJsonObject{{"name", "小红书爆款标题技能包"}, {"desc", "200 条验证过的标题模板"}, {"category", "技能包"},
+                        {"price", 0}, {"sales", 31}, {"seller", "阿青"}, {"rating", 4.25}, {"is_hot", true},
+                        {"highlights", QJsonArray{"一键套用", "持续更新", "三", "四"}}},
+            QJsonObject{{"name", "<b>短视频脚本模板</b>"}, {"desc", "口播、带货、探店"}, {"category", "模板"},
+                        {"price", 120}, {"sales", 5}, {"seller", "Mia"}, {"rating", 0}, {"is_hot", false}}};
+}
+
+QJsonArray needs()
+{
+    return {QJsonObject{{"title", "找一个会剪辑的搭子"}, {"desc", "每周两条口播视频"}, {"category", "内容创作"},
+                        {"budget", "500/条"}, {"people", 2}, {"status", "进行中"}, {"author", "小林"},
+                        {"city", "杭州"}, {"avatar", "/a.png"}, {"tags", QJsonArray{"剪辑", "口播"}},
+                        {"time", "3 小时前"}, {"views", 88}},
+            QJsonObject{{"title", "已招满"}, {"desc", ""}, {"category", "设计"}, {"budget", ""}, {"people", 0},
+                        {"status", "closed"}, {"author", "K"}, {"city", ""}, {"time", "昨天"}, {"views", 3}}};
+}
+
+template<typename Page>
+bool settled(Page &page)
+{
+    return QTest::qWaitFor([&] { return clubSettle() && !page.body()->spinning(); }, 5000);
+}
+
+QStringList texts(QWidget *root)
+{
+    QStringList out;
+    for (LzText *t : root->findChildren<LzText *>())
+        out << t->text();
+    for (LzTag *t : root->findChildren<LzTag *>())
+        out << t->text();
+    return out;
+}
+
+} // namespace
+
+class TestClubBoards : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { QVERIFY(clubSettle()); }
+
+    void museumColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("819") << 819 << 1;
+        QTest::newRow("820") << 820 << 2;
+        QTest::newRow("1239") << 1239 << 2;
+        QTest::newRow("1240") << 1240 << 3;
+    }
+    void museumColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(MuseumPage::columns(width), columns);
+    }
+
+    // Categories are sent as their labels; cards show the category and two tags; the grid follows the width.
+    void museumLoadsAndLaysOut()
+    {
+        ClubWorld world;
+        world.script("cases/list", clubList(cases(5)));
+        MuseumPage page;
+        page.resize(1400, 900);
+        page.show();
+        QVERIFY(settled(page));
+        QCOMPARE(world.got("cases/list").last().queryValue(QStringLiteral("category")), QStringLiteral("全部"));
+        const QStringList shown = texts(page.body()->current());
+        QVERIFY(shown.contains(QStringLiteral("#定价")));
+        QVERIFY(shown.contains(QStringLiteral("#冷启动")));
+        QVERIFY(!shown.contains(QStringLiteral("#a")));
+        QCOMPARE(page.shownColumns(), MuseumPage::columns(page.body()->width()));
+        clubShot(&page, QStringLiteral("museum_wide"));
+        page.resize(700, 900);
+        QTest::qWait(20);
+        QCOMPARE(page.shownColumns(), 1);
+        clubShot(&page, QStringLiteral("museum_narrow"));
+
+        world.script("cases/list", clubList({}));
+        page.pick(QStringLiteral("变现"));
+        QVERIFY(settled(page));
+        QCOMPARE(world.got("cases/list").last().queryValue(QStringLiteral("category")), QStringLiteral("变现"));
+        QCOMPARE(page.body()->cardTitle(), QStringLiteral("这个分类还没有案例"));
+        clubShot(&page, QStringLiteral("museum_empty"));
+
+        world.script("cases/list", clubDown());
+        page.load();
+        QVERIFY(settled(page));
+        QCOMPARE(page.body()->cardTitle(), QStringLiteral("没拉到案例"));
+        clubShot(&page, QStringLiteral("museum_down"));
+    }
+
+    void mallPrice_data()
+    {
+        QTest::addColumn<qint64>("price");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("free") << qint64(0) << QStringLiteral("免费");
+        QTest::newRow("paid") << qint64(120) << QStringLiteral("120 积分");
+        QTest::newRow("negative") << qint64(-5) << QStringLiteral("-5 积分");
+    }
+    void mallPrice()
+    {
+        QFETCH(qint64, price);
+        QFETCH(QString, text);
+        QCOMPARE(MallPage::priceText(price), text);
+    }
+
+    void mallRating_data()
+    {
+        QTest::addColumn<double>("rating");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tie up") << 4.25 << QStringLiteral("4.3");
+        QTest::newRow("tie up, inexact") << 4.35 << QStringLiteral("4.4");
+        QTest::newRow("whole") << 5.0 << QStringLiteral("5.0");
+        QTest::newRow("down") << 4.24 << QStringLiteral("4.2");
+    }
+    void mallRating()
+    {
+        QFETCH(double, rating);
+        QFETCH(QString, text);
+        QCOMPARE(MallPage::ratingText(rating), text);
+    }
+
+    // Category, sort and the typed (unsubmitted) search text go with every load, encoded.
+    void mallRequests()
+    {
+        ClubWorld world;
+        world.script("mall/products", clubList(products()));
+        MallPage page;
+        page.resize(1440, 900);
+        page.show();
+        QVERIFY(settled(page));
+        const QStringList shown = texts(page.body()->current());
+        QVERIFY(shown.contains(QStringLiteral("免费")));
+        QVERIFY(shown.contains(QStringLiteral("4.3")));
+        QVERIFY(shown.contains(QStringLiteral("一键套用")));
+        QVERIFY(!shown.contains(QStringLiteral("三")));
+        QVERIFY(shown.contains(QStringLiteral("<b>短视频脚本模板</b>")));
+        clubShot(&page, QStringLiteral("mall_wide"));
+        page.resize(800, 900);
+        clubShot(&page, QStringLiteral("mall_narrow"));
+
+        page.search()->setText(QStringLiteral("  标 题&x  "));
+        page.pickSort(QStringLiteral("price"));
+        QVERIFY(settled(page));
+        const RecordedRequest last = world.got("mall/products").last();
+        QCOMPARE(last.queryValue(QStringLiteral("sort")), QStringLiteral("price"));
+        QCOMPARE(last.queryValue(QStringLiteral("kw")), QStringLiteral("标 题&x"));
+        QVERIFY(last.rawQuery.contains(QStringLiteral("kw=%E6%A0%87%20%E9%A2%98%26x")));
+        page.pickCategory(QStringLiteral("技能包"));
+        QVERIFY(settled(page));
+        QCOMPARE(world.got("mall/products").last().queryValue(QStringLiteral("category")), QStringLiteral("技能包"));
+
+        world.script("mall/products", Reply::json(QJsonObject{{"ok", true}}));
+        page.load();
+        QVERIFY(settled(page));
+        QCOMPARE(page.body()->cardTitle(), QStringLiteral("这个分类下还没上架商品"));
+        clubShot(&page, QStringLiteral("mall_empty"));
+        world.script("mall/products", Reply::json(QJsonObject{{"ok", false}, {"error", "登录已失效，请重新登录"}}));
+        page.load();
+        QVERIFY(settled(page));
+        QCOMPARE(page.body()->cardTitle(), QStringLiteral("没拉到商品"));
+        QCOMPARE(page.body()->cardDesc(), QStringLiteral("登录已失效，请重新登录"));
+        clubShot(&page, QStringLiteral("mall_down"));
+    }
+
+    void needStatus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tone");
+        QTest::newRow("running") << QStringLiteral("进行中") << QStringLiteral("进行中") << int(LzTagTone::green);
+        QTest::newRow("running, other words") << QStringLiteral("招募进行") << QStringLiteral("招募进行")
+                                              << int(LzTagTone::green);
+        QTest::newRow("other") << QStringLiteral("closed") << QStringLiteral("已结束") << int(LzTagTone::gray);
+        QTest::newRow("empty") << QString() << QStringLiteral("已结束") << int(LzTagTone::gray);
+    }
+    void needStatus()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, text);
+        QFETCH(int, tone);
+        const auto [shown, shownTone] = NeedsPage::statusTag(status);
+        QCOMPARE(shown, text);
+        QCOMPARE(int(shownTone), tone);
+    }
+
+    void needTagsAndFooter()
+    {
+        NeedItem n;
+        n.category = QStringLiteral("设计");
+        n.budget = QStringLiteral("1k");
+        n.people = 2;
+        n.tags = {QStringLiteral("logo")};
+        n.author = QStringLiteral("K");
+        n.time = QStringLiteral("昨天");
+        QStringList got;
+        for (const auto &[t, tone] : NeedsPage::tagsOf(n))
+            got << t;
+        QCOMPARE(got, (QStringList{"设计", "预算 1k", "缺 2 人", "#logo"}));
+        QCOMPARE(NeedsPage::footer(n), QStringLiteral("K · 昨天"));
+        n.budget.clear();
+        n.people = 0;
+        n.city = QStringLiteral("杭州");
+        QCOMPARE(NeedsPage::tagsOf(n).size(), 2);
+        QCOMPARE(NeedsPage::footer(n), QStringLiteral("K · 杭州 · 昨天"));
+    }
+
+    void needsRequests()
+    {
+        ClubWorld world;
+        world.script("needs/list", clubList(needs()));
+        NeedsPage page;
+        page.resize(1440, 900);
+        page.show();
+        QVERIFY(settled(page));
+        QVERIFY(texts(page.body()->current()).contains(QStringLiteral("缺 2 人")));
+        clubShot(&page, QStringLiteral("needs_wide"));
+        page.resize(720, 900);
+        clubShot(&page, QStringLiteral("needs_narrow"));
+        page.search()->setText(QStringLiteral(" 剪辑 "));
+        emit page.search()->lineEdit()->returnPressed();
+        QVERIFY(settled(page));
+        QCOMPARE(world.got("needs/list").last().queryValue(QStringLiteral("kw")), QStringLiteral("剪辑"));
+        page.pick(QStringLiteral("其他"));
+        QVERIFY(settled(page));
+        QCOMPARE(world.got("needs/list").last().queryValue(QStringLiteral("category")), QStringLiteral("其他"));
+        QCOMPARE(world.got("needs/list").last().queryValue(QStringLiteral("kw")), QStringLiteral("剪辑"));
+        world.script("needs/list", clubList({}));
+        page.load();
+        QVERIFY(settled(page));
+        QCOMPARE(page.body()->cardTitle(), QStringLiteral("暂时没有需求"));
+        clubShot(&page, QStringLiteral("needs_empty"));
+        world.script("needs/list", clubDown());
+        page.load();
+        QVERIFY(settled(page));
+        QCOMPARE(page.body()->cardTitle(), QStringLiteral("没拉到需求"));
+        clubShot(&page, QStringLiteral("needs_down"));
+    }
+
+    // Each board deleted while its load waits.
+    void deletedMidLoad()
+    {
+        ClubWorld world;
+        Reply slow = clubList({});
+        slow.delayMs = 300;
+        world.script("cases/list", slow);
+        world.script("mall/products", slow);
+        world.script("needs/list", slow);
+        QPointer<QWidget> museum = new MuseumPage, mall = new MallPage, board = new NeedsPage;
+        for (QWidget *w : {museum.data(), mall.data(), board.data()})
+            w->show();
+        QTest::qWait(50);
+        delete museum.data();
+        delete mall.data();
+        delete board.data();
+        QVERIFY(clubSettle());
+        QCOMPARE(world.got("cases/list").size(), 1);
+        QCOMPARE(world.got("mall/products").size(), 1);
+        QCOMPARE(world.got("needs/list").size(), 1);
+    }
+};
+
+QTEST_MAIN(TestClubBoards)
+#include "tst_club_boards.moc"

@@ -1,0 +1,380 @@
+// The community screen against the fake service: paging, sort, category, search, side panel,
+// post detail, replies, likes and new posts.
+#include "pages/community_page.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_input.h"
+#include "ui/lz_search.h"
+#include "ui/lz_text.h"
+#include "ui/lz_toast.h"
+
+#include "club_world.h"
+#include "fakes/ui_find.h"
+
+#include <QPointer>
+
+namespace {
+
+QJsonArray posts(int n, int from = 1)
+{
+    QJsonArray out;
+    for (int i = from; i < from + n; ++i)
+        out.append(QJsonObject{{"id", i}, {"title", QStringLiteral("第 %1 篇：AI 剪辑工具踩坑实录").arg(i)},
+                               {"excerpt", "先说结论\n别一上来就买年费"}, {"category", "经验分享"},
+                               {"author", "老周"}, {"avatar", ""}, {"time", "2 小时前"}, {"views", 100 + i},
+                               {"likes", 3}, {"replies", 2}, {"is_top", i == 1}, {"is_featured", i == 2}});
+    return out;
+}
+
+Reply page(int n, qint64 total)
+{
+    return clubList(posts(n), QJsonObject{{"total", total}});
+}
+
+Reply hot()
+{
+    return Reply::json(QJsonObject{{"ok", true}, {"total", 1234}, {"today", 12}, {"authors", 87},
+                                   {"tags", QJsonArray{QJsonObject{{"name", "剪辑"}, {"count", 9}}}},
+                                   {"top", QJsonArray{QJsonObject{{"id", 7}, {"title", "热门一"}}}}});
+}
+
+Reply detail(qint64 id, QJsonArray replies = {})
+{
+    return Reply::json(QJsonObject{
+        {"ok", true},
+        {"post", QJsonObject{{"id", id}, {"title", "标题 &lt;b&gt;"}, {"content", "第一行<br/>a &lt; b"},
+                             {"category", "经验分享"}, {"author", "老周"}, {"time", "昨天"}, {"views", 9},
+                             {"likes", 4}, {"liked", false}, {"tags", QJsonArray{"剪辑"}}}},
+        {"replies", replies}});
+}
+
+Reply slow(Reply r, int ms)
+{
+    r.delayMs = ms;
+    return r;
+}
+
+bool idle(CommunityPage &p)
+{
+    Q_UNUSED(p);
+    return clubSettle() && (QTest::qWait(10), clubSettle());
+}
+
+QString toastText(QWidget *w)
+{
+    LzToast *t = LzToast::current(w->window());
+    return t ? t->text() : QString();
+}
+
+} // namespace
+
+class TestCommunityPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LzToast::setQueuedDuration(100); }
+    void cleanup()
+    {
+        QVERIFY(clubSettle());
+        QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 3000));
+    }
+
+    void pageCount_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("0") << qint64(0) << 1;
+        QTest::newRow("40") << qint64(40) << 2;
+        QTest::newRow("41") << qint64(41) << 3;
+        QTest::newRow("250000") << qint64(250000) << 9999;
+    }
+    void pageCount()
+    {
+        QFETCH(qint64, total);
+        QFETCH(int, pages);
+        QCOMPARE(CommunityPage::pageCount(total), pages);
+    }
+
+    // The available width (the window less the page's side insets) picks the head and the panel.
+    void breakpoints_data()
+    {
+        QTest::addColumn<int>("avail");
+        QTest::addColumn<bool>("fab");
+        QTest::addColumn<bool>("side");
+        QTest::newRow("759") << 759 << true << false;
+        QTest::newRow("760") << 760 << false << false;
+        QTest::newRow("1039") << 1039 << false << false;
+        QTest::newRow("1040") << 1040 << false << true;
+    }
+    void breakpoints()
+    {
+        QFETCH(int, avail);
+        QFETCH(bool, fab);
+        QFETCH(bool, side);
+        ClubWorld world;
+        world.script("posts/list", page(3, 3));
+        CommunityPage p;
+        p.resize(avail + (avail < 760 ? 24 : 28), 800);
+        p.show();
+        QVERIFY(idle(p));
+        QCOMPARE(p.fab()->isVisible(), fab);
+        QCOMPARE(p.composeButton() != nullptr && p.composeButton()->isVisible(), !fab);
+        QCOMPARE(p.sidePanel()->isVisible(), side);
+    }
+
+    void requests()
+    {
+        ClubWorld world;
+        world.script("posts/list", page(20, 41));
+        world.script("posts/hot", hot());
+        CommunityPage p;
+        p.resize(1440, 1000);
+        p.show();
+        QVERIFY(idle(p));
+        RecordedRequest r = world.got("posts/list").last();
+        QCOMPARE(r.rawQuery, QStringLiteral("m=posts&a=list&category=%E5%85%A8%E9%83%A8&kw=&page=1&sort=new"));
+        QCOMPARE(p.pagerText(), QStringLiteral("共 41 篇 · 第 1 / 3 页"));
+        QVERIFY(!p.prevButton()->isEnabled());
+        QVERIFY(p.nextButton()->isEnabled());
+        clubShot(&p, QStringLiteral("community_wide"));
+
+        // Typed, not submitted: still sent with the next load.
+        p.search()->setText(QStringLiteral(" a&b=c 剪 "));
+        p.nextButton()->click();
+        QVERIFY(idle(p));
+        r = world.got("posts/list").last();
+        QCOMPARE(r.queryValue(QStringLiteral("kw")), QStringLiteral("a&b=c 剪"));
+        QVERIFY(r.rawQuery.contains(QStringLiteral("kw=a%26b%3Dc%20%E5%89%AA")));
+        QCOMPARE(r.queryValue(QStringLiteral("page")), QStringLiteral("2"));
+        p.goPage(3);
+        QVERIFY(idle(p));
+        QVERIFY(!p.nextButton()->isEnabled());
+        QVERIFY(p.prevButton()->isEnabled());
+
+        p.pickSort(QStringLiteral("featured"));
+        QVERIFY(idle(p));
+        r = world.got("posts/list").last();
+        QCOMPARE(r.queryValue(QStringLiteral("sort")), QStringLiteral("featured"));
+        QCOMPARE(r.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        p.goPage(2);
+        p.pickCategory(QStringLiteral("提问求助"));
+        QVERIFY(idle(p));
+        r = world.got("posts/list").last();
+        QCOMPARE(r.queryValue(QStringLiteral("category")), QStringLiteral("提问求助"));
+        QCOMPARE(r.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+
+        // A hot tag fills the search box; sort and category stay.
+        p.pickTag(QStringLiteral("剪辑"));
+        QVERIFY(idle(p));
+        r = world.got("posts/list").last();
+        QCOMPARE(p.search()->text(), QStringLiteral("剪辑"));
+        QCOMPARE(r.queryValue(QStringLiteral("kw")), QStringLiteral("剪辑"));
+        QCOMPARE(r.queryValue(QStringLiteral("sort")), QStringLiteral("featured"));
+        QCOMPARE(r.queryValue(QStringLiteral("category")), QStringLiteral("提问求助"));
+
+        p.resize(740, 1000);
+        QTest::qWait(20);
+        clubShot(&p, QStringLiteral("community_narrow"));
+
+        world.script("posts/list", Reply::json(QJsonObject{{"ok", true}}));
+        p.goPage(1);
+        QVERIFY(idle(p));
+        QCOMPARE(p.listState(), QStringLiteral("这里还没有帖子"));
+        QCOMPARE(p.pagerText(), QStringLiteral("共 0 篇 · 第 1 / 1 页"));
+        p.resize(1440, 1000);
+        clubShot(&p, QStringLiteral("community_empty"));
+        world.script("posts/list", Reply::json(QJsonObject{{"ok", false}, {"error", "登录已失效，请重新登录"}}));
+        p.goPage(1);
+        QVERIFY(idle(p));
+        QCOMPARE(p.listState(), QStringLiteral("没能拉到帖子"));
+        clubShot(&p, QStringLiteral("community_down"));
+    }
+
+    void replyText_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("upper break") << QStringLiteral("a<BR />b") << QStringLiteral("a\nb");
+        QTest::newRow("plain break") << QStringLiteral("a<br>b<br/>c") << QStringLiteral("a\nb\nc");
+        QTest::newRow("nbsp, lt kept") << QStringLiteral("a&nbsp;&lt;b") << QStringLiteral("a &lt;b");
+        QTest::newRow("markup stays text") << QStringLiteral("<b>x</b>") << QStringLiteral("<b>x</b>");
+    }
+    void replyText()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, shown);
+        QCOMPARE(CommunityPage::replyText(content), shown);
+    }
+
+    void composeCheck_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("short title wins") << QStringLiteral("标题") << QStringLiteral("短") << QStringLiteral("标题至少 3 个字");
+        QTest::newRow("short body") << QStringLiteral("三个字") << QStringLiteral("四个字啊") << QStringLiteral("正文太短");
+        QTest::newRow("fine") << QStringLiteral("三个字") << QStringLiteral("五个字正文") << QString();
+    }
+    void composeCheck()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, problem);
+        QCOMPARE(CommunityPage::composeCheck(title, body), problem);
+    }
+
+    void detailReplyLike()
+    {
+        ClubWorld world;
+        world.script("posts/list", page(2, 2));
+        world.script("posts/detail", detail(1, {QJsonObject{{"content", "好<BR/>文&nbsp;章"}, {"author", "Mia"},
+                                                            {"time", "刚刚"}}}));
+        CommunityPage p;
+        p.resize(1200, 1000);
+        p.show();
+        QVERIFY(idle(p));
+        QCoro::waitFor(p.open(1));
+        QVERIFY(p.showingDetail());
+        QCOMPARE(world.got("posts/detail").last().queryValue(QStringLiteral("id")), QStringLiteral("1"));
+        auto *content = p.detailBox()->findChild<LzText *>(QStringLiteral("postContent"));
+        QVERIFY(content);
+        QCOMPARE(content->text(), QStringLiteral("第一行\na < b"));
+        QCOMPARE(p.detailBox()->findChild<LzText *>(QStringLiteral("replyText"))->text(), QStringLiteral("好\n文 章"));
+        clubShot(&p, QStringLiteral("community_detail_wide"));
+        p.resize(700, 1000);
+        QCoro::waitFor(p.open(1));
+        clubShot(&p, QStringLiteral("community_detail_narrow"));
+
+        p.replyInput()->setText(QStringLiteral("  好 "));
+        QCoro::waitFor(p.reply());
+        QCOMPARE(world.got("posts/reply").size(), 0);
+        QCOMPARE(toastText(&p), QStringLiteral("回复内容太短"));
+        p.replyInput()->setText(QStringLiteral("  好文 \n"));
+        QCoro::waitFor(p.reply());
+        QCOMPARE(world.got("posts/reply").size(), 1);
+        QCOMPARE(world.got("posts/reply")[0].json(), (QJsonObject{{"id", 1}, {"content", "好文"}}));
+        QCOMPARE(p.replyInput()->text(), QString());
+
+        world.script("posts/like", Reply::json(QJsonObject{{"ok", true}, {"liked", false}, {"likes", 41}}));
+        QCoro::waitFor(p.like());
+        QVERIFY(QTest::qWaitFor([&] { return toastText(&p) == QStringLiteral("已取消点赞（41）"); }, 3000));
+        QVERIFY(idle(p));
+
+        p.back();
+        QVERIFY(!p.showingDetail());
+        QCOMPARE(p.posts().size(), 2);
+    }
+
+    // A detail that arrives after the user went back is dropped.
+    void detailAfterBack()
+    {
+        ClubWorld world;
+        world.script("posts/list", page(2, 2));
+        world.script("posts/detail", slow(detail(2), 200));
+        CommunityPage p;
+        p.show();
+        QVERIFY(idle(p));
+        p.open(2);
+        QTest::qWait(30);
+        p.back();
+        QVERIFY(idle(p));
+        QTest::qWait(30);
+        QVERIFY(!p.showingDetail());
+        QVERIFY(!p.detail());
+        QCOMPARE(world.got("posts/list").size(), 1); // going back loads nothing
+    }
+
+    void openFails()
+    {
+        ClubWorld world;
+        world.script("posts/list", page(1, 1));
+        world.script("posts/detail", Reply::json(QJsonObject{{"ok", false}, {"error", "帖子已删除"}}));
+        CommunityPage p;
+        p.show();
+        QVERIFY(idle(p));
+        QCoro::waitFor(p.open(5));
+        QVERIFY(!p.showingDetail());
+        QCOMPARE(toastText(&p), QStringLiteral("打不开这个帖子：帖子已删除"));
+    }
+
+    // New post: the checks keep the dialog open; a post sends trimmed texts, then page 1 sorted by "new".
+    void newPost()
+    {
+        ClubWorld world;
+        world.script("posts/list", page(2, 2));
+        world.script("posts/create", Reply::json(QJsonObject{{"ok", true}, {"id", 99}}));
+        CommunityPage p;
+        p.resize(1200, 900);
+        p.show();
+        QVERIFY(idle(p));
+        p.pickCategory(QStringLiteral("经验分享"));
+        p.pickSort(QStringLiteral("hot"));
+        p.goPage(2);
+        QVERIFY(idle(p));
+        p.compose();
+        QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 2000));
+        LzDialog *d = openDialog();
+        const QList<LzInput *> inputs = d->findChildren<LzInput *>();
+        QCOMPARE(inputs.size(), 2);
+        inputs[0]->setText(QStringLiteral(" 标题 "));
+        inputs[1]->setText(QStringLiteral("短"));
+        visibleButton(d, QStringLiteral("发布"))->click();
+        QTest::qWait(20);
+        QCOMPARE(toastText(&p), QStringLiteral("标题至少 3 个字"));
+        QVERIFY(openDialog());
+        inputs[0]->setText(QStringLiteral("  新帖子标题 "));
+        inputs[1]->setText(QStringLiteral("\n 正文写清楚背景 \n"));
+        clubShot(d, QStringLiteral("community_compose"));
+        visibleButton(d, QStringLiteral("发布"))->click();
+        QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 3000));
+        QVERIFY(idle(p));
+        QCOMPARE(world.got("posts/create").size(), 1);
+        QCOMPARE(world.got("posts/create")[0].json(),
+                 (QJsonObject{{"category", "创业交流"}, {"content", "正文写清楚背景"}, {"tags", ""},
+                              {"title", "新帖子标题"}}));
+        const RecordedRequest r = world.got("posts/list").last();
+        QCOMPARE(r.queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(r.queryValue(QStringLiteral("sort")), QStringLiteral("new"));
+        QCOMPARE(r.queryValue(QStringLiteral("category")), QStringLiteral("经验分享"));
+    }
+
+    // The page deleted while each of its calls waits.
+    void deletedMidCall_data()
+    {
+        QTest::addColumn<QString>("call");
+        for (const char *c : {"load", "hot", "open", "reply", "like"})
+            QTest::newRow(c) << QString::fromUtf8(c);
+    }
+    void deletedMidCall()
+    {
+        QFETCH(QString, call);
+        ClubWorld world;
+        world.script("posts/list", page(1, 1));
+        world.script("posts/detail", detail(1));
+        QPointer<CommunityPage> p = new CommunityPage;
+        p->show();
+        QVERIFY(idle(*p));
+        QCoro::waitFor(p->open(1));
+        const Reply late = slow(Reply::json(QJsonObject{{"ok", true}}), 200);
+        for (const char *a : {"posts/list", "posts/hot", "posts/detail", "posts/reply", "posts/like"})
+            world.script(a, late);
+        if (call == QStringLiteral("load"))
+            p->load();
+        else if (call == QStringLiteral("hot"))
+            p->loadHot();
+        else if (call == QStringLiteral("open"))
+            p->open(1);
+        else if (call == QStringLiteral("reply")) {
+            p->replyInput()->setText(QStringLiteral("两个字以上"));
+            p->reply();
+        } else
+            p->like();
+        QTest::qWait(40);
+        delete p.data();
+        QVERIFY(clubSettle());
+        QTest::qWait(20);
+    }
+};
+
+QTEST_MAIN(TestCommunityPage)
+#include "tst_community_page.moc"
