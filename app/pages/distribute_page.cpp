@@ -1391,7 +1391,7 @@ QCoro::Task<> DistributePage::publishLocal()
     QString title = m_title->text().trimmed();
     if (title.isEmpty())
         title = Api::fileNameOf(file);
-    const QJsonObject body = localBody(file, title, m_targets).toValue().toObject();
+    const OrderedJson body = localBody(file, title, m_targets);
     m_busy = true;
     rebuild();
     try {
