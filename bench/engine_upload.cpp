@@ -125,10 +125,10 @@ int main(int argc, char **argv)
     const double reference = median(curlMs);
     const double ratio = client / reference;
     const double growthMiB = double(peakGrowthKiB) / 1024.0;
-    std::printf("upload 1 GiB: client %.0f ms, curl %.0f ms (median of %d), ratio %.2f (limit 1.30)\n", client,
+    std::printf("upload 1 GiB: client %.0f ms, curl %.0f ms (median of %d), ratio %.2f (limit 1.10)\n", client,
                 reference, runs, ratio);
-    std::printf("upload 1 GiB: peak resident memory growth %.1f MiB (limit 32)\n", growthMiB);
-    const bool pass = ratio <= 1.3 && growthMiB <= 32.0;
+    std::printf("upload 1 GiB: peak resident memory growth %.1f MiB (limit 16)\n", growthMiB);
+    const bool pass = ratio <= 1.1 && growthMiB <= 16.0;
     std::printf("upload: %s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }
