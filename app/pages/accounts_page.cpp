@@ -548,8 +548,8 @@ QCoro::Task<> AccountsPage::editGroup(AccountInfo account)
                                existing.isEmpty() ? u8("还没有分组，随便起一个") : u8("已有：") + existing.join(u8("、"))));
     col->addWidget(new LzField(u8("备注"), note));
 
-    LzDialogSpec spec = groupDialog(account, form);
-    const std::optional<bool> save = co_await showLzDialog<bool>(this, std::move(spec));
+    LzDialogSpec dialogSpec = groupDialog(account, form);
+    const std::optional<bool> save = co_await showLzDialog<bool>(this, std::move(dialogSpec));
     if (!save.value_or(false))
         co_return;
     try {
@@ -572,11 +572,11 @@ QCoro::Task<> AccountsPage::login(PlatformInfo platform)
     for (const AccountInfo &a : GatewayState::I().accounts())
         if (a.platform == platform.key)
             existing << a.account;
-    LzDialogSpec spec{.title = u8("登录 ") + platform.name,
+    LzDialogSpec dialogSpec{.title = u8("登录 ") + platform.name,
                       .subtitle = u8("同一平台可以登多个号，给这个号起个代号便于区分"),
                       .child = new AccountNameField(platform, existing),
                       .width = 460};
-    const std::optional<QString> name = co_await showLzDialog<QString>(this, std::move(spec));
+    const std::optional<QString> name = co_await showLzDialog<QString>(this, std::move(dialogSpec));
     if (!name || !self)
         co_return;
     const std::optional<Api> client = GatewayState::I().api();

@@ -817,13 +817,13 @@ QCoro::Task<> CommunityPage::compose()
     form->cancel = new LzBtn(QStringLiteral("取消"), [form] { LzDialog::finishFrom(form, false); },
                              {.kind = LzBtnKind::plain});
     form->send = new LzBtn(QStringLiteral("发布"), [form] { form->submit(); });
-    LzDialogSpec spec;
-    spec.title = QStringLiteral("发布帖子");
-    spec.child = form;
-    spec.actions = {form->cancel, form->send};
-    spec.width = 520 + 48;
-    spec.closeOnBackdrop = false;
-    const std::optional<bool> posted = co_await showLzDialog<bool>(this, spec);
+    LzDialogSpec dialogSpec;
+    dialogSpec.title = QStringLiteral("发布帖子");
+    dialogSpec.child = form;
+    dialogSpec.actions = {form->cancel, form->send};
+    dialogSpec.width = 520 + 48;
+    dialogSpec.closeOnBackdrop = false;
+    const std::optional<bool> posted = co_await showLzDialog<bool>(this, dialogSpec);
     if (!self || !posted || !*posted)
         co_return;
     m_page = 1;

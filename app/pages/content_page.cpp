@@ -496,13 +496,13 @@ QCoro::Task<> ContentPage::edit(UploadItem item)
     col->addWidget(new LzField(QStringLiteral("标题"), title));
     col->addWidget(new LzField(QStringLiteral("话题"), topics, QStringLiteral("空格分隔，# 可省略")));
     col->addWidget(new LzField(QStringLiteral("备注"), note));
-    LzDialogSpec spec{.title = QStringLiteral("标注素材"),
+    LzDialogSpec dialogSpec{.title = QStringLiteral("标注素材"),
                       .subtitle = QStringLiteral("只存在本机，发布时可以直接套用"),
                       .child = form,
                       .width = 440};
-    spec.actions << LzDialog::action(QStringLiteral("取消"), false, {.kind = LzBtnKind::ghost, .small = true})
+    dialogSpec.actions << LzDialog::action(QStringLiteral("取消"), false, {.kind = LzBtnKind::ghost, .small = true})
                  << LzDialog::action(QStringLiteral("保存"), true, {.kind = LzBtnKind::primary, .small = true});
-    const std::optional<bool> ok = co_await showLzDialog<bool>(this, std::move(spec));
+    const std::optional<bool> ok = co_await showLzDialog<bool>(this, std::move(dialogSpec));
     if (!self || !ok.value_or(false) || !title || !topics || !note)
         co_return;
     const QString newTitle = title->text().trimmed();

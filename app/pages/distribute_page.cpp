@@ -1270,14 +1270,14 @@ QCoro::Task<> DistributePage::bindDevice()
     col->addWidget(new LzField(QStringLiteral("绑定码"), input, QStringLiteral("8 位，字母数字混排，忽略大小写")));
     col->addWidget(new LzBanner(QStringLiteral("绑定只是把这台电脑和执行器配对上，不上传任何素材。"), QStringLiteral("info"),
                                 LzTagTone::brand));
-    LzDialogSpec spec;
-    spec.title = QStringLiteral("绑定这台电脑");
-    spec.subtitle = QStringLiteral("在网页「一键发布 → 本地内容区」生成 8 位绑定码，输在这里");
-    spec.child = form;
-    spec.actions << LzDialog::action(QStringLiteral("取消"), false, {.kind = LzBtnKind::ghost, .small = true})
+    LzDialogSpec dialogSpec;
+    dialogSpec.title = QStringLiteral("绑定这台电脑");
+    dialogSpec.subtitle = QStringLiteral("在网页「一键发布 → 本地内容区」生成 8 位绑定码，输在这里");
+    dialogSpec.child = form;
+    dialogSpec.actions << LzDialog::action(QStringLiteral("取消"), false, {.kind = LzBtnKind::ghost, .small = true})
                  << LzDialog::action(QStringLiteral("绑定"), true, {.kind = LzBtnKind::primary, .small = true});
-    spec.width = 400;
-    const std::optional<bool> yes = co_await showLzDialog<bool>(this, std::move(spec));
+    dialogSpec.width = 400;
+    const std::optional<bool> yes = co_await showLzDialog<bool>(this, std::move(dialogSpec));
     if (!self || !yes.value_or(false))
         co_return;
     const PublishApi api = this->api();

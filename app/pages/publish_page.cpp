@@ -482,13 +482,13 @@ QCoro::Task<> PublishPage::pickAccounts(QString key)
     const QList<AccountInfo> accounts = PublishDraft::accountsOf(key);
     auto working = std::make_shared<QStringList>(m_state.accountsFor(key));
     QPointer<PublishPage> self(this);
-    LzDialogSpec spec;
-    spec.title = PublishDraft::name(key) + QStringLiteral(" · 选择要发布的账号");
-    spec.child = publishAccountChoice(accounts, working);
-    spec.actions = {actionButton(QStringLiteral("取消"), false, LzBtnKind::plain),
+    LzDialogSpec dialogSpec;
+    dialogSpec.title = PublishDraft::name(key) + QStringLiteral(" · 选择要发布的账号");
+    dialogSpec.child = publishAccountChoice(accounts, working);
+    dialogSpec.actions = {actionButton(QStringLiteral("取消"), false, LzBtnKind::plain),
                     actionButton(QStringLiteral("确定"), true, LzBtnKind::primary)};
-    spec.width = 404;
-    const std::optional<bool> ok = co_await showLzDialog<bool>(this, std::move(spec));
+    dialogSpec.width = 404;
+    const std::optional<bool> ok = co_await showLzDialog<bool>(this, std::move(dialogSpec));
     if (!self || !ok.value_or(false))
         co_return;
     m_state.accSel[key] = *working;
@@ -600,12 +600,12 @@ QCoro::Task<> PublishPage::submit()
                                   {.size = 13.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0, .lineHeight = 1.7}));
         for (const QString &w : receipt->warnings)
             col->addWidget(grey(QStringLiteral("· ") + w, 12.5));
-        LzDialogSpec spec;
-        spec.title = QStringLiteral("已提交 %1 个任务").arg(receipt->taskCount);
-        spec.child = box;
-        spec.actions = {actionButton(QStringLiteral("知道了"), true, LzBtnKind::primary)};
-        spec.width = 420;
-        co_await showLzDialog<bool>(this, std::move(spec));
+        LzDialogSpec dialogSpec;
+        dialogSpec.title = QStringLiteral("已提交 %1 个任务").arg(receipt->taskCount);
+        dialogSpec.child = box;
+        dialogSpec.actions = {actionButton(QStringLiteral("知道了"), true, LzBtnKind::primary)};
+        dialogSpec.width = 420;
+        co_await showLzDialog<bool>(this, std::move(dialogSpec));
         if (ticket.ownerGone())
             co_return;
     } else {

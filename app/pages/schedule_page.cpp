@@ -672,8 +672,8 @@ QCoro::Task<> SchedulePage::remove(ScheduleInfo s)
 QCoro::Task<> SchedulePage::create()
 {
     QPointer<SchedulePage> self(this);
-    LzDialogSpec spec{.title = QStringLiteral("新建定时队列"), .child = new ScheduleDialog, .width = 520, .closeOnBackdrop = false};
-    const std::optional<bool> saved = co_await showLzDialog<bool>(this, std::move(spec));
+    LzDialogSpec dialogSpec{.title = QStringLiteral("新建定时队列"), .child = new ScheduleDialog, .width = 520, .closeOnBackdrop = false};
+    const std::optional<bool> saved = co_await showLzDialog<bool>(this, std::move(dialogSpec));
     if (!self || !saved.value_or(false))
         co_return;
     co_await PlatformStore::I().load(std::nullopt, true);

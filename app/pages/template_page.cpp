@@ -245,11 +245,11 @@ QWidget *TemplatePage::card(const TemplateInfo &t)
 QCoro::Task<> TemplatePage::create()
 {
     QPointer<TemplatePage> self(this);
-    LzDialogSpec spec{.title = QStringLiteral("新建模板"),
+    LzDialogSpec dialogSpec{.title = QStringLiteral("新建模板"),
                .subtitle = QStringLiteral("把常发的文案存下来，发布页一键套用"),
                .child = new TemplateForm,
                .width = 480};
-    const std::optional<bool> saved = co_await showLzDialog<bool>(this, std::move(spec));
+    const std::optional<bool> saved = co_await showLzDialog<bool>(this, std::move(dialogSpec));
     if (saved.value_or(false))
         PlatformStore::I().load(std::nullopt, true);
 }
