@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QLibrary>
 #include <QPromise>
 #include <QUrl>
 #include <qcoro/qcorofuture.h>
@@ -12,10 +13,87 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
+#include <type_traits>
 #include <thread>
 
 namespace {
+
+// libcurl is opened on the first upload, not when the client starts: it and the libraries it pulls in
+// cost more to load than the rest of the client's start.
+struct Curl
+{
+    CURLcode (*global_init)(long);
+    CURL *(*easy_init)();
+    CURLcode (*easy_setopt)(CURL *, CURLoption, ...);
+    CURLcode (*easy_perform)(CURL *);
+    CURLcode (*easy_getinfo)(CURL *, CURLINFO, ...);
+    void (*easy_cleanup)(CURL *);
+    const char *(*easy_strerror)(CURLcode);
+    curl_mime *(*mime_init)(CURL *);
+    curl_mimepart *(*mime_addpart)(curl_mime *);
+    CURLcode (*mime_data_cb)(curl_mimepart *, curl_off_t, curl_read_callback, curl_seek_callback,
+                             curl_free_callback, void *);
+    CURLcode (*mime_type)(curl_mimepart *, const char *);
+    CURLcode (*mime_headers)(curl_mimepart *, curl_slist *, int);
+    void (*mime_free)(curl_mime *);
+    curl_slist *(*slist_append)(curl_slist *, const char *);
+    void (*slist_free_all)(curl_slist *);
+
+    // Null when the library or one of its functions is missing. Thread-safe.
+    static const Curl *get()
+    {
+        static const Curl *loaded = load();
+        return loaded;
+    }
+
+private:
+    static const Curl *load()
+    {
+#ifdef Q_OS_WIN
+        const QStringList names{QStringLiteral("libcurl-x64"), QStringLiteral("libcurl")};
+#else
+        const QStringList names{QStringLiteral("curl")};
+#endif
+        static QLibrary lib;
+        bool opened = false;
+        for (const QString &name : names) {
+            lib.setFileNameAndVersion(name, 4);
+            if ((opened = lib.load()))
+                break;
+#ifdef Q_OS_WIN
+            lib.setFileName(name);
+            if ((opened = lib.load()))
+                break;
+#endif
+        }
+        if (!opened)
+            return nullptr;
+        static Curl c;
+        bool complete = true;
+        auto bind = [&complete](auto &fn, const char *symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib.resolve(symbol));
+            complete = complete && fn;
+        };
+        bind(c.global_init, "curl_global_init");
+        bind(c.easy_init, "curl_easy_init");
+        bind(c.easy_setopt, "curl_easy_setopt");
+        bind(c.easy_perform, "curl_easy_perform");
+        bind(c.easy_getinfo, "curl_easy_getinfo");
+        bind(c.easy_cleanup, "curl_easy_cleanup");
+        bind(c.easy_strerror, "curl_easy_strerror");
+        bind(c.mime_init, "curl_mime_init");
+        bind(c.mime_addpart, "curl_mime_addpart");
+        bind(c.mime_data_cb, "curl_mime_data_cb");
+        bind(c.mime_type, "curl_mime_type");
+        bind(c.mime_headers, "curl_mime_headers");
+        bind(c.mime_free, "curl_mime_free");
+        bind(c.slist_append, "curl_slist_append");
+        bind(c.slist_free_all, "curl_slist_free_all");
+        if (!complete || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            return nullptr;
+        return &c;
+    }
+};
 
 // What the transfer thread and the awaiting coroutine share.
 struct Transfer
@@ -124,7 +202,7 @@ int onProgress(void *arg, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t
     return 0;
 }
 
-QString curlText(CURLcode code, const Transfer &t, bool connected)
+QString curlText(const Curl &curl, CURLcode code, const Transfer &t, bool connected)
 {
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return connected ? QStringLiteral("请求超时") : QStringLiteral("连接超时");
@@ -148,7 +226,7 @@ QString curlText(CURLcode code, const Transfer &t, bool connected)
     case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("安全连接失败");
     default: break;
     }
-    return QString::fromUtf8(curl_easy_strerror(code)); // names no address
+    return QString::fromUtf8(curl.easy_strerror(code)); // names no address
 }
 
 QNetworkReply::NetworkError curlError(CURLcode code, bool connected)
@@ -174,51 +252,58 @@ void run(const std::shared_ptr<Transfer> &t)
         r.error = QNetworkReply::UnknownContentError;
         return;
     }
-    CURL *curl = curl_easy_init();
+    const Curl *lib = Curl::get();
+    if (!lib) {
+        r.errorText = QStringLiteral("无法开始上传：找不到 libcurl");
+        r.error = QNetworkReply::UnknownNetworkError;
+        return;
+    }
+    const Curl &c = *lib;
+    CURL *curl = c.easy_init();
     if (!curl) {
         r.errorText = QStringLiteral("无法开始上传");
         r.error = QNetworkReply::UnknownNetworkError;
         return;
     }
-    curl_mime *mime = curl_mime_init(curl);
-    curl_mimepart *part = curl_mime_addpart(mime);
-    curl_mime_data_cb(part, curl_off_t(t->size), readPart, seekPart, nullptr, t.get());
-    curl_mime_type(part, "application/octet-stream");
-    curl_slist *partHeaders = curl_slist_append(nullptr, ("Content-Disposition: " + t->disposition).constData());
-    curl_mime_headers(part, partHeaders, 1);
+    curl_mime *mime = c.mime_init(curl);
+    curl_mimepart *part = c.mime_addpart(mime);
+    c.mime_data_cb(part, curl_off_t(t->size), readPart, seekPart, nullptr, t.get());
+    c.mime_type(part, "application/octet-stream");
+    curl_slist *partHeaders = c.slist_append(nullptr, ("Content-Disposition: " + t->disposition).constData());
+    c.mime_headers(part, partHeaders, 1);
 
     curl_slist *headers = nullptr;
     for (const QByteArray &line : std::as_const(t->headerLines))
-        headers = curl_slist_append(headers, line.constData());
+        headers = c.slist_append(headers, line.constData());
     // The engine answers at once; no waiting for a "100 Continue" first.
-    headers = curl_slist_append(headers, "Expect:");
+    headers = c.slist_append(headers, "Expect:");
 
-    curl_easy_setopt(curl, CURLOPT_URL, t->url.constData());
-    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, t->proxy.constData()); // "" goes direct, whatever the environment says
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t->options.limit.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t->options.connectLimit.count()));
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, writeHead);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, t.get());
+    c.easy_setopt(curl, CURLOPT_URL, t->url.constData());
+    c.easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    c.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c.easy_setopt(curl, CURLOPT_PROXY, t->proxy.constData()); // "" goes direct, whatever the environment says
+    c.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t->options.limit.count()));
+    c.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t->options.connectLimit.count()));
+    c.easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
+    c.easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    c.easy_setopt(curl, CURLOPT_WRITEDATA, t.get());
+    c.easy_setopt(curl, CURLOPT_HEADERFUNCTION, writeHead);
+    c.easy_setopt(curl, CURLOPT_HEADERDATA, t.get());
+    c.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    c.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    c.easy_setopt(curl, CURLOPT_XFERINFODATA, t.get());
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = c.easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    c.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t connectedAt = 0;
-    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectedAt);
+    c.easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectedAt);
     const bool connected = connectedAt > 0;
-    curl_easy_cleanup(curl);
-    curl_mime_free(mime);
-    curl_slist_free_all(headers);
+    c.easy_cleanup(curl);
+    c.mime_free(mime);
+    c.slist_free_all(headers);
 
     if (code == CURLE_OK) {
         r.status = int(status);
@@ -227,7 +312,7 @@ void run(const std::shared_ptr<Transfer> &t)
     r.status = 0;
     r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
     r.error = curlError(code, connected);
-    r.errorText = !t->fileError.isEmpty() ? t->fileError : curlText(code, *t, connected);
+    r.errorText = !t->fileError.isEmpty() ? t->fileError : curlText(c, code, *t, connected);
 }
 
 bool holdsLineBreak(const QByteArray &value)
@@ -274,8 +359,6 @@ QCoro::Task<HttpResult> curlUploadPart(QNetworkRequest request, QString fieldNam
                                        QString localPath, CurlUploadOptions options)
 {
     HttpCallInFlight inFlight;
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     auto t = std::make_shared<Transfer>();
     t->self = t;
