@@ -97,11 +97,16 @@ LanzoApp::LanzoApp(LaunchArgs args, RootTimings timings, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_gate);
     QTimer::singleShot(m_timings.splashMs, this, [this] {
+        startBoot(); // a root on screen that has not painted yet
         m_splashDone = true;
         m_gate->setSplashDone(true);
     });
-    // The rest of the boot runs once the event loop has the root.
-    QTimer::singleShot(0, this, [this] { boot(); });
+    // The rest of the boot runs right behind the first frame; a root kept off screen (a start in the
+    // tray) runs it as soon as the event loop has it.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            startBoot();
+    });
 }
 
 LanzoApp::~LanzoApp()
@@ -110,6 +115,22 @@ LanzoApp::~LanzoApp()
     delete m_pulseTimer;
     m_pulseTimer = nullptr;
     stopBridge();
+}
+
+void LanzoApp::paintEvent(QPaintEvent *e)
+{
+    QWidget::paintEvent(e);
+    if (m_bootStarted || m_bootQueued)
+        return;
+    m_bootQueued = true;
+    QTimer::singleShot(0, this, [this] { startBoot(); });
+}
+
+void LanzoApp::startBoot()
+{
+    if (std::exchange(m_bootStarted, true))
+        return;
+    boot();
 }
 
 QCoro::Task<> LanzoApp::boot()

@@ -65,7 +65,11 @@ signals:
     // The boot sequence has run to its end.
     void booted();
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
+    void startBoot();
     QCoro::Task<> boot();
     void startBridge();
     void stopBridge();
@@ -80,4 +84,6 @@ private:
     QTimer *m_pulseTimer = nullptr;
     BridgeServer *m_bridge = nullptr;
     bool m_splashDone = false;
+    bool m_bootStarted = false;
+    bool m_bootQueued = false;
 };

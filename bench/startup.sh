@@ -24,12 +24,14 @@ fi
 home=$(mktemp -d)
 export LOCALAPPDATA="$home" LANZO_TEST_MODE=true LANZO_BENCH_FIRST_FRAME=1
 
-measure() { # prints "ms kb" per run
+steps="$home/steps"
+measure() { # prints "us kb" per run; the client's named start steps go to $steps as "name us"
   for _ in $(seq "$runs"); do
     start=$(date +%s%6N)
     out=$("$@")
     frame=$(sed -n 's/.*first_frame_us=\([0-9]*\).*/\1/p' <<<"$out")
     kb=$(sed -n 's/.*rss_kb=\([0-9]*\).*/\1/p' <<<"$out")
+    awk -v s="$start" '$1 == "boot_step" {print $2, $3 - s}' <<<"$out" >>"$steps"
     echo "$(( (frame - start) )) $kb"
   done
 }
@@ -38,6 +40,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : int((a[NR/
 # One warm-up each so both start from a warm page cache.
 "$build/bench/bench_bare_window" >/dev/null; "$build/qor_publish" >/dev/null
 bare=$(measure "$build/bench/bench_bare_window")
+: >"$steps"
 client=$(measure "$build/qor_publish")
 
 bare_us=$(cut -d' ' -f1 <<<"$bare" | median); bare_kb=$(cut -d' ' -f2 <<<"$bare" | median)
@@ -47,5 +50,10 @@ extra_mb=$(awk -v a="$client_kb" -v b="$bare_kb" 'BEGIN {printf "%.1f", (a - b) 
 printf 'platform: %s, runs: %s (medians)\n' "$QT_QPA_PLATFORM" "$runs"
 printf 'bare window : first frame %6.1f ms, resident %6.1f MB\n' "$(awk -v x=$bare_us 'BEGIN{print x/1000}')" "$(awk -v x=$bare_kb 'BEGIN{print x/1024}')"
 printf 'client      : first frame %6.1f ms, resident %6.1f MB\n' "$(awk -v x=$client_us 'BEGIN{print x/1000}')" "$(awk -v x=$client_kb 'BEGIN{print x/1024}')"
-printf 'client/bare : time x%s (target <= 1.5), memory +%s MB (target <= 40)\n' "$ratio" "$extra_mb"
+printf 'client/bare : time x%s (target <= 1.25), memory +%s MB (target <= 30)\n' "$ratio" "$extra_mb"
+printf 'client steps (median ms from the process start):'
+for name in $(awk '!seen[$1]++ {print $1}' "$steps"); do
+  printf ' %s %.1f' "$name" "$(awk -v n="$name" '$1 == n {print $2}' "$steps" | median | awk '{print $1 / 1000}')"
+done
+printf ', first frame %.1f\n' "$(awk -v x="$client_us" 'BEGIN {print x / 1000}')"
 rm -rf "$home"

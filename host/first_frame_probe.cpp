@@ -11,6 +11,13 @@
 
 namespace {
 
+long long wallClockUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 long residentKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -30,11 +37,9 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_fired) {
             m_fired = true;
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
-            QTimer::singleShot(0, [us] {
-                std::printf("first_frame_us=%lld rss_kb=%ld\n", static_cast<long long>(us), residentKb());
+            // Read once the event loop is back: the window and its children are painted and flushed by then.
+            QTimer::singleShot(0, [] {
+                std::printf("first_frame_us=%lld rss_kb=%ld\n", wallClockUs(), residentKb());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
@@ -53,4 +58,11 @@ void installFirstFrameProbe(QWidget *window)
     if (qEnvironmentVariableIsEmpty("LANZO_BENCH_FIRST_FRAME"))
         return;
     window->installEventFilter(new Probe(window));
+}
+
+void markBootStep(const char *name)
+{
+    static const bool on = !qEnvironmentVariableIsEmpty("LANZO_BENCH_FIRST_FRAME");
+    if (on)
+        std::printf("boot_step %s %lld\n", name, wallClockUs());
 }

@@ -10,11 +10,13 @@
 #include "title_theme.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QLibrary>
 #include <QWidget>
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,7 +34,9 @@ int fail(const QString &message)
 
 int main(int argc, char **argv)
 {
+    markBootStep("main");
     HostApp app(argc, argv);
+    markBootStep("application");
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     const HostArgs args = HostArgs::parse(arguments);
@@ -43,10 +47,14 @@ int main(int argc, char **argv)
     SingleInstance instance;
     if (!instance.acquire())
         return 0;
+    // The first frame draws text: the system's font list is read on a thread of its own meanwhile.
+    std::jthread fontList([] { QFontDatabase::families(); });
 
+    markBootStep("single-instance");
     QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app")));
     if (!module.load())
         return fail(QStringLiteral("cannot load the application module: ") + module.errorString());
+    markBootStep("module-loaded");
     auto create = reinterpret_cast<CreateFn>(module.resolve("lanzo_app_create"));
     if (!create)
         return fail(QStringLiteral("the application module has no entry: ") + module.errorString());
@@ -62,6 +70,7 @@ int main(int argc, char **argv)
     QWidget *root = create(int(argvUtf8.size()), argvUtf8.data());
     if (!root)
         return fail(QStringLiteral("the application module did not build its window"));
+    markBootStep("root-built");
     // The window hidden in the tray is not a reason to quit, nor is a dialog closed while it is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
     root->setWindowTitle(QStringLiteral("岚舟坊客户端"));
@@ -72,6 +81,7 @@ int main(int argc, char **argv)
     HostTray tray(root, [] { QCoreApplication::quit(); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &tray, &HostTray::showMainWindow);
     tray.start(args.startMinimized);
+    markBootStep("shown");
     const int rc = app.exec();
     delete root;
     return rc;

@@ -101,11 +101,8 @@ qreal BootSplash::segmentT(qreal v)
     return qBound(0.0, v * 1.6 - 0.3, 1.0);
 }
 
-void BootSplash::showEvent(QShowEvent *e)
+void BootSplash::startControllers()
 {
-    QWidget::showEvent(e);
-    if (m_c)
-        return;
     m_c = new QVariantAnimation(this);
     m_c->setStartValue(0.0);
     m_c->setEndValue(1.0);
@@ -123,10 +120,9 @@ void BootSplash::showEvent(QShowEvent *e)
 
 void BootSplash::paintEvent(QPaintEvent *)
 {
-    if (!m_iconTried) {
-        m_iconTried = true;
-        m_icon = QImage(m_iconPath);
-    }
+    // Both controllers start with the first drawing, so the first frame is the entrance at 0.
+    if (!m_c)
+        startControllers();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -141,11 +137,15 @@ void BootSplash::paintEvent(QPaintEvent *)
     const qreal cx = width() / 2.0;
     qreal y = (height() - columnH) / 2.0;
 
-    // Icon: shadowed rounded box, fading in and growing from 0.88.
-    {
+    // Icon: shadowed rounded box, fading in and growing from 0.88. Nothing to draw while transparent.
+    if (const qreal alpha = iconOpacity(c); alpha > 0) {
+        if (!m_iconTried) {
+            m_iconTried = true;
+            m_icon = QImage(m_iconPath);
+        }
         p.save();
         const QRectF box(cx - kIcon / 2, y, kIcon, kIcon);
-        p.setOpacity(iconOpacity(c));
+        p.setOpacity(alpha);
         p.translate(box.center());
         const qreal s = iconScale(c);
         p.scale(s, s);
@@ -165,21 +165,23 @@ void BootSplash::paintEvent(QPaintEvent *)
             p.drawText(box, Qt::AlignCenter, QStringLiteral("岚"));
         }
         p.restore();
-        y += kIcon + 20;
     }
+    y += kIcon + 20;
 
     // Name and tagline fade in together after a quarter of the entrance.
-    p.save();
-    p.setOpacity(textOpacity(c));
-    p.setFont(nameFont);
-    p.setPen(QColor::fromRgba(Lz::kText));
-    p.drawText(QRectF(0, y, width(), nameH), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8(kName));
-    y += nameH + 6;
-    p.setFont(tagFont);
-    p.setPen(QColor::fromRgba(Lz::kMutedText));
-    p.drawText(QRectF(0, y, width(), tagH), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8(kTagline));
-    y += tagH + 30;
-    p.restore();
+    if (const qreal alpha = textOpacity(c); alpha > 0) {
+        p.save();
+        p.setOpacity(alpha);
+        p.setFont(nameFont);
+        p.setPen(QColor::fromRgba(Lz::kText));
+        p.drawText(QRectF(0, y, width(), nameH), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8(kName));
+        p.setFont(tagFont);
+        p.setPen(QColor::fromRgba(Lz::kMutedText));
+        p.drawText(QRectF(0, y + nameH + 6, width(), tagH), Qt::AlignHCenter | Qt::AlignVCenter,
+                   QString::fromUtf8(kTagline));
+        p.restore();
+    }
+    y += nameH + 6 + tagH + 30;
 
     // The bar: a segment 38 % of the track that rests left, slides, and rests right.
     {

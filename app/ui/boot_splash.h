@@ -21,7 +21,7 @@ public:
     QStringList texts() const;
     bool iconLoaded() const { return !m_icon.isNull(); }
     bool animating() const;
-    // The controllers' values: entrance 0..1 (once), bar 0..1 (repeating). 0 before the first show.
+    // The controllers' values: entrance 0..1 (once), bar 0..1 (repeating). 0 before the first drawing.
     qreal entrance() const;
     qreal bar() const;
 
@@ -34,9 +34,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
+    void startControllers();
+
     QString m_iconPath;
     QImage m_icon;
     bool m_iconTried = false;

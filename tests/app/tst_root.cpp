@@ -83,6 +83,38 @@ private slots:
         QCOMPARE(s.statusCalls(), 0);
     }
 
+    void bootRunsBehindTheFirstFrame()
+    {
+        Start s;
+        if (!Session::I().loaded())
+            QCoro::waitFor(Session::I().load());
+        s.root = std::make_unique<LanzoApp>(LaunchArgs::parse({}), RootTimings{5000, 180000});
+        struct FirstPaint : QObject
+        {
+            bool seen = false;
+            bool bridgeAtPaint = true;
+            LanzoApp *root = nullptr;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint && !seen) {
+                    seen = true;
+                    bridgeAtPaint = root->bridge() != nullptr;
+                }
+                return false;
+            }
+        } probe;
+        probe.root = s.root.get();
+        s.root->installEventFilter(&probe);
+        QSignalSpy booted(s.root.get(), &LanzoApp::booted);
+        s.root->resize(800, 600);
+        s.root->show();
+        QVERIFY(booted.wait(3000)); // well before the splash minimum
+        QVERIFY(probe.seen);
+        QVERIFY2(!probe.bridgeAtPaint, "the boot ran before the first frame");
+        QVERIFY(s.root->bridge());
+        s.root->removeEventFilter(&probe);
+    }
+
     void signedInOpensMainFrameOnInitialPage()
     {
         Start s;

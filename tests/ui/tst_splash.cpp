@@ -32,6 +32,22 @@ private slots:
         QVERIFY2(c.blue() > 200 && c.red() < 160, qPrintable(c.name()));
     }
 
+    void firstDrawingIsTheEntranceAtZero()
+    {
+        BootSplash splash;
+        splash.resize(720, 480);
+        const QImage first = splash.grab().toImage(); // the first drawing starts both controllers
+        QVERIFY(splash.animating());
+        QVERIFY(splash.entrance() < 0.2);
+        // Icon and texts are still transparent; the bar and the version are there.
+        QCOMPARE(first.pixelColor(360, 175), QColor::fromRgba(Lz::kPage));
+        bool versionDrawn = false;
+        for (int x = 620; x < 704 && !versionDrawn; ++x)
+            for (int y = 440; y < 466 && !versionDrawn; ++y)
+                versionDrawn = first.pixelColor(x, y) != QColor::fromRgba(Lz::kPage);
+        QVERIFY(versionDrawn);
+    }
+
     void entranceCurve_data()
     {
         QTest::addColumn<qreal>("ms");
