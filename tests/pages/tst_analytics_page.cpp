@@ -208,6 +208,8 @@ private slots:
         panel->retryButton()->click(); // the reconnect refreshes the engine state, then loads silently
         QTRY_VERIFY(GatewayState::I().api().has_value());
         QTRY_COMPARE(fake.count(QStringLiteral("/api/stats")), 1);
+        // The silent load ends against this fake: once it is gone its port may be another suite's.
+        QVERIFY(settle());
     }
 
     // The page holds no call of its own: deleting it while the store loads changes nothing there.
