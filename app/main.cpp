@@ -6,31 +6,15 @@
 #include "core/session.h"
 #include "core/launch_args.h"
 
-#include <QImageReader>
 #include <QStringList>
-#include <QTimer>
 #include <cstdio>
 
 #define LANZO_ENTRY extern "C" Q_DECL_EXPORT
-
-namespace {
-
-void warmUpBrandIcon()
-{
-    // Decoded once so the first screen that shows it finds it in the cache; failures do not matter.
-    QTimer::singleShot(0, [] {
-        QImageReader reader(QStringLiteral(":/assets/brand/app_icon_64.png"));
-        reader.read();
-    });
-}
-
-} // namespace
 
 QWidget *appMain(const QStringList &arguments)
 {
     const LaunchArgs args = LaunchArgs::parse(arguments);
     QCoro::waitFor(Session::I().load());
-    warmUpBrandIcon();
     return new LanzoApp(args);
 }
 

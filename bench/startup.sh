@@ -4,6 +4,10 @@
 #   bench/startup.sh [RUNS]        (builds a release into build/bench first)
 # Runs under Xvfb when it is installed, else on the offscreen platform.
 set -euo pipefail
+# A desktop session always has a message bus; without one both programs would try to launch one.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- bash "$0" "$@"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-15}
 build="$root/build/bench"
