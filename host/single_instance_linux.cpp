@@ -4,11 +4,16 @@
 #include "core/app_paths.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 
+#include <cerrno>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,8 +42,15 @@ void askRunning()
 
 struct SingleInstance::Platform
 {
-    std::unique_ptr<QLockFile> lock;
+    // An advisory lock on the file, held while the descriptor is open: the system drops it with the
+    // process, so a client that died holds nothing. (No sync to disk on the way to the first frame.)
+    int lockFd = -1;
     QLocalServer server;
+    ~Platform()
+    {
+        if (lockFd >= 0)
+            ::close(lockFd);
+    }
 };
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent), d(std::make_unique<Platform>()) {}
@@ -51,16 +63,20 @@ bool SingleInstance::acquire()
         appDataDir(); // made private, as the application makes it; a failure shows as a file not opened
     } catch (const std::runtime_error &) {
     }
-    d->lock = std::make_unique<QLockFile>(appDataPath() + QStringLiteral("/instance.lock"));
-    d->lock->setStaleLockTime(0); // stale only when its process is gone
-    if (!d->lock->tryLock(0)) {
-        if (d->lock->error() == QLockFile::LockFailedError) {
+    const QByteArray path = QFile::encodeName(appDataPath() + QStringLiteral("/instance.lock"));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // the test itself failed: go on as the running client
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held) {
             askRunning();
             return false;
         }
-        // The test itself failed: go on as the running client.
         return true;
     }
+    d->lockFd = fd;
 
     d->server.setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(serverName()); // a socket left by a client that crashed; the lock is ours
