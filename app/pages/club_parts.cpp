@@ -81,6 +81,27 @@ QWidget *scrolling(QWidget *rows)
     return scroll;
 }
 
+QWidget *toolList(bool loading, const QString &error, std::function<void()> onRetry,
+                  const std::function<void(QVBoxLayout *)> &addRows, int maxHeight)
+{
+    if (loading)
+        return spinner();
+    if (!error.isEmpty())
+        return listError(error, std::move(onRetry));
+    auto *rows = new QWidget;
+    auto *col = new QVBoxLayout(rows);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    addRows(col);
+    col->addStretch(1);
+    QWidget *scroll = scrolling(rows);
+    if (maxHeight > 0) {
+        scroll->setMaximumHeight(maxHeight);
+        scroll->setMinimumHeight(qMin(maxHeight, rows->sizeHint().height()));
+    }
+    return scroll;
+}
+
 QWidget *outputBox(const QString &text, const QFont &font)
 {
     auto *box = new QPlainTextEdit;

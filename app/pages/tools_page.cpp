@@ -219,25 +219,14 @@ QCoro::Task<> ToolsPage::run()
 void ToolsPage::rebuildList()
 {
     delete m_list;
-    if (m_loading) {
-        m_list = ClubParts::spinner();
-    } else if (!m_error.isEmpty()) {
-        m_list = ClubParts::listError(m_error, [this] { load(); });
-    } else {
-        auto *rows = new QWidget;
-        auto *col = new QVBoxLayout(rows);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(2);
+    m_list = ClubParts::toolList(m_loading, m_error, [this] { load(); }, [this](QVBoxLayout *col) {
         for (const ToolItem &t : m_tools) {
             const bool sel = m_sel && m_sel->id == t.id;
             auto *icon = new LzIcon(iconOf(t.endpoint), 18, QColor(sel ? Lz::kBrand : Lz::kMutedText));
             icon->setFixedSize(22, 22);
             col->addWidget(ClubParts::toolRow(icon, t.name, t.description, sel, [this, t] { select(t); }));
         }
-        col->addStretch(1);
-        auto *scroll = ClubParts::scrolling(rows);
-        m_list = scroll;
-    }
+    });
     m_listBox->addWidget(m_list);
 }
 
