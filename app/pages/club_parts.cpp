@@ -8,7 +8,10 @@
 #include "ui/lz_empty.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_text.h"
+#include "ui/lz_toast.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -100,6 +103,18 @@ QWidget *toolList(bool loading, const QString &error, std::function<void()> onRe
         scroll->setMinimumHeight(qMin(maxHeight, rows->sizeHint().height()));
     }
     return scroll;
+}
+
+LzBtn *copyButton(QWidget *page, const QString &label, const QString &text, const QString &notice)
+{
+    LzBtnOptions o;
+    o.kind = LzBtnKind::soft;
+    o.small = true;
+    o.icon = QStringLiteral("content_copy");
+    return new LzBtn(label, [page, text, notice] {
+        QGuiApplication::clipboard()->setText(text);
+        lzQueuedToast(page, notice);
+    }, o);
 }
 
 QWidget *outputBox(const QString &text, const QFont &font)

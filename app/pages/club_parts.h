@@ -39,6 +39,9 @@ QWidget *scrolling(QWidget *rows);
 QWidget *toolList(bool loading, const QString &error, std::function<void()> onRetry,
                   const std::function<void(QVBoxLayout *)> &addRows, int maxHeight = 0);
 
+// The small soft "content_copy" button: puts text on the clipboard and shows notice on page.
+LzBtn *copyButton(QWidget *page, const QString &label, const QString &text, const QString &notice);
+
 // A read-only box with the text, selectable, in a light bordered frame that scrolls.
 QWidget *outputBox(const QString &text, const QFont &font);
 

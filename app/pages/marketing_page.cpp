@@ -20,8 +20,6 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
@@ -292,15 +290,8 @@ void MarketingPage::rebuildResult()
         t->setSpacing(8);
         if (m_result->fallback)
             t->addWidget(new LzTag(QStringLiteral("本地规则生成"), LzTagTone::orange));
-        LzBtnOptions co;
-        co.kind = LzBtnKind::soft;
-        co.small = true;
-        co.icon = QStringLiteral("content_copy");
         const QString output = m_result->output;
-        t->addWidget(new LzBtn(QStringLiteral("复制"), [this, output] {
-            QGuiApplication::clipboard()->setText(output);
-            toast(QStringLiteral("已复制到剪贴板"));
-        }, co));
+        t->addWidget(ClubParts::copyButton(this, QStringLiteral("复制"), output, QStringLiteral("已复制到剪贴板")));
         col->addWidget(new LzSectionTitle(QStringLiteral("生成结果"), QStringLiteral("article"), trailing));
         col->addWidget(ClubParts::outputBox(output, font()), 1);
     }

@@ -20,8 +20,6 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -295,17 +293,8 @@ void ToolsPage::rebuildPanel()
     ro.loading = m_running;
     m_runBtn = new LzBtn(s("运行"), [this] { this->run(); }, ro);
     actions->addWidget(m_runBtn);
-    if (!m_output.isEmpty()) {
-        LzBtnOptions co;
-        co.kind = LzBtnKind::soft;
-        co.small = true;
-        co.icon = s("content_copy");
-        const QString out = m_output;
-        actions->addWidget(new LzBtn(s("复制结果"), [this, out] {
-            QGuiApplication::clipboard()->setText(out);
-            toast(s("已复制"));
-        }, co));
-    }
+    if (!m_output.isEmpty())
+        actions->addWidget(ClubParts::copyButton(this, s("复制结果"), m_output, s("已复制")));
     actions->addStretch(1);
     run->addLayout(actions);
     col->addWidget(new LzCard(runInner));
