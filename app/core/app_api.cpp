@@ -49,12 +49,11 @@ AppProfile AppProfile::fromJson(const QJsonObject &reply)
 
 AppNotice AppNotice::fromJson(const QJsonObject &o)
 {
-    const QJsonValue read = o.value(k("read"));
     return {.id = JsonLenient::integer(o.value(k("id"))),
             .title = s(o, "title"),
             .body = s(o, "body"),
             .kind = s(o, "kind"),
-            .read = read == QJsonValue(true) || (read.isDouble() && read.toDouble() == 1),
+            .read = JsonLenient::trueOrOne(o.value(k("read"))),
             .createdAt = s(o, "created_at")};
 }
 

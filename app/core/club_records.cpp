@@ -28,8 +28,7 @@ bool flag(const QJsonObject &o, const QString &key)
 
 bool flagOr1(const QJsonObject &o, const QString &key)
 {
-    const QJsonValue v = o.value(key);
-    return (v.isBool() && v.toBool()) || (v.isDouble() && v.toDouble() == 1);
+    return JsonLenient::trueOrOne(o.value(key));
 }
 
 QStringList texts(const QJsonObject &o, const QString &key)
@@ -54,6 +53,14 @@ namespace {
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
+}
+
+// The text at key into out, unless the member is absent or null (then out keeps its default).
+void textUnlessNull(const QJsonObject &o, const QString &k, QString &out)
+{
+    const QJsonValue v = o.value(k);
+    if (!v.isUndefined() && !v.isNull())
+        out = JsonLenient::text(v);
 }
 
 QList<QPair<qint64, QString>> idTitles(const QJsonObject &o, const QString &listKey)
@@ -231,12 +238,8 @@ MarketTool MarketTool::fromJson(const QJsonObject &o)
     t.name = text(o, key("name"));
     t.cat = text(o, key("cat"));
     t.desc = text(o, key("desc"));
-    const QJsonValue color = o.value(key("color"));
-    if (!color.isUndefined() && !color.isNull())
-        t.color = JsonLenient::text(color);
-    const QJsonValue bg = o.value(key("bg"));
-    if (!bg.isUndefined() && !bg.isNull())
-        t.bg = JsonLenient::text(bg);
+    textUnlessNull(o, key("color"), t.color);
+    textUnlessNull(o, key("bg"), t.bg);
     t.examples = texts(o, key("examples"));
     return t;
 }

@@ -129,6 +129,11 @@ QStringList splitTopics(const QString &text)
 
 namespace JsonLenient {
 
+bool trueOrOne(const QJsonValue &v)
+{
+    return v == QJsonValue(true) || (v.isDouble() && v.toDouble() == 1);
+}
+
 QString text(const QJsonValue &v)
 {
     if (v.isNull() || v.isUndefined())

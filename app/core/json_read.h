@@ -43,6 +43,8 @@ double real(const QJsonValue &v);
 // A list gives each item's text form without the empty ones; a text gives its pieces split at every
 // run of ",", "，" and white space; anything else gives an empty list.
 QStringList tags(const QJsonValue &v);
+// True for the literal true and for the number 1; false for anything else.
+bool trueOrOne(const QJsonValue &v);
 // The value when it is an object, otherwise an empty object.
 QJsonObject asMap(const QJsonValue &v);
 // The items of a list that are objects, in order; otherwise an empty list.

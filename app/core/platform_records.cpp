@@ -42,8 +42,7 @@ ScheduleInfo ScheduleInfo::fromJson(const QJsonObject &o)
     s.lastRun = text(at(o, "last_run"));
     s.lastResult = text(at(o, "last_result"));
     s.targets = readAll<ScheduleTarget>(at(o, "targets"));
-    const QJsonValue enabled = at(o, "enabled");
-    s.enabled = enabled == QJsonValue(true) || (enabled.isDouble() && enabled.toDouble() == 1);
+    s.enabled = trueOrOne(at(o, "enabled"));
     return s;
 }
 

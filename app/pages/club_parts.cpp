@@ -8,7 +8,10 @@
 #include "ui/lz_empty.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_text.h"
+#include "ui/lz_toast.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -79,6 +82,39 @@ QWidget *scrolling(QWidget *rows)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     return scroll;
+}
+
+QWidget *toolList(bool loading, const QString &error, std::function<void()> onRetry,
+                  const std::function<void(QVBoxLayout *)> &addRows, int maxHeight)
+{
+    if (loading)
+        return spinner();
+    if (!error.isEmpty())
+        return listError(error, std::move(onRetry));
+    auto *rows = new QWidget;
+    auto *col = new QVBoxLayout(rows);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    addRows(col);
+    col->addStretch(1);
+    QWidget *scroll = scrolling(rows);
+    if (maxHeight > 0) {
+        scroll->setMaximumHeight(maxHeight);
+        scroll->setMinimumHeight(qMin(maxHeight, rows->sizeHint().height()));
+    }
+    return scroll;
+}
+
+LzBtn *copyButton(QWidget *page, const QString &label, const QString &text, const QString &notice)
+{
+    LzBtnOptions o;
+    o.kind = LzBtnKind::soft;
+    o.small = true;
+    o.icon = QStringLiteral("content_copy");
+    return new LzBtn(label, [page, text, notice] {
+        QGuiApplication::clipboard()->setText(text);
+        lzQueuedToast(page, notice);
+    }, o);
 }
 
 QWidget *outputBox(const QString &text, const QFont &font)

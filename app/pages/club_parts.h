@@ -8,6 +8,7 @@
 
 class LzBtn;
 class LzHoverTile;
+class QVBoxLayout;
 
 // Pieces shared by the community's tool screens.
 namespace ClubParts {
@@ -31,6 +32,15 @@ LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc,
 
 // rows in a borderless, transparent area that scrolls vertically.
 QWidget *scrolling(QWidget *rows);
+
+// The body of a tool list card: the spinner while loading, the failure block with "重试" when error
+// is set, else the rows that addRows puts into a column (2 apart, a stretch below) in a scrolling
+// area. With maxHeight the area grows with its rows up to that height and scrolls beyond it.
+QWidget *toolList(bool loading, const QString &error, std::function<void()> onRetry,
+                  const std::function<void(QVBoxLayout *)> &addRows, int maxHeight = 0);
+
+// The small soft "content_copy" button: puts text on the clipboard and shows notice on page.
+LzBtn *copyButton(QWidget *page, const QString &label, const QString &text, const QString &notice);
 
 // A read-only box with the text, selectable, in a light bordered frame that scrolls.
 QWidget *outputBox(const QString &text, const QFont &font);

@@ -51,11 +51,6 @@ std::function<QStringList()> &filePicker()
     return picker;
 }
 
-QString failureText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 QString oneDecimal(double v)
 {
     return QString::number(v, 'f', 1);

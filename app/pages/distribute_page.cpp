@@ -11,6 +11,7 @@
 #include "core/ordered_json.h"
 #include "core/publish_api.h"
 #include "core/session.h"
+#include "pages/page_marks.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
@@ -459,38 +460,12 @@ private:
     QColor m_color;
 };
 
-// A small round dot in one colour.
-class Dot : public QWidget
-{
-public:
-    explicit Dot(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(7, 7); }
-    void setColor(const QColor &c)
-    {
-        m_color = c;
-        update();
-    }
-    QColor color() const { return m_color; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
-
 // One recent job: status dot, title, where it runs, status and creation time. Updated in place.
 class JobRow : public QWidget
 {
 public:
     explicit JobRow(QWidget *parent = nullptr)
-        : QWidget(parent), m_dot(new Dot), m_title(new LzText(QString(), {.size = 13, .weight = 500, .color = rgba(Lz::kText)})),
+        : QWidget(parent), m_dot(new DotMark({}, 7)), m_title(new LzText(QString(), {.size = 13, .weight = 500, .color = rgba(Lz::kText)})),
           m_where(new LzTag(QString(), LzTagTone::gray)), m_status(new LzText(QString(), {.size = 12.5, .weight = 500})),
           m_time(grey(QString(), 12))
     {
@@ -517,7 +492,7 @@ public:
     }
 
 private:
-    Dot *m_dot;
+    DotMark *m_dot;
     LzText *m_title;
     LzTag *m_where;
     LzText *m_status;

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "pages/club_common.h"
+#include "pages/club_parts.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
@@ -28,8 +29,7 @@ MallPage::MallPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     m_search = new LzSearch(QStringLiteral("搜商品…"), searchOptions);
     auto *head = new LzPageHead(QStringLiteral("岚舟坊"), QStringLiteral("技能包、模板、服务，用积分交易"),
                                 QStringLiteral("storefront"),
-                                {m_search, new LzBtn(QStringLiteral("刷新"), [this] { load(); },
-                                                     {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost})});
+                                {m_search, ClubParts::refreshButton([this] { load(); })});
     m_catChips = new ClubChips(clubLabels(categories()), m_cat, [this](const QString &c) { pickCategory(c); });
     m_sortChips = new ClubChips(sorts(), m_sort, [this](const QString &s) { pickSort(s); });
     auto *chipRow = new QHBoxLayout;

@@ -20,8 +20,6 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
@@ -230,29 +228,14 @@ QCoro::Task<> MarketingPage::generate()
 void MarketingPage::rebuildList()
 {
     delete m_listHost;
-    QWidget *w = nullptr;
-    if (m_loading) {
-        w = ClubParts::spinner();
-    } else if (!m_error.isEmpty()) {
-        w = ClubParts::listError(m_error, [this] { load(); });
-    } else {
-        auto *rows = new QWidget;
-        auto *col = new QVBoxLayout(rows);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(2);
+    m_listHost = ClubParts::toolList(m_loading, m_error, [this] { load(); }, [this](QVBoxLayout *col) {
         for (const MarketTool &t : shown()) {
             auto *tile = new LzIconTile(QStringLiteral("bolt"), 26, 7, colour(t.bg), 15, colour(t.color));
             const bool sel = m_sel && m_sel->k == t.k;
             col->addWidget(ClubParts::toolRow(tile, t.name, t.desc, sel, [this, t] { select(t); }));
         }
-        col->addStretch(1);
-        auto *scroll = ClubParts::scrolling(rows);
-        scroll->setMaximumHeight(560);
-        scroll->setMinimumHeight(qMin(560, rows->sizeHint().height()));
-        w = scroll;
-    }
-    m_listHost = w;
-    m_listBox->addWidget(w);
+    }, 560);
+    m_listBox->addWidget(m_listHost);
 }
 
 void MarketingPage::rebuildHeader()
@@ -307,15 +290,8 @@ void MarketingPage::rebuildResult()
         t->setSpacing(8);
         if (m_result->fallback)
             t->addWidget(new LzTag(QStringLiteral("本地规则生成"), LzTagTone::orange));
-        LzBtnOptions co;
-        co.kind = LzBtnKind::soft;
-        co.small = true;
-        co.icon = QStringLiteral("content_copy");
         const QString output = m_result->output;
-        t->addWidget(new LzBtn(QStringLiteral("复制"), [this, output] {
-            QGuiApplication::clipboard()->setText(output);
-            toast(QStringLiteral("已复制到剪贴板"));
-        }, co));
+        t->addWidget(ClubParts::copyButton(this, QStringLiteral("复制"), output, QStringLiteral("已复制到剪贴板")));
         col->addWidget(new LzSectionTitle(QStringLiteral("生成结果"), QStringLiteral("article"), trailing));
         col->addWidget(ClubParts::outputBox(output, font()), 1);
     }

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "pages/club_common.h"
+#include "pages/club_parts.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
@@ -40,8 +41,7 @@ MuseumPage::MuseumPage(QWidget *parent) : QWidget(parent), m_api(Session::I().or
 {
     auto *head = new LzPageHead(QStringLiteral("失败博物馆"), QStringLiteral("真实失败案例库"),
                                 QStringLiteral("account_balance"),
-                                {new LzBtn(QStringLiteral("刷新"), [this] { load(); },
-                                           {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost})});
+                                {ClubParts::refreshButton([this] { load(); })});
     m_chips = new ClubChips(clubLabels(categories()), m_cat, [this](const QString &c) { pick(c); });
 
     auto *frame = new QWidget;

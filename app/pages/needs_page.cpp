@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "pages/club_common.h"
+#include "pages/club_parts.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
@@ -24,8 +25,7 @@ NeedsPage::NeedsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().orig
     m_search = new LzSearch(QStringLiteral("搜需求…"), searchOptions);
     auto *head = new LzPageHead(QStringLiteral("需求对接"), QStringLiteral("发布你在找的人，或者接你能做的活"),
                                 QStringLiteral("campaign"),
-                                {m_search, new LzBtn(QStringLiteral("刷新"), [this] { load(); },
-                                                     {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost})});
+                                {m_search, ClubParts::refreshButton([this] { load(); })});
     m_chips = new ClubChips(clubLabels(categories()), m_cat, [this](const QString &c) { pick(c); });
 
     auto *frame = new QWidget;

@@ -2,6 +2,7 @@
 
 #include "core/engine_records.h"
 #include "core/navigation.h"
+#include "pages/page_marks.h"
 #include "pages/publish_page.h"
 #include "pages/publish_draft.h"
 #include "ui/lz.h"
@@ -18,7 +19,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,26 +31,6 @@ LzText *grey(const QString &t, qreal size = 12, int maxLines = 0)
 }
 
 void setShown(QWidget *w, bool shown) { publishSetShown(w, shown); }
-
-// A small round dot in one colour.
-class Dot : public QWidget
-{
-public:
-    explicit Dot(QColor c) : m_color(c) { setFixedSize(8, 8); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_color;
-};
 
 // One account of the choice dialog; a click anywhere toggles it.
 class AccountCheckRow : public QWidget
@@ -71,7 +51,7 @@ public:
         texts->addWidget(new LzText(a.valid ? QStringLiteral("登录态正常") : QStringLiteral("登录态待检，可能要重新扫码"),
                                     {.size = 11.5, .color = QColor::fromRgba(a.valid ? Lz::kMutedText : Lz::kWarning)}));
         row->addLayout(texts, 1);
-        row->addWidget(new Dot(QColor::fromRgba(a.valid ? Lz::kSuccess : Lz::kWarning)));
+        row->addWidget(new DotMark(QColor::fromRgba(a.valid ? Lz::kSuccess : Lz::kWarning), 8));
     }
     void syncCheck() { m_check->setChecked(m_working->contains(m_name)); }
 

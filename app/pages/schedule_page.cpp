@@ -40,11 +40,6 @@
 
 namespace {
 
-QString failureText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 std::function<QDateTime()> &testClock()
 {
     static std::function<QDateTime()> c;
@@ -249,15 +244,10 @@ void ScheduleDialog::refresh()
     m_spinner->setVisible(m_loading);
     m_form->setVisible(!m_loading);
     m_timeText->setText(runAt());
-    m_errorText->setText(m_error);
-    m_errorText->setVisible(!m_error.isEmpty());
     if (m_assetField->hintText())
         m_assetField->hintText()->setVisible(false);
-    m_cancel->setOnPressed(m_saving ? std::function<void()>() : [this] { LzDialog::finishFrom(this, false); });
     m_save->setOnPressed(m_loading ? std::function<void()>() : [this] { save(); });
-    m_save->setText(m_saving ? QStringLiteral("保存中") : QStringLiteral("加入队列"));
-    m_save->setLoading(m_saving);
-    m_save->updateGeometry();
+    showFormFoot(this, m_errorText, m_error, m_cancel, m_save, QStringLiteral("加入队列"), m_saving);
 }
 
 bool ScheduleDialog::eventFilter(QObject *watched, QEvent *e)
@@ -650,23 +640,13 @@ QCoro::Task<> SchedulePage::run(ScheduleInfo s)
 
 QCoro::Task<> SchedulePage::remove(ScheduleInfo s)
 {
-    QPointer<SchedulePage> self(this);
     ConfirmOptions confirm{.title = QStringLiteral("删除这条队列？"),
                .message = QStringLiteral("「") + s.name + QStringLiteral("」会被移除，已经发出去的内容不受影响。"),
                .confirm = QStringLiteral("确定"),
                .danger = true};
-    const bool yes = co_await confirmDialog(this, std::move(confirm));
-    if (!self || !yes)
-        co_return;
-    try {
-        co_await PlatformApi(GatewayState::I().api()).deleteSchedule(s.id);
-        co_await PlatformStore::I().load(std::nullopt, true);
-        if (self)
-            lzToast(self, QStringLiteral("已删除"));
-    } catch (const std::exception &e) {
-        if (self)
-            lzToast(self, failureText(e), true);
-    }
+    return removeThenReload(this, std::move(confirm), [id = s.id]() -> QCoro::Task<> {
+        co_await PlatformApi(GatewayState::I().api()).deleteSchedule(id);
+    });
 }
 
 QCoro::Task<> SchedulePage::create()

@@ -37,11 +37,6 @@ namespace {
 
 constexpr int kGap = 12;
 
-QString failureText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 bool sameTemplate(const TemplateInfo &a, const TemplateInfo &b)
 {
     return a.id == b.id && a.name == b.name && a.title == b.title && a.description == b.description &&
@@ -86,12 +81,7 @@ TemplateForm::TemplateForm(QWidget *parent)
 
 void TemplateForm::refresh()
 {
-    m_errorText->setText(m_error);
-    m_errorText->setVisible(!m_error.isEmpty());
-    m_cancel->setOnPressed(m_saving ? std::function<void()>() : [this] { LzDialog::finishFrom(this, false); });
-    m_save->setText(m_saving ? QStringLiteral("保存中") : QStringLiteral("保存模板"));
-    m_save->setLoading(m_saving);
-    m_save->updateGeometry();
+    showFormFoot(this, m_errorText, m_error, m_cancel, m_save, QStringLiteral("保存模板"), m_saving);
 }
 
 QCoro::Task<> TemplateForm::save()
@@ -256,23 +246,13 @@ QCoro::Task<> TemplatePage::create()
 
 QCoro::Task<> TemplatePage::remove(TemplateInfo t)
 {
-    QPointer<TemplatePage> self(this);
     ConfirmOptions confirm{.title = QStringLiteral("删除模板"),
                .message = QStringLiteral("「") + t.name + QStringLiteral("」会被删掉，已经发出去的内容不受影响。"),
                .confirm = QStringLiteral("删除"),
                .danger = true};
-    const bool yes = co_await confirmDialog(this, std::move(confirm));
-    if (!self || !yes)
-        co_return;
-    try {
-        co_await PlatformStore::I().api().deleteTemplate(t.id);
-        co_await PlatformStore::I().load(std::nullopt, true);
-        if (self)
-            lzToast(self, QStringLiteral("已删除"));
-    } catch (const std::exception &e) {
-        if (self)
-            lzToast(self, failureText(e), true);
-    }
+    return removeThenReload(this, std::move(confirm), [id = t.id]() -> QCoro::Task<> {
+        co_await PlatformStore::I().api().deleteTemplate(id);
+    });
 }
 
 QCoro::Task<> TemplatePage::apply(TemplateInfo t)

@@ -20,8 +20,6 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -219,25 +217,14 @@ QCoro::Task<> ToolsPage::run()
 void ToolsPage::rebuildList()
 {
     delete m_list;
-    if (m_loading) {
-        m_list = ClubParts::spinner();
-    } else if (!m_error.isEmpty()) {
-        m_list = ClubParts::listError(m_error, [this] { load(); });
-    } else {
-        auto *rows = new QWidget;
-        auto *col = new QVBoxLayout(rows);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(2);
+    m_list = ClubParts::toolList(m_loading, m_error, [this] { load(); }, [this](QVBoxLayout *col) {
         for (const ToolItem &t : m_tools) {
             const bool sel = m_sel && m_sel->id == t.id;
             auto *icon = new LzIcon(iconOf(t.endpoint), 18, QColor(sel ? Lz::kBrand : Lz::kMutedText));
             icon->setFixedSize(22, 22);
             col->addWidget(ClubParts::toolRow(icon, t.name, t.description, sel, [this, t] { select(t); }));
         }
-        col->addStretch(1);
-        auto *scroll = ClubParts::scrolling(rows);
-        m_list = scroll;
-    }
+    });
     m_listBox->addWidget(m_list);
 }
 
@@ -306,17 +293,8 @@ void ToolsPage::rebuildPanel()
     ro.loading = m_running;
     m_runBtn = new LzBtn(s("运行"), [this] { this->run(); }, ro);
     actions->addWidget(m_runBtn);
-    if (!m_output.isEmpty()) {
-        LzBtnOptions co;
-        co.kind = LzBtnKind::soft;
-        co.small = true;
-        co.icon = s("content_copy");
-        const QString out = m_output;
-        actions->addWidget(new LzBtn(s("复制结果"), [this, out] {
-            QGuiApplication::clipboard()->setText(out);
-            toast(s("已复制"));
-        }, co));
-    }
+    if (!m_output.isEmpty())
+        actions->addWidget(ClubParts::copyButton(this, s("复制结果"), m_output, s("已复制")));
     actions->addStretch(1);
     run->addLayout(actions);
     col->addWidget(new LzCard(runInner));

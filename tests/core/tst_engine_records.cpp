@@ -208,17 +208,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("integer");
         QTest::addColumn<double>("real");
-        QTest::newRow("null") << QByteArray("null") << "" << 0ll << 0.0;
-        QTest::newRow("int") << QByteArray("12") << "12" << 12ll << 12.0;
-        QTest::newRow("fraction") << QByteArray("12.7") << "12.7" << 12ll << 12.7;
-        QTest::newRow("negative") << QByteArray("-3.9") << "-3.9" << -3ll << -3.9;
-        QTest::newRow("true") << QByteArray("true") << "true" << 0ll << 0.0;
-        QTest::newRow("numeric text") << QByteArray("\"12\"") << "12" << 12ll << 12.0;
-        QTest::newRow("real text") << QByteArray("\"87.5\"") << "87.5" << 0ll << 87.5;
-        QTest::newRow("abc") << QByteArray("\"abc\"") << "abc" << 0ll << 0.0;
-        QTest::newRow("list") << QByteArray("[1,\"a\"]") << "[1,\"a\"]" << 0ll << 0.0;
-        QTest::newRow("object") << QByteArray("{\"a\":1}") << "{\"a\":1}" << 0ll << 0.0;
-        QTest::newRow("inf text") << QByteArray("\"inf\"") << "inf" << 0ll << 0.0;
+        QTest::addColumn<bool>("trueOrOne");
+        QTest::newRow("null") << QByteArray("null") << "" << 0ll << 0.0 << false;
+        QTest::newRow("int") << QByteArray("12") << "12" << 12ll << 12.0 << false;
+        QTest::newRow("fraction") << QByteArray("12.7") << "12.7" << 12ll << 12.7 << false;
+        QTest::newRow("negative") << QByteArray("-3.9") << "-3.9" << -3ll << -3.9 << false;
+        QTest::newRow("true") << QByteArray("true") << "true" << 0ll << 0.0 << true;
+        QTest::newRow("numeric text") << QByteArray("\"12\"") << "12" << 12ll << 12.0 << false;
+        QTest::newRow("real text") << QByteArray("\"87.5\"") << "87.5" << 0ll << 87.5 << false;
+        QTest::newRow("abc") << QByteArray("\"abc\"") << "abc" << 0ll << 0.0 << false;
+        QTest::newRow("list") << QByteArray("[1,\"a\"]") << "[1,\"a\"]" << 0ll << 0.0 << false;
+        QTest::newRow("object") << QByteArray("{\"a\":1}") << "{\"a\":1}" << 0ll << 0.0 << false;
+        QTest::newRow("one") << QByteArray("1") << "1" << 1ll << 1.0 << true;
+        QTest::newRow("one text") << QByteArray("\"1\"") << "1" << 1ll << 1.0 << false;
+        QTest::newRow("false") << QByteArray("false") << "false" << 0ll << 0.0 << false;
+        QTest::newRow("inf text") << QByteArray("\"inf\"") << "inf" << 0ll << 0.0 << false;
     }
     void lenientReaders()
     {
@@ -226,10 +230,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(qint64, integer);
         QFETCH(double, real);
+        QFETCH(bool, trueOrOne);
         const QJsonValue v = QJsonDocument::fromJson("[" + value + "]").array().first();
         QCOMPARE(JsonLenient::text(v), text);
         QCOMPARE(JsonLenient::integer(v), integer);
         QCOMPARE(JsonLenient::real(v), real);
+        QCOMPARE(JsonLenient::trueOrOne(v), trueOrOne);
         QCOMPARE(JsonLenient::text(QJsonValue(QJsonValue::Undefined)), QString());
     }
 

@@ -35,6 +35,24 @@ inline bool settle(int ms = 5000)
     }, ms);
 }
 
+// The engine state and the platform store as at start (before and after each case).
+inline void resetEngineState()
+{
+    GatewayState::I().resetForTest();
+    PlatformStore::I().resetForTest();
+}
+
+// Deletes a page whose call still waits, then leaves time for what the call would have done
+// next: true when the client is quiet right after the deletion and again after that time.
+inline bool deleteAndSettle(QWidget *page)
+{
+    delete page;
+    if (!settle())
+        return false;
+    QTest::qWait(300);
+    return settle();
+}
+
 // A new screen, shown at the width and left to finish its first load.
 template <class Page>
 std::unique_ptr<Page> openPage(int width = 1280, int height = 800)

@@ -44,16 +44,11 @@ class TestAnalyticsPage : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
-    }
+    void init() { resetEngineState(); }
     void cleanup()
     {
         QVERIFY(settle());
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        resetEngineState();
     }
 
     // The four figures: one decimal for the rate, "—" for an empty figure, hints only with a total.

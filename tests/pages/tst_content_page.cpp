@@ -65,8 +65,7 @@ class TestContentPage : public QObject
 private slots:
     void init()
     {
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        resetEngineState();
         LzToast::setDurations(200, 200);
     }
     void cleanup()
@@ -467,10 +466,7 @@ private slots:
             }
         }
         const int before = int(fake.requests().size());
-        delete page;
-        QVERIFY(settle());
-        QTest::qWait(300);
-        QVERIFY(settle());
+        QVERIFY(deleteAndSettle(page));
         // Nothing that the page would have done afterwards (a reload, the next upload) happened.
         if (call == QLatin1String("upload"))
             QCOMPARE(fake.count(QStringLiteral("/api/upload")), 2); // the import goes on without the page

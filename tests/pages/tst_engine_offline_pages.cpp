@@ -24,11 +24,7 @@ class TestEngineOfflinePages : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
-    }
+    void init() { resetEngineState(); }
     void cleanup()
     {
         QVERIFY(settle());

@@ -47,8 +47,7 @@ class TestSchedulePage : public QObject
 private slots:
     void init()
     {
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        resetEngineState();
         LzToast::setDurations(200, 200);
     }
     void cleanup()
@@ -56,8 +55,7 @@ private slots:
         QVERIFY(settle());
         ScheduleDialog::setClockForTest({});
         shellNavigate().clear();
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        resetEngineState();
     }
 
     void repeatTags_data()
@@ -426,10 +424,7 @@ private slots:
             }
         }
         QTest::qWait(20);
-        delete page;
-        QVERIFY(settle());
-        QTest::qWait(300);
-        QVERIFY(settle());
+        QVERIFY(deleteAndSettle(page));
         QVERIFY(!openDialog());
     }
 

@@ -35,8 +35,7 @@ class TestTemplatePage : public QObject
 private slots:
     void init()
     {
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        resetEngineState();
         LzToast::setDurations(200, 200);
     }
     void cleanup()
@@ -44,8 +43,7 @@ private slots:
         QVERIFY(settle());
         pendingTemplate().clear();
         shellNavigate().clear();
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        resetEngineState();
     }
 
     void columns_data()
@@ -270,10 +268,7 @@ private slots:
             page->apply(t);
             QTRY_COMPARE(fake.requests().last().method, QByteArray("POST"));
         }
-        delete page;
-        QVERIFY(settle());
-        QTest::qWait(300);
-        QVERIFY(settle());
+        QVERIFY(deleteAndSettle(page));
         QVERIFY(!openDialog());
         QVERIFY(shellNavigate().isNull());
     }
