@@ -132,6 +132,7 @@ void MallPage::applyProducts()
     auto *list = new QWidget;
     auto *flow = new LzFlowLayout(10, 10, list);
     flow->setContentsMargins(0, 0, 0, 0);
+    flow->setLineAlignment(Qt::AlignTop); // cards of a line share their top
     for (const MallItem &item : m_products)
         flow->addWidget(card(item));
     m_body->showList(list);

@@ -314,6 +314,7 @@ void ResourcesPage::rebuild()
         w = new QWidget;
         auto *flow = new LzFlowLayout(12, 12, w);
         flow->setContentsMargins(0, 0, 0, 0);
+        flow->setLineAlignment(Qt::AlignTop); // cards of a line share their top
         for (const ResourceItem &r : m_items) {
             Card c;
             flow->addWidget(card(r, c));

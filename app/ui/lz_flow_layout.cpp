@@ -75,8 +75,10 @@ int LzFlowLayout::doLayout(const QRect &rect, bool apply) const
     QList<QPair<QLayoutItem *, QRect>> line;
     auto flush = [&] {
         if (apply)
-            for (auto &[item, r] : line) // centre each item on its line's height
-                item->setGeometry(QRect(r.x(), r.y() + (lineHeight - r.height()) / 2, r.width(), r.height()));
+            for (auto &[item, r] : line) {
+                const int drop = m_lineAlign & Qt::AlignTop ? 0 : (lineHeight - r.height()) / 2;
+                item->setGeometry(QRect(r.x(), r.y() + drop, r.width(), r.height()));
+            }
         line.clear();
     };
     for (QLayoutItem *item : m_items) {

@@ -24,9 +24,13 @@ public:
 
     int hSpacing() const { return m_h; }
     int vSpacing() const { return m_v; }
+    // Where a shorter item sits on its line: Qt::AlignVCenter (the default) or Qt::AlignTop.
+    void setLineAlignment(Qt::Alignment a) { m_lineAlign = a; invalidate(); }
 
 private:
     int doLayout(const QRect &rect, bool apply) const;
+
+    Qt::Alignment m_lineAlign = Qt::AlignVCenter;
 
     QList<QLayoutItem *> m_items;
     int m_h;

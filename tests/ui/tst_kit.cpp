@@ -380,6 +380,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QCOMPARE(flow->itemAt(1)->geometry().topLeft(), QPoint(110, 0));
         QCOMPARE(flow->itemAt(2)->geometry().topLeft(), QPoint(0, 38));
+
+        // A shorter item sits in the middle of its line, or at its top when asked.
+        flow->itemAt(1)->widget()->setFixedSize(100, 50);
+        flow->activate();
+        QCOMPARE(flow->itemAt(0)->geometry().top(), 10);
+        flow->setLineAlignment(Qt::AlignTop);
+        flow->activate();
+        QCOMPARE(flow->itemAt(0)->geometry().top(), 0);
+        QCOMPARE(flow->itemAt(2)->geometry().top(), 58);
     }
 };
 
