@@ -1,4 +1,5 @@
 // The group chat against the fake service: first load, polls after the last id, room switches, sending.
+#include "pages/chat_list.h"
 #include "pages/chat_page.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_input.h"
@@ -85,6 +86,49 @@ private slots:
         world.script("chat/messages", clubList({}));
         QCoro::waitFor(page.poll());
         QCOMPARE(page.bubbleCount(), 4);
+    }
+
+    // Long lines wrap inside their bubble: a row grows when the list narrows and shrinks back when it
+    // widens again; the text stays as it came, markup included.
+    void wrappedRows()
+    {
+        ClubWorld world;
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages",
+                     clubList({msg(3, "早"), msg(5, "大家好\n第二行", true),
+                               msg(6, "这是一条很长的消息，用来看换行：今天的素材剪完了，大家帮忙看看开头三秒够不够抓人？"
+                                      "如果不够的话我再改一版，顺便把字幕也换成更大的字号，手机上看得清楚一些。"),
+                               msg(7, "A long English line to see wrapping at word boundaries: the quick brown fox jumps "
+                                      "over the lazy dog, again and again until the bubble must wrap.", true),
+                               msg(8, "<b>不是粗体</b> &amp; 漢字かなカナ한국어 😀"), msg(9, "ok", true)}));
+        ChatPage page;
+        page.resize(1200, 760);
+        page.show();
+        QVERIFY(booted(page));
+        ChatList *list = page.messageList();
+        const QAbstractItemModel *model = list->model();
+        QCOMPARE(model->rowCount(), 6);
+        QCOMPARE(model->index(4, 0).data().toString(), QStringLiteral("<b>不是粗体</b> &amp; 漢字かなカナ한국어 😀"));
+        QCOMPARE(model->index(1, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("alice 10:05\n大家好\n第二行"));
+        const auto height = [&](int row) { return list->visualRect(model->index(row, 0)).height(); };
+        const int shortWide = height(0), longWide = height(2), englishWide = height(3), twoLines = height(1);
+        QVERIFY(twoLines > height(5)); // the line break is kept
+        clubShot(&page, QStringLiteral("chat_long_wide"));
+
+        page.resize(760, 560);
+        QTest::qWait(20);
+        QCOMPARE(height(0), shortWide);
+        QVERIFY(height(2) > longWide);
+        QVERIFY(height(3) > englishWide);
+        clubShot(&page, QStringLiteral("chat_long_narrow"));
+        // Rows stack without overlapping.
+        for (int row = 1; row < model->rowCount(); ++row)
+            QCOMPARE(list->visualRect(model->index(row, 0)).top(), list->visualRect(model->index(row - 1, 0)).bottom() + 1);
+
+        page.resize(1200, 760);
+        QTest::qWait(20);
+        QCOMPARE(height(2), longWide);
+        QCOMPARE(height(3), englishWide);
     }
 
     // A poll answered after the user switched rooms is not shown in the new room.
