@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +142,7 @@ ChatBubbleDelegate::ChatBubbleDelegate(ChatList *view)
 void ChatBubbleDelegate::forget()
 {
     m_rows.clear();
+    m_prepared.clear();
 }
 
 const ChatBubbleDelegate::Measure &ChatBubbleDelegate::measure(int row, const ChatMsg &m, int width) const
@@ -214,28 +216,74 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
     return QSize(1, above + contentHeight(model->at(row), mm) + below);
 }
 
+const ChatBubbleDelegate::Prepared &ChatBubbleDelegate::prepared(int row, const ChatMsg &m, const Measure &mm,
+                                                                  const Shape &s) const
+{
+    if (Prepared *hit = m_prepared.object(row); hit && hit->width == mm.width)
+        return *hit;
+    auto *pp = new Prepared;
+    pp->width = mm.width;
+    // Laid out as a painter lays out one line of text in a box, so that it lands on the same pixels.
+    const auto shaped = [](const QString &text, const QFont &font) {
+        Shaped out{std::make_shared<QTextLayout>(text, font)};
+        out.text->setCacheEnabled(true);
+        out.text->beginLayout();
+        QTextLine line = out.text->createLine();
+        line.setLineWidth(1e6);
+        const qreal leading = std::ceil(std::max<qreal>(0, QFontMetricsF(font).leading()));
+        line.setPosition(QPointF(0, leading));
+        out.text->endLayout();
+        out.height = leading + line.ascent() + line.descent();
+        return out;
+    };
+    for (const QString &line : lines(m, mm))
+        pp->lines << shaped(line, m_text);
+    if (!m.mine) {
+        pp->name = shaped(LzText::layoutLines(m.author, m_name, 1, s.name.width()).lines.value(0), m_name);
+        pp->time = shaped(m.time, m_time);
+    }
+    m_prepared.insert(row, pp);
+    return *pp;
+}
+
+QPixmap ChatBubbleDelegate::avatarPixmap(const ChatMsg &m, qreal dpr) const
+{
+    const QString letter = LzAvatar::letterFor(m.author);
+    const QImage image = m.mine ? QImage() : m_view->avatar(clubAvatarUrl(m.avatar));
+    const QString key = image.isNull() ? QStringLiteral("letter:") + letter : clubAvatarUrl(m.avatar);
+    QPixmap &pm = m_avatars[key];
+    if (pm.isNull() || pm.devicePixelRatio() != dpr) {
+        pm = QPixmap(QSize(kAvatar, kAvatar) * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        LzAvatar::paint(p, QRectF(0, 0, kAvatar, kAvatar), letter, image);
+    }
+    return pm;
+}
+
 void ChatBubbleDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int row = index.row();
     const ChatMsg &m = m_view->messages()->at(row);
     const Measure &mm = measure(row, m, m_view->listWidth());
     const Shape s = shape(option.rect, option.rect.top() + (row == 0 ? kEdge : kGap), m, mm);
+    const Prepared &pp = prepared(row, m, mm, s);
+    // Each line sits in the middle of its step, as a label with a line height draws it.
+    const auto draw = [p](const Shaped &line, qreal left, qreal top, qreal step) {
+        line.text->draw(p, QPointF(left, top + (step - line.height) / 2));
+    };
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    LzAvatar::paint(*p, s.avatar, LzAvatar::letterFor(m.author),
-                    m.mine ? QImage() : m_view->avatar(clubAvatarUrl(m.avatar)));
+    p->drawPixmap(s.avatar.topLeft(), avatarPixmap(m, p->device()->devicePixelRatioF()));
     if (!m.mine) {
-        const QFontMetricsF nameFm(m_name), timeFm(m_time);
         p->setFont(m_name);
         p->setPen(QColor(Lz::kSecondaryText));
-        p->drawText(QRectF(s.name.x(), s.name.y(), s.name.width(), nameFm.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    LzText::layoutLines(m.author, m_name, 1, s.name.width()).lines.value(0));
+        draw(pp.name, s.name.x(), s.name.y(), QFontMetricsF(m_name).height());
         p->setFont(m_time);
         p->setPen(QColor(Lz::kMutedText));
-        p->drawText(QRectF(s.time.x(), s.time.y(), s.time.width(), timeFm.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m.time);
+        draw(pp.time, s.time.x(), s.time.y(), QFontMetricsF(m_time).height());
     }
     const QRectF bubble(s.bubble);
     if (m.mine)
@@ -245,10 +293,8 @@ void ChatBubbleDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setFont(m_text);
     p->setPen(m.mine ? QColor(Qt::white) : QColor(Lz::kText));
     qreal y = bubble.top() + kPadY;
-    const qreal w = bubble.width() - 2 * kPadX;
-    for (const QString &line : lines(m, mm)) {
-        p->drawText(QRectF(bubble.left() + kPadX, y, w, m_step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    line);
+    for (const Shaped &line : pp.lines) {
+        draw(line, bubble.left() + kPadX, y, m_step);
         y += m_step;
     }
     p->restore();
@@ -297,7 +343,7 @@ void ChatList::loadAvatars(int first, int last)
         a->hide();
         connect(a, &LzAvatar::loadFinished, viewport(), [this](bool ok) {
             if (ok)
-                viewport()->update();
+                viewport()->update(); // the rows' pictures are made again from it
         });
         m_avatars.insert(url, a);
     }

@@ -3,11 +3,16 @@
 #include "core/club_records.h"
 
 #include <QAbstractListModel>
+#include <QCache>
 #include <QFont>
 #include <QHash>
 #include <QListView>
+#include <QPixmap>
 #include <QSet>
+#include <QTextLayout>
 #include <QStyledItemDelegate>
+
+#include <memory>
 
 class LzAvatar;
 
@@ -72,16 +77,33 @@ private:
     {
         QRect avatar, bubble, name, time;
     };
+    // A row's texts shaped for painting, for the rows painted lately.
+    struct Shaped
+    {
+        std::shared_ptr<QTextLayout> text; // one line, its glyphs kept
+        qreal height = 0;
+    };
+    struct Prepared
+    {
+        int width = -1;
+        QList<Shaped> lines;
+        Shaped name, time;
+    };
     const Measure &measure(int row, const ChatMsg &m, int width) const;
     QStringList lines(const ChatMsg &m, const Measure &mm) const;
     int contentHeight(const ChatMsg &m, const Measure &mm) const;
     Shape shape(const QRect &rowRect, int top, const ChatMsg &m, const Measure &mm) const;
+    const Prepared &prepared(int row, const ChatMsg &m, const Measure &mm, const Shape &s) const;
+    // The avatar as a picture at the painter's pixel ratio, made once per address or letter.
+    QPixmap avatarPixmap(const ChatMsg &m, qreal dpr) const;
 
     ChatList *m_view;
     QFont m_text, m_name, m_time;
     qreal m_step;
     int m_nameH, m_timeH, m_metaH;
     mutable QList<Measure> m_rows;
+    mutable QCache<int, Prepared> m_prepared{256};
+    mutable QHash<QString, QPixmap> m_avatars;
 };
 
 // The message list: one model row per message, painted by ChatBubbleDelegate.

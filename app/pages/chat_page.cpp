@@ -13,6 +13,7 @@
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_shadow_effect.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -116,7 +117,10 @@ ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     inputRow->addWidget(m_input, 1);
     inputRow->addWidget(m_sendBtn);
 
-    auto *chatCard = new LzCard(nullptr, {.padding = {0, 0, 0, 0}});
+    // Flat: its shadow is painted by the page, since a shadow effect would render the whole card
+    // again for every message that arrives.
+    auto *chatCard = new LzCard(nullptr, {.padding = {0, 0, 0, 0}, .flat = true});
+    m_chatCard = chatCard;
     chatCard->body()->setSpacing(0);
     chatCard->body()->addWidget(m_panel, 1);
     chatCard->body()->addWidget(new LzDivider);
@@ -141,6 +145,13 @@ ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     });
     refreshRooms();
     refreshPanel();
+}
+
+void ChatPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    LzShadowEffect::paintShadow(&p, QRectF(m_chatCard->geometry()), LzCardOptions{}.radius,
+                                QColor::fromRgba(Lz::kCardRest.color), Lz::kCardRest.dy, Lz::kCardRest.blur);
 }
 
 void ChatPage::showEvent(QShowEvent *e)

@@ -50,6 +50,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void refreshRooms();
@@ -69,6 +70,7 @@ private:
     QStackedWidget *m_panel;
     QWidget *m_spinner;
     QWidget *m_stateBox;
+    QWidget *m_chatCard;
     ChatList *m_list;
     LzInput *m_input;
     LzBtn *m_sendBtn;
