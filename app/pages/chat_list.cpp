@@ -240,7 +240,7 @@ const ChatBubbleDelegate::Prepared &ChatBubbleDelegate::prepared(int row, const 
         pp->lines << shaped(line, m_text);
     if (!m.mine) {
         pp->name = shaped(LzText::layoutLines(m.author, m_name, 1, s.name.width()).lines.value(0), m_name);
-        pp->time = shaped(m.time, m_time);
+        pp->time = shaped(LzText::layoutLines(m.time, m_time, 1, s.time.width()).lines.value(0), m_time);
     }
     m_prepared.insert(row, pp);
     return *pp;
@@ -312,6 +312,7 @@ ChatList::ChatList(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_delegate->forget(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_delegate->forget();
         loadAvatars(0, m_model->rowCount() - 1);
@@ -347,6 +348,13 @@ void ChatList::loadAvatars(int first, int last)
         });
         m_avatars.insert(url, a);
     }
+}
+
+void ChatList::updateGeometries()
+{
+    QListView::updateGeometries();
+    // The list would step by its first row; the wheel moves it as far as it moves a scroll area.
+    verticalScrollBar()->setSingleStep(kWheelStep);
 }
 
 void ChatList::resizeEvent(QResizeEvent *e)

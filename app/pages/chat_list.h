@@ -118,8 +118,11 @@ public:
     QImage avatar(const QString &url) const;
     int listWidth() const;
 
+    static constexpr int kWheelStep = 20;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void updateGeometries() override;
 
 private:
     void loadAvatars(int first, int last);

@@ -1,13 +1,16 @@
 // The group chat against the fake service: first load, polls after the last id, room switches, sending.
 #include "pages/chat_list.h"
 #include "pages/chat_page.h"
+#include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_input.h"
 #include "ui/lz_toast.h"
 
 #include "club_world.h"
 
+#include <QBuffer>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace {
 
@@ -35,6 +38,17 @@ QList<qint64> ids(const ChatPage &page)
     for (const ChatMsg &m : page.messages())
         out << m.id;
     return out;
+}
+
+QByteArray png(QColor colour)
+{
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
 }
 
 bool booted(ChatPage &page)
@@ -129,6 +143,59 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(height(2), longWide);
         QCOMPARE(height(3), englishWide);
+
+        // Polled messages land at the end and the list jumps there.
+        QJsonArray more;
+        for (int id = 10; id < 40; ++id)
+            more.append(msg(id, "又一条"));
+        world.script("chat/messages", clubList(more));
+        QCoro::waitFor(page.poll());
+        QCOMPARE(model->rowCount(), 36);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        QCOMPARE(list->visualRect(model->index(35, 0)).bottom() + 1, list->viewport()->height());
+        QCOMPARE(bar->singleStep(), ChatList::kWheelStep);
+    }
+
+    // Others' pictures are fetched once per address and painted in their rows; own messages keep the
+    // letter disc and fetch nothing.
+    void avatarPictures()
+    {
+        ClubWorld world;
+        world.service().script("GET", QStringLiteral("/img/a.png"), Reply::text(png(Qt::red), 200, "image/png"));
+        const QString pic = world.service().origin() + QStringLiteral("/img/a.png");
+        const QString mineOnly = world.service().origin() + QStringLiteral("/img/mine.png");
+        LzAvatar::setTestOrigin(QUrl(world.service().origin()));
+        const auto untrust = qScopeGuard([] { LzAvatar::setTestOrigin(QUrl()); });
+        QJsonObject a = msg(1, "一"), b = msg(2, "二"), c = msg(3, "三", true);
+        a["avatar"] = pic;
+        b["avatar"] = pic;
+        c["avatar"] = mineOnly;
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages", clubList({a, b, c}));
+        ChatPage page;
+        page.resize(1200, 760);
+        page.show();
+        QVERIFY(booted(page));
+        ChatList *list = page.messageList();
+        QTRY_VERIFY(!list->avatar(pic).isNull());
+        QTest::qWait(20);
+        int fetched = 0;
+        for (const RecordedRequest &r : world.service().requests())
+            fetched += r.path.startsWith(QStringLiteral("/img/"));
+        QCOMPARE(fetched, 1);
+        const QImage shown = list->viewport()->grab().toImage();
+        const auto avatarCentre = [&](int row) {
+            const QRect r = list->visualRect(list->model()->index(row, 0));
+            const int top = r.top() + (row == 0 ? ChatBubbleDelegate::kEdge : ChatBubbleDelegate::kGap);
+            const int x = list->messages()->at(row).mine ? r.right() + 1 - ChatBubbleDelegate::kEdge - ChatBubbleDelegate::kAvatar / 2
+                                                         : r.left() + ChatBubbleDelegate::kEdge + ChatBubbleDelegate::kAvatar / 2;
+            return shown.pixelColor(x, top + ChatBubbleDelegate::kAvatar / 4);
+        };
+        QCOMPARE(avatarCentre(0).rgb(), QColor(Qt::red).rgb());
+        QCOMPARE(avatarCentre(1).rgb(), QColor(Qt::red).rgb());
+        QVERIFY(avatarCentre(2).blue() > avatarCentre(2).green()); // the brand disc
+        clubShot(&page, QStringLiteral("chat_avatars"));
     }
 
     // A poll answered after the user switched rooms is not shown in the new room.
