@@ -1,9 +1,8 @@
 #include "pages/chat_page.h"
 
-#include "pages/chat_list.h"
-
 #include "core/log.h"
 #include "core/session.h"
+#include "pages/chat_list.h"
 #include "pages/club_common.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"

@@ -8,7 +8,6 @@
 
 #include "club_world.h"
 
-#include <QBuffer>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -38,17 +37,6 @@ QList<qint64> ids(const ChatPage &page)
     for (const ChatMsg &m : page.messages())
         out << m.id;
     return out;
-}
-
-QByteArray png(QColor colour)
-{
-    QImage img(8, 8, QImage::Format_ARGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
 }
 
 bool booted(ChatPage &page)
@@ -100,6 +88,24 @@ private slots:
         world.script("chat/messages", clubList({}));
         QCoro::waitFor(page.poll());
         QCOMPARE(page.bubbleCount(), 4);
+
+        // A reload that only adds to the rows shown keeps them; one that differs replaces them all.
+        QSignalSpy resets(page.messageList()->model(), &QAbstractItemModel::modelReset);
+        world.script("chat/messages", clubList({msg(3, "早"), msg(5, "大家好\n第二行", true), msg(6, "新的"),
+                                                msg(7, "七"), msg(8, "八")}));
+        QCoro::waitFor(page.loadRoom(1));
+        QCOMPARE(ids(page), (QList<qint64>{3, 5, 6, 7, 8}));
+        QCOMPARE(resets.size(), 0);
+        world.script("chat/messages", clubList({msg(3, "早"), msg(5, "改过了", true), msg(6, "新的")}));
+        QCoro::waitFor(page.loadRoom(1));
+        QCOMPARE(ids(page), (QList<qint64>{3, 5, 6}));
+        QCOMPARE(page.messages()[1].content, QStringLiteral("改过了"));
+        QCOMPARE(resets.size(), 1);
+        world.script("chat/messages", clubList({msg(5, "改过了", true), msg(6, "新的"), msg(9, "九")}));
+        QCoro::waitFor(page.loadRoom(1));
+        QCOMPARE(ids(page), (QList<qint64>{5, 6, 9}));
+        QCOMPARE(page.bubbleCount(), 3);
+        QCOMPARE(resets.size(), 2);
     }
 
     // Long lines wrap inside their bubble: a row grows when the list narrows and shrinks back when it
@@ -162,7 +168,7 @@ private slots:
     void avatarPictures()
     {
         ClubWorld world;
-        world.service().script("GET", QStringLiteral("/img/a.png"), Reply::text(png(Qt::red), 200, "image/png"));
+        world.service().script("GET", QStringLiteral("/img/a.png"), Reply::text(pngBytes(Qt::red), 200, "image/png"));
         const QString pic = world.service().origin() + QStringLiteral("/img/a.png");
         const QString mineOnly = world.service().origin() + QStringLiteral("/img/mine.png");
         LzAvatar::setTestOrigin(QUrl(world.service().origin()));
