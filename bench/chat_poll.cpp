@@ -129,9 +129,19 @@ int main(int argc, char **argv)
 
     std::printf("%d messages, %d per poll, list %d px wide\n", total, perPoll, page.messageList()->listWidth());
     std::printf("messages  rss_kb  poll_ms_p50  poll_ms_p95  poll_ms_max   (polls since the previous line)\n");
-    const long rss0 = rssKb();
-    QList<double> window, all, applied;
+    // The samples are reserved before memory is first read, so that only the page's memory is counted.
+    QList<double> window, all, applied, empty;
     QList<QPair<int, long>> rssAt;
+    const auto hold = [](QList<double> &list, int n) {
+        list.resize(n); // written, so that its pages are resident already
+        list.clear();   // keeps the capacity
+    };
+    hold(window, 500);
+    hold(all, total);
+    hold(applied, total);
+    hold(empty, emptyPolls);
+    rssAt.reserve(total / 500 + 2);
+    const long rss0 = rssKb();
     qint64 next = 1;
     while (next <= total) {
         QList<ChatMsg> batch;
@@ -172,7 +182,6 @@ int main(int argc, char **argv)
 
     // Polls that bring only messages already shown, or nothing: memory must stay where it is.
     const long before = rssKb();
-    QList<double> empty;
     for (int i = 0; i < emptyPolls; ++i) {
         const QList<ChatMsg> again = i % 2 ? QList<ChatMsg>{} : QList<ChatMsg>{message(total - (i % 10)), message(total - 20)};
         empty << pollMs(page, frames, again);
