@@ -1,8 +1,11 @@
-// A chat room receiving messages by polls: the UI work of one poll (applying it and laying the list
-// out) and the memory held, after every 500 messages, then while polls bring nothing new.
+// A chat room receiving messages by polls: the UI work of one poll (applying it, laying the list out,
+// jumping to the end and painting the frame), and the memory held as messages are kept and as polls
+// bring nothing new.
+//
+//   bench_chat_poll [messages=5000] [per_poll=1] [empty_polls=5000]
 #include "core/club_records.h"
+#include "pages/chat_list.h"
 #include "pages/chat_page.h"
-#include "ui/lz.h"
 
 #include "fakes/fake_service.h"
 
@@ -12,17 +15,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLayout>
-#include <QScrollArea>
-#include <QScrollBar>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
+// Resident memory, after handing freed heap back, so that figures follow what is held.
 long rssKb()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
@@ -35,21 +39,59 @@ ChatMsg message(qint64 id)
     ChatMsg m;
     m.id = id;
     m.content = QStringLiteral("第 %1 条消息：今天的素材剪完了，大家帮忙看看开头三秒够不够抓人？").arg(id);
+    if (id % 7 == 0) // now and then a message long enough to wrap
+        m.content += QStringLiteral("如果不够的话我再改一版，顺便把字幕也换成更大的字号，手机上看得清楚一些，"
+                                    "封面也重新做一张，标题放大，颜色对比再强一点，大家觉得怎么样？");
     m.author = id % 3 ? QStringLiteral("老周") : QStringLiteral("alice");
     m.mine = id % 3 == 0;
     m.time = QStringLiteral("10:%1").arg(id % 60, 2, 10, QLatin1Char('0'));
     return m;
 }
 
-// One poll's UI work: apply, then the layout and scroll that follow before the next frame.
-double pollMs(ChatPage &page, const QList<ChatMsg> &msgs)
+// Counts the frames the message list paints.
+class Frames : public QObject
+{
+public:
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++painted;
+        return false;
+    }
+};
+
+// One poll's UI work: apply, then everything the event loop does for it up to the painted frame.
+// applyMs, when given, takes the part spent in applying the answer to the model.
+double pollMs(ChatPage &page, Frames &frames, const QList<ChatMsg> &msgs, double *applyMs = nullptr)
 {
     QElapsedTimer t;
     t.start();
-    page.applyPolled(1, msgs);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
+    const int before = frames.painted;
+    const bool added = page.applyPolled(1, msgs);
+    if (applyMs)
+        *applyMs = t.nsecsElapsed() / 1e6;
+    for (int i = 0; i < 4 && (!added || frames.painted == before); ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (!added && i == 1)
+            break; // nothing new: nothing to paint
+    }
     return t.nsecsElapsed() / 1e6;
+}
+
+struct Stats
+{
+    double p50, p95, max;
+};
+
+Stats stats(QList<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms[std::min<qsizetype>(ms.size() - 1, qsizetype(q * ms.size()))]; };
+    return {at(0.5), at(0.95), ms.last()};
 }
 
 } // namespace
@@ -58,7 +100,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int total = argc > 1 ? atoi(argv[1]) : 5000;
-    const int perPoll = argc > 2 ? atoi(argv[2]) : 1;
+    const int perPoll = argc > 2 ? std::max(1, atoi(argv[2])) : 1;
+    const int emptyPolls = argc > 3 ? atoi(argv[3]) : 5000;
     // The room and its first message come from a local fake service, as on a first visit.
     FakeService service;
     qputenv("LANZO_SERVICE_ORIGIN", service.origin().toUtf8());
@@ -79,34 +122,74 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the room did not load\n");
         return 1;
     }
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    Frames frames;
+    page.messageList()->viewport()->installEventFilter(&frames);
+
+    std::printf("%d messages, %d per poll, list %d px wide\n", total, perPoll, page.messageList()->listWidth());
+    std::printf("messages  rss_kb  poll_ms_p50  poll_ms_p95  poll_ms_max   (polls since the previous line)\n");
+    // The samples are reserved before memory is first read, so that only the page's memory is counted.
+    QList<double> window, all, applied, empty;
+    QList<QPair<int, long>> rssAt;
+    const auto hold = [](QList<double> &list, int n) {
+        list.resize(n); // written, so that its pages are resident already
+        list.clear();   // keeps the capacity
+    };
+    hold(window, 500);
+    hold(all, total);
+    hold(applied, total);
+    hold(empty, emptyPolls);
+    rssAt.reserve(total / 500 + 2);
     const long rss0 = rssKb();
-    std::printf("messages  rss_kb  kb_per_msg  poll_ms_p50  poll_ms_p99  poll_ms_max\n");
-    QList<double> window;
     qint64 next = 1;
-    double worst = 0;
     while (next <= total) {
         QList<ChatMsg> batch;
         for (int i = 0; i < perPoll && next <= total; ++i)
             batch << message(next++);
-        const double ms = pollMs(page, batch);
+        double apply = 0;
+        const double ms = pollMs(page, frames, batch, &apply);
+        applied << apply;
         window << ms;
-        worst = std::max(worst, ms);
-        if ((next - 1) % 500 == 0) {
-            std::sort(window.begin(), window.end());
+        all << ms;
+        const int shown = int(next - 1);
+        if (shown % 500 == 0 || next > total) {
+            const Stats s = stats(window);
             const long rss = rssKb();
-            std::printf("%8lld  %6ld  %10.2f  %11.2f  %11.2f  %11.2f\n", next - 1, rss,
-                        double(rss - rss0) / double(next - 1), window[window.size() / 2],
-                        window[std::min<qsizetype>(window.size() - 1, window.size() * 99 / 100)], window.last());
+            rssAt << qMakePair(shown, rss);
+            std::printf("%8d  %6ld  %11.2f  %11.2f  %11.2f\n", shown, rss, s.p50, s.p95, s.max);
             window.clear();
         }
     }
-    // Polls that bring only messages already shown: memory must stay where it is.
+    const Stats s = stats(all);
+    const Stats a = stats(applied);
+    std::printf("all %lld adding polls: p50 %.2f ms, p95 %.2f ms, max %.2f ms; frames painted %d\n",
+                qlonglong(all.size()), s.p50, s.p95, s.max, frames.painted);
+    std::printf("of which applying to the model: p50 %.3f ms, p95 %.3f ms, max %.3f ms\n", a.p50, a.p95, a.max);
+
+    // Memory per message kept: the least-squares slope of rss over the messages held.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto &[n, kb] : std::as_const(rssAt)) {
+        sx += n;
+        sy += kb;
+        sxx += double(n) * n;
+        sxy += double(n) * kb;
+    }
+    const double k = double(rssAt.size());
+    const double slope = (k * sxy - sx * sy) / (k * sxx - sx * sx);
+    std::printf("memory per message kept: %.3f KB (slope over %lld points); %ld KB over %d messages\n", slope,
+                qlonglong(rssAt.size()), rssAt.last().second - rss0, total);
+
+    // Polls that bring only messages already shown, or nothing: memory must stay where it is.
     const long before = rssKb();
-    double emptyWorst = 0;
-    for (int i = 0; i < 5000; ++i)
-        emptyWorst = std::max(emptyWorst, pollMs(page, {message(total - (i % 10)), message(total - 20)}));
-    std::printf("after 5000 polls with nothing new: rss_kb %ld -> %ld, shown %lld, worst poll %.2f ms\n", before,
-                rssKb(), qlonglong(page.bubbleCount()), emptyWorst);
-    std::printf("worst poll while adding: %.2f ms\n", worst);
+    for (int i = 0; i < emptyPolls; ++i) {
+        const QList<ChatMsg> again = i % 2 ? QList<ChatMsg>{} : QList<ChatMsg>{message(total - (i % 10)), message(total - 20)};
+        empty << pollMs(page, frames, again);
+    }
+    const long after = rssKb();
+    const Stats e = stats(empty);
+    std::printf("%d polls with nothing new at %lld rows: rss_kb %ld -> %ld (%.4f KB per poll), poll p50 %.3f ms, max %.3f ms\n",
+                emptyPolls, qlonglong(page.bubbleCount()), before, after, double(after - before) / std::max(1, emptyPolls),
+                e.p50, e.max);
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include "core/log.h"
 #include "core/session.h"
+#include "pages/chat_list.h"
 #include "pages/club_common.h"
 #include "ui/lz.h"
-#include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_divider.h"
@@ -12,6 +12,7 @@
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_shadow_effect.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -20,56 +21,13 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kTag = QStringLiteral("chat");
-
-// A message's bubble: rounded 12, except one sharp corner (3).
-class Bubble : public QWidget
-{
-public:
-    Bubble(const QString &text, bool mine) : m_mine(mine)
-    {
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(12, 8, 12, 8);
-        col->addWidget(new LzText(text, {.size = 13.5, .color = mine ? QColor(Qt::white) : QColor(Lz::kText),
-                                         .maxLines = 0, .lineHeight = 1.45}));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        const qreal big = 12, small = 3;
-        const qreal tl = m_mine ? big : small, br = m_mine ? small : big;
-        QPainterPath path;
-        path.moveTo(r.left() + tl, r.top());
-        path.lineTo(r.right() - big, r.top());
-        path.quadTo(r.right(), r.top(), r.right(), r.top() + big);
-        path.lineTo(r.right(), r.bottom() - br);
-        path.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
-        path.lineTo(r.left() + big, r.bottom());
-        path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - big);
-        path.lineTo(r.left(), r.top() + tl);
-        path.quadTo(r.left(), r.top(), r.left() + tl, r.top());
-        if (m_mine)
-            p.fillPath(path, Lz::brandGradient(r));
-        else
-            p.fillPath(path, QColor(Lz::kGrayFill));
-    }
-
-private:
-    bool m_mine;
-};
 
 // A room row; the selected one on the light brand tint.
 class RoomRow : public QWidget
@@ -144,21 +102,10 @@ ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     m_spinner = clubCentredSpinner();
     m_stateBox = new QWidget;
     new QVBoxLayout(m_stateBox);
-    m_list = new QWidget;
-    m_listCol = new QVBoxLayout(m_list);
-    m_listCol->setContentsMargins(14, 14, 14, 14);
-    m_listCol->setSpacing(10);
-    m_listCol->addStretch(1);
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(m_list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
+    m_list = new ChatList;
     m_panel->addWidget(m_spinner);
     m_panel->addWidget(m_stateBox);
-    m_panel->addWidget(m_scroll);
+    m_panel->addWidget(m_list);
 
     m_input = lzInput(QStringLiteral("说点什么…（回车发送）"));
     connect(m_input, &LzInput::submitted, this, [this] { send(); });
@@ -169,7 +116,10 @@ ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     inputRow->addWidget(m_input, 1);
     inputRow->addWidget(m_sendBtn);
 
-    auto *chatCard = new LzCard(nullptr, {.padding = {0, 0, 0, 0}});
+    // Flat: its shadow is painted by the page, since a shadow effect would render the whole card
+    // again for every message that arrives.
+    auto *chatCard = new LzCard(nullptr, {.padding = {0, 0, 0, 0}, .flat = true});
+    m_chatCard = chatCard;
     chatCard->body()->setSpacing(0);
     chatCard->body()->addWidget(m_panel, 1);
     chatCard->body()->addWidget(new LzDivider);
@@ -194,6 +144,13 @@ ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     });
     refreshRooms();
     refreshPanel();
+}
+
+void ChatPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    LzShadowEffect::paintShadow(&p, QRectF(m_chatCard->geometry()), LzCardOptions{}.radius,
+                                QColor::fromRgba(Lz::kCardRest.color), Lz::kCardRest.dy, Lz::kCardRest.blur);
 }
 
 void ChatPage::showEvent(QShowEvent *e)
@@ -240,10 +197,10 @@ QCoro::Task<> ChatPage::loadRoom(qint64 id)
     const LoadGen::Ticket ticket = m_roomLoads.start(this);
     const ClubApi api = m_api;
     try {
-        QList<ChatMsg> msgs = co_await api.chatMessages(id);
+        const QList<ChatMsg> msgs = co_await api.chatMessages(id);
         if (ticket.stale() || m_roomId != id)
             co_return;
-        applyMessages(std::move(msgs));
+        m_list->messages()->setMessages(msgs);
         refreshPanel();
         toBottom();
     } catch (const std::exception &e) {
@@ -257,12 +214,12 @@ QCoro::Task<> ChatPage::loadRoom(qint64 id)
 
 QCoro::Task<> ChatPage::poll()
 {
-    if (!m_roomId || m_msgs.isEmpty())
+    if (!m_roomId || messages().isEmpty())
         co_return;
     const QPointer<ChatPage> self(this);
     const ClubApi api = m_api;
     const qint64 room = *m_roomId;
-    const qint64 after = m_msgs.last().id;
+    const qint64 after = messages().last().id;
     try {
         const QList<ChatMsg> msgs = co_await api.chatMessages(room, after);
         if (self)
@@ -291,13 +248,13 @@ QCoro::Task<> ChatPage::send()
             co_return;
         m_input->setText(QString());
         const LoadGen::Ticket ticket = m_roomLoads.start(this);
-        QList<ChatMsg> msgs = co_await api.chatMessages(room);
+        const QList<ChatMsg> msgs = co_await api.chatMessages(room);
         if (!self)
             co_return;
         m_sending = false;
         m_sendBtn->setLoading(false);
         if (!ticket.stale() && m_roomId == room) {
-            applyMessages(std::move(msgs));
+            m_list->messages()->setMessages(msgs);
             refreshPanel();
             toBottom();
         }
@@ -316,7 +273,7 @@ QCoro::Task<> ChatPage::send()
 
 bool ChatPage::applyPolled(qint64 room, const QList<ChatMsg> &msgs)
 {
-    if (m_roomId != room || msgs.isEmpty() || !appendNewer(msgs))
+    if (m_roomId != room || msgs.isEmpty() || !m_list->messages()->appendNewer(msgs))
         return false;
     refreshPanel();
     toBottom();
@@ -327,7 +284,7 @@ void ChatPage::selectRoom(qint64 id)
 {
     m_roomId = id;
     m_roomLoads.invalidate();
-    applyMessages({});
+    m_list->messages()->setMessages({});
     refreshRooms();
     refreshPanel();
     loadRoom(id);
@@ -369,90 +326,30 @@ void ChatPage::refreshPanel()
     } else if (!m_error.isEmpty()) {
         setState(QStringLiteral("连不上聊天室"), m_error, QStringLiteral("cloud_off"),
                  new LzBtn(QStringLiteral("重试"), [this] { boot(); }, {.kind = LzBtnKind::soft}));
-    } else if (m_msgs.isEmpty()) {
+    } else if (messages().isEmpty()) {
         if (m_panelTitle != QStringLiteral("还没有人说话") || m_panel->currentWidget() != m_stateBox)
             setState(QStringLiteral("还没有人说话"), QStringLiteral("打个招呼，这里的人多半和你做同一件事"),
                      QStringLiteral("waving_hand"), nullptr);
     } else {
         m_panelTitle.clear();
-        m_panel->setCurrentWidget(m_scroll);
+        m_panel->setCurrentWidget(m_list);
     }
 }
 
-void ChatPage::applyMessages(QList<ChatMsg> msgs)
+const QList<ChatMsg> &ChatPage::messages() const
 {
-    QHash<qint64, QWidget *> kept;
-    QList<ChatMsg> shown;
-    shown.reserve(msgs.size());
-    for (const ChatMsg &m : msgs) {
-        if (kept.contains(m.id))
-            continue; // the same id twice in one reply
-        QWidget *w = m_bubbles.take(m.id);
-        if (!w)
-            w = bubble(m);
-        kept.insert(m.id, w);
-        shown.append(m);
-    }
-    for (QWidget *w : std::as_const(m_bubbles))
-        delete w;
-    // Lay the kept widgets out in the reply's order, before the closing stretch.
-    for (const ChatMsg &m : shown)
-        m_listCol->removeWidget(kept.value(m.id));
-    for (int i = 0; i < shown.size(); ++i)
-        m_listCol->insertWidget(i, kept.value(shown[i].id));
-    m_bubbles = std::move(kept);
-    m_msgs = std::move(shown);
+    return m_list->messages()->messages();
 }
 
-bool ChatPage::appendNewer(const QList<ChatMsg> &msgs)
+qsizetype ChatPage::bubbleCount() const
 {
-    const qint64 last = m_msgs.isEmpty() ? 0 : m_msgs.last().id;
-    bool added = false;
-    for (const ChatMsg &m : msgs) {
-        if (m.id <= last || m_bubbles.contains(m.id))
-            continue;
-        QWidget *w = bubble(m);
-        m_listCol->insertWidget(m_listCol->count() - 1, w);
-        m_bubbles.insert(m.id, w);
-        m_msgs.append(m);
-        added = true;
-    }
-    return added;
+    return m_list->messages()->rowCount();
 }
 
 void ChatPage::toBottom()
 {
     QTimer::singleShot(0, this, [this] {
-        if (m_panel->currentWidget() == m_scroll)
-            m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+        if (m_panel->currentWidget() == m_list)
+            m_list->scrollToBottom();
     });
-}
-
-QWidget *ChatPage::bubble(const ChatMsg &m) const
-{
-    auto *row = new QWidget;
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
-    if (m.mine) {
-        h->addSpacing(60);
-        h->addStretch(1);
-        h->addWidget(new Bubble(m.content, true), 0, Qt::AlignTop);
-        h->addWidget(new LzAvatar(m.author, QString(), 28), 0, Qt::AlignTop);
-        return row;
-    }
-    h->addWidget(new LzAvatar(m.author, clubAvatarUrl(m.avatar), 28), 0, Qt::AlignTop);
-    auto *col = new QVBoxLayout;
-    col->setSpacing(4);
-    auto *meta = new QHBoxLayout;
-    meta->setSpacing(6);
-    meta->addWidget(new LzText(m.author, {.size = 12, .weight = 600, .color = QColor(Lz::kSecondaryText)}));
-    meta->addWidget(new LzText(m.time, {.size = 11, .color = QColor(Lz::kMutedText)}));
-    meta->addStretch(1);
-    col->addLayout(meta);
-    col->addWidget(new Bubble(m.content, false), 0, Qt::AlignLeft);
-    h->addLayout(col);
-    h->addStretch(1);
-    h->addSpacing(60);
-    return row;
 }

@@ -4,17 +4,15 @@
 #include "core/club_records.h"
 #include "core/load_gen.h"
 
-#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
+class ChatList;
 class LzBtn;
 class LzInput;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 // The community's group chat: rooms at the left, the selected room's messages at the right.
 class ChatPage : public QWidget
@@ -35,39 +33,33 @@ public:
     bool applyPolled(qint64 room, const QList<ChatMsg> &msgs);
 
     std::optional<qint64> roomId() const { return m_roomId; }
-    const QList<ChatMsg> &messages() const { return m_msgs; }
+    const QList<ChatMsg> &messages() const;
     const QList<ChatRoom> &rooms() const { return m_rooms; }
     QString error() const { return m_error; }
     bool loading() const { return m_loading; }
     bool sending() const { return m_sending; }
     LzInput *input() const { return m_input; }
     LzBtn *sendButton() const { return m_sendBtn; }
-    QScrollArea *messageScroll() const { return m_scroll; }
+    ChatList *messageList() const { return m_list; }
     QWidget *roomsBox() const { return m_roomsBox; }
     QTimer *pollTimer() { return &m_timer; }
     // The text shown in the panel's empty or error state, empty while messages or the spinner show.
     QString panelTitle() const { return m_panelTitle; }
-    // The message widgets now in the list, in order.
-    qsizetype bubbleCount() const { return m_bubbles.size(); }
+    // The rows now in the message list.
+    qsizetype bubbleCount() const;
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void refreshRooms();
     void refreshPanel();
-    // Shows msgs in order, keeping the widgets of messages already shown.
-    void applyMessages(QList<ChatMsg> msgs);
-    // Adds the messages newer than the last one shown, skipping ids already shown.
-    bool appendNewer(const QList<ChatMsg> &msgs);
     void toBottom();
-    QWidget *bubble(const ChatMsg &m) const;
 
     ClubApi m_api;
     QList<ChatRoom> m_rooms;
     std::optional<qint64> m_roomId;
-    QList<ChatMsg> m_msgs;
-    QHash<qint64, QWidget *> m_bubbles;
     bool m_loading = true;
     QString m_error;
     bool m_sending = false;
@@ -78,9 +70,8 @@ private:
     QStackedWidget *m_panel;
     QWidget *m_spinner;
     QWidget *m_stateBox;
-    QScrollArea *m_scroll;
-    QWidget *m_list;
-    QVBoxLayout *m_listCol;
+    QWidget *m_chatCard;
+    ChatList *m_list;
     LzInput *m_input;
     LzBtn *m_sendBtn;
     QString m_panelTitle;

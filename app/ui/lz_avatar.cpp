@@ -277,22 +277,28 @@ QCoro::Task<> LzAvatar::load()
 void LzAvatar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    paint(p, QRectF(0, 0, m_size, m_size), letter(), m_image);
+}
+
+void LzAvatar::paint(QPainter &p, const QRectF &r, const QString &letter, const QImage &image)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF r(0, 0, m_size, m_size);
     QPainterPath circle;
     circle.addEllipse(r);
-    if (!m_image.isNull()) {
-        p.setClipPath(circle);
-        const QSizeF s = QSizeF(m_image.size()) / m_image.devicePixelRatio();
+    if (!image.isNull()) {
+        p.setClipPath(circle, Qt::IntersectClip);
+        const QSizeF s = QSizeF(image.size()) / image.devicePixelRatio();
         p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
-                    m_image);
-        return;
+                    image);
+    } else {
+        p.fillPath(circle, Lz::brandGradient(r));
+        p.setFont(Lz::font(0.4 * r.width(), 600));
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, letter);
     }
-    p.fillPath(circle, Lz::brandGradient(r));
-    p.setFont(Lz::font(0.4 * m_size, 600));
-    p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, letter());
+    p.restore();
 }
 
 #include "lz_avatar.moc"

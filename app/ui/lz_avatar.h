@@ -10,6 +10,7 @@
 
 class QHostAddress;
 class QNetworkReply;
+class QPainter;
 
 // A round avatar: the picture at imageUrl, or a letter disc (the name's first letter on the brand
 // gradient) when there is none or it cannot be loaded. Pictures come only from http and https
@@ -27,6 +28,10 @@ public:
     QString letter() const;
     static QString letterFor(const QString &name);
     bool showingImage() const { return !m_image.isNull(); }
+    // The loaded picture, null while the disc shows.
+    QImage image() const { return m_image; }
+    // Paints an avatar into r: image clipped to the circle, or the letter disc when image is null.
+    static void paint(QPainter &p, const QRectF &r, const QString &letter, const QImage &image);
     bool loading() const { return m_loading; }
 
     static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;

@@ -124,23 +124,18 @@ QImage LzShadowEffect::shadowImage(QSize box, qreal radius, qreal blur, QRgb col
     return out;
 }
 
-void LzShadowEffect::draw(QPainter *painter)
+void LzShadowEffect::paintShadow(QPainter *painter, const QRectF &box, qreal radius, const QColor &color, qreal dy,
+                                 qreal blur, qreal lift)
 {
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (source.isNull())
-        return;
-    const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
-    painter->save();
-    if (m_color.alpha() > 0 && box.width() > 0 && box.height() > 0) {
+    if (color.alpha() > 0 && box.width() > 0 && box.height() > 0) {
         // A large box takes the shadow of a small one with the same corners, its edges stretched:
         // a card repainted for a change inside it then blurs nothing again.
         const QSize size = box.size().toSize();
-        const int edge = int(std::ceil(m_radius)) + 2 * padFor(m_blur);
-        const QPointF at(box.left(), box.top() + m_dy - m_lift);
+        const int edge = int(std::ceil(radius)) + 2 * padFor(blur);
+        const QPointF at(box.left(), box.top() + dy - lift);
         int pad = 0;
         if (size.width() > 2 * edge + 1 && size.height() > 2 * edge + 1) {
-            const QImage small = shadowImage(QSize(2 * edge + 1, 2 * edge + 1), m_radius, m_blur, m_color.rgba(), &pad);
+            const QImage small = shadowImage(QSize(2 * edge + 1, 2 * edge + 1), radius, blur, color.rgba(), &pad);
             const int m = edge + pad;
             const QRectF target(at.x() - pad, at.y() - pad, size.width() + 2 * pad, size.height() + 2 * pad);
             const QRectF src(small.rect());
@@ -156,10 +151,20 @@ void LzShadowEffect::draw(QPainter *painter)
                 for (int c = 0; c < 3; ++c)
                     painter->drawImage(QRectF(xs[c], ys[r], ws[c], hs[r]), small, QRectF(sx[c], sx[r], sw[c], sw[r]));
         } else {
-            const QImage shadow = shadowImage(size, m_radius, m_blur, m_color.rgba(), &pad);
+            const QImage shadow = shadowImage(size, radius, blur, color.rgba(), &pad);
             painter->drawImage(QPointF(at.x() - pad, at.y() - pad), shadow);
         }
     }
+}
+
+void LzShadowEffect::draw(QPainter *painter)
+{
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull())
+        return;
+    painter->save();
+    paintShadow(painter, sourceBoundingRect(Qt::LogicalCoordinates), m_radius, m_color, m_dy, m_blur, m_lift);
     painter->drawPixmap(offset + QPoint(0, int(std::lround(-m_lift))), source);
     painter->restore();
 }

@@ -21,6 +21,10 @@ public:
 
     QRectF boundingRectFor(const QRectF &rect) const override;
 
+    // Paints the shadow of a rounded box at box (as this effect draws it under its widget), for
+    // places that draw a card's shadow themselves instead of rendering the card through an effect.
+    static void paintShadow(QPainter *painter, const QRectF &box, qreal radius, const QColor &color, qreal dy,
+                            qreal blur, qreal lift = 0);
     // The blurred shape alone (cached), as a box shadow with that blur would look; pad is its margin.
     static QImage shadowImage(QSize box, qreal radius, qreal blur, QRgb color, int *pad);
 

@@ -47,11 +47,16 @@ qreal LzText::lineStep() const
 
 LzText::Laid LzText::layoutText(qreal width) const
 {
+    return layoutLines(m_text, m_font, m_style.maxLines, width);
+}
+
+LzText::Laid LzText::layoutLines(const QString &source, const QFont &font, int maxLines, qreal width)
+{
     Laid out;
-    const QFontMetricsF fm(m_font);
-    QString text = m_text;
+    const QFontMetricsF fm(font);
+    QString text = source;
     text.replace(QLatin1Char('\r'), QString());
-    if (m_style.maxLines == 1) {
+    if (maxLines == 1) {
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString cut = fm.elidedText(text, Qt::ElideRight, width);
         out.elided = cut != text;
@@ -61,7 +66,7 @@ LzText::Laid LzText::layoutText(qreal width) const
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (int pi = 0; pi < paragraphs.size(); ++pi) {
         const QString &para = paragraphs[pi];
-        QTextLayout layout(para, m_font);
+        QTextLayout layout(para, font);
         QTextOption opt;
         opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(opt);
@@ -73,7 +78,7 @@ LzText::Laid LzText::layoutText(qreal width) const
                 break;
             any = true;
             line.setLineWidth(width);
-            const bool last = m_style.maxLines > 0 && out.lines.size() + 1 == m_style.maxLines;
+            const bool last = maxLines > 0 && out.lines.size() + 1 == maxLines;
             if (last) {
                 const QString rest = para.mid(line.textStart());
                 const bool more = pi + 1 < paragraphs.size();

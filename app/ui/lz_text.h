@@ -33,6 +33,14 @@ public:
     // True when the last paint had to cut the text.
     bool isElided() const;
 
+    // The lines text shows at width in font, as this label breaks them (maxLines 0 = no limit).
+    struct Laid
+    {
+        QStringList lines;
+        bool elided = false;
+    };
+    static Laid layoutLines(const QString &text, const QFont &font, int maxLines, qreal width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return m_style.maxLines != 1; }
@@ -42,11 +50,6 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    struct Laid
-    {
-        QStringList lines;
-        bool elided = false;
-    };
     Laid layoutText(qreal width) const;
     qreal lineStep() const;
 

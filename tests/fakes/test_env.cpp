@@ -11,8 +11,10 @@
 #include "core/update_installer.h"
 #include "core/update_watcher.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
 
 #include <qcoro/qcorotask.h>
@@ -113,4 +115,15 @@ void ServiceHome::signIn(const QString &username)
     QorUser u;
     u.username = username;
     QCoro::waitFor(Session::I().signIn(token, u));
+}
+
+QByteArray pngBytes(const QColor &colour, int side)
+{
+    QImage img(side, side, QImage::Format_ARGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
 }

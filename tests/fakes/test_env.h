@@ -3,10 +3,14 @@
 #include "core/platform/seal.h"
 #include "fakes/fake_service.h"
 
+#include <QColor>
 #include <QTemporaryDir>
 #include <QString>
 
 #include <memory>
+
+// A side x side picture in one colour, as PNG bytes, for scripted image replies.
+QByteArray pngBytes(const QColor &colour, int side = 8);
 
 // Puts every process-wide object of the core back as a new process has it: the log, the preferences
 // store, the session, the engine state, the platform store, the update watcher and installer, the

@@ -1,5 +1,7 @@
 // The group chat against the fake service: first load, polls after the last id, room switches, sending.
+#include "pages/chat_list.h"
 #include "pages/chat_page.h"
+#include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_input.h"
 #include "ui/lz_toast.h"
@@ -7,6 +9,7 @@
 #include "club_world.h"
 
 #include <QPointer>
+#include <QScrollBar>
 
 namespace {
 
@@ -85,6 +88,120 @@ private slots:
         world.script("chat/messages", clubList({}));
         QCoro::waitFor(page.poll());
         QCOMPARE(page.bubbleCount(), 4);
+
+        // A reload that only adds to the rows shown keeps them; one that differs replaces them all.
+        QSignalSpy resets(page.messageList()->model(), &QAbstractItemModel::modelReset);
+        world.script("chat/messages", clubList({msg(3, "早"), msg(5, "大家好\n第二行", true), msg(6, "新的"),
+                                                msg(7, "七"), msg(8, "八")}));
+        QCoro::waitFor(page.loadRoom(1));
+        QCOMPARE(ids(page), (QList<qint64>{3, 5, 6, 7, 8}));
+        QCOMPARE(resets.size(), 0);
+        world.script("chat/messages", clubList({msg(3, "早"), msg(5, "改过了", true), msg(6, "新的")}));
+        QCoro::waitFor(page.loadRoom(1));
+        QCOMPARE(ids(page), (QList<qint64>{3, 5, 6}));
+        QCOMPARE(page.messages()[1].content, QStringLiteral("改过了"));
+        QCOMPARE(resets.size(), 1);
+        world.script("chat/messages", clubList({msg(5, "改过了", true), msg(6, "新的"), msg(9, "九")}));
+        QCoro::waitFor(page.loadRoom(1));
+        QCOMPARE(ids(page), (QList<qint64>{5, 6, 9}));
+        QCOMPARE(page.bubbleCount(), 3);
+        QCOMPARE(resets.size(), 2);
+    }
+
+    // Long lines wrap inside their bubble: a row grows when the list narrows and shrinks back when it
+    // widens again; the text stays as it came, markup included.
+    void wrappedRows()
+    {
+        ClubWorld world;
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages",
+                     clubList({msg(3, "早"), msg(5, "大家好\n第二行", true),
+                               msg(6, "这是一条很长的消息，用来看换行：今天的素材剪完了，大家帮忙看看开头三秒够不够抓人？"
+                                      "如果不够的话我再改一版，顺便把字幕也换成更大的字号，手机上看得清楚一些。"),
+                               msg(7, "A long English line to see wrapping at word boundaries: the quick brown fox jumps "
+                                      "over the lazy dog, again and again until the bubble must wrap.", true),
+                               msg(8, "<b>不是粗体</b> &amp; 漢字かなカナ한국어 😀"), msg(9, "ok", true)}));
+        ChatPage page;
+        page.resize(1200, 760);
+        page.show();
+        QVERIFY(booted(page));
+        ChatList *list = page.messageList();
+        const QAbstractItemModel *model = list->model();
+        QCOMPARE(model->rowCount(), 6);
+        QCOMPARE(model->index(4, 0).data().toString(), QStringLiteral("<b>不是粗体</b> &amp; 漢字かなカナ한국어 😀"));
+        QCOMPARE(model->index(1, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("alice 10:05\n大家好\n第二行"));
+        const auto height = [&](int row) { return list->visualRect(model->index(row, 0)).height(); };
+        const int shortWide = height(0), longWide = height(2), englishWide = height(3), twoLines = height(1);
+        QVERIFY(twoLines > height(5)); // the line break is kept
+        clubShot(&page, QStringLiteral("chat_long_wide"));
+
+        page.resize(760, 560);
+        QTest::qWait(20);
+        QCOMPARE(height(0), shortWide);
+        QVERIFY(height(2) > longWide);
+        QVERIFY(height(3) > englishWide);
+        clubShot(&page, QStringLiteral("chat_long_narrow"));
+        // Rows stack without overlapping.
+        for (int row = 1; row < model->rowCount(); ++row)
+            QCOMPARE(list->visualRect(model->index(row, 0)).top(), list->visualRect(model->index(row - 1, 0)).bottom() + 1);
+
+        page.resize(1200, 760);
+        QTest::qWait(20);
+        QCOMPARE(height(2), longWide);
+        QCOMPARE(height(3), englishWide);
+
+        // Polled messages land at the end and the list jumps there.
+        QJsonArray more;
+        for (int id = 10; id < 40; ++id)
+            more.append(msg(id, "又一条"));
+        world.script("chat/messages", clubList(more));
+        QCoro::waitFor(page.poll());
+        QCOMPARE(model->rowCount(), 36);
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        QCOMPARE(list->visualRect(model->index(35, 0)).bottom() + 1, list->viewport()->height());
+        QCOMPARE(bar->singleStep(), ChatList::kWheelStep);
+    }
+
+    // Others' pictures are fetched once per address and painted in their rows; own messages keep the
+    // letter disc and fetch nothing.
+    void avatarPictures()
+    {
+        ClubWorld world;
+        world.service().script("GET", QStringLiteral("/img/a.png"), Reply::text(pngBytes(Qt::red), 200, "image/png"));
+        const QString pic = world.service().origin() + QStringLiteral("/img/a.png");
+        const QString mineOnly = world.service().origin() + QStringLiteral("/img/mine.png");
+        LzAvatar::setTestOrigin(QUrl(world.service().origin()));
+        const auto untrust = qScopeGuard([] { LzAvatar::setTestOrigin(QUrl()); });
+        QJsonObject a = msg(1, "一"), b = msg(2, "二"), c = msg(3, "三", true);
+        a["avatar"] = pic;
+        b["avatar"] = pic;
+        c["avatar"] = mineOnly;
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages", clubList({a, b, c}));
+        ChatPage page;
+        page.resize(1200, 760);
+        page.show();
+        QVERIFY(booted(page));
+        ChatList *list = page.messageList();
+        QTRY_VERIFY(!list->avatar(pic).isNull());
+        QTest::qWait(20);
+        int fetched = 0;
+        for (const RecordedRequest &r : world.service().requests())
+            fetched += r.path.startsWith(QStringLiteral("/img/"));
+        QCOMPARE(fetched, 1);
+        const QImage shown = list->viewport()->grab().toImage();
+        const auto avatarCentre = [&](int row) {
+            const QRect r = list->visualRect(list->model()->index(row, 0));
+            const int top = r.top() + (row == 0 ? ChatBubbleDelegate::kEdge : ChatBubbleDelegate::kGap);
+            const int x = list->messages()->at(row).mine ? r.right() + 1 - ChatBubbleDelegate::kEdge - ChatBubbleDelegate::kAvatar / 2
+                                                         : r.left() + ChatBubbleDelegate::kEdge + ChatBubbleDelegate::kAvatar / 2;
+            return shown.pixelColor(x, top + ChatBubbleDelegate::kAvatar / 4);
+        };
+        QCOMPARE(avatarCentre(0).rgb(), QColor(Qt::red).rgb());
+        QCOMPARE(avatarCentre(1).rgb(), QColor(Qt::red).rgb());
+        QVERIFY(avatarCentre(2).blue() > avatarCentre(2).green()); // the brand disc
+        clubShot(&page, QStringLiteral("chat_avatars"));
     }
 
     // A poll answered after the user switched rooms is not shown in the new room.

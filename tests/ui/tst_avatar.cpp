@@ -2,24 +2,12 @@
 #include "fakes/test_env.h"
 #include "ui/lz_avatar.h"
 
-#include <QBuffer>
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
-
-QByteArray png(QColor colour, int side = 8)
-{
-    QImage img(side, side, QImage::Format_ARGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
 
 Reply redirectTo(const QString &location)
 {
@@ -125,7 +113,7 @@ private slots:
         TestHome home;
         FakeService service;
         FakeHttpServer engine; // stands for another local service that must never be reached
-        service.script("GET", QStringLiteral("/img/ok.png"), Reply::text(png(Qt::red), 200, "image/png"));
+        service.script("GET", QStringLiteral("/img/ok.png"), Reply::text(pngBytes(Qt::red), 200, "image/png"));
         service.script("GET", QStringLiteral("/img/text"), Reply::text("hello", 200, "text/plain"));
         service.script("GET", QStringLiteral("/img/huge.png"),
                        Reply::text(QByteArray(LzAvatar::kMaxBytes + 1, 'x'), 200, "image/png"));
@@ -133,7 +121,7 @@ private slots:
         service.script("GET", QStringLiteral("/img/to-engine"), redirectTo(engine.origin() + QStringLiteral("/a.png")));
         service.script("GET", QStringLiteral("/img/to-file"), redirectTo(QStringLiteral("file:///etc/passwd")));
         service.script("GET", QStringLiteral("/img/loop"), redirectTo(QStringLiteral("/img/loop")));
-        engine.script("GET", QStringLiteral("/a.png"), Reply::text(png(Qt::blue), 200, "image/png"));
+        engine.script("GET", QStringLiteral("/a.png"), Reply::text(pngBytes(Qt::blue), 200, "image/png"));
         LzAvatar::setTestOrigin(trusted ? QUrl(service.origin()) : QUrl());
 
         const QString url = service.origin() + path + QStringLiteral("?u=") + QString::number(QRandomGenerator::global()->generate());
@@ -158,7 +146,7 @@ private slots:
     void destroyedWhileLoading()
     {
         FakeService service;
-        service.script("GET", QStringLiteral("/img/slow.png"), Reply::text(png(Qt::red), 200, "image/png").after(300));
+        service.script("GET", QStringLiteral("/img/slow.png"), Reply::text(pngBytes(Qt::red), 200, "image/png").after(300));
         LzAvatar::setTestOrigin(QUrl(service.origin()));
         {
             LzAvatar avatar(QStringLiteral("a"), service.origin() + QStringLiteral("/img/slow.png"), 40);
