@@ -10,6 +10,7 @@
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_card_shadows.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_empty.h"
@@ -196,7 +197,10 @@ TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
     m_emptyCard = new LzCard;
     m_emptyCard->body()->addWidget(m_empty);
     contentCol->addWidget(m_emptyCard);
-    auto *cardsHost = new QWidget;
+    // The batch cards are flat and their shadows drawn here: a refresh that changes one row then
+    // repaints that row, not its whole card.
+    m_cardsHost = new LzCardShadows;
+    auto *cardsHost = m_cardsHost;
     m_cardsCol = new QVBoxLayout(cardsHost);
     m_cardsCol->setContentsMargins(0, 0, 0, 0);
     m_cardsCol->setSpacing(12);
@@ -350,7 +354,10 @@ void TasksPage::applyGroups(const QList<QList<TaskInfo>> &groups)
                                       .log = [self](const TaskInfo &t) { if (self) self->showLog(t); }});
         }
         card->setTasks(groups[i]);
+        const bool added = m_cardsCol->indexOf(card) < 0;
         placeAt(m_cardsCol, card, i);
+        if (added)
+            m_cardsHost->addCard(card);
         kept.insert(batch, card);
     }
     for (TaskBatchCard *gone : std::as_const(m_cards)) {
@@ -404,7 +411,7 @@ QCoro::Task<> TasksPage::showLog(TaskInfo task)
 // ---- batch card ----
 
 TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard),
+    : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard(nullptr, {.flat = true})),
       m_title(new LzText(QString(), {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)})),
       m_sub(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)})),
       m_spinner(new SpinnerSlot(QColor::fromRgba(0xFF2E90FA), Qt::white, 16, this)), m_tag(new LzTag(QString(), LzTagTone::gray, true)),

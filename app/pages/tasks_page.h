@@ -17,6 +17,7 @@
 class LzBodyState;
 class LzBtn;
 class LzCard;
+class LzCardShadows;
 class LzChip;
 class LzEmpty;
 class LzPage;
@@ -92,6 +93,7 @@ private:
     QWidget *m_loadingView;
     LzCard *m_emptyCard;
     LzEmpty *m_empty;
+    LzCardShadows *m_cardsHost;
     QVBoxLayout *m_cardsCol;
     QHash<QString, TaskBatchCard *> m_cards; // by batch id
     QPointer<QDialog> m_logDialog;

@@ -15,7 +15,8 @@ class LzCardShadows : public QWidget
 public:
     explicit LzCardShadows(QWidget *parent = nullptr);
 
-    // card must be a descendant; its shadow follows its geometry and visibility.
+    // card must be a descendant with an opaque fill (as LzCard's); its shadow follows its geometry
+    // and visibility.
     void addCard(QWidget *card, qreal radius = 14);
 
 protected:

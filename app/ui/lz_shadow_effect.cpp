@@ -126,10 +126,6 @@ QImage LzShadowEffect::shadowImage(QSize box, qreal radius, qreal blur, QRgb col
 
 void LzShadowEffect::draw(QPainter *painter)
 {
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (source.isNull())
-        return;
     const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
     painter->save();
     if (m_color.alpha() > 0 && box.width() > 0 && box.height() > 0) {
@@ -160,6 +156,15 @@ void LzShadowEffect::draw(QPainter *painter)
             painter->drawImage(QPointF(at.x() - pad, at.y() - pad), shadow);
         }
     }
-    painter->drawPixmap(offset + QPoint(0, int(std::lround(-m_lift))), source);
     painter->restore();
+    // In its place the widget paints straight onto the page; only a lifted one goes through a pixmap.
+    const int lift = int(std::lround(m_lift));
+    if (lift == 0) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (!source.isNull())
+        painter->drawPixmap(offset + QPoint(0, -lift), source);
 }

@@ -45,6 +45,8 @@ LzTag::LzTag(const QString &label, LzTagTone tone, bool dot, QWidget *parent)
 
 void LzTag::setText(const QString &label)
 {
+    if (label == m_label)
+        return;
     m_label = label;
     setAccessibleName(label);
     updateGeometry();
@@ -53,6 +55,8 @@ void LzTag::setText(const QString &label)
 
 void LzTag::setTone(LzTagTone tone)
 {
+    if (tone == m_tone)
+        return;
     m_tone = tone;
     update();
 }
