@@ -26,7 +26,9 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -216,6 +218,11 @@ TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
     col->addStretch(1);
 
     m_page = new LzPage(column);
+    // None of the boxes between the page and the cards paints anything: when one grows, only what
+    // it newly covers needs painting, and what moved inside it repaints (or is copied) by itself.
+    const QList<QWidget *> boxes{m_page->scrollArea()->widget(), column, m_body, content, cardsHost};
+    for (QWidget *box : boxes)
+        box->setAttribute(Qt::WA_StaticContents);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(m_page);
@@ -418,6 +425,8 @@ TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
       m_note(new LzText(u8("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
                         {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0}))
 {
+    // Opaque: a card moved by a change above it is then copied on the screen, not painted again.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_card);
@@ -529,6 +538,15 @@ void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
         gone->deleteLater();
     }
     m_rows = std::move(kept);
+}
+
+void TaskBatchCard::paintEvent(QPaintEvent *e)
+{
+    // What the page shows beneath the card's corners: its background and the shadows.
+    QPainter p(this);
+    p.fillRect(e->rect(), QColor::fromRgba(Lz::kPage));
+    if (auto *shadows = qobject_cast<LzCardShadows *>(parentWidget()))
+        shadows->paintUnder(p, this);
 }
 
 QString TaskBatchCard::title() const { return m_title->text(); }

@@ -134,6 +134,9 @@ public:
     QList<TaskRow *> rows() const;
     TaskRow *row(const QString &taskId) const { return m_rows.value(taskId); }
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     void setTone(const QString &icon, QRgb tint, QRgb color);
 

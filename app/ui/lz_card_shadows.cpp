@@ -39,19 +39,26 @@ void LzCardShadows::addCard(QWidget *card, qreal radius)
 
 bool LzCardShadows::eventFilter(QObject *watched, QEvent *e)
 {
-    // Only the shadow that changed is drawn again, where it was and where it is now.
+    // Only the shadow that changed is drawn again, where it was and where it is now: the ring around
+    // the card (the card's own place repaints with the card).
     auto *card = qobject_cast<QWidget *>(watched);
     if (!card || !isAncestorOf(card))
         return QWidget::eventFilter(watched, e);
+    // An opaque card paints what lies beneath it itself (paintUnder), so the ring stops at it.
+    const auto ring = [this](const QRect &r) {
+        QRegion out = QRegion(r.marginsAdded(shadowMargins())) - QRegion(r);
+        for (const Entry &other : std::as_const(m_cards))
+            if (other.card && other.card->testAttribute(Qt::WA_OpaquePaintEvent) && other.card->isVisibleTo(this))
+                out -= QRect(other.card->mapTo(this, QPoint(0, 0)), other.card->size());
+        return out;
+    };
     const QRect now(card->mapTo(this, QPoint(0, 0)), card->size());
     switch (e->type()) {
     case QEvent::Move:
-        update(now.marginsAdded(shadowMargins()));
-        update(now.translated(static_cast<QMoveEvent *>(e)->oldPos() - card->pos()).marginsAdded(shadowMargins()));
+        update(ring(now) + ring(now.translated(static_cast<QMoveEvent *>(e)->oldPos() - card->pos())));
         break;
     case QEvent::Resize:
-        update(now.marginsAdded(shadowMargins()));
-        update(QRect(now.topLeft(), static_cast<QResizeEvent *>(e)->oldSize()).marginsAdded(shadowMargins()));
+        update(ring(now) + ring(QRect(now.topLeft(), static_cast<QResizeEvent *>(e)->oldSize())));
         break;
     case QEvent::Show:
     case QEvent::Hide:
@@ -66,11 +73,26 @@ bool LzCardShadows::eventFilter(QObject *watched, QEvent *e)
 void LzCardShadows::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    paintShadows(p, event->rect());
+}
+
+void LzCardShadows::paintUnder(QPainter &p, const QWidget *w)
+{
+    const QRect area(w->mapTo(this, QPoint(0, 0)), w->size());
+    p.save();
+    p.translate(-area.topLeft());
+    p.setClipRect(area, Qt::IntersectClip);
+    paintShadows(p, area);
+    p.restore();
+}
+
+void LzCardShadows::paintShadows(QPainter &p, const QRect &area)
+{
     const QMargins around = shadowMargins();
     for (Entry &e : m_cards) {
         if (!e.card || !e.card->isVisibleTo(this))
             continue;
-        if (!event->rect().intersects(QRect(e.card->mapTo(this, QPoint(0, 0)), e.card->size()).marginsAdded(around)))
+        if (!area.intersects(QRect(e.card->mapTo(this, QPoint(0, 0)), e.card->size()).marginsAdded(around)))
             continue;
         // The shadow of a small box cut in nine: away from the corners a box shadow is the same all
         // along an edge, so the edge strips stretch to any size and the blur is done once.
@@ -118,7 +140,7 @@ void LzCardShadows::paintEvent(QPaintEvent *event)
                     t.setLeft(t.left() + cut);
                     s.setLeft(s.left() + cut);
                 }
-                if (t.isValid() && event->rect().intersects(t))
+                if (t.isValid() && area.intersects(t))
                     p.drawImage(t, e.shadow, s);
             }
     }
