@@ -123,23 +123,17 @@ void LzCardShadows::paintShadows(QPainter &p, const QRect &area)
                     continue;
                 QRect t(QPoint(xt[i], yt[j]), QPoint(xt[i + 1] - 1, yt[j + 1] - 1));
                 QRect s(QPoint(xs[i], ys[j]), QPoint(xs[i + 1] - 1, ys[j + 1] - 1));
-                if (i == 1 && j == 0) {
-                    const int cut = qMax(0, t.bottom() - card.top() + 1);
-                    t.setBottom(t.bottom() - cut);
-                    s.setBottom(s.bottom() - cut);
-                } else if (i == 1 && j == 2) {
-                    const int cut = qMax(0, card.bottom() + 1 - t.top());
-                    t.setTop(t.top() + cut);
-                    s.setTop(s.top() + cut);
-                } else if (i == 0 && j == 1) {
-                    const int cut = qMax(0, t.right() - card.left() + 1);
-                    t.setRight(t.right() - cut);
-                    s.setRight(s.right() - cut);
-                } else if (i == 2 && j == 1) {
-                    const int cut = qMax(0, card.right() + 1 - t.left());
-                    t.setLeft(t.left() + cut);
-                    s.setLeft(s.left() + cut);
-                }
+                QMargins under;
+                if (i == 1 && j == 0)
+                    under.setBottom(qMax(0, t.bottom() - card.top() + 1));
+                else if (i == 1 && j == 2)
+                    under.setTop(qMax(0, card.bottom() + 1 - t.top()));
+                else if (i == 0 && j == 1)
+                    under.setRight(qMax(0, t.right() - card.left() + 1));
+                else if (i == 2 && j == 1)
+                    under.setLeft(qMax(0, card.right() + 1 - t.left()));
+                t = t.marginsRemoved(under);
+                s = s.marginsRemoved(under);
                 if (t.isValid() && area.intersects(t))
                     p.drawImage(t, e.shadow, s);
             }
