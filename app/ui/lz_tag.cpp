@@ -47,9 +47,12 @@ void LzTag::setText(const QString &label)
 {
     if (label == m_label)
         return;
+    const QSize before = sizeHint();
     m_label = label;
     setAccessibleName(label);
-    updateGeometry();
+    // A label of the same width leaves the layouts around it alone.
+    if (sizeHint() != before)
+        updateGeometry();
     update();
 }
 

@@ -29,11 +29,15 @@ void LzText::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    const QSize before = sizeHint();
     m_text = text;
     std::fill(std::begin(m_heights), std::end(m_heights), QSize(-1, 0));
     m_hint = QSize();
     setAccessibleName(text);
-    updateGeometry();
+    // A line of the same width leaves the layouts around it alone; wrapping text may need another
+    // height at any width.
+    if (hasHeightForWidth() || sizeHint() != before)
+        updateGeometry();
     update();
 }
 
