@@ -190,8 +190,10 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(
             server,
             [&] {
+                // The next status in the cycle, so that every refresh changes one.
                 QJsonObject &t = engine.tasks[(n * 7) % engine.tasks.size()];
-                t.insert("status", cycle[n % cycle.size()]);
+                const qsizetype now = cycle.indexOf(t.value("status").toString());
+                t.insert("status", cycle[(now + 1) % cycle.size()]);
             },
             Qt::BlockingQueuedConnection);
         // This thread's own time: waiting for the engine does not count, parsing, applying and

@@ -10,6 +10,7 @@
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_card_shadows.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_empty.h"
@@ -25,7 +26,9 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -196,7 +199,10 @@ TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
     m_emptyCard = new LzCard;
     m_emptyCard->body()->addWidget(m_empty);
     contentCol->addWidget(m_emptyCard);
-    auto *cardsHost = new QWidget;
+    // The batch cards are flat and their shadows drawn here: a refresh that changes one row then
+    // repaints that row, not its whole card.
+    m_cardsHost = new LzCardShadows;
+    auto *cardsHost = m_cardsHost;
     m_cardsCol = new QVBoxLayout(cardsHost);
     m_cardsCol->setContentsMargins(0, 0, 0, 0);
     m_cardsCol->setSpacing(12);
@@ -212,6 +218,11 @@ TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
     col->addStretch(1);
 
     m_page = new LzPage(column);
+    // None of the boxes between the page and the cards paints anything: when one grows, only what
+    // it newly covers needs painting, and what moved inside it repaints (or is copied) by itself.
+    const QList<QWidget *> boxes{m_page->scrollArea()->widget(), column, m_body, content, cardsHost};
+    for (QWidget *box : boxes)
+        box->setAttribute(Qt::WA_StaticContents);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(m_page);
@@ -350,7 +361,10 @@ void TasksPage::applyGroups(const QList<QList<TaskInfo>> &groups)
                                       .log = [self](const TaskInfo &t) { if (self) self->showLog(t); }});
         }
         card->setTasks(groups[i]);
+        const bool added = m_cardsCol->indexOf(card) < 0;
         placeAt(m_cardsCol, card, i);
+        if (added)
+            m_cardsHost->addCard(card);
         kept.insert(batch, card);
     }
     for (TaskBatchCard *gone : std::as_const(m_cards)) {
@@ -404,13 +418,15 @@ QCoro::Task<> TasksPage::showLog(TaskInfo task)
 // ---- batch card ----
 
 TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard),
+    : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard(nullptr, {.flat = true})),
       m_title(new LzText(QString(), {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)})),
       m_sub(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)})),
       m_spinner(new SpinnerSlot(QColor::fromRgba(0xFF2E90FA), Qt::white, 16, this)), m_tag(new LzTag(QString(), LzTagTone::gray, true)),
       m_note(new LzText(u8("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
                         {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0}))
 {
+    // Opaque: a card moved by a change above it is then copied on the screen, not painted again.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_card);
@@ -522,6 +538,15 @@ void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
         gone->deleteLater();
     }
     m_rows = std::move(kept);
+}
+
+void TaskBatchCard::paintEvent(QPaintEvent *e)
+{
+    // What the page shows beneath the card's corners: its background and the shadows.
+    QPainter p(this);
+    p.fillRect(e->rect(), QColor::fromRgba(Lz::kPage));
+    if (auto *shadows = qobject_cast<LzCardShadows *>(parentWidget()))
+        shadows->paintUnder(p, this);
 }
 
 QString TaskBatchCard::title() const { return m_title->text(); }

@@ -17,6 +17,7 @@
 class LzBodyState;
 class LzBtn;
 class LzCard;
+class LzCardShadows;
 class LzChip;
 class LzEmpty;
 class LzPage;
@@ -92,6 +93,7 @@ private:
     QWidget *m_loadingView;
     LzCard *m_emptyCard;
     LzEmpty *m_empty;
+    LzCardShadows *m_cardsHost;
     QVBoxLayout *m_cardsCol;
     QHash<QString, TaskBatchCard *> m_cards; // by batch id
     QPointer<QDialog> m_logDialog;
@@ -131,6 +133,9 @@ public:
     QRgb toneColor() const { return m_toneColor; }
     QList<TaskRow *> rows() const;
     TaskRow *row(const QString &taskId) const { return m_rows.value(taskId); }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void setTone(const QString &icon, QRgb tint, QRgb color);

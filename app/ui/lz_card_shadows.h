@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 // Paints the resting card shadow under cards that sit somewhere inside it, so those cards can be
 // flat: a card with a graphics effect renders itself and all its content again on every update
 // inside it (each keystroke in one of its inputs), which a long form cannot afford.
@@ -15,14 +17,21 @@ class LzCardShadows : public QWidget
 public:
     explicit LzCardShadows(QWidget *parent = nullptr);
 
-    // card must be a descendant; its shadow follows its geometry and visibility.
+    // card must be a descendant with an opaque fill (as LzCard's); its shadow follows its geometry
+    // and visibility.
     void addCard(QWidget *card, qreal radius = 14);
+    // Paints, in w's coordinates, the shadows that fall inside w (a descendant): a widget that
+    // paints itself opaque over the page calls it to keep what this widget would show beneath it.
+    void paintUnder(QPainter &p, const QWidget *w);
 
 protected:
     void paintEvent(QPaintEvent *) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // Paints the shadows that reach into area (this widget's coordinates).
+    void paintShadows(QPainter &p, const QRect &area);
+
     struct Entry
     {
         QPointer<QWidget> card;

@@ -36,12 +36,16 @@ LzChip::LzChip(const QString &label, bool selected, std::function<void()> onTap,
 
 void LzChip::setSelected(bool selected)
 {
+    if (selected == m_selected)
+        return;
     m_selected = selected;
     refresh();
 }
 
 void LzChip::setCount(std::optional<int> count)
 {
+    if (count == m_count)
+        return;
     m_count = count;
     updateGeometry();
     update();

@@ -159,12 +159,17 @@ void LzShadowEffect::paintShadow(QPainter *painter, const QRectF &box, qreal rad
 
 void LzShadowEffect::draw(QPainter *painter)
 {
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (source.isNull())
-        return;
     painter->save();
     paintShadow(painter, sourceBoundingRect(Qt::LogicalCoordinates), m_radius, m_color, m_dy, m_blur, m_lift);
-    painter->drawPixmap(offset + QPoint(0, int(std::lround(-m_lift))), source);
     painter->restore();
+    // In its place the widget paints straight onto the page; only a lifted one goes through a pixmap.
+    const int lift = int(std::lround(m_lift));
+    if (lift == 0) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (!source.isNull())
+        painter->drawPixmap(offset + QPoint(0, -lift), source);
 }

@@ -45,14 +45,21 @@ LzTag::LzTag(const QString &label, LzTagTone tone, bool dot, QWidget *parent)
 
 void LzTag::setText(const QString &label)
 {
+    if (label == m_label)
+        return;
+    const QSize before = sizeHint();
     m_label = label;
     setAccessibleName(label);
-    updateGeometry();
+    // A label of the same width leaves the layouts around it alone.
+    if (sizeHint() != before)
+        updateGeometry();
     update();
 }
 
 void LzTag::setTone(LzTagTone tone)
 {
+    if (tone == m_tone)
+        return;
     m_tone = tone;
     update();
 }

@@ -6,7 +6,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 LzText::LzText(const QString &text, Style style, QWidget *parent)
     : QWidget(parent), m_text(text), m_style(style),
@@ -27,9 +29,15 @@ void LzText::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    const QSize before = sizeHint();
     m_text = text;
+    std::fill(std::begin(m_heights), std::end(m_heights), QSize(-1, 0));
+    m_hint = QSize();
     setAccessibleName(text);
-    updateGeometry();
+    // A line of the same width leaves the layouts around it alone; wrapping text may need another
+    // height at any width.
+    if (hasHeightForWidth() || sizeHint() != before)
+        updateGeometry();
     update();
 }
 
@@ -109,12 +117,15 @@ bool LzText::isElided() const
 
 QSize LzText::sizeHint() const
 {
+    if (m_hint.isValid())
+        return m_hint;
     const QFontMetricsF fm(m_font);
     qreal w = 0;
     for (const QString &line : m_text.split(QLatin1Char('\n')))
         w = qMax(w, fm.horizontalAdvance(line));
     const int lines = m_style.maxLines == 1 ? 1 : int(layoutText(std::ceil(w) + 1).lines.size());
-    return QSize(int(std::ceil(w)) + 1, int(std::ceil(lineStep() * qMax(1, lines))));
+    m_hint = QSize(int(std::ceil(w)) + 1, int(std::ceil(lineStep() * qMax(1, lines))));
+    return m_hint;
 }
 
 QSize LzText::minimumSizeHint() const
@@ -124,8 +135,15 @@ QSize LzText::minimumSizeHint() const
 
 int LzText::heightForWidth(int width) const
 {
-    const int lines = int(layoutText(qMax(1, width)).lines.size());
-    return int(std::ceil(lineStep() * qMax(1, lines)));
+    width = qMax(1, width);
+    for (const QSize &known : m_heights)
+        if (known.width() == width)
+            return known.height();
+    const int lines = int(layoutText(width).lines.size());
+    const int height = int(std::ceil(lineStep() * qMax(1, lines)));
+    m_heights[m_nextHeight] = QSize(width, height);
+    m_nextHeight = (m_nextHeight + 1) % int(std::size(m_heights));
+    return height;
 }
 
 void LzText::paintEvent(QPaintEvent *)

@@ -56,4 +56,9 @@ private:
     QString m_text;
     Style m_style;
     QFont m_font;
+    // Layouts ask for the height at the width they offer and at each enclosing layout's hinted one,
+    // again on every pass up the tree; the last few answers are kept until the text changes.
+    mutable QSize m_heights[4]{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
+    mutable int m_nextHeight = 0;
+    mutable QSize m_hint;
 };

@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QtTest>
@@ -548,6 +549,36 @@ private slots:
         QCOMPARE(page->batchCards()[0]->rows()[0]->task().id, u8("new"));
         QCOMPARE(page->batchCards()[1], cardsBefore[0]);
         dialog->reject();
+    }
+
+    // Refreshes that grow and shrink cards (a failed task adds the card's note) move the cards below,
+    // which are copied on the screen rather than painted again: what the window shows afterwards is
+    // what painting the whole page anew shows.
+    void screenAfterRefreshes()
+    {
+        TestHome home;
+        FakeEngine fake;
+        for (int b = 0; b < 8; ++b)
+            for (int i = 0; i < 2; ++i)
+                fake.tasks << task(qPrintable(u8("t%1_%2").arg(b).arg(i)), qPrintable(u8("b%1").arg(b)), "success");
+        QVERIFY(connectEngine(fake));
+        Shown page(1100, 700);
+        QVERIFY(loaded(page.page));
+        const auto onScreen = [&] {
+            QTest::qWait(30);
+            return page->screen()->grabWindow(page->winId()).toImage();
+        };
+        const QList<QPair<const char *, const char *>> steps{
+            {"t0_0", "failed"}, {"t2_1", "failed"}, {"t0_0", "success"}, {"t4_0", "failed"},
+            {"t2_1", "unknown"}, {"t4_0", "success"}, {"t1_1", "failed"}, {"t1_1", "success"}};
+        for (const auto &[id, status] : steps) {
+            fake.setTaskStatus(u8(id), u8(status), u8("原因"));
+            outcome(page->load());
+            const QImage shown = onScreen().convertToFormat(QImage::Format_RGB32);
+            QVERIFY(!shown.isNull());
+            const QImage fresh = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(shown == fresh, qPrintable(u8("after %1 → %2").arg(u8(id), u8(status))));
+        }
     }
 
     // Overlapping loads: a reply is applied only when no later-started one has been applied.
