@@ -28,24 +28,26 @@ fi
 home=$(mktemp -d)
 export LOCALAPPDATA="$home" LANZO_TEST_MODE=true LANZO_BENCH_FIRST_FRAME=1
 
-steps="$home/steps"
-measure() { # prints "us kb" per run; the client's named start steps go to $steps as "name us"
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%6N)
-    out=$("$@")
-    frame=$(sed -n 's/.*first_frame_us=\([0-9]*\).*/\1/p' <<<"$out")
-    kb=$(sed -n 's/.*rss_kb=\([0-9]*\).*/\1/p' <<<"$out")
-    awk -v s="$start" '$1 == "boot_step" {print $2, $3 - s}' <<<"$out" >>"$steps"
-    echo "$(( (frame - start) )) $kb"
-  done
+once() { # PROGRAM STEPS_FILE: prints "us kb" for one start; its named start steps go to STEPS_FILE
+  local start out frame kb
+  start=$(date +%s%6N)
+  out=$("$1")
+  frame=$(sed -n 's/.*first_frame_us=\([0-9]*\).*/\1/p' <<<"$out")
+  kb=$(sed -n 's/.*rss_kb=\([0-9]*\).*/\1/p' <<<"$out")
+  awk -v s="$start" '$1 == "boot_step" {print $2, $3 - s}' <<<"$out" >>"$2"
+  echo "$((frame - start)) $kb"
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2))}'; }
 
-# One warm-up each so both start from a warm page cache.
+# One warm-up each so both start from a warm page cache; then the two take turns, so that a machine
+# growing busier or quieter meanwhile weighs on both alike.
 "$build/bench/bench_bare_window" >/dev/null; "$build/qor_publish" >/dev/null
-bare=$(measure "$build/bench/bench_bare_window")
-: >"$steps"
-client=$(measure "$build/qor_publish")
+bare="" client=""
+for _ in $(seq "$runs"); do
+  bare+="$(once "$build/bench/bench_bare_window" "$home/steps.bare")"$'\n'
+  client+="$(once "$build/qor_publish" "$home/steps.client")"$'\n'
+done
+bare=${bare%$'\n'} client=${client%$'\n'}
 
 bare_us=$(cut -d' ' -f1 <<<"$bare" | median); bare_kb=$(cut -d' ' -f2 <<<"$bare" | median)
 client_us=$(cut -d' ' -f1 <<<"$client" | median); client_kb=$(cut -d' ' -f2 <<<"$client" | median)
@@ -55,9 +57,12 @@ printf 'platform: %s, runs: %s (medians)\n' "$QT_QPA_PLATFORM" "$runs"
 printf 'bare window : first frame %6.1f ms, resident %6.1f MB\n' "$(awk -v x=$bare_us 'BEGIN{print x/1000}')" "$(awk -v x=$bare_kb 'BEGIN{print x/1024}')"
 printf 'client      : first frame %6.1f ms, resident %6.1f MB\n' "$(awk -v x=$client_us 'BEGIN{print x/1000}')" "$(awk -v x=$client_kb 'BEGIN{print x/1024}')"
 printf 'client/bare : time x%s (target <= 1.25), memory +%s MB (target <= 30)\n' "$ratio" "$extra_mb"
-printf 'client steps (median ms from the process start):'
-for name in $(awk '!seen[$1]++ {print $1}' "$steps"); do
-  printf ' %s %.1f' "$name" "$(awk -v n="$name" '$1 == n {print $2}' "$steps" | median | awk '{print $1 / 1000}')"
-done
-printf ', first frame %.1f\n' "$(awk -v x="$client_us" 'BEGIN {print x / 1000}')"
+steps_of() { # FILE FRAME_US: the median time of each step, in ms from the process start
+  for name in $(awk '!seen[$1]++ {print $1}' "$1"); do
+    printf ' %s %.1f' "$name" "$(awk -v n="$name" '$1 == n {print $2}' "$1" | median | awk '{print $1 / 1000}')"
+  done
+  printf ', first frame %.1f\n' "$(awk -v x="$2" 'BEGIN {print x / 1000}')"
+}
+printf 'bare steps (median ms from the process start):  '; steps_of "$home/steps.bare" "$bare_us"
+printf 'client steps (median ms from the process start):'; steps_of "$home/steps.client" "$client_us"
 rm -rf "$home"
