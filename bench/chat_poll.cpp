@@ -191,5 +191,21 @@ int main(int argc, char **argv)
     std::printf("%d polls with nothing new at %lld rows: rss_kb %ld -> %ld (%.4f KB per poll), poll p50 %.3f ms, max %.3f ms\n",
                 emptyPolls, qlonglong(page.bubbleCount()), before, after, double(after - before) / std::max(1, emptyPolls),
                 e.p50, e.max);
+
+    // Resizing the window with every message kept: wrapped rows are measured again at the new width.
+    QList<double> resized;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer t;
+        t.start();
+        page.resize(i % 2 ? 1200 : 900, 800);
+        for (int j = 0; j < 4; ++j) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        resized << t.nsecsElapsed() / 1e6;
+    }
+    const Stats r = stats(resized);
+    std::printf("resize between 900 and 1200 px at %lld rows: p50 %.1f ms, max %.1f ms\n", qlonglong(page.bubbleCount()),
+                r.p50, r.max);
     return 0;
 }
