@@ -27,17 +27,33 @@ HostTray::HostTray(QWidget *window, std::function<void()> quit, std::function<bo
     : QObject(parent), m_window(window), m_quit(std::move(quit)),
       m_trayAvailable(trayAvailable ? std::move(trayAvailable) : &QSystemTrayIcon::isSystemTrayAvailable)
 {
-    m_menu.addAction(QStringLiteral("显示主界面"), this, &HostTray::showMainWindow);
-    m_menu.addSeparator();
-    m_menu.addAction(QStringLiteral("退出岚舟坊"), this, &HostTray::quitFromMenu);
-    m_icon.setContextMenu(&m_menu);
-    m_icon.setToolTip(tipText());
-    connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            showMainWindow();
-    });
     if (m_window)
         m_window->installEventFilter(this);
+}
+
+QMenu &HostTray::menu()
+{
+    if (!m_menu) {
+        m_menu = std::make_unique<QMenu>();
+        m_menu->addAction(QStringLiteral("显示主界面"), this, &HostTray::showMainWindow);
+        m_menu->addSeparator();
+        m_menu->addAction(QStringLiteral("退出岚舟坊"), this, &HostTray::quitFromMenu);
+    }
+    return *m_menu;
+}
+
+QSystemTrayIcon &HostTray::icon()
+{
+    if (!m_icon) {
+        m_icon = std::make_unique<QSystemTrayIcon>();
+        m_icon->setContextMenu(&menu());
+        m_icon->setToolTip(tipText());
+        connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                showMainWindow();
+        });
+    }
+    return *m_icon;
 }
 
 HostTray::~HostTray()
@@ -60,8 +76,8 @@ void HostTray::addTrayIcon()
     // A desktop whose tray host is still starting may answer late: ask once more.
     if (!m_trayAvailable() && !m_trayAvailable())
         return;
-    m_icon.setIcon(trayImage());
-    m_icon.show();
+    icon().setIcon(trayImage());
+    icon().show();
     m_added = true;
 }
 
@@ -99,7 +115,7 @@ void HostTray::removeIcon()
 {
     if (!m_added)
         return;
-    m_icon.hide();
+    m_icon->hide();
     m_added = false;
 }
 

@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -29,8 +30,9 @@ public:
     // Restores the window from minimised, shows it and brings it to the front.
     void showMainWindow();
 
-    QSystemTrayIcon &icon() { return m_icon; }
-    QMenu &menu() { return m_menu; }
+    // Made on first use: a start that never needs the notification area spends nothing on it.
+    QSystemTrayIcon &icon();
+    QMenu &menu();
 
     static QString tipText() { return QStringLiteral("岚舟坊客户端"); }
 
@@ -44,8 +46,8 @@ private:
     QPointer<QWidget> m_window;
     std::function<void()> m_quit;
     std::function<bool()> m_trayAvailable;
-    QSystemTrayIcon m_icon;
-    QMenu m_menu;
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_icon; // after the menu it shows, so that it goes first
     bool m_added = false;
     bool m_quitting = false;
 };
