@@ -515,7 +515,7 @@ private slots:
         QCOMPARE(before.size(), 36);
 
         QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
-        QVERIFY(bar->maximum() > 300);
+        QTRY_VERIFY(bar->maximum() > 300); // the page settles its layout over a few passes
         bar->setValue(300);
         TaskRow *hovered = before.value(u8("t5_1"));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), hovered->tile()->mapToGlobal(QPointF(5, 5)));
