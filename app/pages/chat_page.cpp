@@ -7,12 +7,12 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_card_shadows.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "ui/lz_page_head.h"
-#include "ui/lz_shadow_effect.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -116,10 +116,9 @@ ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     inputRow->addWidget(m_input, 1);
     inputRow->addWidget(m_sendBtn);
 
-    // Flat: its shadow is painted by the page, since a shadow effect would render the whole card
-    // again for every message that arrives.
+    // Flat, its shadow painted beneath it: a shadow effect would render the whole card again for
+    // every message that arrives.
     auto *chatCard = new LzCard(nullptr, {.padding = {0, 0, 0, 0}, .flat = true});
-    m_chatCard = chatCard;
     chatCard->body()->setSpacing(0);
     chatCard->body()->addWidget(m_panel, 1);
     chatCard->body()->addWidget(new LzDivider);
@@ -130,11 +129,17 @@ ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     bodyRow->addWidget(roomsCard);
     bodyRow->addWidget(chatCard, 1);
 
-    auto *col = new QVBoxLayout(this);
+    // The whole page, so that the shadows have its margins to fall into.
+    auto *frame = new LzCardShadows;
+    frame->addCard(chatCard);
+    auto *col = new QVBoxLayout(frame);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(12);
     col->addWidget(head);
     col->addLayout(bodyRow, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
 
     m_timer.setInterval(kPollMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
@@ -144,13 +149,6 @@ ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     });
     refreshRooms();
     refreshPanel();
-}
-
-void ChatPage::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    LzShadowEffect::paintShadow(&p, QRectF(m_chatCard->geometry()), LzCardOptions{}.radius,
-                                QColor::fromRgba(Lz::kCardRest.color), Lz::kCardRest.dy, Lz::kCardRest.blur);
 }
 
 void ChatPage::showEvent(QShowEvent *e)

@@ -50,7 +50,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void paintEvent(QPaintEvent *e) override;
 
 private:
     void refreshRooms();
@@ -70,7 +69,6 @@ private:
     QStackedWidget *m_panel;
     QWidget *m_spinner;
     QWidget *m_stateBox;
-    QWidget *m_chatCard;
     ChatList *m_list;
     LzInput *m_input;
     LzBtn *m_sendBtn;
