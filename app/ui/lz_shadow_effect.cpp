@@ -3,6 +3,9 @@
 #include <QCache>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -157,14 +160,38 @@ void LzShadowEffect::paintShadow(QPainter *painter, const QRectF &box, qreal rad
     }
 }
 
+namespace {
+
+bool hasEffect(const QWidget *w)
+{
+    return w->graphicsEffect() && w->graphicsEffect()->isEnabled();
+}
+
+// Qt draws a widget in place correctly only when no other effect is drawn around or inside it: one inside
+// would ask for a second painter on the window's device, which Qt refuses, and one around it renders it
+// at twice its offset. Nested effects go through pixmaps.
+bool nested(const QObject *owner)
+{
+    const auto *widget = qobject_cast<const QWidget *>(owner);
+    if (!widget)
+        return true; // not known: the pixmap is safe
+    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget())
+        if (hasEffect(up))
+            return true;
+    const QList<QWidget *> inside = widget->findChildren<QWidget *>();
+    return std::any_of(inside.begin(), inside.end(), hasEffect);
+}
+
+} // namespace
+
 void LzShadowEffect::draw(QPainter *painter)
 {
     painter->save();
     paintShadow(painter, sourceBoundingRect(Qt::LogicalCoordinates), m_radius, m_color, m_dy, m_blur, m_lift);
     painter->restore();
-    // In its place the widget paints straight onto the page; only a lifted one goes through a pixmap.
+    // In its place the widget paints straight onto the page; a lifted one goes through a pixmap.
     const int lift = int(std::lround(m_lift));
-    if (lift == 0) {
+    if (lift == 0 && !nested(parent())) {
         drawSource(painter);
         return;
     }

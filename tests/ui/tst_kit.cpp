@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -312,6 +313,28 @@ private slots:
         LzCard still(new LzText(QStringLiteral("静态"), {}));
         QCOMPARE(still.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(LzCard(nullptr, {.flat = true}).graphicsEffect() == nullptr);
+    }
+
+    // A shadowed button in a shadowed card: drawn in its place, on the window and in a render, with no
+    // painter refused on the way.
+    void shadowInsideAShadow()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^QPainter")));
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(30, 30, 30, 30);
+        auto *button = new LzBtn(QStringLiteral("登录"), [] {});
+        layout->addWidget(new LzCard(button));
+        host.resize(300, 150);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(button->graphicsEffect());
+        QCoreApplication::processEvents();
+        const QPoint inButton(8, button->height() / 2); // left of the label
+        const QImage alone = button->grab().toImage();
+        const QColor expected(alone.pixel(inButton * alone.devicePixelRatio()));
+        for (const QImage &shown : {host.screen()->grabWindow(host.winId()).toImage(), host.grab().toImage()})
+            QCOMPARE(QColor(shown.pixel(button->mapTo(&host, inButton) * shown.devicePixelRatio())), expected);
     }
 
     void skeletonLifecycle()
