@@ -4,15 +4,20 @@
 #include "core/app_paths.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +30,29 @@ QString serverName()
 {
     const QByteArray key = QCryptographicHash::hash(appDataPath().toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("lanzo-client-") + QString::fromLatin1(key.toHex().left(24));
+}
+
+// The socket QLocalSocket finds by serverName(), open to this user only: it is made private before it
+// listens, so no one else can reach it at any moment. -1 when that fails.
+int listenPrivately()
+{
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + serverName());
+    sockaddr_un address{};
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return -1;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ::unlink(path.constData()); // a socket left by a client that crashed; the lock is ours
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0
+        || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void askRunning()
@@ -78,10 +106,15 @@ bool SingleInstance::acquire()
     }
     d->lockFd = fd;
 
-    d->server.setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(serverName()); // a socket left by a client that crashed; the lock is ours
-    if (!d->server.listen(serverName()))
+    // Made here rather than by QLocalServer::listen(name), which costs a millisecond more on the way to
+    // the first frame.
+    const int listening = listenPrivately();
+    if (listening < 0)
         return true;
+    if (!d->server.listen(qintptr(listening))) {
+        ::close(listening);
+        return true;
+    }
     connect(&d->server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = d->server.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -16,6 +16,7 @@
 
 #include <stdexcept>
 
+
 extern "C" void lanzo_app_report_exception(const char *what, const char *where);
 
 namespace {
@@ -178,6 +179,29 @@ private slots:
         QCOMPARE(runHost({}), 0);
         QTRY_COMPARE(activations.count(), 1);
     }
+
+#ifndef Q_OS_WIN
+    void theActivationSocketIsTheUsersOnly()
+    {
+        const auto sockets = [] {
+            const QStringList names =
+                QDir(QDir::tempPath()).entryList({QStringLiteral("lanzo-client-*")}, QDir::System | QDir::Hidden);
+            return QSet<QString>(names.begin(), names.end());
+        };
+        TestHome home;
+        const QSet<QString> before = sockets();
+        auto running = std::make_unique<SingleInstance>();
+        QVERIFY(running->acquire());
+        const QSet<QString> made = sockets() - before; // its name is its data folder's own
+        QCOMPARE(made.size(), 1);
+        const QFileInfo socket(QDir(QDir::tempPath()).filePath(*made.begin()));
+        QCOMPARE(socket.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                          | QFile::WriteUser | QFile::ExeUser),
+                 QFile::Permissions());
+        running.reset(); // a client that ends takes its socket along
+        QVERIFY(!QFileInfo::exists(socket.filePath()));
+    }
+#endif
 
     void startsWithADeepLinkAndLogsNoTicket()
     {
