@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from process start to the first painted frame, and resident memory once the
 # root is shown, for the client beside a bare Qt window started the same way.
-#   bench/startup.sh [RUNS]        (builds a release into build/bench first)
+#   bench/startup.sh [RUNS]        (builds the shipped form, as scripts/run.sh does, into build/startup first)
 # Runs under Xvfb when it is installed, else on the offscreen platform.
 set -euo pipefail
 # A desktop session always has a message bus; without one both programs would try to launch one.
@@ -10,8 +10,9 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/n
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-15}
-build="$root/build/bench"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANZO_BUILD_TESTS=OFF -DLANZO_BUILD_BENCH=ON >/dev/null
+build="$root/build/startup"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANZO_BUILD_TESTS=OFF -DLANZO_BUILD_BENCH=ON \
+  -DLANZO_MODULE_ENTRY_ONLY=ON >/dev/null
 cmake --build "$build" >/dev/null
 
 xvfb=""
