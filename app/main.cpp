@@ -5,14 +5,18 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "core/launch_args.h"
+#include "ui/boot_splash.h"
 
 #include <QStringList>
+#include <QThreadPool>
 #include <cstdio>
 
 #define LANZO_ENTRY extern "C" Q_DECL_EXPORT
 
 QWidget *appMain(const QStringList &arguments)
 {
+    // The splash's fonts are looked up beside the session's restore and the window's making.
+    QThreadPool::globalInstance()->start(&BootSplash::prepareFonts);
     const LaunchArgs args = LaunchArgs::parse(arguments);
     QCoro::waitFor(Session::I().load());
     return new LanzoApp(args);

@@ -5,9 +5,12 @@
 #include "ui/lz_shadow_effect.h"
 
 #include <QEasingCurve>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 
@@ -99,6 +102,21 @@ qreal BootSplash::textOpacity(qreal c)
 qreal BootSplash::segmentT(qreal v)
 {
     return qBound(0.0, v * 1.6 - 0.3, 1.0);
+}
+
+void BootSplash::prepareFonts()
+{
+    // Fonts made here: a font shared with another thread would have its cached engine replaced under it.
+    QImage scratch(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&scratch);
+    for (const auto &[px, weight] : {std::pair{21, 700}, {12, 400}, {10, 400}}) {
+        QFont f;
+        f.setFamilies(Lz::fontFamilies());
+        f.setPixelSize(px);
+        f.setWeight(QFont::Weight(weight));
+        p.setFont(f);
+        p.drawText(0, 24, versionText());
+    }
 }
 
 void BootSplash::startControllers()

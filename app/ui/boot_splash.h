@@ -25,6 +25,10 @@ public:
     qreal entrance() const;
     qreal bar() const;
 
+    // Readies what the first drawing's texts need from the font database (matches and fallbacks, kept for
+    // the whole process), so that the first frame does not wait for it. Runs on any thread.
+    static void prepareFonts();
+
     // What a value of the controllers means on screen.
     static qreal iconOpacity(qreal entrance);
     static qreal iconScale(qreal entrance);
