@@ -9,6 +9,7 @@
 #include "single_instance.h"
 #include "title_theme.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLibrary>
@@ -23,6 +24,14 @@ namespace {
 
 using CreateFn = QWidget *(*)(int, const char *const *);
 using ReportFn = void (*)(const char *, const char *);
+
+// The platform's accessibility bridge is made on the first accessibility event.
+void readyAccessibility()
+{
+    QObject subject;
+    QAccessibleEvent event(&subject, QAccessible::ObjectCreated);
+    QAccessible::updateAccessibility(&event);
+}
 
 int fail(const QString &message)
 {
@@ -52,7 +61,14 @@ int main(int argc, char **argv)
 
     markBootStep("single-instance");
     QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app")));
-    if (!module.load())
+    bool loaded = false;
+    {
+        // The module loads on a thread while this one readies the accessibility bridge, which waits on the
+        // session bus: both stand on the way to the first frame.
+        std::jthread loader([&module, &loaded] { loaded = module.load(); });
+        readyAccessibility();
+    }
+    if (!loaded)
         return fail(QStringLiteral("cannot load the application module: ") + module.errorString());
     markBootStep("module-loaded");
     auto create = reinterpret_cast<CreateFn>(module.resolve("lanzo_app_create"));
