@@ -43,12 +43,12 @@ struct PlatformInfo
 // One platform account whose login state the engine holds.
 struct AccountInfo
 {
-    QString platform;
-    QString account;
-    QString nickname;
-    QString loginAt;
-    QString group;
-    QString note;
+    QString platform{};
+    QString account{};
+    QString nickname{};
+    QString loginAt{};
+    QString group{};
+    QString note{};
     bool valid = false;
 
     static AccountInfo fromJson(const QJsonObject &o);

@@ -31,8 +31,9 @@ inline bool callsSettled()
 inline QString noticeText(QWidget *w)
 {
     LzToast *t = nullptr;
-    QTest::qWaitFor([&] { return (t = LzToast::current(w->window())) != nullptr; }, 3000);
-    return t ? t->text() : QString();
+    if (!QTest::qWaitFor([&] { return (t = LzToast::current(w->window())) != nullptr; }, 3000))
+        return {};
+    return t->text();
 }
 
 inline void shoot(QWidget *w, const QString &name)

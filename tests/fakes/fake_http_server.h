@@ -41,8 +41,8 @@ struct RecordedRequest
 struct Reply
 {
     int status = 200;
-    QByteArray body;
-    HeaderPairs headers;
+    QByteArray body{};
+    HeaderPairs headers{};
     int delayMs = 0;
     bool hangUp = false; // close the connection without answering
 

@@ -145,8 +145,6 @@ QString rowValue(QWidget *root, const QString &label)
     return QStringLiteral("<absent>");
 }
 
-QCoro::Task<> settle(QCoro::Task<> task) { co_await std::move(task); }
-
 } // namespace
 
 class TestAccountCenterPage : public QObject

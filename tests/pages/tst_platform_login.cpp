@@ -52,8 +52,7 @@ QrLoginView *startLogin(AccountsPage &page, const PlatformInfo &platform)
     if (!openDialog())
         return nullptr;
     openDialog()->findChild<AccountNameField *>()->startButton()->click();
-    QTest::qWaitFor([] { return qrView() != nullptr; }, 3000);
-    return qrView();
+    return QTest::qWaitFor([] { return qrView() != nullptr; }, 3000) ? qrView() : nullptr;
 }
 
 // Runs one poll to its end.
