@@ -203,6 +203,26 @@ private slots:
     }
 #endif
 
+    // What the start-up benchmark reads: the steps, then the first frame, and an end of its own.
+    void theStartProbeEndsOnTheFirstFrame()
+    {
+        QTemporaryDir home;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LOCALAPPDATA", home.path());
+        env.insert("LANZO_BENCH_FIRST_FRAME", "1");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0"); // it ends with the boot under way
+        p.setProcessEnvironment(env);
+        p.start(hostBinary(), {});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY2(out.contains("boot_step module-loaded ") && out.contains("boot_step shown "), out.constData());
+        const QRegularExpression frame(QStringLiteral("first_frame_us=\\d+ rss_kb=\\d+"));
+        QVERIFY2(frame.match(QString::fromLatin1(out)).hasMatch(), out.constData());
+    }
+
     void startsWithADeepLinkAndLogsNoTicket()
     {
         // Nothing takes the hand-over, so the link reaches the application as an argument.
@@ -215,19 +235,26 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("LOCALAPPDATA", home.path());
-        env.insert("LANZO_BENCH_FIRST_FRAME", "1");
         env.insert("LANZO_SERVICE_ORIGIN", "http://127.0.0.1:9");
-        // The probe quits on the first frame, with the boot ticket's request still under way.
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0"); // it is stopped with the boot ticket's request under way
         p.setProcessEnvironment(env);
         p.start(hostBinary(), {QStringLiteral("qor://login?t=") + ticket, "--minimized"});
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 0);
-        QVERIFY(p.readAllStandardOutput().contains("first_frame_us="));
+        QVERIFY(p.waitForStarted(10000));
 
+        // The boot writes both lines once the first frame is on screen.
         QFile log(home.filePath("Lanzo Client/client.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
+        QString text;
+        const auto booted = [&] {
+            if (log.open(QIODevice::ReadOnly)) {
+                text = QString::fromUtf8(log.readAll());
+                log.close();
+            }
+            return text.contains(QStringLiteral("[I] deeplink: "));
+        };
+        const bool done = QTest::qWaitFor(booted, 20000);
+        p.kill();
+        p.waitForFinished(10000);
+        QVERIFY2(done, qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("[I] boot: 岚舟坊客户端 启动 v1.1.2  args=qor://login?t=")));
         QVERIFY(text.contains(QStringLiteral("[I] deeplink: url=qor://login?t=")));
         QVERIFY2(!text.contains(ticket), qPrintable(text));
