@@ -76,6 +76,7 @@ struct SingleInstance::Platform
     QLocalServer server;
     ~Platform()
     {
+        server.close(); // takes the socket file along while the lock is still held: no newer client's yet
         if (lockFd >= 0)
             ::close(lockFd);
     }
