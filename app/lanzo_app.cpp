@@ -120,10 +120,8 @@ LanzoApp::~LanzoApp()
 void LanzoApp::paintEvent(QPaintEvent *e)
 {
     QWidget::paintEvent(e);
-    if (m_bootStarted || m_bootQueued)
-        return;
-    m_bootQueued = true;
-    QTimer::singleShot(0, this, [this] { startBoot(); });
+    if (!m_bootStarted)
+        QTimer::singleShot(0, this, [this] { startBoot(); });
 }
 
 void LanzoApp::startBoot()

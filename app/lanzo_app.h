@@ -85,5 +85,4 @@ private:
     BridgeServer *m_bridge = nullptr;
     bool m_splashDone = false;
     bool m_bootStarted = false;
-    bool m_bootQueued = false;
 };

@@ -50,6 +50,7 @@ int listenPrivately()
         || ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0
         || ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
+        ::unlink(path.constData()); // no socket of ours is left behind
         return -1;
     }
     return fd;
@@ -114,6 +115,7 @@ bool SingleInstance::acquire()
         return true;
     if (!d->server.listen(qintptr(listening))) {
         ::close(listening);
+        QFile::remove(QDir::tempPath() + QLatin1Char('/') + serverName());
         return true;
     }
     connect(&d->server, &QLocalServer::newConnection, this, [this] {
