@@ -8,9 +8,9 @@
 #include "core/redact.h"
 #include "core/session.h"
 #include "core/tray_prefs.h"
-#include "pages/app_shell.h"
-#include "pages/login_page.h"
-#include "pages/web_ticket_confirm.h"
+#include "pages/shell/app_shell.h"
+#include "pages/signin/login_page.h"
+#include "pages/signin/web_ticket_confirm.h"
 #include "ui/boot_splash.h"
 #include "ui/lz.h"
 

@@ -4,8 +4,8 @@
 //
 //   bench_chat_poll [messages=5000] [per_poll=1] [empty_polls=5000]
 #include "core/club_records.h"
-#include "pages/chat_list.h"
-#include "pages/chat_page.h"
+#include "pages/club/chat_list.h"
+#include "pages/club/chat_page.h"
 
 #include "fakes/fake_service.h"
 

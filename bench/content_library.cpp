@@ -1,6 +1,6 @@
 // The content library with 5,000 files: the UI work from the engine's reply to the first painted
 // list, and of one search keystroke. Each at most 50 ms.
-#include "pages/content_page.h"
+#include "pages/workspace/content_page.h"
 #include "ui/lz.h"
 #include "ui/lz_row_list.h"
 #include "ui/lz_search.h"

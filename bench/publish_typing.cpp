@@ -3,7 +3,7 @@
 #include "core/engine_records.h"
 #include "core/gateway_state.h"
 #include "core/navigation.h"
-#include "pages/publish_page.h"
+#include "pages/publish/publish_page.h"
 #include "ui/lz.h"
 #include "ui/lz_input.h"
 

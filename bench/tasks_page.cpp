@@ -2,7 +2,7 @@
 // each time: the UI work per refresh, from the engine's reply to the repaint, and the resident memory
 // over the run. The engine is a loopback server in this process.
 #include "core/gateway_state.h"
-#include "pages/tasks_page.h"
+#include "pages/workspace/tasks_page.h"
 #include "ui/lz.h"
 
 #include <QApplication>

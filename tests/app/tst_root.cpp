@@ -4,8 +4,8 @@
 #include "core/prefs.h"
 #include "core/session.h"
 #include "lanzo_app.h"
-#include "pages/app_shell.h"
-#include "pages/login_page.h"
+#include "pages/shell/app_shell.h"
+#include "pages/signin/login_page.h"
 #include "ui/boot_splash.h"
 
 #include "fakes/fake_service.h"

@@ -4,7 +4,7 @@
 #include "core/deep_link.h"
 #include "core/http_call.h"
 #include "core/session.h"
-#include "pages/login_page.h"
+#include "pages/signin/login_page.h"
 #include "ui/lz_text.h"
 
 #include "fakes/fake_service.h"

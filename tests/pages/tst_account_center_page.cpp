@@ -1,6 +1,6 @@
 #include "core/http_call.h"
 #include "core/session.h"
-#include "pages/account_center_page.h"
+#include "pages/account/account_center_page.h"
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_dialog.h"

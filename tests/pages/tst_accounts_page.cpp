@@ -3,7 +3,7 @@
 #include "core/engine_records.h"
 #include "core/gateway_state.h"
 #include "core/http_call.h"
-#include "pages/accounts_page.h"
+#include "pages/workspace/accounts_page.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_chip.h"

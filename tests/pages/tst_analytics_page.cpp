@@ -1,5 +1,5 @@
 // The analytics screen over the platform store, against the fake engine.
-#include "pages/analytics_page.h"
+#include "pages/workspace/analytics_page.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_column_grid.h"

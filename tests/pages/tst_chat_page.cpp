@@ -1,6 +1,6 @@
 // The group chat against the fake service: first load, polls after the last id, room switches, sending.
-#include "pages/chat_list.h"
-#include "pages/chat_page.h"
+#include "pages/club/chat_list.h"
+#include "pages/club/chat_page.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_input.h"

@@ -1,8 +1,8 @@
 // The case museum, the points marketplace and the needs board against the fake service.
-#include "pages/club_common.h"
-#include "pages/mall_page.h"
-#include "pages/museum_page.h"
-#include "pages/needs_page.h"
+#include "pages/club/club_common.h"
+#include "pages/club/mall_page.h"
+#include "pages/club/museum_page.h"
+#include "pages/club/needs_page.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_search.h"
 #include "ui/lz_tag.h"

@@ -1,6 +1,6 @@
 // The community screen against the fake service: paging, sort, category, search, side panel,
 // post detail, replies, likes and new posts.
-#include "pages/community_page.h"
+#include "pages/club/community_page.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_input.h"

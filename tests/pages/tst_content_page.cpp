@@ -1,7 +1,7 @@
 // The content library against the fake engine.
 #include "core/navigation.h"
-#include "pages/content_page.h"
-#include "pages/topic_tags.h"
+#include "pages/workspace/content_page.h"
+#include "core/publish/topic_tags.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"

@@ -1,5 +1,5 @@
 // The one-click distribution screen against the fake service and the fake engine.
-#include "pages/distribute_page.h"
+#include "pages/workspace/distribute_page.h"
 
 #include "core/device_id.h"
 #include "core/gateway_state.h"

@@ -1,10 +1,10 @@
 // The engine-offline panel of each screen that reads from the engine: its own texts, the three
 // fixed steps, and the start and settings actions.
 #include "core/navigation.h"
-#include "pages/analytics_page.h"
-#include "pages/content_page.h"
-#include "pages/schedule_page.h"
-#include "pages/template_page.h"
+#include "pages/workspace/analytics_page.h"
+#include "pages/workspace/content_page.h"
+#include "pages/workspace/schedule_page.h"
+#include "pages/workspace/template_page.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_offline.h"

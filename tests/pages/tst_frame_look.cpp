@@ -1,10 +1,10 @@
 // The main frame's bars as they look: the side bar's filter states, the refresh button spinning
 // under the pointer, the user menu's dividers. With LANZO_GALLERY_DIR set it writes the pictures there.
 #include "core/gateway_state.h"
-#include "pages/side_bar.h"
-#include "pages/top_bar.h"
-#include "pages/user_menu.h"
-#include "pages/web_ticket_confirm.h"
+#include "pages/shell/side_bar.h"
+#include "pages/shell/top_bar.h"
+#include "pages/shell/user_menu.h"
+#include "pages/signin/web_ticket_confirm.h"
 #include "ui/lz.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"

@@ -2,7 +2,7 @@
 // a flat pale-violet surface, its notices stay 4 s, and its controls are the kit's.
 #include "core/http_call.h"
 #include "core/session.h"
-#include "pages/login_page.h"
+#include "pages/signin/login_page.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_check_box.h"

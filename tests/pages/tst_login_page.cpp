@@ -3,7 +3,7 @@
 // pictures of the panes there to be looked at.
 #include "core/http_call.h"
 #include "core/session.h"
-#include "pages/login_page.h"
+#include "pages/signin/login_page.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_input.h"
 #include "ui/lz_text.h"

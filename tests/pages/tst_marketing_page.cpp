@@ -1,7 +1,7 @@
 // The marketing toolbox against the fake service: the tool list and filter, strict colours, the
 // generate request bodies, the notices, and leaving the page while calls wait.
 #include "core/http_call.h"
-#include "pages/marketing_page.h"
+#include "pages/club/marketing_page.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_input.h"
 #include "ui/lz_search.h"

@@ -3,7 +3,7 @@
 // With LANZO_SHOTS_DIR set it also writes pictures of the screen there.
 #include "core/http_call.h"
 #include "core/session.h"
-#include "pages/overview_page.h"
+#include "pages/home/overview_page.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"

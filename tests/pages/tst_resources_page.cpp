@@ -3,7 +3,7 @@
 // failed downloads, and leaving the page while calls wait.
 #include "core/http_call.h"
 #include "core/resource_file.h"
-#include "pages/resources_page.h"
+#include "pages/club/resources_page.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_search.h"

@@ -1,6 +1,6 @@
 // The schedule queue and its dialog against the fake engine.
 #include "core/navigation.h"
-#include "pages/schedule_page.h"
+#include "pages/workspace/schedule_page.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"

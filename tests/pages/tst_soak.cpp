@@ -5,8 +5,8 @@
 #include "core/navigation.h"
 #include "core/session.h"
 #include "core/update_watcher.h"
-#include "pages/app_shell.h"
-#include "pages/lz_nav_item.h"
+#include "pages/shell/app_shell.h"
+#include "pages/shell/lz_nav_item.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_toast.h"
 

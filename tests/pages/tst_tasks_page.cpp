@@ -2,7 +2,7 @@
 // the log dialog's poll loop, updates in place, and leaving the page while calls wait.
 #include "core/gateway_state.h"
 #include "core/http_call.h"
-#include "pages/tasks_page.h"
+#include "pages/workspace/tasks_page.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"

@@ -1,6 +1,6 @@
 // The template library against the fake engine.
 #include "core/navigation.h"
-#include "pages/template_page.h"
+#include "pages/workspace/template_page.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_column_grid.h"

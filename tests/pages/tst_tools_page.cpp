@@ -1,7 +1,7 @@
 // The tool flows screen against the fake service: the tool list, the run request bodies (input as
 // typed, mode and length), the notices, and leaving the page while calls wait.
 #include "core/http_call.h"
-#include "pages/tools_page.h"
+#include "pages/club/tools_page.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_input.h"
 #include "ui/lz_toast.h"

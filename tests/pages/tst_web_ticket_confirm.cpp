@@ -1,4 +1,4 @@
-#include "pages/web_ticket_confirm.h"
+#include "pages/signin/web_ticket_confirm.h"
 
 #include "core/session.h"
 #include "ui/lz_icon.h"

@@ -1,4 +1,4 @@
-#include "pages/lz_nav_item.h"
+#include "pages/shell/lz_nav_item.h"
 #include "ui/lz.h"
 #include "ui/lz_icons.h"
 

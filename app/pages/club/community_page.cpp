@@ -1,0 +1,834 @@
+#include "pages/club/community_page.h"
+
+#include "core/log.h"
+#include "core/session.h"
+#include "pages/club/club_common.h"
+#include "ui/lz.h"
+#include "ui/lz_avatar.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_card.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_divider.h"
+#include "ui/lz_empty.h"
+#include "ui/lz_flow_layout.h"
+#include "ui/lz_icon.h"
+#include "ui/lz_input.h"
+#include "ui/lz_page.h"
+#include "ui/lz_page_head.h"
+#include "ui/lz_search.h"
+#include "ui/lz_tag.h"
+#include "ui/lz_tap.h"
+#include "ui/lz_text.h"
+#include "ui/lz_toast.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTag = QStringLiteral("community");
+
+QColor muted()
+{
+    return QColor(Lz::kMutedText);
+}
+
+// One post of the list: clickable, tinted while hovered.
+class PostRow : public QWidget
+{
+public:
+    PostRow(const ClubPost &p, bool last, std::function<void()> onTap) : m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(12);
+        row->addWidget(new LzAvatar(p.author, clubAvatarUrl(p.avatar), 34), 0, Qt::AlignTop);
+        auto *col = new QVBoxLayout;
+        col->setSpacing(6);
+        auto *first = new QHBoxLayout;
+        first->setSpacing(6);
+        if (p.isTop)
+            first->addWidget(new LzTag(QStringLiteral("置顶"), LzTagTone::red));
+        if (p.isFeatured)
+            first->addWidget(new LzTag(QStringLiteral("精华"), LzTagTone::orange));
+        m_title = new LzText(p.title, {.size = 14.5, .weight = 600, .color = QColor(Lz::kText)});
+        first->addWidget(m_title, 1);
+        col->addLayout(first);
+        QString excerpt = p.excerpt;
+        excerpt.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        col->addWidget(new LzText(excerpt, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2}));
+        auto *foot = new QHBoxLayout;
+        foot->setSpacing(6);
+        foot->addWidget(new LzTag(p.category, LzTagTone::gray));
+        foot->addWidget(new LzText(p.author, {.size = 12, .color = muted()}));
+        foot->addWidget(new LzText(QStringLiteral("·"), {.size = 12, .color = muted()}));
+        foot->addWidget(new LzText(p.time, {.size = 12, .color = muted()}));
+        foot->addStretch(1);
+        const QList<QPair<QString, qint64>> metrics{{QStringLiteral("visibility"), p.views},
+                                                    {QStringLiteral("chat_bubble_outline"), p.replies},
+                                                    {QStringLiteral("favorite_border"), p.likes}};
+        for (const auto &[icon, n] : metrics) {
+            foot->addSpacing(6);
+            foot->addWidget(new LzIcon(icon, 14, muted()));
+            foot->addWidget(new LzText(QString::number(n), {.size = 12, .color = muted()}));
+        }
+        col->addLayout(foot);
+        row->addLayout(col, 1);
+        outer->addLayout(row);
+        if (!last)
+            outer->addWidget(new LzDivider);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *) override { setHover(true); }
+    void leaveEvent(QEvent *) override { setHover(false); }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_hover)
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x6d, 0x5c, 0xe8, 10));
+    }
+
+private:
+    void setHover(bool on)
+    {
+        m_hover = on;
+        m_title->setColor(on ? QColor(Lz::kBrand) : QColor(Lz::kText));
+        update();
+    }
+    std::function<void()> m_onTap;
+    LzText *m_title;
+    bool m_hover = false;
+};
+
+// The circular compose button.
+class Fab : public QWidget
+{
+public:
+    explicit Fab(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setFixedSize(52, 52);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("发帖"));
+        auto *icon = new LzIcon(QStringLiteral("edit"), 22, Qt::white, this);
+        icon->setGeometry(15, 15, 22, 22);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (rect().contains(e->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Lz::brandGradient(QRectF(rect())));
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+LzCard *sideCard(const QString &title)
+{
+    auto *card = new LzCard;
+    card->body()->setSpacing(10);
+    card->body()->addWidget(new LzText(title, {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
+    return card;
+}
+
+// The form of the compose dialog; it sends the post itself and closes its dialog on success.
+class ComposeForm : public QWidget
+{
+public:
+    ComposeForm(ClubApi api, QWidget *toastContext) : m_api(std::move(api)), m_toastContext(toastContext)
+    {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(12);
+        title = lzInput(QStringLiteral("标题（至少 3 个字）"));
+        col->addWidget(title);
+        auto *catRow = new QHBoxLayout;
+        catRow->addWidget(new LzText(QStringLiteral("分类"), {.size = 13, .color = QColor(Lz::kSecondaryText)}));
+        cat = new QComboBox;
+        cat->addItems(CommunityPage::categories().mid(1));
+        catRow->addWidget(cat, 1);
+        col->addLayout(catRow);
+        LzInputOptions bodyOptions;
+        bodyOptions.maxLines = 8;
+        body = lzInput(QStringLiteral("正文（至少 5 个字）。写清楚背景、做了什么、结果如何，别人才接得住。"), bodyOptions);
+        body->setMinimumHeight(120);
+        col->addWidget(body);
+    }
+
+    QCoro::Task<> submit()
+    {
+        const QString t = title->text().trimmed(), b = body->text().trimmed();
+        const QString problem = CommunityPage::composeCheck(t, b);
+        if (!problem.isEmpty()) {
+            lzQueuedToast(m_toastContext, problem);
+            co_return;
+        }
+        const QPointer<ComposeForm> self(this);
+        const ClubApi api = m_api;
+        const QString category = cat->currentText();
+        setPosting(true);
+        try {
+            co_await api.createPost(category, b, t);
+            if (!self)
+                co_return;
+            LzDialog::finishFrom(this, true);
+        } catch (const std::exception &e) {
+            if (!self)
+                co_return;
+            setPosting(false);
+            lzQueuedToast(m_toastContext, clubFailure(e));
+        }
+    }
+
+    void setPosting(bool on)
+    {
+        posting = on;
+        send->setLoading(on);
+        cancel->setEnabled(!on);
+    }
+
+    LzInput *title;
+    LzInput *body;
+    QComboBox *cat;
+    LzBtn *send = nullptr;
+    LzBtn *cancel = nullptr;
+    bool posting = false;
+
+private:
+    ClubApi m_api;
+    QPointer<QWidget> m_toastContext;
+};
+
+} // namespace
+
+CommunityPage::CommunityPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin())
+{
+    m_views = new QStackedWidget;
+
+    // List view.
+    auto *listFrame = new QWidget;
+    auto *listOuter = new QVBoxLayout(listFrame);
+    listOuter->setContentsMargins(0, 0, 0, 0);
+    listOuter->setSpacing(14);
+    m_headBox = new QVBoxLayout;
+    m_headBox->setContentsMargins(0, 0, 0, 0);
+    listOuter->addLayout(m_headBox);
+    auto *bodyRow = new QHBoxLayout;
+    bodyRow->setSpacing(14);
+    auto *mainCol = new QVBoxLayout;
+    mainCol->setSpacing(12);
+    mainCol->addWidget(toolbar());
+    auto *listCard = new LzCard(nullptr, {.padding = {0, 4, 0, 4}});
+    m_listBox = new QWidget;
+    m_listCol = new QVBoxLayout(m_listBox);
+    m_listCol->setContentsMargins(0, 0, 0, 0);
+    m_listCol->setSpacing(0);
+    listCard->body()->addWidget(m_listBox);
+    m_pager = new QWidget;
+    auto *pagerRow = new QHBoxLayout(m_pager);
+    pagerRow->setContentsMargins(14, 8, 14, 8);
+    m_pagerText = new LzText(QString(), {.size = 12.5, .color = muted()});
+    m_prev = new LzBtn(QStringLiteral("上一页"), [this] { goPage(m_page - 1); }, {.kind = LzBtnKind::ghost, .small = true});
+    m_next = new LzBtn(QStringLiteral("下一页"), [this] { goPage(m_page + 1); }, {.kind = LzBtnKind::ghost, .small = true});
+    pagerRow->addWidget(m_pagerText, 1);
+    pagerRow->addWidget(m_prev);
+    pagerRow->addWidget(m_next);
+    listCard->body()->addWidget(m_pager);
+    mainCol->addWidget(listCard);
+    mainCol->addStretch(1);
+    bodyRow->addLayout(mainCol, 1);
+    m_side = new QWidget;
+    m_side->setFixedWidth(268);
+    m_sideCol = new QVBoxLayout(m_side);
+    m_sideCol->setContentsMargins(0, 0, 0, 0);
+    m_sideCol->setSpacing(12);
+    bodyRow->addWidget(m_side, 0, Qt::AlignTop);
+    listOuter->addLayout(bodyRow, 1);
+    m_views->addWidget(new LzPage(listFrame, 1560));
+
+    // Detail view.
+    auto *detailFrame = new QWidget;
+    auto *detailOuter = new QVBoxLayout(detailFrame);
+    detailOuter->setContentsMargins(0, 0, 0, 0);
+    detailOuter->setSpacing(12);
+    auto *topRow = new QHBoxLayout;
+    topRow->addWidget(new LzBtn(QStringLiteral("返回列表"), [this] { back(); },
+                                {.icon = QStringLiteral("arrow_back"), .kind = LzBtnKind::ghost, .small = true}));
+    topRow->addStretch(1);
+    m_openSpinner = new ClubSpinner(16);
+    m_openSpinner->hide();
+    topRow->addWidget(m_openSpinner);
+    detailOuter->addLayout(topRow);
+    m_detailBox = new QWidget;
+    m_detailCol = new QVBoxLayout(m_detailBox);
+    m_detailCol->setContentsMargins(0, 0, 0, 0);
+    m_detailCol->setSpacing(12);
+    detailOuter->addWidget(m_detailBox);
+    detailOuter->addStretch(1);
+    m_views->addWidget(new LzPage(detailFrame, 1120));
+
+    // The reply box belongs to the screen: its text survives opening another post.
+    m_replyBox = new QWidget;
+    auto *replyRow = new QHBoxLayout(m_replyBox);
+    replyRow->setContentsMargins(0, 6, 0, 0);
+    LzInputOptions replyOptions;
+    replyOptions.maxLines = 2;
+    m_replyInput = lzInput(QStringLiteral("写下你的回复…"), replyOptions);
+    m_replyBtn = new LzBtn(QStringLiteral("回复"), [this] { reply(); });
+    replyRow->addWidget(m_replyInput, 1);
+    replyRow->addWidget(m_replyBtn, 0, Qt::AlignBottom);
+    m_replyBox->setParent(this);
+    m_replyBox->hide();
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_views);
+    m_fab = new Fab([this] { compose(); }, this);
+    m_fab->hide();
+
+    applyWidth();
+    refreshList();
+    refreshSide();
+}
+
+const QStringList &CommunityPage::categories()
+{
+    static const QStringList list{QStringLiteral("全部"),     QStringLiteral("创业交流"), QStringLiteral("经验分享"),
+                                  QStringLiteral("提问求助"), QStringLiteral("资源推荐"), QStringLiteral("市场运营")};
+    return list;
+}
+
+const QList<QPair<QString, QString>> &CommunityPage::sorts()
+{
+    static const QList<QPair<QString, QString>> list{{QStringLiteral("new"), QStringLiteral("最新")},
+                                                     {QStringLiteral("hot"), QStringLiteral("热门")},
+                                                     {QStringLiteral("featured"), QStringLiteral("精华")},
+                                                     {QStringLiteral("mine"), QStringLiteral("我的帖子")}};
+    return list;
+}
+
+int CommunityPage::pageCount(qint64 total)
+{
+    const qint64 pages = (total + kPageSize - 1) / kPageSize;
+    return int(std::clamp<qint64>(pages, 1, 9999));
+}
+
+CommunityPage::Width CommunityPage::widthClass(int width)
+{
+    return width < 760 ? Width::narrow : width < 1040 ? Width::medium : Width::wide;
+}
+
+QString CommunityPage::replyText(const QString &content)
+{
+    static const QRegularExpression br(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    QString out = content;
+    out.replace(br, QStringLiteral("\n"));
+    out.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    return out;
+}
+
+QString CommunityPage::composeCheck(const QString &title, const QString &body)
+{
+    if (title.size() < 3)
+        return QStringLiteral("标题至少 3 个字");
+    if (body.size() < 5)
+        return QStringLiteral("正文太短");
+    return {};
+}
+
+bool CommunityPage::showingDetail() const
+{
+    return m_views->currentIndex() == 1;
+}
+
+void CommunityPage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_started) {
+        m_started = true;
+        load();
+        loadHot();
+    }
+}
+
+void CommunityPage::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    applyWidth();
+    m_fab->move(width() - 18 - m_fab->width(), height() - 18 - m_fab->height());
+    m_fab->raise();
+}
+
+void CommunityPage::applyWidth()
+{
+    // The page frame keeps 14 at each side (12 below 760).
+    const int avail = width() - (width() - 28 < 760 ? 24 : 28);
+    const Width w = widthClass(avail);
+    if (m_width == w)
+        return;
+    m_width = w;
+    if (m_head) {
+        m_headBox->removeWidget(m_head);
+        m_head->deleteLater();
+    }
+    auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] {
+        load();
+        loadHot();
+    }, {.icon = w == Width::narrow ? QString() : QStringLiteral("refresh"), .kind = LzBtnKind::ghost,
+        .small = w == Width::narrow});
+    QList<QWidget *> actions{refresh};
+    m_composeBtn = nullptr;
+    if (w != Width::narrow) {
+        m_composeBtn = new LzBtn(QStringLiteral("发帖"), [this] { compose(); }, {.icon = QStringLiteral("edit")});
+        actions.append(m_composeBtn);
+    }
+    m_head = new LzPageHead(QStringLiteral("社区交流"),
+                            w == Width::narrow ? QString() : QStringLiteral("真实创作者在这里聊 AI 工具、变现和踩过的坑"),
+                            w == Width::narrow ? QString() : QStringLiteral("forum"), actions);
+    m_headBox->addWidget(m_head);
+    m_side->setVisible(w == Width::wide);
+    m_fab->setVisible(w == Width::narrow && !showingDetail());
+}
+
+QWidget *CommunityPage::toolbar()
+{
+    auto *card = new LzCard(nullptr, {.padding = {14, 12, 14, 12}});
+    card->body()->setSpacing(10);
+    auto *first = new QHBoxLayout;
+    m_sortChips = new ClubChips(sorts(), m_sort, [this](const QString &s) { pickSort(s); });
+    first->addWidget(m_sortChips);
+    first->addStretch(1);
+    LzSearchOptions searchOptions;
+    searchOptions.onSubmitted = [this](const QString &) { goPage(1); };
+    searchOptions.width = 210;
+    m_search = new LzSearch(QStringLiteral("搜索帖子…"), searchOptions);
+    first->addWidget(m_search);
+    card->body()->addLayout(first);
+    auto *second = new QHBoxLayout;
+    second->setSpacing(6);
+    second->addWidget(new LzIcon(QStringLiteral("sell"), 14, muted()));
+    m_catChips = new ClubChips(clubLabels(categories()), m_cat, [this](const QString &c) { pickCategory(c); });
+    second->addWidget(m_catChips);
+    second->addStretch(1);
+    card->body()->addLayout(second);
+    return card;
+}
+
+void CommunityPage::toast(const QString &text)
+{
+    lzQueuedToast(this, text);
+}
+
+void CommunityPage::pickSort(const QString &sort)
+{
+    m_sort = sort;
+    m_sortChips->select(sort);
+    m_page = 1;
+    load();
+}
+
+void CommunityPage::pickCategory(const QString &category)
+{
+    m_cat = category;
+    m_catChips->select(category);
+    m_page = 1;
+    load();
+}
+
+void CommunityPage::pickTag(const QString &tag)
+{
+    m_search->setText(tag);
+    m_page = 1;
+    load();
+}
+
+void CommunityPage::goPage(int page)
+{
+    m_page = page;
+    load();
+}
+
+QCoro::Task<> CommunityPage::load()
+{
+    const LoadGen::Ticket ticket = m_loads.start(this);
+    const ClubApi api = m_api;
+    const QString cat = m_cat, kw = m_search->text().trimmed(), sort = m_sort;
+    const int page = m_page;
+    m_loading = true;
+    m_error.clear();
+    refreshList();
+    try {
+        ClubPostPage got = co_await api.posts(cat, kw, page, sort);
+        if (ticket.stale())
+            co_return;
+        m_posts = std::move(got.list);
+        m_total = got.total;
+        m_loading = false;
+    } catch (const std::exception &e) {
+        if (ticket.stale())
+            co_return;
+        Log::w(kTag, clubFailure(e));
+        m_error = clubFailure(e);
+        m_loading = false;
+    }
+    refreshList();
+}
+
+QCoro::Task<> CommunityPage::loadHot()
+{
+    const QPointer<CommunityPage> self(this);
+    const ClubApi api = m_api;
+    try {
+        ClubHot hot = co_await api.postsHot();
+        if (!self)
+            co_return;
+        m_hot = std::move(hot);
+        refreshSide();
+    } catch (const std::exception &e) {
+        if (self)
+            Log::w(kTag, QStringLiteral("hot: ") + clubFailure(e));
+    }
+}
+
+QString CommunityPage::pagerText() const
+{
+    return QStringLiteral("共 %1 篇 · 第 %2 / %3 页").arg(m_total).arg(m_page).arg(pageCount(m_total));
+}
+
+void CommunityPage::refreshList()
+{
+    clubClear(m_listCol);
+    m_listState.clear();
+    if (m_loading) {
+        m_listCol->addWidget(clubCentredSpinner());
+    } else if (!m_error.isEmpty()) {
+        m_listState = QStringLiteral("没能拉到帖子");
+        m_listCol->addWidget(new LzEmpty(m_listState, m_error, QStringLiteral("cloud_off"),
+                                         new LzBtn(QStringLiteral("重试"), [this] { load(); }, {.kind = LzBtnKind::soft})));
+    } else if (m_posts.isEmpty()) {
+        m_listState = QStringLiteral("这里还没有帖子");
+        m_listCol->addWidget(new LzEmpty(m_listState, QStringLiteral("换个分类或关键词试试，也可以发第一篇"),
+                                         QStringLiteral("forum")));
+    } else {
+        for (int i = 0; i < m_posts.size(); ++i)
+            m_listCol->addWidget(postRow(m_posts[i], i == m_posts.size() - 1));
+    }
+    refreshPager();
+}
+
+void CommunityPage::refreshPager()
+{
+    m_pager->setVisible(!m_posts.isEmpty());
+    const int pages = pageCount(m_total);
+    m_pagerText->setText(pagerText());
+    m_prev->setEnabled(m_page > 1);
+    m_next->setEnabled(m_page < pages);
+}
+
+QWidget *CommunityPage::postRow(const ClubPost &p, bool last)
+{
+    const qint64 id = p.id;
+    return new PostRow(p, last, [this, id] { open(id); });
+}
+
+void CommunityPage::refreshSide()
+{
+    clubClear(m_sideCol);
+    auto *figures = sideCard(QStringLiteral("社区数据"));
+    auto *figRow = new QHBoxLayout;
+    const QList<QPair<QString, qint64>> minis{{QStringLiteral("帖子"), m_hot ? m_hot->total : 0},
+                                              {QStringLiteral("今日"), m_hot ? m_hot->today : 0},
+                                              {QStringLiteral("作者"), m_hot ? m_hot->authors : 0}};
+    for (const auto &[label, n] : minis) {
+        auto *c = new QVBoxLayout;
+        c->setSpacing(2);
+        c->addWidget(new LzText(m_hot ? QString::number(n) : QStringLiteral("-"),
+                                {.size = 20, .weight = 700, .color = QColor(Lz::kText), .align = Qt::AlignHCenter}));
+        c->addWidget(new LzText(label, {.size = 11.5, .color = muted(), .align = Qt::AlignHCenter}));
+        figRow->addLayout(c, 1);
+    }
+    figures->body()->addLayout(figRow);
+    m_sideCol->addWidget(figures);
+
+    auto *top = sideCard(QStringLiteral("热门话题"));
+    if (!m_hot || m_hot->top.isEmpty()) {
+        top->body()->addWidget(new LzText(QStringLiteral("暂无"), {.size = 12.5, .color = muted()}));
+    } else {
+        for (int i = 0; i < m_hot->top.size(); ++i) {
+            const auto &[id, title] = m_hot->top[i];
+            auto *line = new QWidget;
+            auto *row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(8);
+            row->addWidget(new LzText(QString::number(i + 1), {.size = 13, .weight = 700,
+                                                               .color = i < 3 ? QColor(Lz::kWarning) : muted()}));
+            row->addWidget(new LzText(title, {.size = 12.5, .color = QColor(Lz::kText)}), 1);
+            const qint64 postId = id;
+            top->body()->addWidget(new LzTap(line, [this, postId] { open(postId); }));
+        }
+    }
+    m_sideCol->addWidget(top);
+
+    auto *tags = sideCard(QStringLiteral("标签"));
+    if (!m_hot || m_hot->tags.isEmpty()) {
+        tags->body()->addWidget(new LzText(QStringLiteral("暂无标签"), {.size = 12.5, .color = muted()}));
+    } else {
+        auto *box = new QWidget;
+        auto *flow = new LzFlowLayout(6, 6, box);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const auto &[name, count] : m_hot->tags) {
+            const QString tag = name;
+            flow->addWidget(new LzTap(new LzTag(QStringLiteral("#%1 %2").arg(name).arg(count), LzTagTone::gray),
+                                      [this, tag] { pickTag(tag); }));
+        }
+        tags->body()->addWidget(box);
+    }
+    m_sideCol->addWidget(tags);
+}
+
+QCoro::Task<> CommunityPage::open(qint64 id)
+{
+    const LoadGen::Ticket ticket = m_opens.start(this);
+    const ClubApi api = m_api;
+    m_opening = true;
+    m_openSpinner->setVisible(true);
+    try {
+        ClubPostDetail d = co_await api.postDetail(id);
+        if (ticket.stale())
+            co_return;
+        m_opening = false;
+        m_openSpinner->setVisible(false);
+        m_detail = std::move(d);
+        refreshDetail();
+        m_views->setCurrentIndex(1);
+        m_fab->hide();
+    } catch (const std::exception &e) {
+        if (ticket.stale())
+            co_return;
+        m_opening = false;
+        m_openSpinner->setVisible(false);
+        toast(QStringLiteral("打不开这个帖子：") + clubFailure(e));
+    }
+}
+
+void CommunityPage::back()
+{
+    // A detail still on its way is dropped: the list stays.
+    m_opens.invalidate();
+    m_opening = false;
+    m_openSpinner->setVisible(false);
+    m_detail.reset();
+    m_views->setCurrentIndex(0);
+    m_fab->setVisible(m_width == Width::narrow);
+}
+
+void CommunityPage::refreshDetail()
+{
+    m_replyBox->setParent(this);
+    m_replyBox->hide();
+    clubClear(m_detailCol);
+    if (!m_detail)
+        return;
+    const ClubPostDetail &d = *m_detail;
+    const bool narrow = width() - 24 < 760;
+
+    auto *post = new LzCard(nullptr, {.padding = {18, 16, 18, 16}});
+    QVBoxLayout *col = post->body();
+    col->setSpacing(10);
+    if (!narrow) {
+        auto *first = new QHBoxLayout;
+        first->addWidget(new LzTag(d.category, LzTagTone::brand, true));
+        first->addStretch(1);
+        first->addWidget(new LzText(d.time, {.size = 12, .color = muted()}));
+        col->addLayout(first);
+    }
+    auto *title = new LzText(d.title, {.size = narrow ? 17.0 : 19.0, .weight = 700, .color = QColor(Lz::kText), .maxLines = 0});
+    col->addWidget(title);
+    auto *author = new QHBoxLayout;
+    author->setSpacing(8);
+    author->addWidget(new LzAvatar(d.author, clubAvatarUrl(d.avatar), 26));
+    author->addWidget(new LzText(d.author, {.size = 13, .color = QColor(Lz::kText)}));
+    author->addWidget(new LzText(QStringLiteral("%1 阅读").arg(d.views), {.size = 12, .color = muted()}));
+    author->addStretch(1);
+    if (narrow)
+        author->addWidget(new LzText(d.time, {.size = 12, .color = muted()}));
+    col->addLayout(author);
+    col->addWidget(new LzDivider);
+    auto *content = new LzText(d.plainContent(), {.size = 14, .color = QColor(Lz::kText), .maxLines = 0, .lineHeight = 1.6});
+    content->setObjectName(QStringLiteral("postContent"));
+    col->addWidget(content);
+    if (!d.tags.isEmpty()) {
+        auto *box = new QWidget;
+        auto *flow = new LzFlowLayout(6, 6, box);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QString &t : d.tags)
+            flow->addWidget(new LzTag(QStringLiteral("#") + t, LzTagTone::gray));
+        col->addWidget(box);
+    }
+    auto *likeRow = new QHBoxLayout;
+    auto *pill = new LzBtn(QString::number(d.likes), [this] { like(); },
+                           {.icon = d.liked ? QStringLiteral("favorite") : QStringLiteral("favorite_border"),
+                            .kind = d.liked ? LzBtnKind::soft : LzBtnKind::plain, .small = true});
+    pill->setObjectName(QStringLiteral("likePill"));
+    likeRow->addWidget(pill);
+    likeRow->addWidget(new LzText(QStringLiteral("%1 条回复").arg(d.replies.size()), {.size = 12.5, .color = muted()}));
+    likeRow->addStretch(1);
+    col->addLayout(likeRow);
+    m_detailCol->addWidget(post);
+
+    auto *replies = new LzCard(nullptr, {.padding = {18, 14, 18, 14}});
+    replies->body()->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(new LzIcon(QStringLiteral("chat_bubble_outline"), 16, QColor(Lz::kBrand)));
+    head->addWidget(new LzText(QStringLiteral("回复（%1）").arg(d.replies.size()),
+                               {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
+    head->addStretch(1);
+    replies->body()->addLayout(head);
+    if (d.replies.isEmpty())
+        replies->body()->addWidget(new LzText(QStringLiteral("还没有人回复，来说两句"), {.size = 12.5, .color = muted()}));
+    for (const ClubReply &r : d.replies) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(new LzAvatar(r.author, clubAvatarUrl(r.avatar), 26), 0, Qt::AlignTop);
+        auto *rc = new QVBoxLayout;
+        rc->setSpacing(4);
+        auto *meta = new QHBoxLayout;
+        meta->setSpacing(8);
+        meta->addWidget(new LzText(r.author, {.size = 12.5, .weight = 600, .color = QColor(Lz::kText)}));
+        meta->addWidget(new LzText(r.time, {.size = 11.5, .color = muted()}));
+        meta->addStretch(1);
+        rc->addLayout(meta);
+        auto *text = new LzText(replyText(r.content), {.size = 13, .color = QColor(Lz::kText), .maxLines = 0});
+        text->setObjectName(QStringLiteral("replyText"));
+        rc->addWidget(text);
+        row->addLayout(rc, 1);
+        replies->body()->addLayout(row);
+    }
+    m_replyBox->setParent(replies);
+    replies->body()->addWidget(m_replyBox);
+    m_replyBox->show();
+    m_detailCol->addWidget(replies);
+
+    if (!d.related.isEmpty()) {
+        auto *rel = new LzCard(nullptr, {.padding = {18, 14, 18, 14}});
+        rel->body()->setSpacing(8);
+        auto *rh = new QHBoxLayout;
+        rh->setSpacing(6);
+        rh->addWidget(new LzIcon(QStringLiteral("link"), 16, QColor(Lz::kBrand)));
+        rh->addWidget(new LzText(QStringLiteral("相关推荐"), {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
+        rh->addStretch(1);
+        rel->body()->addLayout(rh);
+        for (const auto &[id, t] : d.related) {
+            const qint64 postId = id;
+            rel->body()->addWidget(new LzTap(new LzText(t, {.size = 13, .color = QColor(Lz::kBrand)}),
+                                             [this, postId] { open(postId); }));
+        }
+        m_detailCol->addWidget(rel);
+    }
+}
+
+QCoro::Task<> CommunityPage::like()
+{
+    if (!m_detail)
+        co_return;
+    const QPointer<CommunityPage> self(this);
+    const ClubApi api = m_api;
+    const qint64 id = m_detail->id;
+    try {
+        const ClubLike got = co_await api.likePost(id);
+        if (!self)
+            co_return;
+        if (m_detail && m_detail->id == id)
+            open(id);
+        toast(got.liked ? QStringLiteral("已点赞（%1）").arg(got.likes) : QStringLiteral("已取消点赞（%1）").arg(got.likes));
+    } catch (const std::exception &e) {
+        if (self)
+            toast(clubFailure(e));
+    }
+}
+
+QCoro::Task<> CommunityPage::reply()
+{
+    if (!m_detail || m_replying)
+        co_return;
+    const QString text = m_replyInput->text().trimmed();
+    if (text.size() < 2) {
+        toast(QStringLiteral("回复内容太短"));
+        co_return;
+    }
+    const QPointer<CommunityPage> self(this);
+    const ClubApi api = m_api;
+    const qint64 id = m_detail->id;
+    m_replying = true;
+    m_replyBtn->setLoading(true);
+    try {
+        co_await api.replyPost(id, text);
+        if (!self)
+            co_return;
+        m_replyInput->setText(QString());
+        m_replying = false;
+        m_replyBtn->setLoading(false);
+        // Back in the list meanwhile: the list stays.
+        if (m_detail && m_detail->id == id)
+            co_await open(id);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        m_replying = false;
+        m_replyBtn->setLoading(false);
+        toast(clubFailure(e));
+    }
+}
+
+QCoro::Task<> CommunityPage::compose()
+{
+    const QPointer<CommunityPage> self(this);
+    auto *form = new ComposeForm(m_api, this);
+    QPointer<ComposeForm> formRef(form);
+    form->cancel = new LzBtn(QStringLiteral("取消"), [form] { LzDialog::finishFrom(form, false); },
+                             {.kind = LzBtnKind::plain});
+    form->send = new LzBtn(QStringLiteral("发布"), [form] { form->submit(); });
+    LzDialogSpec dialogSpec;
+    dialogSpec.title = QStringLiteral("发布帖子");
+    dialogSpec.child = form;
+    dialogSpec.actions = {form->cancel, form->send};
+    dialogSpec.width = 520 + 48;
+    dialogSpec.closeOnBackdrop = false;
+    const std::optional<bool> posted = co_await showLzDialog<bool>(this, dialogSpec);
+    if (!self || !posted || !*posted)
+        co_return;
+    m_page = 1;
+    m_sort = QStringLiteral("new");
+    m_sortChips->select(m_sort);
+    load();
+    toast(QStringLiteral("发布成功"));
+}

@@ -1,0 +1,130 @@
+#include "pages/shell/app_shell.h"
+
+#include "core/gateway_state.h"
+#include "core/log.h"
+#include "core/navigation.h"
+#include "core/update_watcher.h"
+#include "pages/shell/lz_nav_item.h"
+#include "pages/shell/side_bar.h"
+#include "pages/shell/top_bar.h"
+#include "ui/lz.h"
+#include "ui/lz_page.h"
+#include "ui/lz_page_head.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// A page whose screen is not built yet: its heading alone.
+QWidget *placeholderPage(const LzNavItem &item)
+{
+    auto *head = new LzPageHead(item.title, QString(), item.activeIcon);
+    auto *page = new LzPage(head);
+    return page;
+}
+
+} // namespace
+
+AppShell::AppShell(const QString &initialKey, QWidget *parent)
+    : QWidget(parent), m_initialKey(initialKey),
+      m_key(initialKey.isEmpty() ? QStringLiteral("overview") : initialKey)
+{
+    setObjectName(QStringLiteral("AppShell"));
+    // The frame itself takes the first focus, so that no input of the bars starts focused.
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kPage));
+    setPalette(pal);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const int w = width();
+    auto go = [this](const QString &key) { goTo(key); };
+    m_top = new TopBar(w >= kBrandWidth, w >= kLabelsWidth, m_key, go);
+    col->addWidget(m_top);
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_side = new SideBar(m_key, go, w < kCollapseBelow, m_query, [this](const QString &q) { m_query = q; });
+    m_row->addWidget(m_side);
+    col->addLayout(m_row, 1);
+    rebuildBody();
+}
+
+AppShell::~AppShell()
+{
+    disconnect(&shellNavigate(), nullptr, this, nullptr);
+}
+
+QWidget *AppShell::buildPage(const QString &key)
+{
+    const LzNavItem *item = LzNavItem::find(key);
+    if (!item)
+        item = LzNavItem::find(QStringLiteral("overview"));
+    QWidget *page = item->factory ? item->factory() : placeholderPage(*item);
+    page->setProperty("pageKey", item->key);
+    return page;
+}
+
+void AppShell::rebuildBody()
+{
+    if (m_page) {
+        m_row->removeWidget(m_page);
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    QWidget *page = buildPage(m_key);
+    page->setParent(this);
+    m_row->addWidget(page, 1);
+    m_page = page;
+}
+
+void AppShell::goTo(const QString &key)
+{
+    if (key == m_key)
+        return;
+    Log::i(QStringLiteral("nav"), QStringLiteral("切换到 ") + key);
+    m_key = key;
+    m_top->setCurrentKey(key);
+    m_side->setCurrentKey(key);
+    rebuildBody();
+}
+
+void AppShell::onShellNav()
+{
+    const std::optional<QString> key = shellNavigate().take();
+    if (key)
+        goTo(*key);
+}
+
+void AppShell::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    applyWidth();
+    if (m_entered)
+        return;
+    m_entered = true;
+    if (!focusWidget())
+        setFocus(Qt::OtherFocusReason);
+    Log::i(QStringLiteral("nav"), QStringLiteral("进入 ") + m_key);
+    connect(&shellNavigate(), &ValueSignalBase::changed, this, &AppShell::onShellNav);
+    GatewayState::I().load();
+    UpdateWatcher::I().maybeAutoCheck();
+}
+
+void AppShell::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    applyWidth();
+}
+
+void AppShell::applyWidth()
+{
+    const int w = width();
+    m_top->setFlags(w >= kBrandWidth, w >= kLabelsWidth);
+    m_side->setCollapsed(w < kCollapseBelow);
+}

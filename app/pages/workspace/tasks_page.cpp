@@ -1,0 +1,707 @@
+#include "pages/workspace/tasks_page.h"
+
+#include "pages/shell/page_marks.h"
+
+#include "core/api.h"
+#include "core/engine_api.h"
+#include "core/gateway_state.h"
+#include "ui/lz.h"
+#include "ui/lz_banner.h"
+#include "ui/lz_body_state.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_card.h"
+#include "ui/lz_card_shadows.h"
+#include "ui/lz_chip.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_empty.h"
+#include "ui/lz_flow_layout.h"
+#include "ui/lz_hover_tile.h"
+#include "ui/lz_icon_tile.h"
+#include "ui/lz_page.h"
+#include "ui/lz_page_head.h"
+#include "ui/lz_skeleton.h"
+#include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
+#include "ui/lz_toast.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+TasksPage::Timings g_timings;
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+// The auto-refresh switch: a small track with a knob, brand-filled while on.
+class AutoSwitch : public QAbstractButton
+{
+public:
+    explicit AutoSwitch(bool on, QWidget *parent = nullptr) : QAbstractButton(parent)
+    {
+        setCheckable(true);
+        setChecked(on);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(u8("自动刷新"));
+        setFixedSize(36, 20);
+    }
+    QSize sizeHint() const override { return {36, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(isChecked() ? Lz::kBrand : 0xFFD0D5DD));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        const qreal d = height() - 4;
+        const qreal x = isChecked() ? width() - d - 2 : 2;
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(x, 2, d, d));
+    }
+};
+
+QWidget *loadingCard()
+{
+    auto *card = new LzCard;
+    card->body()->setSpacing(10);
+    for (int i = 0; i < 4; ++i)
+        card->body()->addWidget(new LzSkeleton(56));
+    auto *host = new QWidget;
+    auto *col = new QVBoxLayout(host);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(card);
+    col->addStretch(1);
+    return host;
+}
+
+// Puts w at index i of the layout, moving it only when it stands elsewhere.
+void placeAt(QVBoxLayout *col, QWidget *w, int i)
+{
+    if (col->indexOf(w) == i)
+        return;
+    col->removeWidget(w);
+    col->insertWidget(i, w);
+}
+
+LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
+{
+    return {.title = u8("日志 · ") + TasksPage::platName(task.platform) + u' ' + task.account,
+            .child = view,
+            .actions = {LzDialog::action(u8("关闭"), {}, {.kind = LzBtnKind::ghost, .tiny = true})},
+            .width = 680,
+            .titleIcon = u8("terminal")};
+}
+
+} // namespace
+
+
+const TasksPage::Timings &TasksPage::timings() { return g_timings; }
+void TasksPage::setTimingsForTest(Timings timings) { g_timings = timings; }
+
+QString TasksPage::statusLabel(const QString &status)
+{
+    static const QHash<QString, QString> labels{
+        {u8("queued"), u8("排队中")}, {u8("running"), u8("进行中")},   {u8("success"), u8("成功")},
+        {u8("failed"), u8("失败")},   {u8("unknown"), u8("结果未知")}, {u8("interrupted"), u8("已中断")},
+    };
+    return labels.value(status, status);
+}
+
+LzTagTone TasksPage::statusTone(const QString &status)
+{
+    if (status == QLatin1String("queued") || status == QLatin1String("running"))
+        return LzTagTone::blue;
+    if (status == QLatin1String("success"))
+        return LzTagTone::green;
+    if (status == QLatin1String("failed"))
+        return LzTagTone::red;
+    if (status == QLatin1String("unknown"))
+        return LzTagTone::yellow;
+    if (status == QLatin1String("interrupted"))
+        return LzTagTone::orange;
+    return LzTagTone::gray;
+}
+
+QRgb TasksPage::statusColor(const QString &status)
+{
+    switch (statusTone(status)) {
+    case LzTagTone::blue:
+        return 0xFF2E90FA;
+    case LzTagTone::green:
+        return 0xFF12B76A;
+    case LzTagTone::red:
+        return 0xFFF04438;
+    case LzTagTone::yellow:
+    case LzTagTone::orange:
+        return 0xFFF79009;
+    default:
+        return 0xFF9AA1B2;
+    }
+}
+
+QString TasksPage::platName(const QString &key)
+{
+    for (const PlatformInfo &p : GatewayState::I().platforms())
+        if (p.key == key)
+            return p.name;
+    return key;
+}
+
+TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QWidget;
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(14);
+
+    auto *switchBox = new QWidget;
+    auto *sw = new QHBoxLayout(switchBox);
+    sw->setContentsMargins(0, 0, 0, 0);
+    sw->setSpacing(8);
+    sw->addWidget(new LzText(u8("自动刷新"), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}));
+    m_switch = new AutoSwitch(m_auto);
+    connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) { m_auto = on; });
+    sw->addWidget(m_switch);
+    auto *refresh = new LzBtn(u8("刷新"), [this] { load(); },
+                              {.icon = u8("refresh"), .kind = LzBtnKind::ghost, .small = true});
+    col->addWidget(new LzPageHead(u8("任务中心"), u8("每条发布、登录、巡检都在这里留下记录和日志"), u8("task_alt"),
+                                  {switchBox, refresh}));
+
+    auto *chipsBox = new QWidget;
+    auto *chips = new LzFlowLayout(8, 8, chipsBox);
+    chips->setContentsMargins(0, 0, 0, 0);
+    const QList<QPair<QString, QString>> filters{
+        {u8("全部"), u8("all")}, {u8("进行中"), u8("running")}, {u8("成功"), u8("success")}, {u8("失败"), u8("failed")}};
+    for (const auto &[label, key] : filters) {
+        auto *chip = new LzChip(label, key == m_filter, [this, key = key] { setFilter(key); }, 0);
+        chip->setProperty("filterKey", key);
+        chips->addWidget(chip);
+        m_chips << chip;
+    }
+    col->addWidget(chipsBox);
+
+    auto *content = new QWidget;
+    auto *contentCol = new QVBoxLayout(content);
+    contentCol->setContentsMargins(0, 0, 0, 0);
+    contentCol->setSpacing(0);
+    m_empty = new LzEmpty(QString(), u8(" "), u8("inbox"));
+    m_emptyCard = new LzCard;
+    m_emptyCard->body()->addWidget(m_empty);
+    contentCol->addWidget(m_emptyCard);
+    // The batch cards are flat and their shadows drawn here: a refresh that changes one row then
+    // repaints that row, not its whole card.
+    m_cardsHost = new LzCardShadows;
+    auto *cardsHost = m_cardsHost;
+    m_cardsCol = new QVBoxLayout(cardsHost);
+    m_cardsCol->setContentsMargins(0, 0, 0, 0);
+    m_cardsCol->setSpacing(12);
+    contentCol->addWidget(cardsHost);
+    m_loadingView = loadingCard();
+    m_body = new LzBodyState(content, m_loadingView);
+    m_body->showLoading();
+    col->addWidget(m_body);
+
+    col->addWidget(new LzBanner(u8("失败先看日志：常见原因是登录态过期、平台要求短信验证、或者视频规格不符合该平台要求。"
+                                   "日志里会写清楚卡在哪一步。"),
+                                u8("help_outline"), LzTagTone::gray));
+    col->addStretch(1);
+
+    m_page = new LzPage(column);
+    // None of the boxes between the page and the cards paints anything: when one grows, only what
+    // it newly covers needs painting, and what moved inside it repaints (or is copied) by itself.
+    const QList<QWidget *> boxes{m_page->scrollArea()->widget(), column, m_body, content, cardsHost};
+    for (QWidget *box : boxes)
+        box->setAttribute(Qt::WA_StaticContents);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(m_page);
+
+    m_timer.setInterval(g_timings.refresh);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_auto)
+            load();
+    });
+}
+
+TasksPage::~TasksPage()
+{
+    m_timer.stop();
+    // The log dialog sits on the window, not on the page: it closes with the page, and its loop ends.
+    if (m_logDialog)
+        QMetaObject::invokeMethod(m_logDialog.data(), &QDialog::reject, Qt::QueuedConnection);
+}
+
+void TasksPage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_started)
+        return;
+    m_started = true;
+    load();
+    m_timer.start();
+}
+
+void TasksPage::setAutoRefresh(bool on) { m_switch->setChecked(on); }
+
+void TasksPage::setFilter(const QString &filter)
+{
+    m_filter = filter;
+    rebuild();
+}
+
+QList<TaskInfo> TasksPage::shown() const
+{
+    QList<TaskInfo> out;
+    for (const TaskInfo &t : m_tasks) {
+        const bool pass = m_filter == QLatin1String("all") || (m_filter == QLatin1String("running") && t.running())
+                          || t.status == m_filter;
+        if (pass)
+            out << t;
+    }
+    return out;
+}
+
+QList<TaskBatchCard *> TasksPage::batchCards() const
+{
+    QList<TaskBatchCard *> out;
+    for (int i = 0; i < m_cardsCol->count(); ++i)
+        if (auto *c = qobject_cast<TaskBatchCard *>(m_cardsCol->itemAt(i)->widget()))
+            out << c;
+    return out;
+}
+
+QCoro::Task<> TasksPage::load()
+{
+    const std::optional<Api> client = GatewayState::I().api();
+    if (!client) {
+        m_loading = false;
+        rebuild();
+        co_return;
+    }
+    const ReplyOrder::Ticket ticket = m_loads.start(this);
+    try {
+        QList<TaskInfo> list = co_await EngineApi(*client).tasks();
+        if (!ticket.admit())
+            co_return;
+        m_tasks = std::move(list);
+        m_loading = false;
+        rebuild();
+    } catch (const std::exception &) {
+        // A failed load changes nothing; the next tick tries again.
+    }
+}
+
+void TasksPage::rebuild()
+{
+    int running = 0;
+    int success = 0;
+    int failed = 0;
+    for (const TaskInfo &t : m_tasks) {
+        running += t.running();
+        success += t.status == QLatin1String("success");
+        failed += t.status == QLatin1String("failed");
+    }
+    const QHash<QString, int> counts{{u8("all"), int(m_tasks.size())},
+                                     {u8("running"), running},
+                                     {u8("success"), success},
+                                     {u8("failed"), failed}};
+    for (LzChip *chip : m_chips) {
+        const QString key = chip->property("filterKey").toString();
+        chip->setSelected(key == m_filter);
+        chip->setCount(counts.value(key));
+    }
+
+    // The body is as high as the state it shows, not as its highest one.
+    m_loadingView->setSizePolicy(QSizePolicy::Preferred, m_loading ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    if (m_loading) {
+        m_body->showLoading();
+        return;
+    }
+    QList<QList<TaskInfo>> groups;
+    QHash<QString, int> index;
+    for (const TaskInfo &t : shown()) {
+        auto it = index.find(t.batchId);
+        if (it == index.end()) {
+            it = index.insert(t.batchId, int(groups.size()));
+            groups.append(QList<TaskInfo>());
+        }
+        groups[*it].append(t);
+    }
+    applyGroups(groups);
+    if (groups.isEmpty()) {
+        const bool connected = GatewayState::I().api().has_value();
+        m_empty->titleLabel()->setText(connected ? u8("还没有任务") : u8("本地引擎未连接"));
+        m_empty->descLabel()->setText(connected ? u8("去「发布与分发」提交第一条内容试试")
+                                                : u8("接通引擎后，发布记录会出现在这里"));
+    }
+    m_emptyCard->setVisible(groups.isEmpty());
+    m_body->showContent();
+}
+
+void TasksPage::applyGroups(const QList<QList<TaskInfo>> &groups)
+{
+    QHash<QString, TaskBatchCard *> kept;
+    for (int i = 0; i < groups.size(); ++i) {
+        const QString batch = groups[i].first().batchId;
+        TaskBatchCard *card = m_cards.take(batch);
+        if (!card) {
+            QPointer<TasksPage> self(this);
+            card = new TaskBatchCard({.retry = [self](const TaskInfo &t) { if (self) self->retry(t); },
+                                      .log = [self](const TaskInfo &t) { if (self) self->showLog(t); }});
+        }
+        card->setTasks(groups[i]);
+        const bool added = m_cardsCol->indexOf(card) < 0;
+        placeAt(m_cardsCol, card, i);
+        if (added)
+            m_cardsHost->addCard(card);
+        kept.insert(batch, card);
+    }
+    for (TaskBatchCard *gone : std::as_const(m_cards)) {
+        m_cardsCol->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_cards = std::move(kept);
+}
+
+QCoro::Task<> TasksPage::retry(TaskInfo task)
+{
+    QPointer<TasksPage> self(this);
+    const std::optional<Api> client = GatewayState::I().api();
+    QString failure;
+    try {
+        if (!client)
+            throw EngineError(u8("本地引擎未连接，没法重发"));
+        co_await EngineApi(*client).retryTask(task.id);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        lzToast(this, failure, true);
+        co_return;
+    }
+    lzToast(this, u8("已重新提交，稍等几秒看结果"));
+    co_await load();
+}
+
+QCoro::Task<> TasksPage::showLog(TaskInfo task)
+{
+    auto *view = new TaskLogView(task.id);
+    auto *dialog = new LzDialog(this, logDialogSpec(task, view));
+    const std::shared_ptr<LzDialogOutcome> outcome = dialog->outcome();
+    QPointer<TaskLogView> guard(view);
+    connect(dialog, &QDialog::finished, view, &TaskLogView::stop);
+    m_logDialog = dialog;
+    dialog->open();
+    view->run();
+    if (!outcome->closed)
+        co_await qCoro(outcome.get(), &LzDialogOutcome::done);
+    if (guard)
+        guard->stop();
+    if (!outcome->dialogGone)
+        dialog->deleteLater();
+}
+
+// ---- batch card ----
+
+TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard(nullptr, {.flat = true})),
+      m_title(new LzText(QString(), {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)})),
+      m_sub(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)})),
+      m_spinner(new SpinnerSlot(QColor::fromRgba(0xFF2E90FA), Qt::white, 16, this)), m_tag(new LzTag(QString(), LzTagTone::gray, true)),
+      m_note(new LzText(u8("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
+                        {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0}))
+{
+    // Opaque: a card moved by a change above it is then copied on the screen, not painted again.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_card);
+    m_card->body()->setSpacing(10);
+
+    auto *head = new QWidget;
+    m_headRow = new QHBoxLayout(head);
+    m_headRow->setContentsMargins(0, 0, 0, 0);
+    m_headRow->setSpacing(10);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(m_title);
+    titles->addWidget(m_sub);
+    m_headRow->addLayout(titles, 1);
+    m_headRow->addWidget(m_spinner);
+    m_headRow->addWidget(m_tag);
+    m_card->body()->addWidget(head);
+
+    auto *rowsHost = new QWidget;
+    m_rowsCol = new QVBoxLayout(rowsHost);
+    m_rowsCol->setContentsMargins(0, 0, 0, 0);
+    m_rowsCol->setSpacing(2);
+    m_card->body()->addWidget(rowsHost);
+    m_card->body()->addWidget(m_note);
+    m_spinner->hide();
+    m_tag->hide();
+    m_note->hide();
+}
+
+void TaskBatchCard::setTone(const QString &icon, QRgb tint, QRgb color)
+{
+    if (m_tile && icon == m_iconName && color == m_toneColor)
+        return;
+    auto *tile = new LzIconTile(icon, 32, 9, QColor::fromRgba(tint), 18, QColor::fromRgba(color));
+    if (m_tile) {
+        delete m_headRow->replaceWidget(m_tile, tile);
+        delete m_tile;
+    } else {
+        m_headRow->insertWidget(0, tile, 0, Qt::AlignTop);
+    }
+    m_tile = tile;
+    m_iconName = icon;
+    m_toneColor = color;
+}
+
+void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
+{
+    if (tasks == m_tasks)
+        return;
+    m_tasks = tasks;
+    const TaskInfo &first = tasks.first();
+    bool failed = false;
+    bool running = false;
+    bool allSuccess = true;
+    int done = 0;
+    for (const TaskInfo &t : tasks) {
+        failed |= t.status == QLatin1String("failed");
+        running |= t.running();
+        allSuccess &= t.status == QLatin1String("success");
+        done += !t.running();
+    }
+
+    const QString icon = first.kind == QLatin1String("login")   ? u8("qr_code_scanner")
+                         : first.kind == QLatin1String("check") ? u8("health_and_safety")
+                                                                : u8("rocket_launch");
+    if (failed)
+        setTone(icon, 0xFFFEECEB, 0xFFF04438);
+    else if (running)
+        setTone(icon, 0xFFEAF3FF, 0xFF2E90FA);
+    else if (allSuccess)
+        setTone(icon, 0xFFE7F8F0, 0xFF12B76A);
+    else
+        setTone(icon, 0xFFF2F4F8, 0xFF9AA1B2);
+
+    QString title = first.title;
+    if (title.isEmpty())
+        title = first.kind == QLatin1String("login") ? u8("扫码登录") : first.kind;
+    m_title->setText(title);
+    const QString dot = u8("　·　");
+    QString sub = first.createdAt + dot + QString::number(done) + u'/' + QString::number(tasks.size()) + u8(" 完成");
+    if (tasks.size() == 1)
+        sub += dot + TasksPage::platName(first.platform);
+    m_sub->setText(sub);
+
+    m_spinner->setVisible(running);
+    if (failed || allSuccess || running) {
+        m_tag->setText(failed ? u8("有失败") : allSuccess ? u8("全部成功") : u8("进行中"));
+        m_tag->setTone(failed ? LzTagTone::red : allSuccess ? LzTagTone::green : LzTagTone::blue);
+        m_tag->show();
+    } else {
+        m_tag->hide();
+    }
+    m_note->setVisible(failed);
+
+    QHash<QString, TaskRow *> kept;
+    for (int i = 0; i < tasks.size(); ++i) {
+        const TaskInfo &t = tasks[i];
+        TaskRow *row = m_rows.take(t.id);
+        if (row)
+            row->setTask(t);
+        else
+            row = new TaskRow(t, m_actions);
+        placeAt(m_rowsCol, row, i);
+        kept.insert(t.id, row);
+    }
+    for (TaskRow *gone : std::as_const(m_rows)) {
+        m_rowsCol->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rows = std::move(kept);
+}
+
+void TaskBatchCard::paintEvent(QPaintEvent *e)
+{
+    // What the page shows beneath the card's corners: its background and the shadows.
+    QPainter p(this);
+    p.fillRect(e->rect(), QColor::fromRgba(Lz::kPage));
+    if (auto *shadows = qobject_cast<LzCardShadows *>(parentWidget()))
+        shadows->paintUnder(p, this);
+}
+
+QString TaskBatchCard::title() const { return m_title->text(); }
+QString TaskBatchCard::subtitle() const { return m_sub->text(); }
+QString TaskBatchCard::tagText() const { return m_tag->isHidden() ? QString() : m_tag->text(); }
+LzTagTone TaskBatchCard::tagTone() const { return m_tag->tone(); }
+bool TaskBatchCard::spinning() const { return !m_spinner->isHidden(); }
+bool TaskBatchCard::noteShown() const { return !m_note->isHidden(); }
+
+QList<TaskRow *> TaskBatchCard::rows() const
+{
+    QList<TaskRow *> out;
+    for (int i = 0; i < m_rowsCol->count(); ++i)
+        if (auto *r = qobject_cast<TaskRow *>(m_rowsCol->itemAt(i)->widget()))
+            out << r;
+    return out;
+}
+
+// ---- task row ----
+
+TaskRow::TaskRow(const TaskInfo &task, TaskBatchCard::Actions actions, QWidget *parent)
+    : QWidget(parent), m_task(task), m_tile(new LzHoverTile({}, 8, QColor::fromRgba(Lz::kPage))), m_dot(new DotMark),
+      m_who(new LzText(QString(), {.size = 13, .color = QColor::fromRgba(Lz::kText)})),
+      m_status(new LzTag(QString(), LzTagTone::gray)),
+      m_message(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_tile);
+    QHBoxLayout *row = m_tile->row();
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(8);
+    row->addWidget(m_dot, 0, Qt::AlignVCenter);
+    m_who->setMinimumWidth(60);
+    row->addWidget(m_who, 0);
+    row->addWidget(m_status, 0);
+    m_message->setMinimumWidth(0);
+    row->addWidget(m_message, 1);
+    row->addStretch(0);
+    auto id = [this] { return m_task; };
+    m_retry = new LzBtn(u8("重发"), [id, a = actions.retry] { a(id()); }, {.kind = LzBtnKind::soft, .tiny = true});
+    m_log = new LzBtn(u8("日志"), [id, a = actions.log] { a(id()); }, {.kind = LzBtnKind::ghost, .tiny = true});
+    row->addWidget(m_retry);
+    row->addWidget(m_log);
+    fill();
+}
+
+void TaskRow::setTask(const TaskInfo &task)
+{
+    if (task == m_task)
+        return;
+    m_task = task;
+    fill();
+}
+
+void TaskRow::fill()
+{
+    m_dot->setColor(QColor::fromRgba(TasksPage::statusColor(m_task.status)));
+    m_who->setText(TasksPage::platName(m_task.platform) + u8(" · ") + m_task.account);
+    m_status->setText(TasksPage::statusLabel(m_task.status));
+    m_status->setTone(TasksPage::statusTone(m_task.status));
+    m_message->setText(m_task.message);
+    m_message->setVisible(!m_task.message.isEmpty());
+    m_retry->setVisible(m_task.status == QLatin1String("failed") && m_task.kind != QLatin1String("login"));
+}
+
+QString TaskRow::who() const { return m_who->text(); }
+QColor TaskRow::dotColor() const { return m_dot->color(); }
+
+// ---- log view ----
+
+TaskLogView::TaskLogView(QString taskId, QWidget *parent)
+    : QWidget(parent), m_taskId(std::move(taskId)), m_text(new QTextEdit)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new LzTintBox(QColor::fromRgba(0xFF1C2030), 10);
+    auto *pc = new QVBoxLayout(panel);
+    pc->setContentsMargins(12, 10, 4, 10);
+    m_text->setReadOnly(true);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setAcceptRichText(false);
+    m_text->viewport()->setAutoFillBackground(false);
+    m_text->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: #C6CFE4; }"));
+    QFont mono(QStringLiteral("Consolas"));
+    mono.setStyleHint(QFont::Monospace);
+    Lz::setPixelSizeF(mono, 11.5);
+    m_text->setFont(mono);
+    m_text->setFixedHeight(400);
+    m_text->setPlainText(u8("（暂无输出）"));
+    pc->addWidget(m_text);
+    col->addWidget(panel);
+}
+
+TaskLogView::~TaskLogView() { m_open = false; }
+
+QString TaskLogView::shownText() const { return m_text->toPlainText(); }
+
+void TaskLogView::append(const QStringList &lines, qint64 offset)
+{
+    QScrollBar *bar = m_text->verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum() - 2;
+    QTextCursor cursor(m_text->document());
+    QTextBlockFormat format;
+    format.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
+    if (m_lines.isEmpty()) {
+        m_text->clear();
+        cursor = QTextCursor(m_text->document());
+        cursor.setBlockFormat(format);
+        cursor.insertText(lines.first());
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            cursor.insertBlock(format);
+            cursor.insertText(lines[i]);
+        }
+    } else {
+        cursor.movePosition(QTextCursor::End);
+        for (const QString &line : lines) {
+            cursor.insertBlock(format);
+            cursor.insertText(line);
+        }
+    }
+    m_lines += lines;
+    m_offset = offset;
+    if (atEnd)
+        bar->setValue(bar->maximum());
+}
+
+QCoro::Task<> TaskLogView::run()
+{
+    if (m_running)
+        co_return;
+    m_running = true;
+    QPointer<TaskLogView> self(this);
+    const QString id = m_taskId;
+    const auto pause = TasksPage::timings().logPoll;
+    while (self && self->m_open) {
+        const std::optional<Api> client = GatewayState::I().api();
+        if (!client)
+            break;
+        const qint64 from = self->m_offset;
+        try {
+            const TaskLog log = co_await EngineApi(*client).taskLog(id, from);
+            // Applied only to the dialog that asked, while it is open and still at that offset.
+            if (!self || !self->m_open)
+                break;
+            if (!log.lines.isEmpty() && self->m_offset == from)
+                self->append(log.lines, log.offset);
+        } catch (const std::exception &) {
+            // Tried again after the pause, from the same offset.
+        }
+        if (!self || !self->m_open)
+            break;
+        co_await QCoro::sleepFor(pause);
+    }
+    if (self)
+        self->m_running = false;
+}
