@@ -3,6 +3,7 @@
 #include "core/http_call.h"
 #include "core/session.h"
 
+#include "fakes/ci_skip.h"
 #include "fakes/test_env.h"
 
 #include <QJsonDocument>
@@ -182,7 +183,7 @@ struct Fixture
 
 #define REQUIRE_PORT(f)                                                                                               \
     if ((f).port == 0)                                                                                                \
-        QSKIP("every bridge port is taken on this machine");
+        LZ_SKIP_UNLESS_CI("every bridge port is taken on this machine");
 
 } // namespace
 
@@ -489,7 +490,7 @@ private slots:
         for (int attempt = 0; attempt < 5; ++attempt) {
             const QList<quint16> free = freeBridgePorts();
             if (free.size() < 2)
-                QSKIP("fewer than two bridge ports are free on this machine");
+                LZ_SKIP_UNLESS_CI("fewer than two bridge ports are free on this machine");
             // Taking the first free port leaves the bridge the next free one (18791 when all are free).
             QTcpServer taken;
             QVERIFY(taken.listen(QHostAddress::LocalHost, free[0]));
@@ -517,7 +518,7 @@ private slots:
             bool taken = false;
             for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
                 if (freeBridgePorts() != kBridgePorts)
-                    QSKIP("a bridge port is in use on this machine");
+                    LZ_SKIP_UNLESS_CI("a bridge port is in use on this machine");
                 QList<std::shared_ptr<QTcpServer>> busy;
                 for (int j = 0; j < i; ++j) {
                     busy << std::make_shared<QTcpServer>();

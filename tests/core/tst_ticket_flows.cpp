@@ -7,6 +7,7 @@
 #include "pages/login_page.h"
 #include "ui/lz_text.h"
 
+#include "fakes/ci_skip.h"
 #include "fakes/fake_service.h"
 #include "fakes/ui_find.h"
 #include "fakes/test_env.h"
@@ -110,7 +111,7 @@ struct Fixture : ServiceHome
 
 #define REQUIRE_BRIDGE(f)                                                                                             \
     if ((f).bridgePort() == 0)                                                                                        \
-        QSKIP("every bridge port is taken on this machine");
+        LZ_SKIP_UNLESS_CI("every bridge port is taken on this machine");
 
 } // namespace
 

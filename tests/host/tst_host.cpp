@@ -2,6 +2,7 @@
 #include "host_tray.h"
 #include "single_instance.h"
 
+#include "fakes/ci_skip.h"
 #include "fakes/test_env.h"
 #include "host/refused_port.h"
 
@@ -141,7 +142,7 @@ private slots:
         QFETCH(QStringList, arguments);
         RefusedBridgePorts ports;
         if (!arguments.isEmpty() && arguments[0].startsWith("lanzo://") && !ports.hold())
-            QSKIP("port 18790 or 18791 is taken by another program");
+            LZ_SKIP_UNLESS_CI("port 18790 or 18791 is taken by another program");
         TestHome home;
         SingleInstance running;
         QVERIFY(running.acquire());
@@ -228,7 +229,7 @@ private slots:
         // Nothing takes the hand-over, so the link reaches the application as an argument.
         RefusedBridgePorts ports;
         if (!ports.hold())
-            QSKIP("port 18790 or 18791 is taken by another program");
+            LZ_SKIP_UNLESS_CI("port 18790 or 18791 is taken by another program");
         QTemporaryDir home;
         const QString ticket = QStringLiteral("89abcdef0123456789abcdef01234567");
         QProcess p;

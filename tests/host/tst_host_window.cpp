@@ -4,6 +4,7 @@
 #include "host_window.h"
 
 #include "core/tray_prefs.h"
+#include "fakes/ci_skip.h"
 #include "fakes/test_env.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ private slots:
     {
         QScreen *screen = QGuiApplication::primaryScreen();
         if (!screen || screen->devicePixelRatio() != 1.0 || screen->logicalDotsPerInch() != 96.0)
-            QSKIP("this screen is not at 96 DPI");
+            LZ_SKIP_UNLESS_CI("this screen is not at 96 DPI");
         QWidget w;
         placeHostWindow(&w, QPoint(10, 10), QSize(1440, 940));
         QCOMPARE(w.pos(), QPoint(10, 10));
