@@ -623,9 +623,9 @@ private slots:
             QVERIFY(f.sendHeldDeepLink(client));
             client.abort();
         }
-        QTest::qWait(50); // the bridge notices the hang-up
+        QTRY_COMPARE(f.bridge->connectionCount(), 0); // the bridge has seen the hang-up
         emit gate.opened();
-        QTest::qWait(50);
+        QTest::qWait(50); // the late answer hurts nothing meanwhile
         // Still serving.
         f.wait = nullptr;
         QCOMPARE(fetch(f.port, "GET", QStringLiteral("/ping")).status, 200);
@@ -710,7 +710,7 @@ private slots:
                 return s->state() != QAbstractSocket::ConnectingState && s->state() != QAbstractSocket::HostLookupState;
             });
         }, 10000));
-        QTest::qWait(100);
+        QTest::qWait(100); // the bridge takes no more than its limit meanwhile
         QVERIFY(f.bridge->connectionCount() <= 64);
         QElapsedTimer clock;
         clock.start();
@@ -736,7 +736,7 @@ private slots:
         f.wait = &gate;
         QTcpSocket held;
         QVERIFY(f.sendHeldDeepLink(held));
-        QTest::qWait(600);
+        QTest::qWait(600); // longer than the request time: a deferred answer is not dropped meanwhile
         QCOMPARE(held.state(), QAbstractSocket::ConnectedState);
         emit gate.opened();
         QByteArray answer;
@@ -757,7 +757,7 @@ private slots:
         // The callback finishing after the bridge is gone writes nothing anywhere.
         f.bridge.reset();
         emit gate.opened();
-        QTest::qWait(20);
+        QTest::qWait(20); // and nothing happens after
     }
 };
 
