@@ -60,7 +60,8 @@ std::unique_ptr<Page> openPage(int width = 1280, int height = 800)
     auto page = std::make_unique<Page>();
     page->resize(width, height);
     page->show();
-    QTest::qWaitForWindowExposed(page.get());
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        qWarning("the page is not shown");
     settle();
     return page;
 }
