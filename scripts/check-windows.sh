@@ -11,29 +11,39 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 flags=(-std=c++20 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -I"$root/app" -I"$root/host" -I"$root/tests/windows")
 
+# Every file is compiled once, all at a time; the test programs link these objects.
+obj() { local rel=${1#$root/}; echo "$out/${rel//\//_}.o"; }
 failed=0
-n=0
-while IFS= read -r f; do
-  rel=${f#$root/}
-  if "$cxx" "${flags[@]}" -c "$f" -o "$out/${rel//\//_}.o" 2>"$out/err"; then
+files=()
+while IFS= read -r f; do files+=("$f"); done < <(find "$root/app" "$root/host" -name '*_win.cpp' | sort)
+pids=()
+for f in "${files[@]}"; do
+  "$cxx" "${flags[@]}" -O1 -c "$f" -o "$(obj "$f")" 2>"$(obj "$f").err" &
+  pids+=("$!")
+done
+"$windres" -I"$root/host" "$root/host/qor_publish.rc" -O coff -o "$out/qor_publish.res" 2>"$out/res.err" &
+respid=$!
+for i in "${!files[@]}"; do
+  rel=${files[$i]#$root/}
+  if wait "${pids[$i]}"; then
     echo "ok    $rel"
   else
-    echo "FAIL  $rel" && sed 's/^/      /' "$out/err"
+    echo "FAIL  $rel" && sed 's/^/      /' "$(obj "${files[$i]}").err"
     failed=1
   fi
-  n=$((n + 1))
-done < <(find "$root/app" "$root/host" -name '*_win.cpp' | sort)
-if "$windres" -I"$root/host" "$root/host/qor_publish.rc" -O coff -o "$out/qor_publish.res" 2>"$out/err"; then
+done
+if wait "$respid"; then
   echo "ok    host/qor_publish.rc"
 else
-  echo "FAIL  host/qor_publish.rc" && sed 's/^/      /' "$out/err"
+  echo "FAIL  host/qor_publish.rc" && sed 's/^/      /' "$out/res.err"
   failed=1
 fi
 [ "$failed" -eq 0 ] || { echo "check-windows: a Windows file does not compile" >&2; exit 1; }
-echo "check-windows: $n files and the resource script compiled"
+echo "check-windows: ${#files[@]} files and the resource script compiled"
 [ "${1:-}" = "--compile-only" ] && exit 0
 
-# Test programs: name, sources ("@res" is the compiled resource script), libraries.
+# Test programs: name, sources ("@res" is the compiled resource script; a *_win.cpp is its object above),
+# libraries.
 programs=(
   "run_dpapi|tests/windows/run_dpapi.cpp app/core/platform/dpapi_win.cpp|-lcrypt32"
   "run_single_instance|tests/windows/run_single_instance.cpp host/single_instance_win.cpp|-luser32"
@@ -47,7 +57,11 @@ for entry in "${programs[@]}"; do
   IFS='|' read -r name sources libs <<<"$entry"
   srcs=()
   for s in $sources; do
-    if [ "$s" = "@res" ]; then srcs+=("$out/qor_publish.res"); else srcs+=("$root/$s"); fi
+    case "$s" in
+      @res) srcs+=("$out/qor_publish.res") ;;
+      *_win.cpp) srcs+=("$(obj "$root/$s")") ;;
+      *) srcs+=("$root/$s") ;;
+    esac
   done
   # shellcheck disable=SC2086
   "$cxx" "${flags[@]}" -O1 -static "${srcs[@]}" -o "$out/$name.exe" $libs 2>"$out/$name.err" &

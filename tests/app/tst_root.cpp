@@ -145,15 +145,15 @@ private slots:
         s.service.clearRequests();
         QCoro::waitFor(Session::I().updateUser(QorUser{}));
         QTRY_COMPARE(s.statusCalls(), 1);
-        QTest::qWait(1500);
+        QTest::qWait(1500); // counts the beats of this time
         QVERIFY2(s.statusCalls() <= 3, "a second heartbeat timer runs");
 
         // Signing out stops it.
         QCoro::waitFor(Session::I().signOut());
         QVERIFY(!s.root->pulseRunning());
-        QTest::qWait(100);
+        QTRY_COMPARE(httpCallsInFlight(), 0);
         const int after = s.statusCalls();
-        QTest::qWait(400);
+        QTest::qWait(400); // no beat comes in this time
         QCOMPARE(s.statusCalls(), after);
         QTRY_VERIFY(qobject_cast<LoginPage *>(s.screen()));
     }

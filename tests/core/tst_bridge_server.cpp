@@ -3,6 +3,7 @@
 #include "core/http_call.h"
 #include "core/session.h"
 
+#include "fakes/ci_skip.h"
 #include "fakes/test_env.h"
 
 #include <QJsonDocument>
@@ -182,7 +183,7 @@ struct Fixture
 
 #define REQUIRE_PORT(f)                                                                                               \
     if ((f).port == 0)                                                                                                \
-        QSKIP("every bridge port is taken on this machine");
+        LZ_SKIP_UNLESS_CI("every bridge port is taken on this machine");
 
 } // namespace
 
@@ -489,7 +490,7 @@ private slots:
         for (int attempt = 0; attempt < 5; ++attempt) {
             const QList<quint16> free = freeBridgePorts();
             if (free.size() < 2)
-                QSKIP("fewer than two bridge ports are free on this machine");
+                LZ_SKIP_UNLESS_CI("fewer than two bridge ports are free on this machine");
             // Taking the first free port leaves the bridge the next free one (18791 when all are free).
             QTcpServer taken;
             QVERIFY(taken.listen(QHostAddress::LocalHost, free[0]));
@@ -517,7 +518,7 @@ private slots:
             bool taken = false;
             for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
                 if (freeBridgePorts() != kBridgePorts)
-                    QSKIP("a bridge port is in use on this machine");
+                    LZ_SKIP_UNLESS_CI("a bridge port is in use on this machine");
                 QList<std::shared_ptr<QTcpServer>> busy;
                 for (int j = 0; j < i; ++j) {
                     busy << std::make_shared<QTcpServer>();
@@ -622,9 +623,9 @@ private slots:
             QVERIFY(f.sendHeldDeepLink(client));
             client.abort();
         }
-        QTest::qWait(50); // the bridge notices the hang-up
+        QTRY_COMPARE(f.bridge->connectionCount(), 0); // the bridge has seen the hang-up
         emit gate.opened();
-        QTest::qWait(50);
+        QTest::qWait(50); // the late answer hurts nothing meanwhile
         // Still serving.
         f.wait = nullptr;
         QCOMPARE(fetch(f.port, "GET", QStringLiteral("/ping")).status, 200);
@@ -709,7 +710,7 @@ private slots:
                 return s->state() != QAbstractSocket::ConnectingState && s->state() != QAbstractSocket::HostLookupState;
             });
         }, 10000));
-        QTest::qWait(100);
+        QTest::qWait(100); // the bridge takes no more than its limit meanwhile
         QVERIFY(f.bridge->connectionCount() <= 64);
         QElapsedTimer clock;
         clock.start();
@@ -735,7 +736,7 @@ private slots:
         f.wait = &gate;
         QTcpSocket held;
         QVERIFY(f.sendHeldDeepLink(held));
-        QTest::qWait(600);
+        QTest::qWait(600); // longer than the request time: a deferred answer is not dropped meanwhile
         QCOMPARE(held.state(), QAbstractSocket::ConnectedState);
         emit gate.opened();
         QByteArray answer;
@@ -756,7 +757,7 @@ private slots:
         // The callback finishing after the bridge is gone writes nothing anywhere.
         f.bridge.reset();
         emit gate.opened();
-        QTest::qWait(20);
+        QTest::qWait(20); // and nothing happens after
     }
 };
 

@@ -401,7 +401,7 @@ private slots:
         QVERIFY2(home.logText().contains(log), qPrintable(home.logText()));
         QCOMPARE(fake.count(QStringLiteral("/api/health")), kind == 0 ? 4 : 0);
         if (kind != 0) {
-            QTest::qWait(100);
+            QTest::qWait(100); // no start comes late
             QCOMPARE(install.starts(), 0);
         }
     }
@@ -433,7 +433,7 @@ private slots:
         if (starts)
             QTRY_COMPARE(install.starts(), 1);
         else {
-            QTest::qWait(100);
+            QTest::qWait(100); // no start comes late
             QCOMPARE(install.starts(), 0);
         }
     }

@@ -86,7 +86,7 @@ private slots:
         TestHome home;
         FakePath path(true);
         QVERIFY(!wait(openInBrowser(url)));
-        QTest::qWait(300);
+        QTest::qWait(300); // nothing is started meanwhile
         QVERIFY(!path.ran());
         QCOMPARE(QGuiApplication::clipboard()->text(), url);
     }

@@ -3,6 +3,7 @@
 #include "core/prefs.h"
 #include "core/session.h"
 
+#include "fakes/ci_skip.h"
 #include "fakes/test_env.h"
 
 #include <QtTest>
@@ -30,11 +31,8 @@ class TestSealKeychain : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL("no D-Bus session: run the suite through scripts/test.sh");
-            QSKIP("no D-Bus session with a keyring");
-        }
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            LZ_SKIP_UNLESS_CI("no D-Bus session with a keyring: run the suite through scripts/test.sh");
         Seal::setBackend(nullptr);
     }
 

@@ -7,6 +7,7 @@
 #include "pages/signin/login_page.h"
 #include "ui/lz_text.h"
 
+#include "fakes/ci_skip.h"
 #include "fakes/fake_service.h"
 #include "fakes/ui_find.h"
 #include "fakes/test_env.h"
@@ -75,7 +76,8 @@ struct Fixture : ServiceHome
         for (QDialog *d : openDialogs())
             d->reject();
         app.reset();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     bool boot(std::optional<QString> launchUrl = std::nullopt)
     {
@@ -110,7 +112,7 @@ struct Fixture : ServiceHome
 
 #define REQUIRE_BRIDGE(f)                                                                                             \
     if ((f).bridgePort() == 0)                                                                                        \
-        QSKIP("every bridge port is taken on this machine");
+        LZ_SKIP_UNLESS_CI("every bridge port is taken on this machine");
 
 } // namespace
 
@@ -161,7 +163,7 @@ private slots:
         f.service.scriptAction(kEndpoint, QStringLiteral("poll"), FakeService::pollStatus(QStringLiteral("pending")));
         QVERIFY(f.boot(QStringLiteral("lanzo://login?ticket=") + kTicket));
         QTRY_COMPARE(f.action(QStringLiteral("poll")).size(), 1);
-        QTest::qWait(50);
+        QTest::qWait(50); // no grant follows
         QVERIFY(f.action(QStringLiteral("grant")).isEmpty());
         QVERIFY(openDialogs().isEmpty());
         QVERIFY(!Session::I().loggedIn());
@@ -300,7 +302,7 @@ private slots:
         press(second, QStringLiteral("取消"));
         QTRY_VERIFY(f.answers[1].done);
         QCOMPARE(f.answers[1].json, (QJsonObject{{"ok", false}, {"error", "已在客户端取消"}}));
-        QTest::qWait(50);
+        QTest::qWait(50); // the first stays unanswered
         QVERIFY(!f.answers[0].done);
 
         press(first, QStringLiteral("确认登录"));
@@ -325,10 +327,10 @@ private slots:
             QTRY_COMPARE(openDialogs().size(), 1);
             client.abort();
         }
-        QTest::qWait(50);
+        QTRY_COMPARE(f.app->bridge()->connectionCount(), 0); // the bridge has seen the hang-up
         press(openDialogs().first(), QStringLiteral("确认登录"));
         QTRY_COMPARE(f.action(QStringLiteral("scan_confirm")).size(), 1);
-        QTest::qWait(50);
+        QTRY_COMPARE(httpCallsInFlight(), 0); // the answer went to the closed connection
         getInto(&f.answers[0], f.bridgePort(), QStringLiteral("/ping"));
         QTRY_VERIFY(f.answers[0].done);
         QCOMPARE(f.answers[0].status, 200);

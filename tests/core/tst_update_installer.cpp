@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(UpdateInstaller::I().stage(), QString());
         QVERIFY(!UpdateInstaller::I().progress());
         QCOMPARE(f.started.size(), serve == QLatin1String("refused") ? 1 : 0);
-        QTest::qWait(50);
+        QTest::qWait(50); // no quit follows
         QCOMPARE(f.quits, 0);
         QVERIFY(f.home.logText().contains(QStringLiteral("[E] update: 一键升级失败：") + message));
         const QStringList left = f.leftFiles();
@@ -289,7 +289,7 @@ private slots:
             info.installerSha256.clear();
         QVERIFY(!UpdateInstaller::I().start(info));
         QVERIFY(!UpdateInstaller::I().running());
-        QTest::qWait(50);
+        QTest::qWait(50); // no download starts
         QCOMPARE(f.service.installerRequests(kPath).size(), 0);
         QVERIFY(f.leftFiles().isEmpty());
     }

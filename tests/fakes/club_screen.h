@@ -41,6 +41,6 @@ inline void shoot(QWidget *w, const QString &name)
     const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
     if (dir.isEmpty())
         return;
-    QTest::qWait(250);
+    QTest::qWait(250); // pictures only: after the animations
     w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }

@@ -32,6 +32,6 @@ inline void shootIfAsked(QWidget *w, const QString &name)
     if (dir.isEmpty() || !w)
         return;
     QDir().mkpath(dir);
-    QTest::qWait(80);
+    QTest::qWait(80); // pictures only: after the animations
     w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }

@@ -49,7 +49,7 @@ inline bool deleteAndSettle(QWidget *page)
     delete page;
     if (!settle())
         return false;
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing starts in this time
     return settle();
 }
 
@@ -60,7 +60,8 @@ std::unique_ptr<Page> openPage(int width = 1280, int height = 800)
     auto page = std::make_unique<Page>();
     page->resize(width, height);
     page->show();
-    QTest::qWait(10);
+    if (!QTest::qWaitForWindowExposed(page.get()))
+        qWarning("the page is not shown");
     settle();
     return page;
 }
@@ -106,6 +107,6 @@ inline void shoot(QWidget *w, const QString &name)
     const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
     if (dir.isEmpty())
         return;
-    QTest::qWait(250);
+    QTest::qWait(250); // pictures only: after the animations
     w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }

@@ -3,6 +3,7 @@
 
 #include "core/bridge_server.h"
 #include "host/refused_port.h"
+#include "fakes/ci_skip.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -151,7 +152,7 @@ private slots:
         PortPeer a;
         PortPeer b;
         if (!a.hold(18790, first) || !b.hold(18791, second))
-            QSKIP("port 18790 or 18791 is taken by another program");
+            LZ_SKIP_UNLESS_CI("port 18790 or 18791 is taken by another program");
         const QString link = QStringLiteral("lanzo://login?t=") + kTicket;
 
         const HandOverRun run = runHandOver(link);
@@ -182,7 +183,7 @@ private slots:
         PortPeer b;
         PortPeer c;
         if (!a.hold(18790, Peer::absent) || !b.hold(18791, Peer::absent) || !c.hold(18792, Peer::answers200))
-            QSKIP("port 18790, 18791 or 18792 is taken by another program");
+            LZ_SKIP_UNLESS_CI("port 18790, 18791 or 18792 is taken by another program");
         const HandOverRun run = runHandOver(QStringLiteral("lanzo://login?t=") + kTicket);
         QVERIFY(!run.result);
         QCOMPARE(c.heads.size(), 0);
@@ -198,7 +199,7 @@ private slots:
             },
             QStringLiteral("1.0.0"));
         if (bridge.start() != 18790)
-            QSKIP("port 18790 is taken by another program");
+            LZ_SKIP_UNLESS_CI("port 18790 is taken by another program");
         const HandOverRun run = runHandOver(QStringLiteral("lanzo://login?t=") + kTicket + QStringLiteral("&from=web page"));
         QVERIFY(run.result);
         QCOMPARE(tickets, QStringList{kTicket + QStringLiteral("|deeplink")});

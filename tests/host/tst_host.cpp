@@ -2,9 +2,12 @@
 #include "host_tray.h"
 #include "single_instance.h"
 
+#include "core/app_paths.h"
+#include "fakes/ci_skip.h"
 #include "fakes/test_env.h"
 #include "host/refused_port.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -141,7 +144,7 @@ private slots:
         QFETCH(QStringList, arguments);
         RefusedBridgePorts ports;
         if (!arguments.isEmpty() && arguments[0].startsWith("lanzo://") && !ports.hold())
-            QSKIP("port 18790 or 18791 is taken by another program");
+            LZ_SKIP_UNLESS_CI("port 18790 or 18791 is taken by another program");
         TestHome home;
         SingleInstance running;
         QVERIFY(running.acquire());
@@ -169,7 +172,12 @@ private slots:
         first.setProcessEnvironment(env);
         first.start(hostBinary(), {});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.clientDir() + "/instance.lock"), 20000);
-        QTest::qWait(300);
+#ifndef Q_OS_WIN
+        // It listens once its socket file (named after the data folder) is there.
+        const QString socketFile = QDir::tempPath() + QStringLiteral("/lanzo-client-")
+            + QString::fromLatin1(QCryptographicHash::hash(appDataPath().toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socketFile), 20000);
+#endif
         first.kill(); // its lock file and socket stay behind
         QVERIFY(first.waitForFinished(10000));
 
@@ -228,7 +236,7 @@ private slots:
         // Nothing takes the hand-over, so the link reaches the application as an argument.
         RefusedBridgePorts ports;
         if (!ports.hold())
-            QSKIP("port 18790 or 18791 is taken by another program");
+            LZ_SKIP_UNLESS_CI("port 18790 or 18791 is taken by another program");
         QTemporaryDir home;
         const QString ticket = QStringLiteral("89abcdef0123456789abcdef01234567");
         QProcess p;

@@ -4,6 +4,7 @@
 #include "host_window.h"
 
 #include "core/tray_prefs.h"
+#include "fakes/ci_skip.h"
 #include "fakes/test_env.h"
 
 #include <QApplication>
@@ -109,7 +110,7 @@ private slots:
     {
         QScreen *screen = QGuiApplication::primaryScreen();
         if (!screen || screen->devicePixelRatio() != 1.0 || screen->logicalDotsPerInch() != 96.0)
-            QSKIP("this screen is not at 96 DPI");
+            LZ_SKIP_UNLESS_CI("this screen is not at 96 DPI");
         QWidget w;
         placeHostWindow(&w, QPoint(10, 10), QSize(1440, 940));
         QCOMPARE(w.pos(), QPoint(10, 10));
@@ -155,9 +156,8 @@ private slots:
         shell.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shell.window));
         shell.window.close();
-        QTest::qWait(20);
         QCOMPARE(shell.window.isVisible(), false);
-        QCOMPARE(shell.quits, hides ? 0 : 1);
+        QTRY_COMPARE(shell.quits, hides ? 0 : 1);
         QCOMPARE(shell.tray.iconAdded(), hides);
     }
 
@@ -218,7 +218,7 @@ private slots:
         HostTray tray(&window, [&quits] { ++quits; }, [] { return true; });
         window.show();
         window.close();
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing ends it meanwhile
         QVERIFY(window.isVisible());
         QCOMPARE(quits, 0);
     }
@@ -241,7 +241,7 @@ private slots:
         TestHome home;
         Shell shell(trayAvailable);
         shell.tray.start(minimized);
-        QTest::qWait(20);
+        QTest::qWait(20); // and nothing changes meanwhile
         QCOMPARE(shell.window.isVisible(), shown);
         QCOMPARE(shell.tray.iconAdded(), trayAvailable && minimized);
         QCOMPARE(shell.quits, 0);
@@ -313,7 +313,7 @@ private slots:
         QVERIFY(!shell.window.isVisible());
         QVERIFY(!shell.tray.iconAdded());
         QVERIFY(!shell.tray.icon().isVisible());
-        QTest::qWait(20);
+        QTest::qWait(20); // the close quits no second time
         QCOMPARE(shell.quits, 1);
     }
 

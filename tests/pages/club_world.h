@@ -69,6 +69,6 @@ inline void clubShot(QWidget *w, const QString &name)
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
-    QTest::qWait(50);
+    QTest::qWait(50); // pictures only: after the animations
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -390,7 +390,7 @@ private slots:
         click(buttonLabelled(d, confirm ? u8("下线") : u8("取消")));
         QTRY_VERIFY(!openDialog());
         if (!confirm) {
-            QTest::qWait(100);
+            QTest::qWait(100); // nothing is sent meanwhile
             QCOMPARE(w.sent("device_revoke").size(), 0);
             return;
         }
@@ -486,7 +486,7 @@ private slots:
         QCOMPARE(w.home.service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"))[1]
                      .queryValue(QStringLiteral("next")),
                  u8("/console/index.php?page=account"));
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
     }
 
     void narrow()
@@ -559,8 +559,7 @@ private slots:
         }
         w.page.reset();
         QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
-        QTest::qWait(100);
-        // Nothing reloaded for a page that is gone.
+        QTest::qWait(100); // nothing is reloaded meanwhile for a page that is gone
         QCOMPARE(w.sent("profile").size(), 1);
     }
 
@@ -594,12 +593,12 @@ private slots:
                                     Reply::json(obj(R"({"ok":true,"opened":true,"mode":"cloud"})")));
         AccountCenterPage *p = w.open(width);
         p->resize(width, 860);
-        QTest::qWait(300);
+        QTest::qWait(300); // pictures only: after the animations
         for (int tab : {0, 1, 2}) {
             if (tab > 0 && state != u8("filled"))
                 break;
             p->setPanel(tab);
-            QTest::qWait(50);
+            QTest::qWait(50); // pictures only: after the animations
             QVERIFY(p->grab().save(QStringLiteral("%1/profile-%2-%3-tab%4.png").arg(dir, state).arg(width).arg(tab)));
         }
     }

@@ -134,7 +134,7 @@ private slots:
     void cleanup()
     {
         QVERIFY(engineSettled());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing starts meanwhile
         QVERIFY(engineSettled());
         AccountsPage::setTimingsForTest({});
         GatewayState::I().resetForTest();
@@ -431,13 +431,13 @@ private slots:
         page->check(GatewayState::I().accounts()[0]);
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1")) >= 1; }, 3000));
         delete page;
-        QTest::qWait(60);
+        QTest::qWait(60); // no reload meanwhile
         QVERIFY(fake.count(u8("/api/accounts")) == 0);
         fake.setTaskStatus(u8("t1"), u8("success"), u8("ok"));
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
         QVERIFY(engineSettled());
         const int polls = fake.count(u8("/api/tasks/t1"));
-        QTest::qWait(100);
+        QTest::qWait(100); // no poll comes in this time
         QCOMPARE(fake.count(u8("/api/tasks/t1")), polls);
     }
 
@@ -499,7 +499,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/check-all")) == 1 && httpCallsInFlight() == 0; },
                                 3000));
         delete page;
-        QTest::qWait(400);
+        QTest::qWait(400); // longer than the wait between rounds: no round follows
         QVERIFY(engineSettled());
         QCOMPARE(fake.count(u8("/api/health")), 1);
     }
@@ -757,7 +757,7 @@ private slots:
         fake.setTaskStatus(u8("t1"), u8("success"), u8("ok"));
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
         page->editGroup(GatewayState::I().accounts()[0]);
-        QTest::qWait(100);
+        QTRY_VERIFY(openDialog());
         shootIfAsked(openDialog(), u8("accounts_group_dialog"));
         openDialog()->reject();
         QVERIFY(engineSettled());

@@ -90,7 +90,7 @@ struct Frame
     void settle()
     {
         QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000));
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // what the last answers queued
     }
 
     QString pageTitle() const
@@ -457,7 +457,7 @@ private slots:
         else
             click(buttonLabelled(d, how));
         QTRY_VERIFY(!openDialog());
-        QTest::qWait(50);
+        QTest::qWait(50); // no sign-out follows
         QVERIFY(Session::I().loggedIn());
         QCOMPARE(f.service.actionRequests("client_auth.php", "logout").size(), 0);
     }
@@ -533,19 +533,21 @@ private slots:
         UpdateWatcher::I().adopt(info);
         AppShell *s = f.open(QStringLiteral("tasks"), width);
         QTRY_COMPARE(s->sideBar()->width(), width < 1000 ? SideBar::kCollapsedWidth : SideBar::kWidth);
-        QTest::qWait(200);
+        const QString dir = qEnvironmentVariable("LANZO_GALLERY_DIR");
+        if (!dir.isEmpty())
+            QTest::qWait(200); // the picture after the animations
         const QImage img = s->grab().toImage();
         QCOMPARE(img.width(), width);
-        const QString dir = qEnvironmentVariable("LANZO_GALLERY_DIR");
         if (!dir.isEmpty())
             QVERIFY(img.save(dir + u'/' + name + QStringLiteral(".png")));
         if (width == 1600) {
             click(s->topBar()->userMenu());
             UserMenuPopup *menu = s->topBar()->userMenu()->popup();
             QVERIFY(menu);
-            QTest::qWait(50);
-            if (!dir.isEmpty())
+            if (!dir.isEmpty()) {
+                QTest::qWait(50); // the picture after the animations
                 QVERIFY(menu->grab().save(dir + QStringLiteral("/user_menu.png")));
+            }
         }
     }
 };

@@ -136,9 +136,8 @@ private slots:
         clubShot(&page, QStringLiteral("chat_long_wide"));
 
         page.resize(760, 560);
-        QTest::qWait(20);
+        QTRY_VERIFY(height(2) > longWide);
         QCOMPARE(height(0), shortWide);
-        QVERIFY(height(2) > longWide);
         QVERIFY(height(3) > englishWide);
         clubShot(&page, QStringLiteral("chat_long_narrow"));
         // Rows stack without overlapping.
@@ -146,8 +145,7 @@ private slots:
             QCOMPARE(list->visualRect(model->index(row, 0)).top(), list->visualRect(model->index(row - 1, 0)).bottom() + 1);
 
         page.resize(1200, 760);
-        QTest::qWait(20);
-        QCOMPARE(height(2), longWide);
+        QTRY_COMPARE(height(2), longWide);
         QCOMPARE(height(3), englishWide);
 
         // Polled messages land at the end and the list jumps there.
@@ -185,7 +183,7 @@ private slots:
         QVERIFY(booted(page));
         ChatList *list = page.messageList();
         QTRY_VERIFY(!list->avatar(pic).isNull());
-        QTest::qWait(20);
+        QTest::qWait(20); // no second fetch meanwhile
         int fetched = 0;
         for (const RecordedRequest &r : world.service().requests())
             fetched += r.path.startsWith(QStringLiteral("/img/"));
@@ -214,11 +212,12 @@ private slots:
         page.show();
         QVERIFY(booted(page));
         world.script("chat/messages", {slow(clubList({msg(9, "一号房新消息")}), 200), clubList({msg(20, "二号房")})});
+        const qsizetype asked = world.got("chat/messages").size();
         page.poll();
-        QTest::qWait(30);
+        QTRY_COMPARE(world.got("chat/messages").size(), asked + 1);
         page.selectRoom(2);
         QVERIFY(clubSettle());
-        QTest::qWait(20);
+        QTest::qWait(20); // the late poll changes nothing meanwhile
         QCOMPARE(page.roomId(), std::optional<qint64>(2));
         QCOMPARE(ids(page), (QList<qint64>{20}));
     }
@@ -343,6 +342,7 @@ private slots:
             QVERIFY(booted(*page));
         world.script("chat/messages", slow(clubList({msg(2, "晚")}), 200));
         world.script("chat/send", slow(Reply::json(QJsonObject{{"ok", true}}), 200));
+        const qsizetype asked = world.service().requests().size();
         if (which == 1)
             page->selectRoom(2);
         else if (which == 2)
@@ -351,10 +351,10 @@ private slots:
             page->input()->setText(QStringLiteral("hi"));
             page->send();
         }
-        QTest::qWait(50);
+        QTRY_VERIFY(world.service().requests().size() > asked); // deleted while it is answered
         delete page.data();
         QVERIFY(clubSettle());
-        QTest::qWait(20);
+        QTest::qWait(20); // the late answer touches nothing
     }
 };
 

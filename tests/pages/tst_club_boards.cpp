@@ -103,8 +103,7 @@ private slots:
         QCOMPARE(page.shownColumns(), MuseumPage::columns(page.body()->width()));
         clubShot(&page, QStringLiteral("museum_wide"));
         page.resize(700, 900);
-        QTest::qWait(20);
-        QCOMPARE(page.shownColumns(), 1);
+        QTRY_COMPARE(page.shownColumns(), 1);
         clubShot(&page, QStringLiteral("museum_narrow"));
 
         world.script("cases/list", clubList({}));
@@ -281,7 +280,8 @@ private slots:
         QPointer<QWidget> museum = new MuseumPage, mall = new MallPage, board = new NeedsPage;
         for (QWidget *w : {museum.data(), mall.data(), board.data()})
             w->show();
-        QTest::qWait(50);
+        QTRY_VERIFY(world.got("cases/list").size() == 1 && world.got("mall/products").size() == 1
+                    && world.got("needs/list").size() == 1); // deleted while they are answered
         delete museum.data();
         delete mall.data();
         delete board.data();

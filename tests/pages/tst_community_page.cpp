@@ -57,7 +57,8 @@ Reply slow(Reply r, int ms)
 bool idle(CommunityPage &p)
 {
     Q_UNUSED(p);
-    return clubSettle() && (QTest::qWait(10), clubSettle());
+    // Quiet, and still quiet once what the last answers queued has run.
+    return clubSettle() && (QCoreApplication::processEvents(), clubSettle());
 }
 
 QString toastText(QWidget *w)
@@ -173,7 +174,6 @@ private slots:
         QCOMPARE(r.queryValue(QStringLiteral("category")), QStringLiteral("提问求助"));
 
         p.resize(740, 1000);
-        QTest::qWait(20);
         clubShot(&p, QStringLiteral("community_narrow"));
 
         world.script("posts/list", Reply::json(QJsonObject{{"ok", true}}));
@@ -275,10 +275,10 @@ private slots:
         p.show();
         QVERIFY(idle(p));
         p.open(2);
-        QTest::qWait(30);
+        QTRY_COMPARE(world.got("posts/detail").size(), 1);
         p.back();
         QVERIFY(idle(p));
-        QTest::qWait(30);
+        QTest::qWait(30); // the detail does not show meanwhile
         QVERIFY(!p.showingDetail());
         QVERIFY(!p.detail());
         QCOMPARE(world.got("posts/list").size(), 1); // going back loads nothing
@@ -319,8 +319,7 @@ private slots:
         inputs[0]->setText(QStringLiteral(" 标题 "));
         inputs[1]->setText(QStringLiteral("短"));
         visibleButton(d, QStringLiteral("发布"))->click();
-        QTest::qWait(20);
-        QCOMPARE(toastText(&p), QStringLiteral("标题至少 3 个字"));
+        QTRY_COMPARE(toastText(&p), QStringLiteral("标题至少 3 个字"));
         QVERIFY(openDialog());
         inputs[0]->setText(QStringLiteral("  新帖子标题 "));
         inputs[1]->setText(QStringLiteral("\n 正文写清楚背景 \n"));
@@ -358,6 +357,7 @@ private slots:
         const Reply late = slow(Reply::json(QJsonObject{{"ok", true}}), 200);
         for (const char *a : {"posts/list", "posts/hot", "posts/detail", "posts/reply", "posts/like"})
             world.script(a, late);
+        const qsizetype asked = world.service().requests().size();
         if (call == QStringLiteral("load"))
             p->load();
         else if (call == QStringLiteral("hot"))
@@ -369,10 +369,10 @@ private slots:
             p->reply();
         } else
             p->like();
-        QTest::qWait(40);
+        QTRY_VERIFY(world.service().requests().size() > asked); // deleted while it is answered
         delete p.data();
         QVERIFY(clubSettle());
-        QTest::qWait(20);
+        QTest::qWait(20); // the late answer touches nothing
     }
 };
 

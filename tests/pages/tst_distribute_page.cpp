@@ -790,7 +790,7 @@ private slots:
                 buttonLabelled(page.get(), QStringLiteral("绑定这台电脑"))->click();
                 QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
                 openDialog()->findChild<LzInput *>()->setText(QStringLiteral("ab12cd34"));
-                QTest::qWait(300);
+                QTest::qWait(300); // pictures only: after the animations
                 openDialog()->grab().save(QStringLiteral("%1/distribute_bind_%2.png").arg(dir).arg(width));
                 buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
                 settle();
@@ -898,7 +898,7 @@ private slots:
         QPointer<LzDialog> dialog = openDialog();
         page.reset(); // the dialog goes with its window
         QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }, kWait));
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing is claimed meanwhile
         QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "bind_claim").size(), 0);
     }

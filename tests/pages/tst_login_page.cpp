@@ -127,7 +127,7 @@ struct Screen
         const QString dir = qEnvironmentVariable("LANZO_SHOT_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWait(250);
+        QTest::qWait(250); // pictures only: after the animations
         QDir().mkpath(dir);
         window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
@@ -277,7 +277,7 @@ private slots:
         s.page->findChild<QCheckBox *>(); // the error stays until something clears it
         s.enter(typed[0]);
         QCOMPARE(s.errorShown(), error);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing is sent meanwhile
         QCOMPARE(s.service.requests().size(), 0);
     }
 
@@ -535,7 +535,7 @@ private slots:
         QTRY_VERIFY(Session::I().loggedIn());
         QCOMPARE(Session::I().user()->username, QStringLiteral("carol"));
         QCOMPARE(s.page->qrMessage(), QStringLiteral("已确认：carol，正在登录…"));
-        QTest::qWait(400); // the overlapping polls answer too
+        QTest::qWait(400); // the overlapping polls answer too, and no second grant follows
         QCOMPARE(s.auth("grant").size(), 1);
         QCOMPARE(s.auth("grant").first().json(), (QJsonObject{{"ticket", kTicketA}}));
         QVERIFY(s.auth("poll").size() >= 6);
@@ -600,7 +600,7 @@ private slots:
         QVERIFY(s.button("刷新二维码"));
         QCOMPARE(s.button("刷新二维码")->metaObject()->className(), "LzBtn"); // the primary look
         const int polls = int(s.auth("poll").size());
-        QTest::qWait(700);
+        QTest::qWait(700); // no poll comes in this time
         QCOMPARE(s.auth("poll").size(), polls); // polling stopped
     }
 
@@ -634,7 +634,7 @@ private slots:
         QTRY_VERIFY(!s.auth("poll").isEmpty());
         s.press("刷新二维码");
         QTRY_COMPARE(s.page->qrView()->text(), QStringLiteral("b"));
-        QTest::qWait(500);
+        QTest::qWait(500); // the old ticket's confirmation arrives meanwhile and changes nothing
         QCOMPARE(s.page->qrState(), QStringLiteral("ready"));
         QCOMPARE(s.auth("grant").size(), 0);
         QVERIFY(!Session::I().loggedIn());
@@ -698,7 +698,8 @@ private slots:
         }
         s.window.reset();
         s.page = nullptr;
-        QTest::qWait(400); // the answer arrives and the call ends
+        QTRY_COMPARE_WITH_TIMEOUT(httpCallsInFlight(), 0, 5000); // the answer arrives and the call ends
+        QTest::qWait(100); // no poll follows
         QVERIFY(s.auth("poll").isEmpty());
         QVERIFY(!Session::I().loggedIn());
     }
@@ -717,9 +718,9 @@ private slots:
         QCOMPARE(back->toolTip(), QStringLiteral("返回"));
         QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(s.page->pane(), LoginPage::Pane::login);
-        QTest::qWait(60);
+        QTRY_COMPARE(httpCallsInFlight(), 0); // a poll under way ends
         const int polls = int(s.auth("poll").size());
-        QTest::qWait(150);
+        QTest::qWait(150); // no poll comes in this time
         QCOMPARE(s.auth("poll").size(), polls);
         s.press("扫码登录");
         QTRY_COMPARE(s.auth("create").size(), 2);
@@ -739,7 +740,7 @@ private slots:
         QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(s.page->pane(), LoginPage::Pane::login);
         QTRY_COMPARE(s.page->qrState(), QStringLiteral("ready"));
-        QTest::qWait(200);
+        QTest::qWait(200); // no poll comes in this time
         QCOMPARE(s.auth("poll").size(), 0);
     }
 
@@ -770,7 +771,7 @@ private slots:
         QCOMPARE(s.page->qrMessage(), message);
         QCOMPARE(*asked, QStringList{kTicketA});
         s.page->setTicket(kTicketB); // after the first frame: kept, not handled
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing handles it meanwhile
         QCOMPARE(*asked, QStringList{kTicketA});
         if (!ok) {
             s.service.scriptAction(kAuth, "create", Reply::json({{"ok", true}, {"ticket", kTicketB}, {"qr", "b"}}));

@@ -218,10 +218,11 @@ private slots:
             page->topicInput()->setText(u8("露营灯"));
             page->generate();
         }
-        QTest::qWait(50);
+        const QString action = generate ? u8("marketing/generate") : u8("marketing/tools");
+        QTRY_COMPARE(world.service.actionRequests(kClub, action).size(), 1); // deleted while it is answered
         delete page;
         QVERIFY(callsSettled());
-        QTest::qWait(50);
+        QTest::qWait(50); // the late answer touches nothing
     }
 };
 

@@ -156,7 +156,7 @@ struct Screen
     bool settled()
     {
         const bool ok = QTest::qWaitFor([this] { return httpCallsInFlight() == 0 && !page->state().loading; }, 5000);
-        QTest::qWait(20); // rebuilt pieces are shown from the event loop
+        QCoreApplication::processEvents(); // rebuilt pieces are shown from the event loop
         return ok;
     }
     QList<RecordedRequest> requests(const QString &action) const
@@ -402,7 +402,7 @@ private slots:
         QVERIFY(s.world.home->logText().contains(QStringLiteral("[I] dashboard: 数据面板已刷新：积分 1280")));
         QVERIFY(!s.world.home->logText().contains(QStringLiteral("tok-9")));
         // No further load by itself.
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing is asked in this time
         QCOMPARE(s.requests(kDash).size(), 1);
     }
 
@@ -536,7 +536,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return s.requests(kDash).size() == 1; }, 5000));
         s.page->load(true);
         QVERIFY(s.settled());
-        QTest::qWait(50);
+        QTest::qWait(50); // the older answer changes nothing meanwhile
         QCOMPARE(s.page->state().stats.value(QStringLiteral("points")).toInt(), 2);
     }
 
@@ -620,7 +620,7 @@ private slots:
         input->lineEdit()->setFocus();
         QTest::keyClicks(input->lineEdit(), QStringLiteral("   "));
         QTest::keyClick(input->lineEdit(), Qt::Key_Return);
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing is sent meanwhile
         QCOMPARE(s.requests(QStringLiteral("todo/add")).size(), 0);
 
         input->setText(QStringLiteral("  写 周报 & a=x  "));
@@ -853,6 +853,7 @@ private slots:
         s.world.service.scriptAction(kClub, kDash, Reply::json(fullReply()));
         s.window->show();
         QVERIFY(s.settled());
+        const qsizetype asked = s.world.service.requests().size();
         if (action == kDash) {
             s.world.service.scriptAction(kClub, kDash, Reply::json(fullReply()).after(300));
             s.page->load();
@@ -872,11 +873,11 @@ private slots:
             s.page->addTodo();
             QVERIFY(QTest::qWaitFor([&] { return s.requests(kDash).size() == 2; }, 5000));
         }
-        QTest::qWait(50);
+        QTRY_VERIFY(s.world.service.requests().size() > asked); // deleted while it is answered
         delete s.page;
         QVERIFY(s.page.isNull());
         QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
-        QTest::qWait(50);
+        QTest::qWait(50); // the late answer touches nothing
     }
 
     // With LANZO_SHOTS_DIR set: loading, filled, empty and service down, wide and narrow.
@@ -898,7 +899,7 @@ private slots:
                 s.window->resize(width, 1000);
                 s.window->show();
                 QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
-                QTest::qWait(100);
+                QTest::qWait(100); // pictures only: after the animations
                 save(s, "loading");
             }
             {

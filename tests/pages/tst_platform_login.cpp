@@ -78,7 +78,7 @@ private slots:
         if (LzDialog *d = openDialog())
             d->reject();
         QVERIFY(engineSettled());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing starts meanwhile
         QVERIFY(engineSettled());
         QrLoginView::setTimingsForTest({});
         GatewayState::I().resetForTest();
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
         QVERIFY(engineSettled());
         const int polls = fake.count(u8("/api/tasks/") + next) + fake.count(u8("/api/qr"));
-        QTest::qWait(150);
+        QTest::qWait(150); // no poll comes in this time
         QCOMPARE(fake.count(u8("/api/tasks/") + next) + fake.count(u8("/api/qr")), polls);
         QVERIFY(!LzToast::current(&page));
     }
@@ -406,7 +406,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
         QVERIFY(engineSettled());
         const int n = fake.count(u8("/api/tasks/") + id);
-        QTest::qWait(150);
+        QTest::qWait(150); // no poll comes in this time
         QCOMPARE(fake.count(u8("/api/tasks/") + id), n);
     }
 
@@ -436,7 +436,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/login")) == 1; }, 3000));
             delete page;
             QVERIFY(engineSettled());
-            QTest::qWait(50);
+            QTest::qWait(50); // no dialog opens meanwhile
             QVERIFY(!openDialog());
         }
     }
@@ -468,7 +468,7 @@ private slots:
         const QString id = fake.tasks.first().value(u8("id")).toString();
         fake.taskLogs[id] = {u8("打开浏览器")};
         fake.setTaskStatus(id, u8("running"), u8("正在加载登录页"));
-        QTest::qWait(2500);
+        QTest::qWait(2500); // pictures only: the waiting hint shows by then
         shootIfAsked(openDialog(), u8("login_qr_waiting"));
         QVERIFY(QTest::qWaitFor([] { return qrView() && qrView()->qr(); }, 9000));
         shootIfAsked(openDialog(), u8("login_qr_image"));

@@ -130,7 +130,7 @@ struct World
         page->setAttribute(Qt::WA_DontShowOnScreen, !painted);
         page->resize(width, 1000);
         page->show();
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
         return page.get();
     }
 
@@ -487,7 +487,7 @@ private slots:
                 lines << t->text();
         QCOMPARE(lines, (QStringList{s("· 微博 不支持定时"), s("· 抖音 不支持短标题")}));
         QVERIFY(page->state().plats.isEmpty()); // the form is cleared before the dialog
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing navigates while the dialog is open
         QVERIFY(shellNavigate().isNull());
         buttonLabelled(d, s("知道了"))->click();
         outcome(std::move(task));
@@ -905,7 +905,7 @@ private slots:
         QDir().mkpath(dir);
         World w;
         auto shoot = [&](QWidget *wgt, const QString &name) {
-            QTest::qWait(80);
+            QTest::qWait(80); // pictures only: after the animations
             wgt->grab().save(dir + u'/' + name + QStringLiteral(".png"));
         };
         for (int width : {1440, 900}) {

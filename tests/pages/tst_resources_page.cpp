@@ -357,10 +357,14 @@ private slots:
             if (waitOn == u"file")
                 QVERIFY(QTest::qWaitFor([&] { return !world.service.installerRequests(u8("/slow.zip")).isEmpty(); }, 3000));
         }
-        QTest::qWait(50);
+        // Deleted while the list or the booking is answered, or while the file comes.
+        if (waitOn == u"list" || waitOn == u"booking") {
+            const QString action = waitOn == u"list" ? u8("resources/list") : u8("resources/download");
+            QTRY_COMPARE(world.service.actionRequests(kClub, action).size(), 1);
+        }
         delete page;
         QVERIFY(callsSettled());
-        QTest::qWait(100);
+        QTest::qWait(100); // nothing more is written meanwhile
         // A download cut off by the page going leaves no file under the final name.
         if (waitOn == u"file")
             QVERIFY(!QFile::exists(home.folder() + u8("/pack.zip")) || readAll(home.folder() + u8("/pack.zip")).size() == 4000);

@@ -393,6 +393,7 @@ private slots:
         auto *page = openPage<SchedulePage>().release();
         QTRY_COMPARE(page->cards().size(), 1);
         const ScheduleInfo s = PlatformStore::I().schedules().first();
+        const qsizetype asked = fake.requests().size();
         if (call == QLatin1String("toggle")) {
             fake.script("PATCH", QStringLiteral("/api/schedules/a"), Reply::json({}).after(200));
             page->toggle(s, false);
@@ -423,7 +424,8 @@ private slots:
                 QTRY_VERIFY(openDialog() && openDialog()->findChild<QCalendarWidget *>());
             }
         }
-        QTest::qWait(20);
+        if (call == QLatin1String("toggle") || call == QLatin1String("run") || call == QLatin1String("delete"))
+            QTRY_VERIFY(fake.requests().size() > asked); // deleted while it is answered
         QVERIFY(deleteAndSettle(page));
         QVERIFY(!openDialog());
     }

@@ -179,7 +179,7 @@ void shoot(QWidget *w, const QString &name)
         return;
     QDir().mkpath(dir);
     QCoreApplication::processEvents();
-    QTest::qWait(200);
+    QTest::qWait(200); // pictures only: after the animations
     QVERIFY(w->grab().save(dir + u'/' + name + QStringLiteral(".png")));
 }
 
@@ -867,16 +867,15 @@ private slots:
             p->start()->switchFor(QStringLiteral("开机自动启动"))->click();
         else if (call == QLatin1String("minimized"))
             p->start()->switchFor(QStringLiteral("自启动时静默进入托盘"))->click();
-        QTest::qWait(50);
         if (call == QLatin1String("signout"))
-            QVERIFY(openDialog());
+            QTRY_VERIFY(openDialog());
         else if (call == QLatin1String("update"))
             QTRY_COMPARE(f.service.requests().size(), 1);
         else if (call != QLatin1String("autostart") && call != QLatin1String("minimized"))
             QTRY_VERIFY(int(engine.requests().size()) > requests);
         delete f.page;
         QVERIFY(idle());
-        QTest::qWait(500);
+        QTest::qWait(500); // no notice comes meanwhile for the gone page
         QVERIFY(!LzToast::current(&f.window));
         if (call == QLatin1String("signout")) {
             // The question stays with the window; confirming signs out without the page.

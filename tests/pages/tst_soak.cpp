@@ -84,7 +84,7 @@ private slots:
             shellNavigate().set(keys[int(random.bounded(qsizetype(keys.size())))]);
             if (random.bounded(4) == 0)
                 shell->resize(widths[int(random.bounded(qsizetype(widths.size())))], 900);
-            QTest::qWait(int(random.bounded(60)));
+            QTest::qWait(int(random.bounded(60))); // a random stay on the page, nothing awaited
             // A dialog a page opened by itself goes with a click beside it or its page.
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *d = qobject_cast<LzDialog *>(w); d && d->isVisible())

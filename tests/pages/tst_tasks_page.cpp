@@ -120,13 +120,13 @@ private slots:
         QVERIFY(!page->autoRefresh());
         QVERIFY(engineSettled());
         const int off = fake.count(u8("/api/tasks"));
-        QTest::qWait(300);
+        QTest::qWait(300); // no request comes in this time
         QCOMPARE(fake.count(u8("/api/tasks")), off);
 
         // "刷新" loads once at any time.
         buttonLabelled(page.page, u8("刷新"))->click();
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) == off + 1; }, 3000));
-        QTest::qWait(200);
+        QTest::qWait(200); // and no second one
         QCOMPARE(fake.count(u8("/api/tasks")), off + 1);
 
         // On again: the ticks load again.
@@ -401,7 +401,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
         QVERIFY(engineSettled());
         const int after = fake.count(u8("/api/tasks/t1/log"));
-        QTest::qWait(200);
+        QTest::qWait(200); // no request comes in this time
         QCOMPARE(fake.count(u8("/api/tasks/t1/log")), after);
 
         // Opening again starts at offset 0.
@@ -506,7 +506,6 @@ private slots:
         QVERIFY(connectEngine(fake));
         Shown page(1100, 600);
         QVERIFY(loaded(page.page));
-        QTest::qWait(50);
         QHash<QString, TaskRow *> before;
         QList<TaskBatchCard *> cardsBefore = page->batchCards();
         for (TaskBatchCard *c : cardsBefore)
@@ -564,9 +563,15 @@ private slots:
         QVERIFY(connectEngine(fake));
         Shown page(1100, 700);
         QVERIFY(loaded(page.page));
-        const auto onScreen = [&] {
-            QTest::qWait(30);
-            return page->screen()->grabWindow(page->winId()).toImage();
+        // The window's picture once it is what a fresh paint of the page shows; the last one seen otherwise.
+        QImage shown;
+        QImage fresh;
+        const auto matchesFreshPaint = [&] {
+            return QTest::qWaitFor([&] {
+                shown = page->screen()->grabWindow(page->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+                fresh = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                return !shown.isNull() && shown == fresh;
+            }, 5000);
         };
         const QList<QPair<const char *, const char *>> steps{
             {"t0_0", "failed"}, {"t2_1", "failed"}, {"t0_0", "success"}, {"t4_0", "failed"},
@@ -574,9 +579,8 @@ private slots:
         for (const auto &[id, status] : steps) {
             fake.setTaskStatus(u8(id), u8(status), u8("原因"));
             outcome(page->load());
-            const QImage shown = onScreen().convertToFormat(QImage::Format_RGB32);
+            matchesFreshPaint();
             QVERIFY(!shown.isNull());
-            const QImage fresh = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QVERIFY2(shown == fresh, qPrintable(u8("after %1 → %2").arg(u8(id), u8(status))));
         }
     }
@@ -596,8 +600,9 @@ private slots:
         QJsonObject fresh{{u8("list"), QJsonArray{task("a", "b1", "success")}}};
         fake.failNext("GET", u8("/api/tasks"), Reply::json(old).after(400));
         fake.failNext("GET", u8("/api/tasks"), Reply::json(fresh));
+        const int asked = fake.count(u8("/api/tasks"));
         page->load();
-        QTest::qWait(30);
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) == asked + 1; }, 3000));
         page->load();
         QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == u8("success"); }, 3000));
         QVERIFY(engineSettled());
@@ -607,8 +612,9 @@ private slots:
         QJsonObject second{{u8("list"), QJsonArray{task("a", "b1", "failed")}}};
         fake.failNext("GET", u8("/api/tasks"), Reply::json(old));
         fake.failNext("GET", u8("/api/tasks"), Reply::json(second).after(300));
+        const int asked2 = fake.count(u8("/api/tasks"));
         page->load();
-        QTest::qWait(30);
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) == asked2 + 1; }, 3000));
         page->load();
         QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == u8("running"); }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == u8("failed"); }, 3000));
@@ -666,7 +672,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
         QVERIFY(engineSettled());
         const int n = fake.count(u8("/api/tasks/t1/log"));
-        QTest::qWait(200);
+        QTest::qWait(200); // no request comes in this time
         QCOMPARE(fake.count(u8("/api/tasks/t1/log")), n);
     }
 
@@ -703,7 +709,7 @@ private slots:
         TaskRow *hover = page->batchCards()[0]->rows()[1];
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), hover->tile()->mapToGlobal(QPointF(5, 5)));
         QCoreApplication::sendEvent(hover->tile(), &enter);
-        QTest::qWait(200);
+        QTest::qWait(200); // pictures only: after the animations
         shootIfAsked(page.page, u8("tasks_data_hover"));
         page->resize(720, 1000);
         shootIfAsked(page.page, u8("tasks_data_narrow"));

@@ -225,10 +225,11 @@ private slots:
             page->input()->setText(u8("{}"));
             page->run();
         }
-        QTest::qWait(50);
+        const QString action = run ? u8("tools/run") : u8("tools/list");
+        QTRY_COMPARE(world.service.actionRequests(kClub, action).size(), 1); // deleted while it is answered
         delete page;
         QVERIFY(callsSettled());
-        QTest::qWait(50);
+        QTest::qWait(50); // the late answer touches nothing
     }
 };
 

@@ -199,7 +199,7 @@ private slots:
         QVERIFY(button(d, QStringLiteral("确认登录")));
         // A click beside the dialog leaves it open.
         QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(4, 4));
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing closes it meanwhile
         QVERIFY(d->isVisible());
         QVERIFY(!result);
         QVERIFY(f.service.requests().isEmpty());

@@ -152,7 +152,7 @@ private slots:
             LzAvatar avatar(QStringLiteral("a"), service.origin() + QStringLiteral("/img/slow.png"), 40);
             QTRY_COMPARE(service.requests().size(), 1);
         }
-        QTest::qWait(400);
+        QTest::qWait(400); // the picture arrives meanwhile and touches nothing
         LzAvatar::setTestOrigin(QUrl());
     }
 };

@@ -150,8 +150,9 @@ private slots:
         fake.script("GET", QStringLiteral("/api/templates"),
                     QList<Reply>{Reply::json({{"list", QJsonArray{QJsonObject{{"id", "1"}, {"name", "旧"}}}}}).after(400),
                                  Reply::json({{"list", QJsonArray{QJsonObject{{"id", "2"}, {"name", "新"}}}}})});
+        const int asked = fake.count(QStringLiteral("/api/templates"));
         screen.load();
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/templates")) == asked + 1; }, 5000));
         screen.load();
         QVERIFY(QTest::qWaitFor([&] { return screen.applied == 1; }, 5000));
         QVERIFY(settle());

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(!result);
         if (!closeOnBackdrop) {
             closeBy(d, Close::Backdrop, {});
-            QTest::qWait(20);
+            QTest::qWait(20); // nothing closes it meanwhile
             QVERIFY(!result);
             QVERIFY(d->isVisible());
         }

@@ -73,7 +73,8 @@ QImage shoot(QWidget *content, QSize size, const QString &name)
     l->addWidget(content);
     sheet->resize(size);
     sheet->show();
-    QTest::qWait(60);
+    if (!QTest::qWaitForWindowExposed(sheet))
+        qWarning("the sheet %s is not shown", qPrintable(name));
     const QImage img = sheet->grab().toImage();
     const QString dir = qEnvironmentVariable("LANZO_GALLERY_DIR");
     if (!dir.isEmpty()) {
@@ -334,7 +335,7 @@ private slots:
                                                      LzDialog::action(QStringLiteral("删除"), true, {.fill = QColor::fromRgba(Lz::kDanger)})},
                                          .width = 420});
         d->open();
-        QTest::qWait(250);
+        QVERIFY(QTest::qWaitForWindowExposed(d));
         const QString dir = qEnvironmentVariable("LANZO_GALLERY_DIR");
         if (!dir.isEmpty()) {
             window.grab().save(dir + QStringLiteral("/toast.png"));
@@ -356,7 +357,7 @@ private slots:
         l->addWidget(s2);
         sheet.resize(720, 480);
         sheet.show();
-        QTest::qWait(BootSplash::kEntranceMs + 100);
+        QTRY_COMPARE_WITH_TIMEOUT(s2->entrance(), 1.0, 5000);
         if (!qEnvironmentVariable("LANZO_GALLERY_DIR").isEmpty())
             sheet.grab().save(qEnvironmentVariable("LANZO_GALLERY_DIR") + QStringLiteral("/splash_done.png"));
         auto *s3 = new BootSplash(QStringLiteral(":/missing.png"), nullptr);

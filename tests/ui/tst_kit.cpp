@@ -349,8 +349,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QVERIFY(sk->animating());
         const qreal first = sk->phase();
-        QTest::qWait(100);
-        QVERIFY(sk->phase() != first);
+        QTRY_VERIFY_WITH_TIMEOUT(sk->phase() != first, 5000);
         sk->hide(); // removed from the screen
         QVERIFY(!sk->animating());
         sk->show();

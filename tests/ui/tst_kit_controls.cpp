@@ -280,7 +280,7 @@ private slots:
         auto *input = new LzInput(hint);
         std::unique_ptr<QWidget> window(host(input));
         window->resize(400, 80);
-        QTest::qWait(10);
+        window->layout()->activate();
         const QImage img = input->grab().toImage();
         int left = img.width(), right = -1;
         for (int y = 4; y < img.height() - 4; ++y)
@@ -338,7 +338,7 @@ private slots:
         sheet.resize(430, 420);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        QTest::qWait(200);
+        QTest::qWait(200); // pictures only: after the animations
         QDir().mkpath(dir);
         sheet.grab().save(dir + QStringLiteral("/kit_controls.png"));
     }

@@ -147,7 +147,6 @@ private slots:
             sheet.resize(width, 760);
             sheet.show();
             QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-            QTest::qWait(50);
             if (!dir.isEmpty())
                 QVERIFY(sheet.grab().save(dir + QStringLiteral("/offline_%1.png").arg(width)));
         }

@@ -102,7 +102,7 @@ private slots:
         QTRY_VERIFY(bar->isVisible());
         sendBare(bar, QEvent::Enter);
         QVERIFY(thumbShown(area.get()));
-        QTest::qWait(150);
+        QTest::qWait(150); // the thumb does not fade meanwhile
         QVERIFY(thumbShown(area.get()));
         sendBare(bar, QEvent::Leave);
         QTRY_VERIFY(!thumbShown(area.get()));

@@ -17,12 +17,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         QVERIFY(splash.animating());
         QVERIFY(splash.entrance() < 0.5);
-        QTest::qWait(BootSplash::kEntranceMs + 80);
-        QCOMPARE(splash.entrance(), 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(splash.entrance(), 1.0, 5000);
         QVERIFY(splash.animating()); // the bar keeps going
         const qreal a = splash.bar();
-        QTest::qWait(120);
-        QVERIFY(splash.bar() != a);
+        QTRY_VERIFY_WITH_TIMEOUT(splash.bar() != a, 5000);
         QVERIFY(splash.iconLoaded());
         QCOMPARE(splash.texts(), QStringList({QStringLiteral("岚舟坊"), QStringLiteral("一个客户端，管好你的内容与账号"),
                                               QStringLiteral("v1.1.2")}));
@@ -120,7 +118,7 @@ private slots:
         splash.resize(720, 480);
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
-        QTest::qWait(BootSplash::kEntranceMs + 80);
+        QTRY_COMPARE_WITH_TIMEOUT(splash.entrance(), 1.0, 5000);
         QVERIFY(!splash.iconLoaded());
         // The gradient box: brand colour near its top-left corner.
         const QImage img = splash.grab().toImage();

@@ -68,7 +68,7 @@ private slots:
         lzQueuedToast(page, QStringLiteral("一"));
         lzQueuedToast(page, QStringLiteral("二"));
         delete window;
-        QTest::qWait(50);
+        QTest::qWait(50); // the queued notices touch nothing of the gone window
     }
 
     void secondReplacesFirst()
