@@ -8,7 +8,10 @@ HostArgs HostArgs::parse(const QStringList &arguments)
                                                   QStringLiteral("qor://"), QStringLiteral("QOR://")};
     HostArgs args;
     for (const QString &raw : arguments) {
-        const QString a = raw.isValidUtf16() ? raw.left(32767) : QString();
+        QString a = raw.isValidUtf16() ? raw.left(32767) : QString();
+        if (a.size() < raw.size() && !a.isEmpty() && a.back().isHighSurrogate())
+            a.chop(1); // its low half was cut off
+
         args.all << a;
         if (a == QLatin1String("--minimized"))
             args.startMinimized = true;

@@ -50,9 +50,11 @@ int main(int argc, char **argv)
     arguments.removeFirst();
     const HostArgs args = HostArgs::parse(arguments);
 
-    // Before any window exists: a client that runs takes the link, or at least comes forward.
-    if (!args.deepLink.isEmpty() && handOverDeepLink(args.deepLink))
+    // Before any window exists: a client that runs takes the link, and comes forward whatever it made of it.
+    if (!args.deepLink.isEmpty() && handOverDeepLink(args.deepLink)) {
+        SingleInstance::activateRunning();
         return 0;
+    }
     SingleInstance instance;
     if (!instance.acquire())
         return 0;

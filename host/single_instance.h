@@ -16,6 +16,8 @@ public:
     // True: this process is the running client (also when the test itself failed) and listens from now on.
     // False: another client runs and was asked to bring its window forward, as far as it could be reached.
     bool acquire();
+    // A later start whose link the running client took: asks it to bring its window forward.
+    static void activateRunning();
 
 signals:
     // A later start asked for the window.

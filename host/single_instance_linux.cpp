@@ -3,54 +3,81 @@
 
 #include "core/app_paths.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr char kActivate[] = "activate\n";
+constexpr qsizetype kMaxMessage = 64; // the hand-over is one short line
 constexpr int kLimitMs = 500;
+constexpr char kSocketName[] = "instance.sock";
 
-// Per user and per data folder, so clients of different folders do not see each other.
-QString serverName()
+// Where the activation socket lives: beside the lock in the private data folder, which only this user
+// can write, so no one else can make the name first. A folder path too long for a socket address is
+// reached through an open descriptor of the folder.
+struct SocketAddress
 {
-    const QByteArray key = QCryptographicHash::hash(appDataPath().toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("lanzo-client-") + QString::fromLatin1(key.toHex().left(24));
-}
-
-// The socket QLocalSocket finds by serverName(), open to this user only: it is made private before it
-// listens, so no one else can reach it at any moment. -1 when that fails.
-int listenPrivately()
-{
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + serverName());
     sockaddr_un address{};
-    if (path.size() >= qsizetype(sizeof address.sun_path))
+    int dirFd = -1;
+    bool valid = false;
+
+    SocketAddress()
+    {
+        const QByteArray dir = QFile::encodeName(appDataPath());
+        QByteArray path = dir + '/' + kSocketName;
+        if (path.size() >= qsizetype(sizeof address.sun_path)) {
+            dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dirFd < 0)
+                return;
+            path = "/proc/self/fd/" + QByteArray::number(dirFd) + '/' + kSocketName;
+        }
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        valid = true;
+    }
+    ~SocketAddress()
+    {
+        if (dirFd >= 0)
+            ::close(dirFd);
+    }
+    SocketAddress(const SocketAddress &) = delete;
+    SocketAddress &operator=(const SocketAddress &) = delete;
+
+    const sockaddr *get() const { return reinterpret_cast<const sockaddr *>(&address); }
+    const char *path() const { return address.sun_path; }
+};
+
+// The activation socket, open to this user only: it is made private before it listens, so no one
+// else can reach it at any moment. -1 when that fails.
+int listenPrivately(const SocketAddress &at)
+{
+    if (!at.valid)
         return -1;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    ::unlink(path.constData()); // a socket left by a client that crashed; the lock is ours
+    ::unlink(at.path()); // a socket left by a client that crashed; the lock is ours
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-        || ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0
+    if (::bind(fd, at.get(), sizeof at.address) != 0 || ::chmod(at.path(), S_IRUSR | S_IWUSR) != 0
         || ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
-        ::unlink(path.constData()); // no socket of ours is left behind
+        ::unlink(at.path()); // no socket of ours is left behind
         return -1;
     }
     return fd;
@@ -58,13 +85,37 @@ int listenPrivately()
 
 void askRunning()
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName());
-    if (!socket.waitForConnected(kLimitMs))
+    const SocketAddress at;
+    if (!at.valid)
         return;
-    socket.write(kActivate);
-    socket.waitForBytesWritten(kLimitMs);
-    socket.disconnectFromServer();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    const timeval limit{0, kLimitMs * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd, at.get(), sizeof at.address) == 0)
+        (void)!::send(fd, kActivate, sizeof kActivate - 1, MSG_NOSIGNAL);
+    ::close(fd);
+}
+
+// One message per connection: a line of at most kMaxMessage bytes. A peer that sends more, or nothing
+// for a while, is dropped.
+void serve(QLocalSocket *socket, SingleInstance *instance)
+{
+    socket->setReadBufferSize(kMaxMessage);
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(2000, socket, [socket] { socket->abort(); });
+    QObject::connect(socket, &QLocalSocket::readyRead, instance, [socket, instance, buffer] {
+        *buffer += socket->read(kMaxMessage + 1 - buffer->size());
+        const qsizetype end = buffer->indexOf('\n');
+        if (end < 0 && buffer->size() <= kMaxMessage)
+            return;
+        const bool activate = buffer->left(end + 1) == kActivate;
+        socket->abort();
+        if (activate)
+            emit instance->activationRequested();
+    });
 }
 
 } // namespace
@@ -74,10 +125,14 @@ struct SingleInstance::Platform
     // An advisory lock on the file, held while the descriptor is open: the system drops it with the
     // process, so a client that died holds nothing. (No sync to disk on the way to the first frame.)
     int lockFd = -1;
+    std::unique_ptr<SocketAddress> socketAt;
     QLocalServer server;
     ~Platform()
     {
-        server.close(); // takes the socket file along while the lock is still held: no newer client's yet
+        // The socket file goes while the lock is still held: no newer client's yet.
+        server.close();
+        if (socketAt)
+            ::unlink(socketAt->path());
         if (lockFd >= 0)
             ::close(lockFd);
     }
@@ -97,6 +152,7 @@ bool SingleInstance::acquire()
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return true; // the test itself failed: go on as the running client
+    ::fchmod(fd, S_IRUSR | S_IWUSR); // also a lock file an older client left open to others
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd);
@@ -110,24 +166,24 @@ bool SingleInstance::acquire()
 
     // Made here rather than by QLocalServer::listen(name), which costs a millisecond more on the way to
     // the first frame.
-    const int listening = listenPrivately();
+    auto at = std::make_unique<SocketAddress>();
+    const int listening = listenPrivately(*at);
     if (listening < 0)
         return true;
     if (!d->server.listen(qintptr(listening))) {
         ::close(listening);
-        QFile::remove(QDir::tempPath() + QLatin1Char('/') + serverName());
+        ::unlink(at->path());
         return true;
     }
+    d->socketAt = std::move(at);
     connect(&d->server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = d->server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                while (socket->canReadLine()) {
-                    if (socket->readLine(64) == kActivate)
-                        emit activationRequested();
-                }
-            });
-        }
+        while (QLocalSocket *socket = d->server.nextPendingConnection())
+            serve(socket, this);
     });
     return true;
+}
+
+void SingleInstance::activateRunning()
+{
+    askRunning();
 }

@@ -44,8 +44,9 @@ bool activateRunning(const wchar_t *windowClass)
     HWND window = FindWindowW(windowClass, nullptr);
     if (!window)
         return false;
-    PostMessageW(window, kActivateMessage, 0, 0);
+    // The running client may take the foreground only while this start still holds the right to give it.
     AllowSetForegroundWindow(ASFW_ANY);
+    PostMessageW(window, kActivateMessage, 0, 0);
     return true;
 }
 

@@ -14,8 +14,8 @@ enum class MutexResult { created, alreadyExists, failed };
 MutexResult createMutex(const wchar_t *name = kMutexName);
 void releaseMutex();
 
-// A later start: posts the activation message to the running client's window and lets any process
-// bring a window to the foreground. False when no such window exists.
+// A later start: lets any process bring a window to the foreground, then posts the activation message to
+// the running client's window. False when no such window exists.
 bool activateRunning(const wchar_t *windowClass = kWindowClass);
 
 // The running client: a hidden window of windowClass whose activation message calls onActivate(context)

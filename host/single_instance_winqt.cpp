@@ -10,6 +10,11 @@ SingleInstance::SingleInstance(QObject *parent) : QObject(parent), d(std::make_u
 
 SingleInstance::~SingleInstance() = default;
 
+void SingleInstance::activateRunning()
+{
+    instancewin::activateRunning();
+}
+
 bool SingleInstance::acquire()
 {
     switch (instancewin::createMutex()) {

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
-  libsodium-dev libqrencode-dev zlib1g-dev libcurl4-openssl-dev libsecret-1-0
+  libsodium-dev libqrencode-dev zlib1g-dev libcurl4-openssl-dev libsecret-1-0 libglib2.0-bin
   fonts-noto-cjk
   dbus gnome-keyring xdg-utils xvfb imagemagick curl iproute2
   g++-mingw-w64-x86-64-posix wine64

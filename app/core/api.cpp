@@ -213,7 +213,8 @@ QCoro::Task<QByteArray> Api::bytes(ApiQuery query) const
     co_return (co_await exchange("GET", url(QStringLiteral("/api/qr"), query), {}, false, g_limits.bytes)).body;
 }
 
-QCoro::Task<QJsonObject> Api::uploadFile(QString localPath, std::function<void(qint64, qint64)> progress) const
+QCoro::Task<QJsonObject> Api::uploadFile(QString localPath, std::function<void(qint64, qint64)> progress,
+                                         QPointer<QObject> owner) const
 {
     QFile file(localPath);
     if (QFileInfo(localPath).isDir() || !file.open(QIODevice::ReadOnly))
@@ -227,6 +228,7 @@ QCoro::Task<QJsonObject> Api::uploadFile(QString localPath, std::function<void(q
     options.connectLimit = g_limits.connect;
     options.proxies = proxyFor(target);
     options.progress = std::move(progress);
+    options.owner = owner;
     const HttpResult reply = co_await curlUploadPart(request(target), QStringLiteral("file"), fileNameOf(localPath),
                                                      localPath, std::move(options));
     if (reply.transportFailed())

@@ -9,6 +9,7 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <qcoro/qcorotask.h>
@@ -71,7 +72,10 @@ public:
     QCoro::Task<QByteArray> bytes(ApiQuery query) const;
     // Streams the file from disk as the one multipart part "file" of POST "/api/upload" (through
     // libcurl, off the UI thread). progress, when given, hears the bytes sent and the body's size.
-    QCoro::Task<QJsonObject> uploadFile(QString localPath, std::function<void(qint64 sent, qint64 total)> progress = {}) const;
+    // owner, when given, is what the upload is for (a page, a task): when it is destroyed the upload
+    // stops at once and fails with "上传已取消".
+    QCoro::Task<QJsonObject> uploadFile(QString localPath, std::function<void(qint64 sent, qint64 total)> progress = {},
+                                        QPointer<QObject> owner = {}) const;
 
     // A reply body decoded as UTF-8 JSON: an object, a list or a bare value; EngineError when it does
     // not decode.

@@ -11,11 +11,26 @@ namespace {
 
 const QString kTag = QStringLiteral("autostart");
 
+QString g_program;
+std::function<QString()> g_remove;
+
 } // namespace
 
 QString Autostart::program()
 {
+    if (!g_program.isEmpty())
+        return g_program;
     return QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+}
+
+void Autostart::setProgramForTest(const QString &program)
+{
+    g_program = program;
+}
+
+void Autostart::setRemoveForTest(std::function<QString()> remove)
+{
+    g_remove = std::move(remove);
 }
 
 QCoro::Task<QString> Autostart::rawValue()
@@ -37,7 +52,7 @@ QCoro::Task<bool> Autostart::isEnabled()
 QCoro::Task<QString> Autostart::setEnabled(bool enable)
 {
     if (!enable) {
-        const QString error = AutostartPlatform::remove();
+        const QString error = g_remove ? g_remove() : AutostartPlatform::remove();
         if (!error.isEmpty())
             Log::w(kTag, QStringLiteral("设置失败：") + error);
         if (co_await isEnabled())

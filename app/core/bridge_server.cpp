@@ -13,7 +13,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <zlib.h>
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -81,6 +83,45 @@ bool sentByWebPage(const QByteArray &secFetchSite)
     return !site.isEmpty() && site != "none";
 }
 
+// RFC 9110 token characters, as in a method or a header name.
+bool isTokenChar(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'))
+        return true;
+    return b != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool isToken(const QByteArray &text)
+{
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), isTokenChar);
+}
+
+// A field value: visible characters, blanks and tabs; bytes from 0x80 on pass as opaque text.
+bool isFieldValue(const QByteArray &value)
+{
+    return std::all_of(value.cbegin(), value.cend(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == '\t' || (b >= 0x20 && b != 0x7f);
+    });
+}
+
+// An origin-form target: "/" and visible ASCII, no fragment. Browsers and the host percent-encode
+// everything else.
+bool isOriginForm(const QByteArray &target)
+{
+    return target.startsWith('/') && std::all_of(target.cbegin(), target.cend(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b > 0x20 && b < 0x7f && b != '#';
+    });
+}
+
+bool isDigits(const QByteArray &text)
+{
+    return !text.isEmpty() && text.size() <= 18
+        && std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 OrderedJson failure(const QString &error)
 {
     return OrderedJson::object({{"ok", false}, {"error", error}});
@@ -122,7 +163,7 @@ struct BridgeServer::Answer
 struct BridgeServer::Request
 {
     QByteArray method;
-    QString path;
+    QByteArray path; // as sent, up to the "?"
     QUrlQuery query;
     HeaderList headers;
     int hostCount = 0;
@@ -151,6 +192,7 @@ public:
     QTcpSocket *socket() const { return m_socket; }
     // Still reading its request: neither answered nor waiting for a deferred answer.
     bool reading() const { return m_state == State::Head || m_state == State::Body; }
+    bool deferred() const { return m_state == State::Deferred; }
     void defer()
     {
         m_state = State::Deferred;
@@ -186,6 +228,10 @@ private:
                 const qsizetype room = m_limits.headerBytes - m_head.size();
                 m_head += m_socket->read(qMax<qsizetype>(room, 1) + 4);
                 const qsizetype end = headEnd();
+                if (end == kBadLineEnd) {
+                    refuse(400, "bad request");
+                    return;
+                }
                 if (end < 0) {
                     if (m_head.size() > m_limits.headerBytes)
                         refuse(413, "request too large");
@@ -217,41 +263,53 @@ private:
         }
     }
 
-    // Where the header block ends (after its blank line), or -1.
-    qsizetype headEnd() const
+    static constexpr qsizetype kBadLineEnd = -2;
+
+    // Where the header block ends (after its blank line), -1 while it has not, kBadLineEnd at a CR or an
+    // LF that is not part of a CRLF. Only the bytes not yet looked at are scanned.
+    qsizetype headEnd()
     {
-        const qsizetype crlf = m_head.indexOf("\r\n\r\n");
-        const qsizetype lf = m_head.indexOf("\n\n");
-        if (crlf >= 0 && (lf < 0 || crlf + 2 <= lf))
-            return crlf + 4;
-        return lf >= 0 ? lf + 2 : -1;
+        for (; m_scanned < m_head.size(); ++m_scanned) {
+            const char c = m_head[m_scanned];
+            if (c == '\r') {
+                if (m_scanned + 1 == m_head.size())
+                    return -1; // its LF may come with the next read
+                if (m_head[m_scanned + 1] != '\n')
+                    return kBadLineEnd;
+            } else if (c == '\n') {
+                if (m_scanned == 0 || m_head[m_scanned - 1] != '\r')
+                    return kBadLineEnd;
+                if (m_scanned >= 3 && m_head[m_scanned - 2] == '\n')
+                    return m_scanned + 1;
+            }
+        }
+        return -1;
     }
 
     bool parseHead()
     {
-        QList<QByteArray> lines = m_head.split('\n');
+        // Every line ends with CRLF (headEnd checked); the block ends with an empty line.
+        QList<QByteArray> lines = m_head.chopped(2).split('\n');
+        lines.removeLast();
         for (QByteArray &l : lines)
-            if (l.endsWith('\r'))
-                l.chop(1);
-        while (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        if (lines.isEmpty())
-            return refuse(400, "bad request");
+            l.chop(1);
         const QList<QByteArray> start = lines.first().split(' ');
-        if (start.size() != 3 || start[0].isEmpty() || !start[1].startsWith('/')
+        if (start.size() != 3 || !isToken(start[0]) || !isOriginForm(start[1])
             || (start[2] != "HTTP/1.1" && start[2] != "HTTP/1.0"))
             return refuse(400, "bad request");
         m_request.method = start[0];
-        const QUrl target = QUrl::fromEncoded(start[1]);
-        m_request.path = target.path();
-        m_request.query = QUrlQuery(target.query(QUrl::FullyEncoded));
+        // Routed by the path exactly as sent: no decoding, no dot segments, no authority.
+        const QByteArray &target = start[1];
+        const qsizetype question = target.indexOf('?');
+        m_request.path = question < 0 ? target : target.left(question);
+        if (question >= 0)
+            m_request.query = QUrlQuery(QString::fromLatin1(target.mid(question + 1)));
         bool sawLength = false;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray &line = lines[i];
             const qsizetype colon = line.indexOf(':');
-            // A folded line, a name with blanks or no name at all: not a header this server reads.
-            if (colon <= 0 || line.startsWith(' ') || line.startsWith('\t') || line.left(colon).contains(' ')
-                || line.left(colon).contains('\t'))
+            // A folded line, a name that is not a token or no name at all: not a header this server reads.
+            if (colon <= 0 || !isToken(line.left(colon)) || !isFieldValue(line.mid(colon + 1)))
                 return refuse(400, "bad request");
             const QByteArray name = line.left(colon);
             const QByteArray value = line.mid(colon + 1).trimmed();
@@ -261,12 +319,10 @@ private:
             if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
                 return refuse(400, "bad request");
             if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-                bool ok = false;
-                const qint64 n = value.toLongLong(&ok);
-                if (sawLength || !ok || n < 0 || value.isEmpty() || value.startsWith('+'))
+                if (sawLength || !isDigits(value))
                     return refuse(400, "bad request");
                 sawLength = true;
-                m_bodyLeft = n;
+                m_bodyLeft = value.toLongLong();
             }
         }
         if (m_request.hostCount > 1)
@@ -289,6 +345,7 @@ private:
     QTimer m_timer;
     State m_state = State::Head;
     QByteArray m_head;
+    qsizetype m_scanned = 0;
     qint64 m_bodyLeft = 0;
     BridgeServer::Request m_request;
 };
@@ -350,11 +407,11 @@ void BridgeServer::accept()
     while (server && server->hasPendingConnections()) {
         QTcpSocket *socket = server->nextPendingConnection();
         if (int(m_connections.size()) >= m_limits.connections) {
-            // Full: the oldest connection still reading its request makes room; when every one waits
-            // for an answer, the new one is closed.
+            // Full: the oldest connection not waiting for a deferred answer makes room. The deferred ones
+            // are fewer than the limit, so there is one unless the limits leave no room at all.
             BridgeConnection *oldest = nullptr;
             for (BridgeConnection *c : std::as_const(m_connections))
-                if (c->reading()) {
+                if (!c->deferred()) {
                     oldest = c;
                     break;
                 }
@@ -373,6 +430,22 @@ void BridgeServer::accept()
 void BridgeServer::forget(BridgeConnection *connection)
 {
     m_connections.removeOne(connection);
+}
+
+int BridgeServer::deferredCount() const
+{
+    return int(std::count_if(m_connections.cbegin(), m_connections.cend(),
+                             [](const BridgeConnection *c) { return c->deferred(); }));
+}
+
+bool BridgeServer::deferIfRoom(BridgeConnection *connection, const Answer &answer)
+{
+    if (deferredCount() >= m_limits.deferred) {
+        answer.send(connection->socket(), 503, failure(QStringLiteral("too many waiting requests")));
+        return false;
+    }
+    connection->defer();
+    return true;
 }
 
 std::optional<QString> BridgeServer::parseTicket(const QString &link)
@@ -406,7 +479,7 @@ bool BridgeServer::originAllowed(const QString &origin)
 void BridgeServer::handle(BridgeConnection *connection, const Request &request)
 {
     const HeaderList &headers = request.headers;
-    const QString &path = request.path;
+    const QByteArray &path = request.path;
     const QUrlQuery &query = request.query;
     const QString origin = QString::fromUtf8(headerValue(headers, "Origin"));
     QPointer<QTcpSocket> guard(connection->socket());
@@ -439,7 +512,7 @@ void BridgeServer::handle(BridgeConnection *connection, const Request &request)
     const Session &session = Session::I();
     const auto value = [&query](const QString &key) { return query.queryItemValue(key, QUrl::FullyDecoded); };
 
-    if (path == QLatin1String("/ping")) {
+    if (path == "/ping") {
         const auto user = session.user();
         answer.send(guard, 200,
                     OrderedJson::object({{"ok", true},
@@ -448,13 +521,13 @@ void BridgeServer::handle(BridgeConnection *connection, const Request &request)
                                          {"logged_in", session.loggedIn()},
                                          {"username", user ? user->username : QString()},
                                          {"port", m_port}}));
-    } else if (path == QLatin1String("/status")) {
+    } else if (path == "/status") {
         const auto user = session.user();
         answer.send(guard, 200,
                     OrderedJson::object({{"ok", true},
                                          {"logged_in", session.loggedIn()},
                                          {"user", user ? QJsonValue(user->toJson()) : QJsonValue()}}));
-    } else if (path == QLatin1String("/login")) {
+    } else if (path == "/login") {
         static const QRegularExpression ticketFormat(QStringLiteral("^[a-f0-9]{32}$"));
         const QString ticket = value(QStringLiteral("ticket"));
         const QString askingOrigin =
@@ -463,18 +536,14 @@ void BridgeServer::handle(BridgeConnection *connection, const Request &request)
             answer.send(guard, 200, failure(QStringLiteral("票据格式不正确")));
         else if (!session.loggedIn())
             answer.send(guard, 200, failure(QStringLiteral("客户端尚未登录，请先在客户端登录")));
-        else {
-            connection->defer();
+        else if (deferIfRoom(connection, answer))
             answerTicket(guard, answer, ticket, askingOrigin, false);
-        }
-    } else if (path == QLatin1String("/deeplink")) {
+    } else if (path == "/deeplink") {
         const auto ticket = parseTicket(value(QStringLiteral("url")));
         if (!ticket)
             answer.send(guard, 200, failure(QStringLiteral("链接无法识别")));
-        else {
-            connection->defer();
+        else if (deferIfRoom(connection, answer))
             answerTicket(guard, answer, *ticket, QStringLiteral("deeplink"), true);
-        }
     } else {
         answer.send(guard, 404, failure(QStringLiteral("not found")));
     }

@@ -58,11 +58,16 @@ public:
         // From the connection on until the request is complete (a deferred answer is not counted).
         std::chrono::milliseconds requestTime{10000};
         int connections = 64;
+        // Of those, how many may wait for a deferred answer; a further one is refused, so that a short
+        // request always finds room.
+        int deferred = 8;
     };
     // Tests shorten the limits; the server takes them at its next connection.
     void setLimitsForTest(Limits limits) { m_limits = limits; }
     // Connections now open.
     int connectionCount() const { return int(m_connections.size()); }
+    // Connections waiting for a deferred answer.
+    int deferredCount() const;
 
 private:
     friend class BridgeConnection;
@@ -71,6 +76,8 @@ private:
     void accept();
     void handle(BridgeConnection *connection, const Request &request);
     void forget(BridgeConnection *connection);
+    // Marks the connection as waiting for its answer, or answers 503 when too many wait already.
+    bool deferIfRoom(BridgeConnection *connection, const Answer &answer);
     QCoro::Task<> answerTicket(QPointer<QTcpSocket> socket, Answer answer, QString ticket, QString origin,
                                bool fromLink);
 

@@ -11,8 +11,16 @@
 
 #include <curl/curl.h>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <thread>
 
@@ -95,6 +103,28 @@ private:
     }
 };
 
+// Wakes the transfer waiting on the socket, and makes its close a reset: what is still queued is dropped
+// instead of being delivered to a peer that reads slowly.
+void abortSocket(curl_socket_t s)
+{
+    const linger reset{1, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&reset), sizeof reset);
+#ifdef Q_OS_WIN
+    ::shutdown(s, SD_BOTH);
+#else
+    ::shutdown(s, SHUT_RDWR);
+#endif
+}
+
+int closeSocketHandle(curl_socket_t s)
+{
+#ifdef Q_OS_WIN
+    return ::closesocket(s);
+#else
+    return ::close(s);
+#endif
+}
+
 // What the transfer thread and the awaiting coroutine share.
 struct Transfer
 {
@@ -109,6 +139,18 @@ struct Transfer
 
     // Set by the coroutine when it goes away; read by the thread.
     std::atomic<bool> cancelled{false};
+    // The connection's socket while it is open; cancel() shuts it down so that the transfer ends at
+    // once, also while it waits for the peer to take more.
+    std::mutex socketLock;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+
+    void cancel()
+    {
+        cancelled = true;
+        const std::lock_guard lock(socketLock);
+        if (socket != CURL_SOCKET_BAD)
+            abortSocket(socket);
+    }
     std::atomic<bool> listening{true};
     std::weak_ptr<Transfer> self;
 
@@ -124,6 +166,25 @@ struct Transfer
 };
 
 constexpr qint64 kMaxHead = 64 * 1024;
+
+curl_socket_t openSocket(void *arg, curlsocktype, curl_sockaddr *address)
+{
+    auto *t = static_cast<Transfer *>(arg);
+    const std::lock_guard lock(t->socketLock);
+    if (t->cancelled)
+        return CURL_SOCKET_BAD;
+    t->socket = ::socket(address->family, address->socktype, address->protocol);
+    return t->socket;
+}
+
+int closeSocket(void *arg, curl_socket_t item)
+{
+    auto *t = static_cast<Transfer *>(arg);
+    const std::lock_guard lock(t->socketLock);
+    if (t->socket == item)
+        t->socket = CURL_SOCKET_BAD;
+    return closeSocketHandle(item);
+}
 
 size_t readPart(char *buffer, size_t size, size_t count, void *arg)
 {
@@ -283,6 +344,8 @@ void run(const std::shared_ptr<Transfer> &t)
     c.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     c.easy_setopt(curl, CURLOPT_PROXY, t->proxy.constData()); // "" goes direct, whatever the environment says
+    if (t->proxy.isEmpty())
+        c.easy_setopt(curl, CURLOPT_NOPROXY, "*");
     c.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     c.easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(t->options.limit.count()));
     c.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t->options.connectLimit.count()));
@@ -294,6 +357,10 @@ void run(const std::shared_ptr<Transfer> &t)
     c.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     c.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     c.easy_setopt(curl, CURLOPT_XFERINFODATA, t.get());
+    c.easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    c.easy_setopt(curl, CURLOPT_OPENSOCKETDATA, t.get());
+    c.easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    c.easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, t.get());
 
     const CURLcode code = c.easy_perform(curl);
     long status = 0;
@@ -310,6 +377,11 @@ void run(const std::shared_ptr<Transfer> &t)
         return;
     }
     r.status = 0;
+    if (t->cancelled) {
+        r.error = QNetworkReply::OperationCanceledError;
+        r.errorText = QStringLiteral("上传已取消");
+        return;
+    }
     r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
     r.error = curlError(code, connected);
     r.errorText = !t->fileError.isEmpty() ? t->fileError : curlText(c, code, *t, connected);
@@ -346,10 +418,12 @@ QByteArray proxyAddress(const QList<QNetworkProxy> &proxies)
 struct CancelOnExit
 {
     std::shared_ptr<Transfer> transfer;
+    QMetaObject::Connection ownerGone;
     ~CancelOnExit()
     {
+        QObject::disconnect(ownerGone);
         transfer->listening = false;
-        transfer->cancelled = true;
+        transfer->cancel();
     }
 };
 
@@ -379,7 +453,9 @@ QCoro::Task<HttpResult> curlUploadPart(QNetworkRequest request, QString fieldNam
     t->size = QFileInfo(localPath).size();
     t->proxy = proxyAddress(options.proxies);
     t->options = std::move(options);
-    CancelOnExit cancel{t};
+    CancelOnExit cancel{t, {}};
+    if (QObject *owner = t->options.owner.data())
+        cancel.ownerGone = QObject::connect(owner, &QObject::destroyed, [t] { t->cancel(); });
 
     QPromise<void> done;
     QFuture<void> finished = done.future();

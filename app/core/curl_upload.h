@@ -5,6 +5,7 @@
 #include <QList>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -23,13 +24,17 @@ struct CurlUploadOptions
     qint64 maxReply = 4 * 1024 * 1024;
     // Bytes of the whole request body sent so far and its size; called on the calling thread.
     std::function<void(qint64 sent, qint64 total)> progress;
+    // When set: the upload is abandoned (its connection closed at once, the result "上传已取消") when
+    // this object is destroyed. Lives on the calling thread.
+    QPointer<QObject> owner;
 };
 
 // A POST of one multipart form part whose content streams from the file at localPath, sent by libcurl
 // on a thread of its own while the caller's event loop runs. The request's raw headers go as they are;
 // a header value holding CR, LF or NUL fails before anything is sent. The part carries the disposition
 // formDataDisposition(fieldName, fileName) and the type application/octet-stream. Destroying the
-// awaiting coroutine aborts the transfer. The result is what httpSendMultipart gives: any HTTP
+// awaiting coroutine, or options.owner, closes the connection at once. A direct upload (no proxy given)
+// goes direct whatever proxy the environment names. The result is what httpSendMultipart gives: any HTTP
 // status is a result, status 0 a transport failure whose text never carries the address.
 QCoro::Task<HttpResult> curlUploadPart(QNetworkRequest request, QString fieldName, QString fileName,
                                        QString localPath, CurlUploadOptions options);

@@ -120,9 +120,9 @@ QCoro::Task<> EngineApi::retryTask(QString id) const
     co_await m_api.post(QStringLiteral("/api/tasks/") + seg(id) + QStringLiteral("/retry"), QJsonObject());
 }
 
-QCoro::Task<QString> EngineApi::upload(QString localPath) const
+QCoro::Task<QString> EngineApi::upload(QString localPath, QPointer<QObject> owner) const
 {
-    const QJsonObject o = co_await m_api.uploadFile(localPath);
+    const QJsonObject o = co_await m_api.uploadFile(localPath, {}, owner);
     co_return JsonRead::text(o, QStringLiteral("path"));
 }
 

@@ -65,8 +65,8 @@ public:
     QCoro::Task<TaskLog> taskLog(QString id, std::optional<qint64> offset = std::nullopt) const;
     QCoro::Task<> retryTask(QString id) const;
 
-    // Answers where the engine stored the file.
-    QCoro::Task<QString> upload(QString localPath) const;
+    // Answers where the engine stored the file. The upload stops when owner, if given, is destroyed.
+    QCoro::Task<QString> upload(QString localPath, QPointer<QObject> owner = {}) const;
     QCoro::Task<> deleteUpload(QString path) const;
 
     QCoro::Task<PublishReceipt> publish(QJsonObject batch) const;

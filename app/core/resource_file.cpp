@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace ResourceFile {
 
@@ -29,30 +34,110 @@ QString folder()
     return dir;
 }
 
+namespace {
+
+// Bytes of a file name on disk; the file system allows 255, and the temporary file a download is
+// written to first adds a suffix of its own.
+constexpr qsizetype kNameBytes = 255 - 16;
+// Windows counts UTF-16 units instead.
+constexpr qsizetype kNameUnits = 255 - 16;
+
+bool replaced(char32_t c)
+{
+    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Format:      // direction overrides and other invisible marks
+    case QChar::Other_Surrogate:   // half of a pair
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    return c < 0x80 && std::strchr("\\/:*?\"<>|", int(c)) != nullptr;
+}
+
+// Device names Windows opens instead of a file, whatever the extension.
+bool reservedOnWindows(const QString &name)
+{
+    static const QStringList kDevices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    QString stem = name.section(u'.', 0, 0);
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    stem = stem.toUpper();
+    if (kDevices.contains(stem))
+        return true;
+    if (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))) {
+        const QChar d = stem[3];
+        return (d >= u'1' && d <= u'9') || d == u'¹' || d == u'²' || d == u'³';
+    }
+    return false;
+}
+
+qsizetype nameBytes(const QString &s)
+{
+    return QFile::encodeName(s).size();
+}
+
+// The longest start of text, whole characters only, within the given bytes and units.
+QString cut(const QString &text, qsizetype bytes, qsizetype units)
+{
+    QString out;
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, n);
+        const qsizetype b = nameBytes(ch);
+        if (used + b > bytes || out.size() + n > units)
+            break;
+        out += ch;
+        used += b;
+        i += n;
+    }
+    return out;
+}
+
+} // namespace
+
 QString safeName(const QString &name, const QString &ext)
 {
-    static const QString kept = QStringLiteral(" -_.()[]");
     QString out;
     out.reserve(name.size());
-    for (const QChar c : name) {
-        const bool ok = (c.isLetterOrNumber() || kept.contains(c)) && !c.isSurrogate();
-        out += ok ? c : QChar(u'_');
-    }
+    for (const char32_t c : name.toUcs4())
+        out += replaced(c) ? QString(u'_') : QString::fromUcs4(&c, 1);
     while (out.startsWith(u'.'))
         out.remove(0, 1);
-    out = out.left(120);
-    while (!out.isEmpty() && (out.endsWith(u'.') || out.endsWith(u' ')))
-        out.chop(1);
+
+    // The extension from the list: ASCII letters and digits in dot-separated parts ("tar.gz").
+    QStringList parts;
+    QString part;
+    for (const QChar c : ext + u'.') {
+        if (c == u'.') {
+            if (!part.isEmpty())
+                parts << part;
+            part.clear();
+        } else if (c.unicode() < 128 && c.isLetterOrNumber()) {
+            part += c;
+        }
+    }
+    QString e = parts.join(u'.').left(16);
+    while (e.endsWith(u'.'))
+        e.chop(1);
+    const QString suffix = e.isEmpty() ? QString() : u'.' + e;
+
+    const auto trimEnd = [](QString s) {
+        while (!s.isEmpty() && (s.endsWith(u'.') || s.endsWith(u' ')))
+            s.chop(1);
+        return s;
+    };
+    out = trimEnd(cut(out, kNameBytes - nameBytes(suffix), kNameUnits - suffix.size()));
     if (out.trimmed().isEmpty())
         out = QStringLiteral("download");
-
-    QString e;
-    for (const QChar c : ext) {
-        if (c.unicode() < 128 && (c.isLetterOrNumber()))
-            e += c;
-    }
-    e = e.left(16);
-    return e.isEmpty() ? out : out + u'.' + e;
+    if (reservedOnWindows(out + suffix))
+        out.prepend(u'_');
+    return out + suffix;
 }
 
 std::optional<QString> inside(const QString &dir, const QString &fileName)
@@ -81,23 +166,42 @@ std::optional<QUrl> address(const QString &origin, const QString &url)
     return u;
 }
 
+// Puts from in place of to, replacing whatever has that name (a link included) and never following it.
+bool replaceName(const QString &from, const QString &to, QString &error)
+{
+#ifdef Q_OS_WIN
+    const std::filesystem::path source(from.toStdWString()), target(to.toStdWString());
+#else
+    const std::filesystem::path source(QFile::encodeName(from).toStdString());
+    const std::filesystem::path target(QFile::encodeName(to).toStdString());
+#endif
+    std::error_code ec;
+    std::filesystem::rename(source, target, ec);
+    if (ec)
+        error = QString::fromLocal8Bit(ec.message());
+    return !ec;
+}
+
 QCoro::Task<> fetch(QUrl url, QString path, std::function<void(qint64, qint64)> progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written to a new file beside the target, then renamed over the name: a link of that name is
+    // replaced, not written through.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
         throw ResourceFailure(QStringLiteral("保存文件失败：") + file.errorString());
     QNetworkRequest request(url);
     const HttpResult r = co_await httpDownload(request, &file, progress, std::chrono::milliseconds(g_stallMs));
-    if (r.transportFailed()) {
-        file.cancelWriting();
+    if (r.transportFailed())
         throw ResourceFailure(r.timedOut ? QStringLiteral("文件下载超时") : r.errorText);
-    }
-    if (r.status != 200) {
-        file.cancelWriting();
+    if (r.status != 200)
         throw ResourceFailure(QStringLiteral("文件下载失败（HTTP %1）").arg(r.status));
-    }
-    if (!file.commit())
+    if (!file.flush())
         throw ResourceFailure(QStringLiteral("保存文件失败：") + file.errorString());
+    file.close();
+    QString error;
+    if (!replaceName(file.fileName(), path, error))
+        throw ResourceFailure(QStringLiteral("保存文件失败：") + error);
+    file.setAutoRemove(false);
 }
 
 } // namespace ResourceFile

@@ -22,10 +22,11 @@ namespace ResourceFile {
 // Created with its parents when missing; throws ResourceFailure when that fails.
 QString folder();
 
-// The name a download is saved under: the name with Windows' forbidden characters and anything
-// outside letters, digits, blanks and "-_.()[]" replaced by "_", no leading dots, no trailing dots
-// or blanks, at most 120 characters ("download" when nothing is left); then "." and the extension
-// reduced to its ASCII letters and digits (at most 16), when any are left.
+// The name a download is saved under: the name with the characters Windows forbids (\ / : * ? " < > |),
+// control and invisible format characters replaced by "_", no leading dots, no trailing dots or blanks,
+// "_" before a Windows device name (CON, NUL, COM1...), cut at whole characters to fit the file
+// system's bytes ("download" when nothing is left); then "." and the extension reduced to dot-separated
+// ASCII letters and digits (at most 16 characters), when any are left.
 QString safeName(const QString &name, const QString &ext);
 
 // dir + "/" + fileName when that path names a file directly inside dir; none otherwise.
@@ -35,9 +36,9 @@ std::optional<QString> inside(const QString &dir, const QString &fileName);
 // with a host.
 std::optional<QUrl> address(const QString &origin, const QString &url);
 
-// GETs url without any of the service's headers and streams the body to path, which is put in place
-// only when the whole body arrived with status 200; a failure leaves no file under path (an older
-// file there stays). progress gets the bytes so far and the total (0 when unknown).
+// GETs url without any of the service's headers and streams the body to a new file beside path, which
+// replaces the name path only when the whole body arrived with status 200 (a link of that name is
+// replaced, never followed); a failure leaves no file under path (an older file there stays). progress gets the bytes so far and the total (0 when unknown).
 QCoro::Task<> fetch(QUrl url, QString path, std::function<void(qint64, qint64)> progress);
 
 // Stall limit of fetch: the download fails when no byte arrives for this long.

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
@@ -44,7 +46,12 @@ class TestAutostart : public QObject
     Q_OBJECT
 private slots:
     void init() { TrayPrefs::startMinimized = false; }
-    void cleanup() { TrayPrefs::startMinimized = false; }
+    void cleanup()
+    {
+        TrayPrefs::startMinimized = false;
+        Autostart::setProgramForTest({});
+        Autostart::setRemoveForTest({});
+    }
 
     // The Run value's data: the path in double quotes whatever it holds, then the option.
     void runCommand_data()
@@ -87,10 +94,14 @@ private slots:
             << QStringLiteral("/home/o'brien li/my \"apps\"/qor_publish") << true
             << QStringLiteral("\"/home/o'brien li/my \\\"apps\\\"/qor_publish\" --minimized")
             << QByteArray("Exec=\"/home/o'brien li/my \\\\\"apps\\\\\"/qor_publish\" --minimized\n");
-        QTest::newRow("dollar, backtick, backslash, percent")
-            << QStringLiteral("/x/$HOME/`id`/a\\b/50%/q") << false
-            << QStringLiteral("\"/x/\\$HOME/\\`id\\`/a\\\\b/50%%/q\"")
-            << QByteArray("Exec=\"/x/\\\\$HOME/\\\\`id\\\\`/a\\\\\\\\b/50%%/q\"\n");
+        QTest::newRow("dollar, backtick, backslash")
+            << QStringLiteral("/x/$HOME/`id`/a\\b/q") << false << QStringLiteral("\"/x/\\$HOME/\\`id\\`/a\\\\b/q\"")
+            << QByteArray("Exec=\"/x/\\\\$HOME/\\\\`id\\\\`/a\\\\\\\\b/q\"" "\n");
+        // GLib would look for "/x/50%%/q" itself: the shell starts it.
+        QTest::newRow("percent, minimized")
+            << QStringLiteral("/x/50%/q") << true
+            << QStringLiteral("sh -c \"exec \\\"\\$0\\\" \\\"\\$@\\\"\" \"/x/50%%/q\" --minimized")
+            << QByteArray("Exec=sh -c \"exec \\\\\"\\\\$0\\\\\" \\\\\"\\\\$@\\\\\"\" \"/x/50%%/q\" --minimized" "\n");
     }
 
     void desktopExec()
@@ -160,6 +171,104 @@ private slots:
         QVERIFY(home.logText().contains(QStringLiteral("[I] autostart: 已取消开机自启")));
         // Disabling when nothing is there succeeds too.
         QCOMPARE(QCoro::waitFor(Autostart::setEnabled(false)), QString());
+    }
+
+    // The entry as GLib-based desktops read it: `gio launch` starts the program, with its option, whatever
+    // its path holds.
+    void entryStartsOnGlibDesktops_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << QStringLiteral("lanzo");
+        QTest::newRow("blank and apostrophe") << QStringLiteral("o'brien li");
+        QTest::newRow("quote, dollar, backtick, backslash") << QStringLiteral("my \"a\" $HOME `id` a\\b");
+        QTest::newRow("percent") << QStringLiteral("50%");
+        QTest::newRow("field codes") << QStringLiteral("%f %u %%");
+        QTest::newRow("Chinese") << QStringLiteral("岚舟坊 客户端");
+    }
+    void entryStartsOnGlibDesktops()
+    {
+        QFETCH(QString, folder);
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        if (gio.isEmpty()) {
+            if (qgetenv("CI") == "true")
+                QFAIL("gio is missing (libglib2.0-bin, scripts/setup.sh)");
+            QSKIP("gio is missing (libglib2.0-bin)");
+        }
+        TestHome home;
+        XdgHome xdg;
+        QTemporaryDir tmp;
+        QVERIFY(QDir().mkpath(tmp.filePath(folder)));
+        const QString program = tmp.filePath(folder + QStringLiteral("/qor_publish"));
+        const QString marker = tmp.filePath(QStringLiteral("started"));
+        {
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(marker) + "'\n");
+        }
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        Autostart::setProgramForTest(program);
+        TrayPrefs::startMinimized = true;
+        QCOMPARE(QCoro::waitFor(Autostart::setEnabled(true)), QString());
+
+        QProcess launch;
+        launch.start(gio, {QStringLiteral("launch"), xdg.entry()});
+        QVERIFY(launch.waitForFinished(10000));
+        QVERIFY2(launch.exitCode() == 0, launch.readAllStandardError().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(marker), QByteArray("--minimized\n"), 10000);
+    }
+
+    // An entry that the desktop's start-up settings turned off starts nothing: it reads as off, and
+    // turning autostart on writes an entry that is on.
+    void turnedOffEntry_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("Hidden") << QByteArray("Hidden=true\n") << false;
+        QTest::newRow("GNOME switch off") << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
+        QTest::newRow("GNOME switch off as 0") << QByteArray("X-GNOME-Autostart-enabled = 0\n") << false;
+        QTest::newRow("not hidden") << QByteArray("Hidden=false\n") << true;
+        QTest::newRow("GNOME switch on") << QByteArray("X-GNOME-Autostart-enabled=true\n") << true;
+        QTest::newRow("hidden action only") << QByteArray("[Desktop Action x]\nHidden=true\n") << true;
+    }
+    void turnedOffEntry()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, on);
+        TestHome home;
+        XdgHome xdg;
+        QVERIFY(QDir().mkpath(xdg.dir.path() + QStringLiteral("/autostart")));
+        {
+            QFile f(xdg.entry());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Desktop Entry]\nType=Application\nName=x\nExec=\"/opt/q\"\n" + extra);
+        }
+        QCOMPARE(QCoro::waitFor(Autostart::isEnabled()), on);
+        QCOMPARE(QCoro::waitFor(Autostart::rawValue()), on ? QStringLiteral("\"/opt/q\"") : QString());
+        QCOMPARE(QCoro::waitFor(Autostart::setEnabled(true)), QString());
+        QVERIFY(QCoro::waitFor(Autostart::isEnabled()));
+        QVERIFY(!DesktopEntry::turnedOff(readAll(xdg.entry())));
+    }
+
+    // A removal that leaves the entry in place is not reported as done.
+    void removalThatLeavesTheEntry_data()
+    {
+        QTest::addColumn<QString>("removal"); // what the removal answers while the entry stays
+        QTest::addColumn<QString>("error");
+        QTest::newRow("silently blocked") << QString() << QStringLiteral("删除后仍在，可能被安全软件拦了");
+        QTest::newRow("refused") << QStringLiteral("删除启动项失败：权限不够") << QStringLiteral("删除启动项失败：权限不够");
+    }
+    void removalThatLeavesTheEntry()
+    {
+        QFETCH(QString, removal);
+        QFETCH(QString, error);
+        TestHome home;
+        XdgHome xdg;
+        QCOMPARE(QCoro::waitFor(Autostart::setEnabled(true)), QString());
+        Autostart::setRemoveForTest([removal] { return removal; });
+        QCOMPARE(QCoro::waitFor(Autostart::setEnabled(false)), error);
+        QVERIFY(QFile::exists(xdg.entry()));
+        QVERIFY(QCoro::waitFor(Autostart::isEnabled()));
+        QVERIFY(!home.logText().contains(QStringLiteral("已取消开机自启")));
     }
 
     // Without XDG_CONFIG_HOME the entry goes under ~/.config.

@@ -382,7 +382,8 @@ private slots:
         QTest::newRow("folded header") << QByteArray("Host: 127.0.0.1:%p\r\nX-A: 1\r\n  Host: evil.example\r\n") << 400;
         QTest::newRow("chunked body") << QByteArray("Host: 127.0.0.1:%p\r\nTransfer-Encoding: chunked\r\n") << 400;
         QTest::newRow("two lengths") << QByteArray("Host: 127.0.0.1:%p\r\nContent-Length: 0\r\nContent-Length: 5\r\n") << 400;
-        QTest::newRow("bare line feeds") << QByteArray("Host: 127.0.0.1:%p\n") << 200;
+        // Neither a browser nor the host's hand-over ends lines with LF alone.
+        QTest::newRow("bare line feeds") << QByteArray("Host: 127.0.0.1:%p\n") << 400;
     }
 
     void hosts()
@@ -402,6 +403,80 @@ private slots:
             QCOMPARE(r.json(), (QJsonObject{{"ok", false}, {"error", "host not allowed"}}));
             QVERIFY(!r.body.contains("小岚"));
         }
+    }
+
+    // The path is matched exactly as sent; a target a strict parser would refuse is a 400.
+    void targets_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        const QByteArray t = kTicket.toLatin1();
+        QTest::newRow("ping") << QByteArray("/ping") << 200;
+        QTest::newRow("ping with a query") << QByteArray("/ping?x=1") << 200;
+        QTest::newRow("login") << "/login?ticket=" + t << 200;
+        QTest::newRow("authority in the path") << "//x/login?ticket=" + t << 404;
+        QTest::newRow("encoded letter") << QByteArray("/%70ing") << 404;
+        QTest::newRow("dot segment") << QByteArray("/x/../ping") << 404;
+        QTest::newRow("absolute form") << QByteArray("http://127.0.0.1/ping") << 400;
+        QTest::newRow("fragment") << QByteArray("/ping#frag") << 400;
+        QTest::newRow("NUL") << QByteArray("/ping\0x", 7) << 400;
+        QTest::newRow("control byte") << QByteArray("/ping\x01") << 400;
+        QTest::newRow("DEL") << QByteArray("/ping\x7f") << 400;
+        QTest::newRow("raw UTF-8") << QByteArray("/ping?q=岚") << 400;
+    }
+
+    void targets()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        const Fetched r = raw(f.port, get(f.port, target));
+        QCOMPARE(r.status, status);
+        if (status == 200 && target.startsWith("/login"))
+            QCOMPARE(r.json(), (QJsonObject{{"ok", true}, {"action", "confirming"}}));
+        if (status == 200 && target.startsWith("/ping"))
+            QCOMPARE(r.json().value("app"), QJsonValue("QOR Client"));
+        QCOMPARE(f.calls.size(), status == 200 && target.startsWith("/login") ? 1 : 0);
+    }
+
+    // Header lines a strict HTTP/1.1 parser refuses.
+    void strictHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("extra"); // header lines after Host, each with its line end
+        QTest::addColumn<int>("status");
+        QTest::newRow("plain") << QByteArray("X-A: 1\r\n") << 200;
+        QTest::newRow("tab in a value") << QByteArray("X-A: a\tb\r\n") << 200;
+        QTest::newRow("opaque bytes in a value") << QByteArray("X-A: 岚\r\n") << 200;
+        QTest::newRow("NUL in a value") << QByteArray("X-A: a\0b\r\n", 10) << 400;
+        QTest::newRow("control byte in a value") << QByteArray("X-A: a\x01" "b\r\n") << 400;
+        QTest::newRow("DEL in a value") << QByteArray("X-A: a\x7f" "b\r\n") << 400;
+        QTest::newRow("bare CR in a value") << QByteArray("X-A: a\rb\r\n") << 400;
+        QTest::newRow("bare CR as line end") << QByteArray("X-A: 1\rX-B: 2\r\n") << 400;
+        QTest::newRow("bare LF inside") << QByteArray("X-A: 1\nX-B: 2\r\n") << 400;
+        QTest::newRow("NUL in a name") << QByteArray("X\0A: 1\r\n", 8) << 400;
+        QTest::newRow("parenthesis in a name") << QByteArray("X(A): 1\r\n") << 400;
+        QTest::newRow("quote in a name") << QByteArray("X\"A: 1\r\n") << 400;
+        QTest::newRow("non-ASCII name") << QByteArray("X-岚: 1\r\n") << 400;
+        QTest::newRow("length 0") << QByteArray("Content-Length: 0\r\n") << 200;
+        QTest::newRow("length with a sign") << QByteArray("Content-Length: +0\r\n") << 400;
+        QTest::newRow("length negative zero") << QByteArray("Content-Length: -0\r\n") << 400;
+        QTest::newRow("length in hex") << QByteArray("Content-Length: 0x0\r\n") << 400;
+        QTest::newRow("length with a blank inside") << QByteArray("Content-Length: 0 0\r\n") << 400;
+        QTest::newRow("length in other digits") << QByteArray("Content-Length: ０\r\n") << 400;
+    }
+
+    void strictHeaders()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(int, status);
+        Fixture f;
+        REQUIRE_PORT(f);
+        const Fetched r = raw(f.port, get(f.port, "/ping", extra));
+        QCOMPARE(r.status, status);
+        if (status == 400)
+            QCOMPARE(r.json(), (QJsonObject{{"ok", false}, {"error", "bad request"}}));
     }
 
     void options_data()
@@ -717,6 +792,65 @@ private slots:
         const Fetched r = raw(f.port, get(f.port, "/ping"));
         QCOMPARE(r.status, 200);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Requests waiting for their deferred answer take only a few places: beyond them one is refused at
+    // once, and a short request is answered however many of them any local program holds.
+    void heldDeferredRequests()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        Gate gate;
+        f.wait = &gate;
+        const QByteArray t = kTicket.toLatin1();
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < 64; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            QTcpSocket *socket = held.back().get();
+            const QByteArray request = get(f.port, i % 2 ? "/login?ticket=" + t : "/deeplink?url=lanzo://x?t%3D" + t);
+            connect(socket, &QTcpSocket::connected, socket, [socket, request] { socket->write(request); });
+            socket->connectToHost(QHostAddress::LocalHost, quint16(f.port));
+        }
+        const int allowance = BridgeServer::Limits().deferred;
+        // The rest are refused with 503 and closed.
+        const auto refused = [&] {
+            return std::count_if(held.begin(), held.end(), [](const auto &s) {
+                return s->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(int(refused()), 64 - allowance, 10000);
+        QCOMPARE(f.calls.size(), allowance);
+        QCOMPARE(f.bridge->deferredCount(), allowance);
+        for (const auto &s : held)
+            if (s->state() == QAbstractSocket::UnconnectedState)
+                QVERIFY(s->readAll().startsWith("HTTP/1.1 503"));
+
+        QElapsedTimer clock;
+        clock.start();
+        const Fetched r = raw(f.port, get(f.port, "/ping"));
+        qInfo("/ping with 64 deferred requests sent, %d of them held: %lld ms", allowance, qint64(clock.elapsed()));
+        QCOMPARE(r.status, 200);
+        // Also when the table is full of connections that send nothing.
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 64; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            idle.back()->connectToHost(QHostAddress::LocalHost, quint16(f.port));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return f.bridge->connectionCount() == 64; }, 5000));
+        QCOMPARE(raw(f.port, get(f.port, "/ping")).status, 200);
+        QCOMPARE(f.bridge->deferredCount(), allowance);
+
+        // The held ones still get their answers.
+        emit gate.opened();
+        int answered = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            answered = 0;
+            for (const auto &s : held)
+                if (s->bytesAvailable() > 0 || s->state() != QAbstractSocket::ConnectedState)
+                    ++answered;
+            return answered == 64;
+        }, 5000));
     }
 
     // A request not complete in time is dropped; a connection waiting for its deferred answer is not.

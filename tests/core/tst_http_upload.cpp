@@ -8,11 +8,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -114,6 +117,54 @@ public:
 private:
     int m_fd = -1;
     QTcpSocket m_fillers[3];
+};
+
+// Takes a request body slowly, a little at a time, and notes when the client closes the connection.
+class SlowSink : public QTcpServer
+{
+public:
+    qint64 received = 0;
+    bool closed = false;
+
+    SlowSink()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                s->setReadBufferSize(64 * 1024);
+                s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+                connect(s, &QTcpSocket::disconnected, this, [this] { closed = true; });
+                auto *tick = new QTimer(s);
+                connect(tick, &QTimer::timeout, s, [this, s] { received += s->read(32 * 1024).size(); });
+                tick->start(10);
+            }
+        });
+    }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+};
+
+// Sets environment variables for one test.
+struct EnvFor
+{
+    QList<QPair<QByteArray, std::optional<QByteArray>>> old;
+    void set(const QByteArray &name, const std::optional<QByteArray> &value)
+    {
+        old.append({name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                                      : std::nullopt});
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+    ~EnvFor()
+    {
+        for (auto it = old.crbegin(); it != old.crend(); ++it) {
+            if (it->second)
+                qputenv(it->first.constData(), *it->second);
+            else
+                qunsetenv(it->first.constData());
+        }
+    }
 };
 
 } // namespace
@@ -320,6 +371,62 @@ private slots:
         QVERIFY(!otherThread);
         QVERIFY(seen.last().second > (qint64(6) << 20));
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    }
+
+    // A direct upload goes direct, whatever proxy the environment names (a refused port here).
+    void directUploadIgnoresTheEnvironmentsProxy_data()
+    {
+        QTest::addColumn<bool>("throughApi"); // the engine client, or the upload itself told NoProxy
+        QTest::newRow("engine client") << true;
+        QTest::newRow("NoProxy") << false;
+    }
+    void directUploadIgnoresTheEnvironmentsProxy()
+    {
+        QFETCH(bool, throughApi);
+        QTcpSocket refused; // bound, not listening: a proxy there refuses at once
+        QVERIFY(refused.bind(QHostAddress::LocalHost, 0));
+        const QByteArray proxy = "http://127.0.0.1:" + QByteArray::number(refused.localPort());
+        EnvFor env;
+        for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            env.set(name, proxy);
+        env.set("no_proxy", std::nullopt);
+        env.set("NO_PROXY", std::nullopt);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.filePath(QStringLiteral("a.mp4")), "abc");
+        FakeEngine fake;
+        if (throughApi) {
+            const auto r = outcome(Api(fake.origin(), {}).uploadFile(path));
+            QVERIFY2(!r.failed, qPrintable(r.error));
+        } else {
+            CurlUploadOptions options;
+            options.proxies = {QNetworkProxy(QNetworkProxy::NoProxy)};
+            const HttpResult r = QCoro::waitFor(curlUploadPart(QNetworkRequest(QUrl(fake.origin() + "/api/upload")),
+                                                               QStringLiteral("file"), QStringLiteral("a.mp4"), path,
+                                                               options));
+            QVERIFY2(r.status == 200, qPrintable(r.errorText));
+        }
+        QCOMPARE(fake.received.size(), 1);
+    }
+
+    // An upload whose owner (its page, its task) goes away stops at once: the engine sees the connection
+    // end long before the body is through, and the upload fails as cancelled.
+    void abandonedUploadStops()
+    {
+        QTemporaryDir dir;
+        const qint64 size = qint64(64) << 20;
+        const QString path = writeFile(dir.filePath(QStringLiteral("big.mp4")), QByteArray(size, 'x'));
+        QVERIFY(!path.isEmpty());
+        SlowSink sink;
+        auto owner = std::make_unique<QObject>();
+        auto upload = capture(Api(sink.origin(), {}).uploadFile(path, {}, owner.get()));
+        QTRY_VERIFY(sink.received > 256 * 1024);
+        owner.reset();
+        QTRY_VERIFY(sink.closed);
+        QVERIFY2(sink.received < size / 2, qPrintable(QString::number(sink.received)));
+        const auto r = QCoro::waitFor(std::move(upload));
+        QVERIFY(r.failed);
+        QCOMPARE(r.error, QStringLiteral("上传已取消"));
+        QTRY_COMPARE(httpCallsInFlight(), 0);
     }
 
     void replyFraming()

@@ -11,13 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QTcpServer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 
 extern "C" void lanzo_app_report_exception(const char *what, const char *where);
@@ -49,12 +53,43 @@ struct RefusedBridgePorts
     QTcpSocket second;
 };
 
+// Answers every request on the first hand-over port with status 200 and the body given, as a running
+// bridge does for a link it does not recognise.
+class AnsweringBridge : public QTcpServer
+{
+public:
+    explicit AnsweringBridge(QByteArray body) : m_body(std::move(body))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().isEmpty() && !m_answered.contains(s)) {
+                        m_answered.insert(s);
+                        ++requests;
+                        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                 + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+                        s->disconnectFromHost();
+                    }
+                });
+            }
+        });
+    }
+    int requests = 0;
+
+private:
+    QByteArray m_body;
+    QSet<QTcpSocket *> m_answered;
+};
+
 // Runs the host to its end while this process's event loop goes on.
-int runHost(const QStringList &arguments, qint64 *elapsedMs = nullptr)
+int runHost(const QStringList &arguments, qint64 *elapsedMs = nullptr, const QHash<QString, QString> &extraEnv = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+        env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
@@ -133,19 +168,47 @@ private slots:
     void aSecondStartBringsTheRunningWindowForward_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no arguments") << QStringList();
+        QTest::addColumn<bool>("bridgeAnswers"); // a running bridge takes the link and answers 200
+        QTest::addColumn<bool>("otherTmpdir");   // the second start has a temporary folder of its own
+        QTest::addColumn<bool>("longDataPath");  // too long a data folder for a socket address
+        QTest::newRow("no arguments") << QStringList() << false << false << false;
         // The hand-over finds no bridge: the start activates the running window and drops the link.
-        QTest::newRow("link not handed over") << QStringList{"lanzo://login?t=0123456789abcdef0123456789abcdef"};
-        QTest::newRow("minimized") << QStringList{"--minimized"};
+        QTest::newRow("link not handed over") << QStringList{"lanzo://login?t=0123456789abcdef0123456789abcdef"}
+                                              << false << false << false;
+        // The bridge took the link but did not recognise it ("ok" false): the window comes forward too.
+        QTest::newRow("link handed over, not recognised") << QStringList{"lanzo://login"} << true << false << false;
+        QTest::newRow("minimized") << QStringList{"--minimized"} << false << false << false;
+        QTest::newRow("another TMPDIR") << QStringList() << false << true << false;
+        QTest::newRow("long data path") << QStringList() << false << false << true;
     }
 
     void aSecondStartBringsTheRunningWindowForward()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, bridgeAnswers);
+        QFETCH(bool, otherTmpdir);
+        QFETCH(bool, longDataPath);
         RefusedBridgePorts ports;
-        if (!arguments.isEmpty() && arguments[0].startsWith("lanzo://") && !ports.hold())
+        AnsweringBridge bridge(R"({"ok":false,"error":"链接无法识别"})");
+        if (bridgeAnswers) {
+            if (!bridge.listen(QHostAddress::LocalHost, 18790))
+                LZ_SKIP_UNLESS_CI("port 18790 is taken by another program");
+        } else if (!arguments.isEmpty() && arguments[0].startsWith("lanzo://") && !ports.hold()) {
             LZ_SKIP_UNLESS_CI("port 18790 or 18791 is taken by another program");
+        }
         TestHome home;
+        QHash<QString, QString> env;
+        QTemporaryDir tmp;
+        if (otherTmpdir)
+            env.insert("TMPDIR", tmp.path());
+        QTemporaryDir longHome;
+        if (longDataPath) {
+            const QString deep = longHome.filePath(QString(60, u'd') + u'/' + QString(60, u'e'));
+            QVERIFY(QDir().mkpath(deep));
+            qputenv("LOCALAPPDATA", deep.toUtf8());
+            env.insert("LOCALAPPDATA", deep);
+            QVERIFY(QFile::encodeName(deep + "/Lanzo Client/instance.sock").size() > 108);
+        }
         SingleInstance running;
         QVERIFY(running.acquire());
         QWidget window;
@@ -157,11 +220,41 @@ private slots:
         QSignalSpy activations(&running, &SingleInstance::activationRequested);
 
         qint64 elapsed = 0;
-        QCOMPARE(runHost(arguments, &elapsed), 0);
+        QCOMPARE(runHost(arguments, &elapsed, env), 0);
         QTRY_COMPARE(activations.count(), 1);
         QVERIFY(window.isVisible());
         QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(bridge.requests, bridgeAnswers ? 1 : 0);
     }
+
+#ifndef Q_OS_WIN
+    // The hand-over is one short line: a peer that sends more is dropped, and what it sent does not
+    // activate.
+    void anOverlongActivationIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("8 MiB line") << QByteArray(8 << 20, 'a') + '\n';
+        QTest::newRow("no line feed") << QByteArray(8 << 20, 'a');
+        QTest::newRow("activation after junk") << QByteArray(100, 'a') + "\nactivate\n";
+    }
+    void anOverlongActivationIsDropped()
+    {
+        QFETCH(QByteArray, message);
+        TestHome home;
+        SingleInstance running;
+        QVERIFY(running.acquire());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+        QLocalSocket peer;
+        peer.connectToServer(home.clientDir() + "/instance.sock");
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(message);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
+        QCOMPARE(activations.count(), 0);
+        // A later start is still heard.
+        QCOMPARE(runHost({}), 0);
+        QTRY_COMPARE(activations.count(), 1);
+    }
+#endif
 
     void aClientThatDiedHoldsNothing()
     {
@@ -189,25 +282,30 @@ private slots:
     }
 
 #ifndef Q_OS_WIN
+    // The socket and the lock sit in the private data folder, open to their owner only; also a lock
+    // file that an older client made open to others is made private.
     void theActivationSocketIsTheUsersOnly()
     {
-        const auto sockets = [] {
-            const QStringList names =
-                QDir(QDir::tempPath()).entryList({QStringLiteral("lanzo-client-*")}, QDir::System | QDir::Hidden);
-            return QSet<QString>(names.begin(), names.end());
-        };
         TestHome home;
-        const QSet<QString> before = sockets();
+        QVERIFY(QDir().mkpath(home.clientDir()));
+        {
+            QFile old(home.clientDir() + "/instance.lock");
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
         auto running = std::make_unique<SingleInstance>();
         QVERIFY(running->acquire());
-        const QSet<QString> made = sockets() - before; // its name is its data folder's own
-        QCOMPARE(made.size(), 1);
-        const QFileInfo socket(QDir(QDir::tempPath()).filePath(*made.begin()));
-        QCOMPARE(socket.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-                                          | QFile::WriteUser | QFile::ExeUser),
-                 QFile::Permissions());
+        const auto mode = [](const QString &path) {
+            struct stat st{};
+            return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : mode_t(0);
+        };
+        const QString socket = home.clientDir() + "/instance.sock";
+        QVERIFY(S_ISSOCK(mode(socket)));
+        QCOMPARE(mode(socket) & 07777, mode_t(0600));
+        QCOMPARE(mode(home.clientDir() + "/instance.lock") & 07777, mode_t(0600));
+        QCOMPARE(mode(home.clientDir()) & 07777, mode_t(0700));
         running.reset(); // a client that ends takes its socket along
-        QVERIFY(!QFileInfo::exists(socket.filePath()));
+        QVERIFY(!QFileInfo::exists(socket));
     }
 #endif
 

@@ -89,6 +89,27 @@ private slots:
         QCOMPARE(args.all.at(3).size(), 32767);
     }
 
+    // The cut at 32,767 units never splits a character of two units: the link stays valid text.
+    void aLongLinkIsCutBetweenCharacters_data()
+    {
+        QTest::addColumn<int>("before"); // units of "lanzo://" and ASCII before the emoji run
+        QTest::addColumn<int>("kept");
+        QTest::newRow("pair across the cut") << 32766 - 8 << 32766;
+        QTest::newRow("pair ends at the cut") << 32765 - 8 << 32767;
+    }
+    void aLongLinkIsCutBetweenCharacters()
+    {
+        QFETCH(int, before);
+        QFETCH(int, kept);
+        QString link = QStringLiteral("lanzo://") + QString(before, QLatin1Char('a'));
+        for (int i = 0; i < 10; ++i)
+            link += QStringLiteral("😀");
+        const HostArgs args = HostArgs::parse({link});
+        QCOMPARE(args.deepLink.size(), kept);
+        QVERIFY(args.deepLink.isValidUtf16());
+        QCOMPARE(args.all.first(), args.deepLink);
+    }
+
     void scalesTheWindowForTheScreen_data()
     {
         QTest::addColumn<qreal>("dpi");

@@ -202,7 +202,8 @@ private slots:
         QCOMPARE(home.files().size(), 1);
     }
 
-    // Names and extensions are cut down to a safe alphabet; nothing lands outside the folder.
+    // Only what Windows forbids in a name is replaced; names Windows cannot open and names too long for
+    // the file system are mended, keeping the extension; nothing lands outside the folder.
     void fileNames_data()
     {
         QTest::addColumn<QString>("name");
@@ -217,8 +218,26 @@ private slots:
         QTest::newRow("long extension") << u8("pack") << u8("abcdefghijklmnopqrstuvwxyz") << u8("pack.abcdefghijklmnop");
         QTest::newRow("dots only") << u8("..") << u8("zip") << u8("download.zip");
         QTest::newRow("empty") << QString() << QString() << u8("download");
-        QTest::newRow("control and nbsp") << u8("a\nb\tc\u00a0d") << u8("md") << u8("a_b_c_d.md");
+        QTest::newRow("controls, nbsp kept") << u8("a\nb\tc\u00a0d\x7f") << u8("md") << u8("a_b_c\u00a0d_.md");
+        QTest::newRow("direction override") << u8("invoice\u202Efdp.exe") << u8("zip") << u8("invoice_fdp.exe.zip");
         QTest::newRow("trailing dots") << u8("name. . ") << u8("7z") << u8("name.7z");
+        QTest::newRow("punctuation and full-width brackets") << u8("C++ 入门（第2版）") << u8("pdf")
+                                                             << u8("C++ 入门（第2版）.pdf");
+        QTest::newRow("lenticular brackets, two-part extension") << u8("【2024版】模板") << u8("tar.gz")
+                                                                 << u8("【2024版】模板.tar.gz");
+        QTest::newRow("symbols") << u8("50% off & #1 'best' ~v2~ @home") << u8("txt")
+                                 << u8("50% off & #1 'best' ~v2~ @home.txt");
+        QTest::newRow("device name") << u8("CON") << u8("txt") << u8("_CON.txt");
+        QTest::newRow("device name, lower case, blank") << u8("nul ") << QString() << u8("_nul");
+        QTest::newRow("device name with a dot") << u8("com1.backup") << u8("zip") << u8("_com1.backup.zip");
+        QTest::newRow("printer port") << u8("Lpt9") << u8("log") << u8("_Lpt9.log");
+        QTest::newRow("not a device") << u8("CONSOLE") << u8("txt") << u8("CONSOLE.txt");
+        QTest::newRow("COM0 is no device") << u8("COM0") << u8("txt") << u8("COM0.txt");
+        QTest::newRow("85 three-byte characters") << QString(85, QChar(0x8D44)) << u8("zip")
+                                                  << QString(78, QChar(0x8D44)) + u8(".zip");
+        QTest::newRow("long ASCII") << QString(300, u'a') << u8("pdf") << QString(235, u'a') + u8(".pdf");
+        QTest::newRow("pairs are not split") << u8("x") + u8("😀").repeated(120) << u8("png")
+                                             << u8("x") + u8("😀").repeated(58) + u8(".png");
     }
     void fileNames()
     {
@@ -238,6 +257,34 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
         QCOMPARE(page->savedPath(), home.folder() + u'/' + saved);
         QCOMPARE(home.files(), QStringList{u8("Downloads/岚舟坊资源/") + saved});
+    }
+
+    // A link in the folder under the file's name is replaced by the file; what it pointed to stays.
+    void aLinkOfTheNameIsReplaced()
+    {
+        Home home;
+        QVERIFY(QDir().mkpath(home.folder()));
+        const QString outside = home.dir.filePath(u8("outside.txt"));
+        {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        const QString path = home.folder() + u8("/pack.zip");
+        QVERIFY(QFile::link(outside, path));
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"), list({item(5, "pack", "zip")}));
+        world.service.scriptAction(kClub, u8("resources/download"), booked(u8("pack"), u8("/f")));
+        world.service.script("GET", u8("/f"), Reply::text("body", 200));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->download(page->items().first());
+        QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
+        QCOMPARE(page->savedPath(), path);
+        QCOMPARE(readAll(outside), QByteArray("keep"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readAll(path), QByteArray("body"));
+        QCOMPARE(home.files(), (QStringList{u8("Downloads/岚舟坊资源/pack.zip"), u8("outside.txt")}));
     }
 
     void insideFolder_data()

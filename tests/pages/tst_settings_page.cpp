@@ -93,6 +93,7 @@ struct Fixture
         UpdateWatcher::I().resetForTest();
         TrayPrefs::closeToTray = true;
         TrayPrefs::startMinimized = false;
+        SettingsStart::setTrayAvailableForTest([] { return true; });
         LanPairing::setAddressSourceForTest([] { return QList<QHostAddress>(); });
         LzToast::setDurations(3000, 5000);
         QCoro::waitFor(Session::I().load());
@@ -115,6 +116,7 @@ struct Fixture
         home.reset();
         TrayPrefs::closeToTray = true;
         TrayPrefs::startMinimized = false;
+        SettingsStart::setTrayAvailableForTest({});
         if (hadXdg)
             qputenv("XDG_CONFIG_HOME", oldXdg);
         else
@@ -454,6 +456,23 @@ private slots:
         QCOMPARE(f.windowJson(), QStringLiteral("{\"close_to_tray\":true,\"start_minimized\":false}"));
         QCOMPARE(toastText(p), QStringLiteral("已记住：下次开启自启会显示窗口"));
         QVERIFY(f.home->logText().contains(QStringLiteral("[I] tray: 窗口偏好已保存 close_to_tray=true start_minimized=false")));
+    }
+
+    // Without a notification area closing quits: the switch does not promise otherwise.
+    void noNotificationArea()
+    {
+        Fixture f;
+        SettingsStart::setTrayAvailableForTest([] { return false; });
+        SettingsPage *p = f.open();
+        p->setSection(1);
+        SettingsStart *s = p->start();
+        const QString title = QStringLiteral("关闭窗口时收到托盘");
+        QTRY_COMPARE(s->switchLine(title), QStringLiteral("这个桌面没有通知区域（托盘），点 X 会直接退出"));
+        QVERIFY(!s->switchFor(title)->isEnabled());
+        QVERIFY(!s->switchFor(title)->isOn());
+        // The stored preference is kept for a desktop that has one.
+        QVERIFY(s->closeToTray());
+        shoot(&f.window, QStringLiteral("settings_no_tray"));
     }
 
 #ifdef Q_OS_LINUX

@@ -21,7 +21,9 @@ QString AutostartPlatform::read(QString &command)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("读取启动项失败：") + f.errorString();
-    command = DesktopEntry::readExec(f.readAll()).trimmed();
+    const QByteArray text = f.readAll();
+    if (!DesktopEntry::turnedOff(text)) // a turned-off entry starts nothing: it reads as none
+        command = DesktopEntry::readExec(text).trimmed();
     return {};
 }
 

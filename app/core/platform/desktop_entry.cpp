@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QStringList>
 
+#include <optional>
+
 namespace {
 
 // The escapes of a string value: backslash, line breaks and tabs.
@@ -62,20 +64,31 @@ QString DesktopEntry::path()
     return config + QStringLiteral("/autostart/LanzoClient.desktop");
 }
 
+// One argument of an Exec value: in double quotes, with the characters reserved there escaped by a
+// backslash and "%" doubled.
+QString DesktopEntry::quoted(const QString &argument)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            out += u'\\';
+        if (c == u'%')
+            out += u'%';
+        out += c;
+    }
+    return out + u'"';
+}
+
 QString DesktopEntry::exec(const QString &program, bool minimized)
 {
-    QString quoted = QStringLiteral("\"");
-    for (QChar c : program) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        if (c == u'%')
-            quoted += u'%';
-        quoted += c;
-    }
-    quoted += u'"';
+    // GLib looks for the program named first before it expands "%%": a program whose path holds "%"
+    // is started through the shell, which is found, and gets the path as an argument.
+    QString value = program.contains(u'%')
+        ? QStringLiteral("sh -c ") + quoted(QStringLiteral("exec \"$0\" \"$@\"")) + u' ' + quoted(program)
+        : quoted(program);
     if (minimized)
-        quoted += QStringLiteral(" --minimized");
-    return quoted;
+        value += QStringLiteral(" --minimized");
+    return value;
 }
 
 QByteArray DesktopEntry::text(const QString &exec)
@@ -89,7 +102,10 @@ QByteArray DesktopEntry::text(const QString &exec)
     return body.toUtf8();
 }
 
-QString DesktopEntry::readExec(const QByteArray &text)
+namespace {
+
+// The value of key in the main group, unescaped; none when it is not there.
+std::optional<QString> mainValue(const QByteArray &text, QLatin1StringView key)
 {
     bool inMain = false;
     for (const QString &raw : QString::fromUtf8(text).split(u'\n')) {
@@ -101,8 +117,24 @@ QString DesktopEntry::readExec(const QByteArray &text)
         if (!inMain)
             continue;
         const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && QStringView(line).left(eq).trimmed() == QLatin1String("Exec"))
+        if (eq > 0 && QStringView(line).left(eq).trimmed() == key)
             return unescapeValue(line.mid(eq + 1).trimmed());
     }
-    return {};
+    return std::nullopt;
+}
+
+bool isTrue(const std::optional<QString> &v) { return v && (*v == u"true" || *v == u"1"); }
+bool isFalse(const std::optional<QString> &v) { return v && (*v == u"false" || *v == u"0"); }
+
+} // namespace
+
+QString DesktopEntry::readExec(const QByteArray &text)
+{
+    return mainValue(text, QLatin1StringView("Exec")).value_or(QString());
+}
+
+bool DesktopEntry::turnedOff(const QByteArray &text)
+{
+    return isTrue(mainValue(text, QLatin1StringView("Hidden")))
+        || isFalse(mainValue(text, QLatin1StringView("X-GNOME-Autostart-enabled")));
 }

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +25,13 @@ namespace {
 const QString kAutostart = QStringLiteral("开机自动启动");
 const QString kCloseToTray = QStringLiteral("关闭窗口时收到托盘");
 const QString kStartMinimized = QStringLiteral("自启动时静默进入托盘");
+
+std::function<bool()> g_trayAvailable;
+
+bool trayAvailable()
+{
+    return g_trayAvailable ? g_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 QColor rgba(QRgb c)
 {
@@ -118,6 +126,11 @@ QString SettingsStart::shortCommand(const QString &text)
     return QStringLiteral("…") + plain.mid(slash);
 }
 
+void SettingsStart::setTrayAvailableForTest(std::function<bool()> available)
+{
+    g_trayAvailable = std::move(available);
+}
+
 void SettingsStart::sync()
 {
     const Row a = m_rows.value(kAutostart);
@@ -128,8 +141,11 @@ void SettingsStart::sync()
                                                                       : m_autostartCommand)
                                 : QStringLiteral("登录 Windows 后自动在托盘里运行，不弹窗"));
     const Row c = m_rows.value(kCloseToTray);
-    c.sw->setOn(m_closeToTray);
-    c.line->setText(QStringLiteral("点 X 不退出，继续在后台待命；要退出去托盘图标右键"));
+    const bool tray = trayAvailable();
+    c.sw->setOn(m_closeToTray && tray);
+    c.sw->setEnabled(tray);
+    c.line->setText(tray ? QStringLiteral("点 X 不退出，继续在后台待命；要退出去托盘图标右键")
+                         : QStringLiteral("这个桌面没有通知区域（托盘），点 X 会直接退出"));
     const Row m = m_rows.value(kStartMinimized);
     m.sw->setOn(m_startMinimized);
     m.line->setText(m_autostart ? QStringLiteral("开机时不弹主窗口，避免开机就被挡一下")

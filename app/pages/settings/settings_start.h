@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class LzSwitch;
 class LzText;
 class QStackedWidget;
@@ -31,6 +33,10 @@ public:
 
     // The start command shortened for the line: "…" and the part from the last backslash on.
     static QString shortCommand(const QString &text);
+
+    // Whether the desktop has a notification area (the system's answer unless a test sets one);
+    // without one, closing the window quits and the close-to-tray switch is off and disabled.
+    static void setTrayAvailableForTest(std::function<bool()> available);
 
 private:
     struct Row
