@@ -201,6 +201,9 @@ private slots:
         outcome(gs().save(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()), {}));
         QVERIFY(gs().failed());
         QCOMPARE(gs().platforms().size(), 11);
+        // Names come from the list in use; a key it lacks reads as itself.
+        QCOMPARE(gs().platformName(QStringLiteral("bilibili")), QStringLiteral("B 站"));
+        QCOMPARE(gs().platformName(QStringLiteral("nope")), QStringLiteral("nope"));
         const auto loud = outcome(gs().refresh());
         QVERIFY(loud.transport);
     }

@@ -80,14 +80,6 @@ QString PublishDraft::accText(const QString &key) const
            + QStringLiteral(" 个号");
 }
 
-QString PublishDraft::name(const QString &key)
-{
-    for (const PlatformInfo &p : GatewayState::I().platforms())
-        if (p.key == key)
-            return p.name;
-    return key;
-}
-
 int PublishDraft::targetCount() const
 {
     int n = 0;
@@ -183,7 +175,7 @@ std::optional<PublishDraft::Refusal> PublishDraft::refusal(bool engineConnected)
     }
     for (const QString &key : plats)
         if (accountsFor(key).isEmpty())
-            return Refusal{name(key) + QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
+            return Refusal{GatewayState::I().platformName(key) + QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
     return std::nullopt;
 }
 

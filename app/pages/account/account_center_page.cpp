@@ -793,12 +793,7 @@ void AccountCenterPage::applyBanner()
     if (m_profile) {
         level = m_profile->levelText;
     } else if (const std::optional<QorUser> user = Session::I().user()) {
-        if (user->level == QLatin1String("vip"))
-            level = u8("VIP 会员");
-        else if (user->level == QLatin1String("svip"))
-            level = u8("SVIP 会员");
-        else if (user->level == QLatin1String("staff"))
-            level = u8("运营");
+        level = QorUser::levelLabel(user->level);
     }
     m_level->setText(level);
     m_mode->setVisible(m_status.opened);

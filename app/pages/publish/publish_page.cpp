@@ -483,7 +483,7 @@ QCoro::Task<> PublishPage::pickAccounts(QString key)
     auto working = std::make_shared<QStringList>(m_state.accountsFor(key));
     QPointer<PublishPage> self(this);
     LzDialogSpec dialogSpec;
-    dialogSpec.title = PublishDraft::name(key) + QStringLiteral(" · 选择要发布的账号");
+    dialogSpec.title = GatewayState::I().platformName(key) + QStringLiteral(" · 选择要发布的账号");
     dialogSpec.child = publishAccountChoice(accounts, working);
     dialogSpec.actions = {actionButton(QStringLiteral("取消"), false, LzBtnKind::plain),
                     actionButton(QStringLiteral("确定"), true, LzBtnKind::primary)};

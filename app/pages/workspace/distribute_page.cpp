@@ -11,7 +11,7 @@
 #include "core/ordered_json.h"
 #include "core/publish_api.h"
 #include "core/session.h"
-#include "pages/shell/page_marks.h"
+#include "ui/lz_dot.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
@@ -465,7 +465,7 @@ class JobRow : public QWidget
 {
 public:
     explicit JobRow(QWidget *parent = nullptr)
-        : QWidget(parent), m_dot(new DotMark({}, 7)), m_title(new LzText(QString(), {.size = 13, .weight = 500, .color = rgba(Lz::kText)})),
+        : QWidget(parent), m_dot(new LzDot({}, 7)), m_title(new LzText(QString(), {.size = 13, .weight = 500, .color = rgba(Lz::kText)})),
           m_where(new LzTag(QString(), LzTagTone::gray)), m_status(new LzText(QString(), {.size = 12.5, .weight = 500})),
           m_time(grey(QString(), 12))
     {
@@ -492,7 +492,7 @@ public:
     }
 
 private:
-    DotMark *m_dot;
+    LzDot *m_dot;
     LzText *m_title;
     LzTag *m_where;
     LzText *m_status;
@@ -826,14 +826,6 @@ QList<AccountInfo> DistributePage::validAccounts() const
     return out;
 }
 
-QString DistributePage::platformName(const QString &key)
-{
-    for (const PlatformInfo &p : GatewayState::I().platforms())
-        if (p.key == key)
-            return p.name;
-    return key;
-}
-
 QString DistributePage::raisedSegment() const
 {
     return m_seg->raisedLabel();
@@ -1011,12 +1003,12 @@ void DistributePage::rebuildTargets()
     QStringList signature;
     for (const AccountInfo &a : accounts)
         signature << targetKey(a) + u'\x1f' + a.nickname + u'\x1f' + QString::number(a.valid) + u'\x1f' +
-                         platformName(a.platform);
+                         GatewayState::I().platformName(a.platform);
     if (signature != m_chipSignature) {
         qDeleteAll(m_chips);
         m_chips.clear();
         for (const AccountInfo &a : accounts) {
-            auto *chip = new TargetChip(platformName(a.platform), a.nickname.isEmpty() ? a.account : a.nickname, a.valid);
+            auto *chip = new TargetChip(GatewayState::I().platformName(a.platform), a.nickname.isEmpty() ? a.account : a.nickname, a.valid);
             chip->setProperty("targetKey", targetKey(a));
             connect(chip, &QAbstractButton::clicked, this, [this, a] { tapChip(a); });
             m_chipBox->layout()->addWidget(chip);
@@ -1084,7 +1076,7 @@ void DistributePage::tapTile(const QString &path, qint64 id)
 void DistributePage::tapChip(const AccountInfo &account)
 {
     if (!account.valid) {
-        lzToast(this, QStringLiteral("「%1」登录态已失效，去账号矩阵重新扫码").arg(platformName(account.platform)));
+        lzToast(this, QStringLiteral("「%1」登录态已失效，去账号矩阵重新扫码").arg(GatewayState::I().platformName(account.platform)));
         goAccounts();
         return;
     }

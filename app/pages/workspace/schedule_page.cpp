@@ -444,12 +444,7 @@ QString SchedulePage::targetLine(const ScheduleInfo &s)
         return line;
     QStringList names;
     for (const ScheduleTarget &t : s.targets) {
-        QString name = t.platform;
-        for (const PlatformInfo &p : GatewayState::I().platforms())
-            if (p.key == t.platform) {
-                name = p.name;
-                break;
-            }
+        const QString name = GatewayState::I().platformName(t.platform);
         if (!names.contains(name))
             names << name;
     }
