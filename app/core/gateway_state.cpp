@@ -175,14 +175,6 @@ int GatewayState::validAccounts() const
     return int(std::count_if(m_accounts.cbegin(), m_accounts.cend(), [](const AccountInfo &a) { return a.valid; }));
 }
 
-QString GatewayState::platformName(const QString &key) const
-{
-    for (const PlatformInfo &p : m_platforms)
-        if (p.key == key)
-            return p.name;
-    return key;
-}
-
 bool GatewayState::isLoopbackAddress(const QString &url)
 {
     const QString host = QUrl(url).host();

@@ -52,8 +52,6 @@ public:
     static bool isCloudAddress(const QString &url);
     QString modeLabel() const;
     int validAccounts() const;
-    // The name of the platform with this key; the key itself while the list has no such platform.
-    QString platformName(const QString &key) const;
 
     // The first interpreter of the search folders that exists as a file.
     std::optional<QString> findEnginePython() const;

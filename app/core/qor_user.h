@@ -18,8 +18,5 @@ struct QorUser
     static QorUser fromJson(const QJsonObject &o);
     QJsonObject toJson() const;
 
-    // How a level reads: "VIP 会员", "SVIP 会员", "运营" or "普通会员".
-    static QString levelLabel(const QString &level);
-
     bool operator==(const QorUser &) const = default;
 };

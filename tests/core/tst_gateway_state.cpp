@@ -2,6 +2,7 @@
 
 #include "fakes/await.h"
 #include "core/platform/seal.h"
+#include "core/platform_name.h"
 #include "core/prefs.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
@@ -202,8 +203,8 @@ private slots:
         QVERIFY(gs().failed());
         QCOMPARE(gs().platforms().size(), 11);
         // Names come from the list in use; a key it lacks reads as itself.
-        QCOMPARE(gs().platformName(QStringLiteral("bilibili")), QStringLiteral("B 站"));
-        QCOMPARE(gs().platformName(QStringLiteral("nope")), QStringLiteral("nope"));
+        QCOMPARE(platformName(QStringLiteral("bilibili")), QStringLiteral("B 站"));
+        QCOMPARE(platformName(QStringLiteral("nope")), QStringLiteral("nope"));
         const auto loud = outcome(gs().refresh());
         QVERIFY(loud.transport);
     }

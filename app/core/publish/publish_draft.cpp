@@ -1,3 +1,4 @@
+#include "core/platform_name.h"
 #include "core/publish/publish_draft.h"
 
 #include "core/gateway_state.h"
@@ -175,7 +176,7 @@ std::optional<PublishDraft::Refusal> PublishDraft::refusal(bool engineConnected)
     }
     for (const QString &key : plats)
         if (accountsFor(key).isEmpty())
-            return Refusal{GatewayState::I().platformName(key) + QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
+            return Refusal{platformName(key) + QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
     return std::nullopt;
 }
 

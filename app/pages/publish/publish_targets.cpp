@@ -1,10 +1,10 @@
 #include "pages/publish/publish_targets.h"
 
 #include "core/engine_records.h"
-#include "core/gateway_state.h"
 #include "core/navigation.h"
 #include "ui/lz_dot.h"
 #include "pages/publish/publish_page.h"
+#include "core/platform_name.h"
 #include "core/publish/publish_draft.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
@@ -283,7 +283,7 @@ void PublishTargets::sync(const PublishDraft &s)
             t = new LzTag(QString(), LzTagTone::brand);
             m_tags.insert(key, t);
         }
-        t->setText(GatewayState::I().platformName(key) + QStringLiteral(" · ") + s.accText(key));
+        t->setText(platformName(key) + QStringLiteral(" · ") + s.accText(key));
         tags.append(t);
     }
     publishDropRows(m_tags, tags, flow);

@@ -5,6 +5,7 @@
 #include "core/navigation.h"
 #include "core/session.h"
 #include "core/auth_api.h"
+#include "core/user_level.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_dialog.h"
@@ -41,7 +42,7 @@ UserMenuPopup::UserMenuPopup(QWidget *anchor, std::function<void(const QString &
     setAttribute(Qt::WA_DeleteOnClose);
     const std::optional<QorUser> user = Session::I().user();
     m_name = user ? user->username : QString();
-    m_level = QorUser::levelLabel(user ? user->level : QString());
+    m_level = levelLabel(user ? user->level : QString());
     const QString logo = user ? user->logo : QString();
 
     auto *col = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "pages/workspace/analytics_page.h"
 
 #include "core/gateway_state.h"
+#include "core/platform_name.h"
 #include "core/platform_store.h"
 #include "pages/workspace/engine_offline.h"
 #include "pages/shell/page_frame.h"
@@ -378,7 +379,7 @@ void AnalyticsPage::fillPlatforms(const StatsData &s)
         dot->setFixedSize(7, 7);
         dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px").arg(colour.name()));
         line->addWidget(dot);
-        line->addWidget(new LzText(GatewayState::I().platformName(p.platform), {.size = 12.5, .color = QColor::fromRgba(Lz::kText)}), 1);
+        line->addWidget(new LzText(platformName(p.platform), {.size = 12.5, .color = QColor::fromRgba(Lz::kText)}), 1);
         line->addWidget(new LzText(QString::number(p.total), {.size = 12.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
         line->addWidget(new LzText(QStringLiteral(" / 成功 ") + QString::number(p.success),
                                    {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));

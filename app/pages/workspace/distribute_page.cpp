@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/navigation.h"
 #include "core/ordered_json.h"
+#include "core/platform_name.h"
 #include "core/publish_api.h"
 #include "core/session.h"
 #include "ui/lz_dot.h"
@@ -1003,12 +1004,12 @@ void DistributePage::rebuildTargets()
     QStringList signature;
     for (const AccountInfo &a : accounts)
         signature << targetKey(a) + u'\x1f' + a.nickname + u'\x1f' + QString::number(a.valid) + u'\x1f' +
-                         GatewayState::I().platformName(a.platform);
+                         platformName(a.platform);
     if (signature != m_chipSignature) {
         qDeleteAll(m_chips);
         m_chips.clear();
         for (const AccountInfo &a : accounts) {
-            auto *chip = new TargetChip(GatewayState::I().platformName(a.platform), a.nickname.isEmpty() ? a.account : a.nickname, a.valid);
+            auto *chip = new TargetChip(platformName(a.platform), a.nickname.isEmpty() ? a.account : a.nickname, a.valid);
             chip->setProperty("targetKey", targetKey(a));
             connect(chip, &QAbstractButton::clicked, this, [this, a] { tapChip(a); });
             m_chipBox->layout()->addWidget(chip);
@@ -1076,7 +1077,7 @@ void DistributePage::tapTile(const QString &path, qint64 id)
 void DistributePage::tapChip(const AccountInfo &account)
 {
     if (!account.valid) {
-        lzToast(this, QStringLiteral("「%1」登录态已失效，去账号矩阵重新扫码").arg(GatewayState::I().platformName(account.platform)));
+        lzToast(this, QStringLiteral("「%1」登录态已失效，去账号矩阵重新扫码").arg(platformName(account.platform)));
         goAccounts();
         return;
     }

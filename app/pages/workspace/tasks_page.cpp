@@ -6,6 +6,7 @@
 #include "core/api.h"
 #include "core/engine_api.h"
 #include "core/gateway_state.h"
+#include "core/platform_name.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
@@ -97,7 +98,7 @@ void placeAt(QVBoxLayout *col, QWidget *w, int i)
 
 LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
 {
-    return {.title = u8("日志 · ") + GatewayState::I().platformName(task.platform) + u' ' + task.account,
+    return {.title = u8("日志 · ") + platformName(task.platform) + u' ' + task.account,
             .child = view,
             .actions = {LzDialog::action(u8("关闭"), {}, {.kind = LzBtnKind::ghost, .tiny = true})},
             .width = 680,
@@ -414,7 +415,8 @@ TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard(nullptr, {.flat = true})),
       m_title(new LzText(QString(), {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)})),
       m_sub(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)})),
-      m_spinner(new LzSpinnerSlot(LzSpinnerLook::ring(16, QColor::fromRgba(0xFF2E90FA), Qt::white), this)), m_tag(new LzTag(QString(), LzTagTone::gray, true)),
+      m_spinner(new LzSpinnerSlot(LzSpinnerLook::ring(16, QColor::fromRgba(0xFF2E90FA), Qt::white), this)),
+      m_tag(new LzTag(QString(), LzTagTone::gray, true)),
       m_note(new LzText(u8("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
                         {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0}))
 {
@@ -501,7 +503,7 @@ void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
     const QString dot = u8("　·　");
     QString sub = first.createdAt + dot + QString::number(done) + u'/' + QString::number(tasks.size()) + u8(" 完成");
     if (tasks.size() == 1)
-        sub += dot + GatewayState::I().platformName(first.platform);
+        sub += dot + platformName(first.platform);
     m_sub->setText(sub);
 
     m_spinner->setVisible(running);
@@ -598,7 +600,7 @@ void TaskRow::setTask(const TaskInfo &task)
 void TaskRow::fill()
 {
     m_dot->setColor(QColor::fromRgba(TasksPage::statusColor(m_task.status)));
-    m_who->setText(GatewayState::I().platformName(m_task.platform) + u8(" · ") + m_task.account);
+    m_who->setText(platformName(m_task.platform) + u8(" · ") + m_task.account);
     m_status->setText(TasksPage::statusLabel(m_task.status));
     m_status->setTone(TasksPage::statusTone(m_task.status));
     m_message->setText(m_task.message);
