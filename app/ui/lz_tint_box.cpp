@@ -6,11 +6,24 @@ LzTintBox::LzTintBox(QColor fill, qreal radius, QWidget *parent) : QWidget(paren
 {
 }
 
+void LzTintBox::setOutline(QColor outline)
+{
+    m_outline = outline;
+    update();
+}
+
 void LzTintBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    QRectF r(rect());
+    if (m_outline.isValid()) {
+        p.setPen(QPen(m_outline, 1));
+        r.adjust(0.5, 0.5, -0.5, -0.5);
+    } else {
+        p.setPen(Qt::NoPen);
+    }
     p.setBrush(m_fill);
-    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    const qreal radius = m_radius == kPill ? r.height() / 2 : m_radius;
+    p.drawRoundedRect(r, radius, radius);
 }

@@ -2,6 +2,7 @@
 
 #include "fakes/await.h"
 #include "core/platform/seal.h"
+#include "core/platform_name.h"
 #include "core/prefs.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
@@ -201,6 +202,9 @@ private slots:
         outcome(gs().save(QStringLiteral("http://127.0.0.1:%1").arg(deadPort()), {}));
         QVERIFY(gs().failed());
         QCOMPARE(gs().platforms().size(), 11);
+        // Names come from the list in use; a key it lacks reads as itself.
+        QCOMPARE(platformName(QStringLiteral("bilibili")), QStringLiteral("B 站"));
+        QCOMPARE(platformName(QStringLiteral("nope")), QStringLiteral("nope"));
         const auto loud = outcome(gs().refresh());
         QVERIFY(loud.transport);
     }

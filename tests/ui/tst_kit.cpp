@@ -15,6 +15,7 @@
 #include "ui/lz_tag.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -354,6 +355,31 @@ private slots:
         QVERIFY(!sk->animating());
         sk->show();
         QVERIFY(sk->animating());
+    }
+
+    // A tint box with an outline draws it on its edge pixels; a pill rounds its ends by half its height.
+    void tintBoxOutline_data()
+    {
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<bool>("outlined");
+        QTest::newRow("pill with outline") << LzTintBox::kPill << true;
+        QTest::newRow("rounded a little, no outline") << qreal(2) << false;
+    }
+    void tintBoxOutline()
+    {
+        QFETCH(qreal, radius);
+        QFETCH(bool, outlined);
+        const QColor fill(Qt::white), line(Qt::red);
+        LzTintBox box(fill, radius);
+        if (outlined)
+            box.setOutline(line);
+        box.resize(80, 30);
+        const QImage img = box.grab().toImage();
+        QCOMPARE(img.pixelColor(40, 15).rgb(), fill.rgb());
+        QCOMPARE(img.pixelColor(40, 0).rgb(), (outlined ? line : fill).rgb());
+        QCOMPARE(img.pixelColor(40, 29).rgb(), (outlined ? line : fill).rgb());
+        // A pill's corner is outside it; a small radius leaves ink there.
+        QCOMPARE(qAlpha(img.pixel(1, 1)) == 0, radius == LzTintBox::kPill);
     }
 
     void textElides_data()

@@ -273,6 +273,53 @@ private slots:
         QVERIFY(!spinner->running());
     }
 
+    // A spinner's look: its size, its fill, and where its ring is drawn (centred, kept off the edge by its margin).
+    void spinnerLooks_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<qreal>("margin");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("plain") << 15 << 0.0 << QSize() << QColor();
+        QTest::newRow("ring on white") << 16 << 2.0 << QSize() << QColor(Qt::white);
+        QTest::newRow("ring in a switch's place") << 16 << 0.0 << QSize(40, 22) << QColor(Qt::white);
+        QTest::newRow("any width") << 22 << 0.0 << QSize(0, 60) << QColor(Qt::white);
+    }
+    void spinnerLooks()
+    {
+        QFETCH(int, side);
+        QFETCH(qreal, margin);
+        QFETCH(QSize, area);
+        QFETCH(QColor, background);
+        auto *spinner = new LzSpinnerView({.side = side, .stroke = 2, .color = Qt::black, .margin = margin,
+                                           .background = background, .area = area});
+        std::unique_ptr<QWidget> window(host(spinner));
+        QVERIFY(spinner->running());
+        if (!area.isValid())
+            QCOMPARE(spinner->size(), QSize(side, side));
+        else if (area.width() > 0)
+            QCOMPARE(spinner->size(), area);
+        else
+            QCOMPARE(spinner->height(), area.height());
+        QCOMPARE(spinner->testAttribute(Qt::WA_OpaquePaintEvent), background.isValid());
+        const QImage img = spinner->grab().toImage();
+        if (background.isValid())
+            QCOMPARE(img.pixelColor(0, 0).rgb(), background.rgb());
+        const QRgb base = img.pixel(0, 0);
+        QRect ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != base)
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        const QRectF square((spinner->width() - side) / 2.0, (spinner->height() - side) / 2.0, side, side);
+        const QRect allowed = square.adjusted(margin, margin, -margin, -margin).toAlignedRect();
+        QVERIFY2(allowed.contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside %5,%6 %7x%8")
+                                                       .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                                       .arg(allowed.x()).arg(allowed.y()).arg(allowed.width())
+                                                       .arg(allowed.height())));
+    }
+
     // Hints are drawn at 13 while the typed text is 13.5: the hint's ink is as wide as 13 px text.
     void hintSize()
     {

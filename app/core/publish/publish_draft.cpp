@@ -1,3 +1,4 @@
+#include "core/platform_name.h"
 #include "core/publish/publish_draft.h"
 
 #include "core/gateway_state.h"
@@ -78,14 +79,6 @@ QString PublishDraft::accText(const QString &key) const
         return names.join(QStringLiteral("、"));
     return names.mid(0, 2).join(QStringLiteral("、")) + QStringLiteral(" 等 ") + QString::number(names.size())
            + QStringLiteral(" 个号");
-}
-
-QString PublishDraft::name(const QString &key)
-{
-    for (const PlatformInfo &p : GatewayState::I().platforms())
-        if (p.key == key)
-            return p.name;
-    return key;
 }
 
 int PublishDraft::targetCount() const
@@ -183,7 +176,7 @@ std::optional<PublishDraft::Refusal> PublishDraft::refusal(bool engineConnected)
     }
     for (const QString &key : plats)
         if (accountsFor(key).isEmpty())
-            return Refusal{name(key) + QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
+            return Refusal{platformName(key) + QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
     return std::nullopt;
 }
 

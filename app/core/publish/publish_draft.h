@@ -55,7 +55,6 @@ struct PublishDraft
     static QList<AccountInfo> accountsOf(const QString &key);
     QStringList accountsFor(const QString &key) const;
     QString accText(const QString &key) const;
-    static QString name(const QString &key);
     int targetCount() const;
 
     // Which of the advanced settings the picked platforms take.

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/publish_api.h"
 #include "core/session.h"
+#include "core/user_level.h"
 #include "ui/confirm_dialog.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
@@ -793,12 +794,7 @@ void AccountCenterPage::applyBanner()
     if (m_profile) {
         level = m_profile->levelText;
     } else if (const std::optional<QorUser> user = Session::I().user()) {
-        if (user->level == QLatin1String("vip"))
-            level = u8("VIP 会员");
-        else if (user->level == QLatin1String("svip"))
-            level = u8("SVIP 会员");
-        else if (user->level == QLatin1String("staff"))
-            level = u8("运营");
+        level = levelLabel(user->level);
     }
     m_level->setText(level);
     m_mode->setVisible(m_status.opened);

@@ -2,7 +2,7 @@
 
 #include "core/club_api.h"
 #include "core/resource_file.h"
-#include "pages/shell/page_marks.h"
+#include "ui/lz_spinner_view.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_empty.h"
@@ -43,7 +43,7 @@ QWidget *spinner(int vertical)
     auto *w = new QWidget;
     auto *l = new QVBoxLayout(w);
     l->setContentsMargins(0, vertical, 0, vertical);
-    l->addWidget(new SmallSpinner(QColor(Lz::kBrand), 26), 0, Qt::AlignCenter);
+    l->addWidget(new LzSpinnerView(LzSpinnerLook::ring(26, QColor(Lz::kBrand))), 0, Qt::AlignCenter);
     return w;
 }
 

@@ -4,7 +4,7 @@
 #include "core/resource_file.h"
 #include "core/session.h"
 #include "pages/club/club_parts.h"
-#include "pages/shell/page_marks.h"
+#include "ui/lz_spinner_view.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
@@ -301,7 +301,7 @@ void ResourcesPage::rebuild()
         w = new QWidget;
         auto *l = new QVBoxLayout(w);
         l->setContentsMargins(0, 60, 0, 60);
-        l->addWidget(new SmallSpinner(QColor(Lz::kBrand), 28), 0, Qt::AlignCenter);
+        l->addWidget(new LzSpinnerView(LzSpinnerLook::ring(28, QColor(Lz::kBrand))), 0, Qt::AlignCenter);
     } else if (!m_error.isEmpty()) {
         LzBtnOptions bo;
         bo.kind = LzBtnKind::soft;

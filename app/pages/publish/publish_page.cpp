@@ -3,6 +3,7 @@
 #include "core/gateway_state.h"
 #include "core/log.h"
 #include "core/navigation.h"
+#include "core/platform_name.h"
 #include "core/platform_store.h"
 #include "pages/publish/publish_advanced.h"
 #include "pages/publish/publish_controls.h"
@@ -483,7 +484,7 @@ QCoro::Task<> PublishPage::pickAccounts(QString key)
     auto working = std::make_shared<QStringList>(m_state.accountsFor(key));
     QPointer<PublishPage> self(this);
     LzDialogSpec dialogSpec;
-    dialogSpec.title = PublishDraft::name(key) + QStringLiteral(" · 选择要发布的账号");
+    dialogSpec.title = platformName(key) + QStringLiteral(" · 选择要发布的账号");
     dialogSpec.child = publishAccountChoice(accounts, working);
     dialogSpec.actions = {actionButton(QStringLiteral("取消"), false, LzBtnKind::plain),
                     actionButton(QStringLiteral("确定"), true, LzBtnKind::primary)};

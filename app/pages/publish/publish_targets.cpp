@@ -2,8 +2,9 @@
 
 #include "core/engine_records.h"
 #include "core/navigation.h"
-#include "pages/shell/page_marks.h"
+#include "ui/lz_dot.h"
 #include "pages/publish/publish_page.h"
+#include "core/platform_name.h"
 #include "core/publish/publish_draft.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
@@ -51,7 +52,7 @@ public:
         texts->addWidget(new LzText(a.valid ? QStringLiteral("登录态正常") : QStringLiteral("登录态待检，可能要重新扫码"),
                                     {.size = 11.5, .color = QColor::fromRgba(a.valid ? Lz::kMutedText : Lz::kWarning)}));
         row->addLayout(texts, 1);
-        row->addWidget(new DotMark(QColor::fromRgba(a.valid ? Lz::kSuccess : Lz::kWarning), 8));
+        row->addWidget(new LzDot(QColor::fromRgba(a.valid ? Lz::kSuccess : Lz::kWarning), 8));
     }
     void syncCheck() { m_check->setChecked(m_working->contains(m_name)); }
 
@@ -282,7 +283,7 @@ void PublishTargets::sync(const PublishDraft &s)
             t = new LzTag(QString(), LzTagTone::brand);
             m_tags.insert(key, t);
         }
-        t->setText(PublishDraft::name(key) + QStringLiteral(" · ") + s.accText(key));
+        t->setText(platformName(key) + QStringLiteral(" · ") + s.accText(key));
         tags.append(t);
     }
     publishDropRows(m_tags, tags, flow);

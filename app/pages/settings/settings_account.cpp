@@ -3,9 +3,9 @@
 #include "core/gateway_state.h"
 #include "core/log.h"
 #include "core/session.h"
+#include "core/user_level.h"
 #include "pages/settings/settings_parts.h"
 #include "ui/lz_card.h"
-#include "pages/shell/user_menu.h"
 #include "ui/confirm_dialog.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
@@ -50,7 +50,7 @@ SettingsAccount::SettingsAccount(QWidget *parent) : QWidget(parent)
     auto *nameText = new LzText(name, {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText)});
     nameText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     nameRow->addWidget(nameText, 0, Qt::AlignVCenter);
-    nameRow->addWidget(new LzTag(UserMenu::levelLabel(user.level), LzTagTone::brand), 0, Qt::AlignVCenter);
+    nameRow->addWidget(new LzTag(levelLabel(user.level), LzTagTone::brand), 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
     m_detail = new LzText((user.email.isEmpty() ? QStringLiteral("未绑定邮箱") : user.email)

@@ -8,13 +8,12 @@
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_section_title.h"
-#include "ui/lz_spinner.h"
+#include "ui/lz_spinner_view.h"
 #include "ui/lz_switch.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
@@ -37,28 +36,6 @@ QColor rgba(QRgb c)
 {
     return QColor::fromRgba(c);
 }
-
-// The small spinner that stands in for a switch while it is written.
-class SwitchSpinner : public QWidget
-{
-public:
-    SwitchSpinner() : m_spinner(new LzSpinner(this))
-    {
-        setFixedSize(40, 22);
-        m_spinner->setRunning(true);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        m_spinner->paint(p, QRectF(width() / 2.0 - 8, height() / 2.0 - 8, 16, 16), 2, rgba(Lz::kBrand));
-    }
-
-private:
-    LzSpinner *m_spinner;
-};
 
 } // namespace
 
@@ -99,7 +76,8 @@ SettingsStart::Row SettingsStart::addSwitchRow(QVBoxLayout *col, const QString &
     auto *sw = new LzSwitch(on, std::move(onToggle));
     sw->setAccessibleName(title);
     slot->addWidget(sw);
-    slot->addWidget(new SwitchSpinner);
+    // The spinner stands in for the switch while it is written.
+    slot->addWidget(new LzSpinnerView({.side = 16, .stroke = 2, .area = QSize(40, 22)}));
     row->addWidget(slot, 0, Qt::AlignVCenter);
     col->addLayout(row);
     const Row r{sw, slot, line};

@@ -5,6 +5,7 @@
 #include "pages/shell/lz_nav_item.h"
 #include "ui/lz.h"
 #include "ui/lz_divider.h"
+#include "ui/lz_dot.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input_frame.h"
@@ -71,23 +72,6 @@ protected:
         p.setBrush(QColor::fromRgba(kFilterFill));
         p.drawRoundedRect(QRectF(rect()), b.radius, b.radius);
         b.paint(p, QRectF(rect()));
-    }
-};
-
-class Dot : public QWidget
-{
-public:
-    QColor color;
-    Dot() { setFixedSize(6, 6); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QRectF(rect()));
     }
 };
 
@@ -165,9 +149,8 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     footCol->addWidget(new LzDivider);
     auto *footRow = new QHBoxLayout;
     footRow->setSpacing(0);
-    auto *dot = new Dot;
-    m_dot = dot;
-    footRow->addWidget(dot, 0, Qt::AlignVCenter);
+    m_dot = new LzDot;
+    footRow->addWidget(m_dot, 0, Qt::AlignVCenter);
     footRow->addSpacing(8);
     m_footerText = new LzText(QString(), {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)});
     m_footerText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -336,9 +319,7 @@ void SideBar::relist()
 void SideBar::updateFooter()
 {
     const GatewayState &g = GatewayState::I();
-    auto *dot = static_cast<Dot *>(m_dot);
-    dot->color = QColor::fromRgba(g.busy() ? Lz::kWarning : g.ready() ? Lz::kSuccess : Lz::kDanger);
-    dot->update();
+    m_dot->setColor(QColor::fromRgba(g.busy() ? Lz::kWarning : g.ready() ? Lz::kSuccess : Lz::kDanger));
     const QString word = g.ready() ? QStringLiteral("已连接") : g.busy() ? QStringLiteral("连接中") : QStringLiteral("未连接");
     m_footerText->setText(g.modeLabel() + QStringLiteral(" · ") + word);
 }
@@ -399,6 +380,6 @@ LzHoverTile *SideBar::entry(const QString &key) const
 }
 
 QString SideBar::footerText() const { return m_footerText->text(); }
-QColor SideBar::footerDot() const { return static_cast<Dot *>(m_dot)->color; }
+QColor SideBar::footerDot() const { return m_dot->color(); }
 QString SideBar::versionText() const { return m_version->text(); }
 bool SideBar::showingNoMatch() const { return !m_noMatch->isHidden(); }

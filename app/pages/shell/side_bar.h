@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class LzDot;
 class LzHoverTile;
 class LzText;
 class QLineEdit;
@@ -71,7 +72,7 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_noMatch;
     QWidget *m_footer;
-    QWidget *m_dot;
+    LzDot *m_dot;
     LzText *m_footerText;
     LzText *m_version;
     QList<QPair<QString, LzHoverTile *>> m_entries;

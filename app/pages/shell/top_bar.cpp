@@ -2,12 +2,8 @@
 
 #include "core/config.h"
 #include "core/gateway_state.h"
-#include "core/http_call.h"
-#include "core/launcher.h"
-#include "core/session.h"
 #include "core/update_watcher.h"
 #include "pages/shell/lz_nav_item.h"
-#include "core/auth_api.h"
 #include "pages/shell/user_menu.h"
 #include "ui/lz.h"
 #include "ui/lz_hover_tile.h"
@@ -18,7 +14,9 @@
 #include "ui/lz_spinner_view.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 #include "ui/lz_toast.h"
+#include "ui/open_link.h"
 #include "ui/update_dialog.h"
 
 #include <QHBoxLayout>
@@ -33,25 +31,6 @@ namespace {
 constexpr QRgb kEntryHover = 0xFFF5F6FA;
 constexpr QRgb kBrandName = 0xFF1C2541;
 constexpr QRgb kPillFill = 0xFFFFF4E5;
-
-class PillFrame : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor outline = QColor::fromRgba(Lz::kWarning);
-        outline.setAlphaF(0.35);
-        p.setPen(QPen(outline, 1));
-        p.setBrush(QColor::fromRgba(kPillFill));
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    }
-};
 
 QString downloadPage()
 {
@@ -146,7 +125,10 @@ UpdatePill::UpdatePill(QWidget *parent) : QWidget(parent)
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(8, 0, 0, 0);
     outer->setSpacing(0);
-    auto *frame = new PillFrame;
+    auto *frame = new LzTintBox(QColor::fromRgba(kPillFill), LzTintBox::kPill);
+    QColor outline = QColor::fromRgba(Lz::kWarning);
+    outline.setAlphaF(0.35);
+    frame->setOutline(outline);
     frame->setFixedHeight(30);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 0, 10, 0);
@@ -383,46 +365,4 @@ void TopBar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(Lz::kLine));
-}
-
-// ---- links
-
-QCoro::Task<> openLinkFrom(QWidget *context, QString address)
-{
-    QPointer<QWidget> ctx(context);
-    const bool opened = co_await openInBrowser(address);
-    if (!opened && ctx)
-        lzToast(ctx, QString::fromUtf8("没能唤起浏览器，链接已复制到剪贴板"), true);
-}
-
-namespace {
-
-// Built outside the coroutine: GCC cannot take these initializer lists inside one.
-QList<QPair<QString, QString>> consoleQuery()
-{
-    return {{QStringLiteral("next"), QStringLiteral("/console/index.php")}};
-}
-
-} // namespace
-
-QCoro::Task<> openConsoleFrom(QWidget *context)
-{
-    QPointer<QWidget> ctx(context);
-    QString url;
-    try {
-        const Session &s = Session::I();
-        const AuthApi api(s.origin());
-        const QJsonObject reply = co_await api.get(QString::fromUtf8("web_sso"), consoleQuery(),
-                                                   s.token().value_or(QString()));
-        url = reply.value(QString::fromUtf8("url")).toString();
-        if (url.isEmpty())
-            throw AuthException(QString::fromUtf8("未拿到入口地址"));
-    } catch (const std::exception &e) {
-        if (ctx)
-            lzToast(ctx, QString::fromUtf8("打开失败：") + QString::fromUtf8(e.what()), true);
-        co_return;
-    }
-    if (!ctx)
-        co_return;
-    co_await openLinkFrom(ctx, url);
 }

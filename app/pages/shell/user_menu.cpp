@@ -5,7 +5,7 @@
 #include "core/navigation.h"
 #include "core/session.h"
 #include "core/auth_api.h"
-#include "pages/shell/top_bar.h"
+#include "core/user_level.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_dialog.h"
@@ -15,6 +15,7 @@
 #include "ui/lz_press.h"
 #include "ui/lz_shadow_effect.h"
 #include "ui/lz_text.h"
+#include "ui/open_link.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,17 +32,6 @@ constexpr QRgb kMenuShadow = 0x2E141828;
 
 } // namespace
 
-QString UserMenu::levelLabel(const QString &level)
-{
-    if (level == QLatin1String("vip"))
-        return QStringLiteral("VIP 会员");
-    if (level == QLatin1String("svip"))
-        return QStringLiteral("SVIP 会员");
-    if (level == QLatin1String("staff"))
-        return QStringLiteral("运营");
-    return QStringLiteral("普通会员");
-}
-
 // ---- UserMenuPopup
 
 UserMenuPopup::UserMenuPopup(QWidget *anchor, std::function<void(const QString &)> chosen)
@@ -52,7 +42,7 @@ UserMenuPopup::UserMenuPopup(QWidget *anchor, std::function<void(const QString &
     setAttribute(Qt::WA_DeleteOnClose);
     const std::optional<QorUser> user = Session::I().user();
     m_name = user ? user->username : QString();
-    m_level = UserMenu::levelLabel(user ? user->level : QString());
+    m_level = levelLabel(user ? user->level : QString());
     const QString logo = user ? user->logo : QString();
 
     auto *col = new QVBoxLayout(this);

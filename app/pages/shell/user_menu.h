@@ -53,9 +53,6 @@ public:
     // Opens the menu at the chip; nothing when the chip is not laid out.
     void showMenu();
 
-    // "VIP 会员", "SVIP 会员", "运营" or "普通会员".
-    static QString levelLabel(const QString &level);
-
 protected:
     void paintEvent(QPaintEvent *) override;
 

@@ -1,8 +1,10 @@
 #include "pages/signin/login_page.h"
 
-#include "core/http_call.h"
 #include "core/log.h"
 #include "core/session.h"
+#include "pages/signin/login_parts.h"
+#include "pages/signin/qr_sign_in.h"
+#include "pages/signin/web_ticket_confirm.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
@@ -10,44 +12,29 @@
 #include "ui/lz_check_box.h"
 #include "ui/lz_field.h"
 #include "ui/lz_icon.h"
-#include "ui/lz_icon_tile.h"
-#include "ui/lz_icons.h"
 #include "ui/lz_input.h"
 #include "ui/lz_outline_btn.h"
 #include "ui/lz_seg.h"
-#include "ui/lz_spinner_view.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 #include "ui/lz_text_btn.h"
 #include "ui/lz_toast.h"
-#include "ui/qr_code_view.h"
-
-#include "pages/signin/web_ticket_confirm.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
+
+using namespace LoginParts;
 
 namespace {
 
-const QString kTag = QStringLiteral("login");
-constexpr int kFieldHeight = 46;
 constexpr int kNoticeMs = 4000;
-constexpr QRgb kFieldFill = 0xFFF8F9FC;  // the lightly tinted input box
-constexpr QRgb kPrimaryOff = 0xFFC5BEF6; // the main button without an action
 
 LoginPage::Timings &timingsRef()
 {
@@ -64,174 +51,6 @@ LoginPage::TicketConfirm &confirmRef()
 QCoro::Task<bool> defaultConfirm(QWidget *context, QString ticket)
 {
     co_return co_await confirmWebTicket(context, std::move(ticket));
-}
-
-QString failureText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-QColor rgba(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
-
-// The left side of a wide window: the brand gradient with two faint circles, and the pitch.
-class BrandPane : public QWidget
-{
-public:
-    explicit BrandPane(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(64, 48, 48, 48);
-        outer->addStretch(1);
-
-        auto *logo = new QHBoxLayout;
-        logo->setSpacing(10);
-        logo->addWidget(new LzIconTile(QStringLiteral("bolt"), 36, 10, Qt::white, 22, rgba(Lz::kBrand)));
-        logo->addWidget(new LzText(QStringLiteral("岚舟坊"), {.size = 19, .weight = 700, .color = Qt::white}));
-        logo->addStretch(1);
-        outer->addLayout(logo);
-        outer->addSpacing(30);
-
-        auto *headline = new LzText(QStringLiteral("一个客户端\n管好你的内容与账号"),
-                                    {.size = 34, .weight = 700, .color = Qt::white, .maxLines = 0, .lineHeight = 1.35});
-        outer->addWidget(headline);
-        outer->addSpacing(14);
-        QColor soft(Qt::white);
-        soft.setAlphaF(0.82);
-        outer->addWidget(new LzText(QStringLiteral("内容库、账号矩阵、一键分发、会员权益，都在这里。"),
-                                    {.size = 14.5, .color = soft, .maxLines = 0}));
-        outer->addSpacing(26);
-        for (const QString &text : {QStringLiteral("一次上传，多平台分发"), QStringLiteral("浏览器登录态托管，不用反复扫码"),
-                                    QStringLiteral("本地代理 / 云托管两种模式自由切换")}) {
-            auto *row = new QHBoxLayout;
-            row->setSpacing(10);
-            QColor disc(Qt::white);
-            disc.setAlphaF(0.2);
-            row->addWidget(new LzIconTile(QStringLiteral("check"), 22, 11, disc, 15, Qt::white));
-            row->addWidget(new LzText(text, {.size = 14, .weight = 500, .color = Qt::white}), 1);
-            outer->addLayout(row);
-            outer->addSpacing(12);
-        }
-        outer->addStretch(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        p.fillRect(r, Lz::brandGradient(r));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 20));
-        p.drawEllipse(QPointF(r.right() - r.width() * 0.12, r.top() + r.height() * 0.12), r.width() * 0.34,
-                      r.width() * 0.34);
-        p.setBrush(QColor(255, 255, 255, 14));
-        p.drawEllipse(QPointF(r.left() + r.width() * 0.1, r.bottom() - r.height() * 0.05), r.width() * 0.26,
-                      r.width() * 0.26);
-    }
-};
-
-// The white veil over a scanned code.
-class Veil : public QWidget
-{
-public:
-    explicit Veil(QWidget *parent) : QWidget(parent)
-    {
-        auto *col = new QVBoxLayout(this);
-        col->addStretch(1);
-        col->addWidget(new LzIcon(QStringLiteral("check_circle"), 46, rgba(Lz::kSuccess)), 0, Qt::AlignHCenter);
-        col->addSpacing(8);
-        col->addWidget(new LzText(QStringLiteral("已扫描\n请在手机上确认"),
-                                  {.size = 13.5, .weight = 600, .color = rgba(Lz::kText), .maxLines = 2,
-                                   .lineHeight = 1.5, .align = Qt::AlignHCenter}));
-        col->addStretch(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        QColor c(Qt::white);
-        c.setAlphaF(0.94);
-        p.fillRect(rect(), c);
-    }
-};
-
-// A column on w without margins or gaps.
-QVBoxLayout *tightColumn(QWidget *w)
-{
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    return col;
-}
-
-QWidget *centredColumn(QList<QWidget *> items, int gap)
-{
-    auto *w = new QWidget;
-    QVBoxLayout *col = tightColumn(w);
-    col->setSpacing(gap);
-    col->addStretch(1);
-    for (QWidget *i : items)
-        col->addWidget(i, 0, Qt::AlignHCenter);
-    col->addStretch(1);
-    return w;
-}
-
-LzText *heading(QVBoxLayout *col, const QString &title, const QString &subtitle)
-{
-    col->addWidget(new LzText(title, {.size = 24, .weight = 700, .color = rgba(Lz::kText)}));
-    col->addSpacing(6);
-    auto *sub = new LzText(subtitle, {.size = 13, .color = rgba(Lz::kMutedText), .maxLines = 0});
-    col->addWidget(sub);
-    col->addSpacing(22);
-    return sub;
-}
-
-LzBtn *primaryButton(const QString &label, std::function<void()> action)
-{
-    auto *b = new LzBtn(label, std::move(action),
-                        {.kind = LzBtnKind::primary, .block = true, .offFill = QColor::fromRgba(kPrimaryOff)});
-    b->setFixedHeight(48);
-    b->setAccessibleName(label);
-    return b;
-}
-
-// The error box sits in a holder that keeps a gap to the button under it; the holder hides with it.
-LzBanner *errorBox(QVBoxLayout *col)
-{
-    auto *holder = new QWidget;
-    auto *l = new QVBoxLayout(holder);
-    l->setContentsMargins(0, 0, 0, 12);
-    auto *box = new LzBanner(QString(), QStringLiteral("error_outline"), LzTagTone::red);
-    l->addWidget(box);
-    holder->hide();
-    col->addWidget(holder);
-    return box;
-}
-
-QWidget *orLine()
-{
-    auto *w = new QWidget;
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto line = [] {
-        auto *l = new QWidget;
-        l->setFixedHeight(1);
-        l->setAutoFillBackground(true);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, rgba(Lz::kLine));
-        l->setPalette(pal);
-        return l;
-    };
-    row->addWidget(line(), 1);
-    row->addWidget(new LzText(QStringLiteral("其他登录方式"), {.size = 12, .color = rgba(Lz::kMutedText)}));
-    row->addWidget(line(), 1);
-    return w;
 }
 
 } // namespace
@@ -251,26 +70,8 @@ void LoginPage::setTicketConfirm(TicketConfirm confirm)
     confirmRef() = std::move(confirm);
 }
 
-bool LoginPage::isEmail(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
-    return re.match(text).hasMatch();
-}
-
-QByteArray LoginPage::registrationBody(const QString &username, const QString &password, const QString &email,
-                                       const QString &code, const QString &invite)
-{
-    // Form encoding: percent escapes for everything but the unreserved characters, blanks as "+".
-    auto enc = [](const QString &v) { return QUrl::toPercentEncoding(v).replace("%20", "+"); };
-    QByteArray body = "username=" + enc(username) + "&password=" + enc(password) + "&email=" + enc(email) +
-                      "&code=" + enc(code);
-    if (!invite.isEmpty())
-        body += "&invite=" + enc(invite);
-    return body;
-}
-
 LoginPage::LoginPage(std::optional<QString> ticket, QWidget *parent)
-    : QWidget(parent), m_ticket(std::move(ticket)), m_codeTimer(new QTimer(this)), m_pollTimer(new QTimer(this))
+    : QWidget(parent), m_ticket(std::move(ticket)), m_codeTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("LoginPage"));
     setAutoFillBackground(true);
@@ -281,13 +82,11 @@ LoginPage::LoginPage(std::optional<QString> ticket, QWidget *parent)
     const Timings t = timings();
     m_codeTimer->setInterval(t.tickMs);
     connect(m_codeTimer, &QTimer::timeout, this, &LoginPage::tick);
-    m_pollTimer->setInterval(t.pollMs);
-    connect(m_pollTimer, &QTimer::timeout, this, [this] { poll(); });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_brand = new BrandPane(this);
+    m_brand = new LoginBrandPane(this);
     row->addWidget(m_brand, 5);
 
     m_scroll = new QScrollArea(this);
@@ -309,8 +108,9 @@ LoginPage::LoginPage(std::optional<QString> ticket, QWidget *parent)
     m_card = card;
     m_loginPane = buildLoginPane();
     m_registerPane = buildRegisterPane();
-    m_qrPane = buildQrPane();
-    for (QWidget *pane : {m_loginPane, m_registerPane, m_qrPane})
+    m_qr = new QrSignIn(t.pollMs, [this] { return now(); }, [this] { showPane(); });
+    connect(m_qr, &QrSignIn::stateChanged, this, &LoginPage::qrStateChanged);
+    for (QWidget *pane : {m_loginPane, m_registerPane, static_cast<QWidget *>(m_qr)})
         card->body()->addWidget(pane);
     cardRow->addWidget(card, 100);
     cardRow->addStretch(1);
@@ -326,7 +126,6 @@ LoginPage::LoginPage(std::optional<QString> ticket, QWidget *parent)
 LoginPage::~LoginPage()
 {
     m_codeTimer->stop();
-    m_pollTimer->stop();
 }
 
 void LoginPage::setTicket(const QString &ticket)
@@ -336,9 +135,24 @@ void LoginPage::setTicket(const QString &ticket)
 
 LoginPage::Pane LoginPage::pane() const
 {
-    if (m_qrMode)
+    if (m_qr->active())
         return Pane::qr;
     return m_registering ? Pane::registration : Pane::login;
+}
+
+QString LoginPage::qrState() const
+{
+    return m_qr->state();
+}
+
+QString LoginPage::qrMessage() const
+{
+    return m_qr->message();
+}
+
+QrCodeView *LoginPage::qrView() const
+{
+    return m_qr->view();
 }
 
 bool LoginPage::wide() const
@@ -449,103 +263,12 @@ QWidget *LoginPage::buildLoginPane()
     return pane;
 }
 
-QWidget *LoginPage::buildRegisterPane()
-{
-    auto *pane = new QWidget;
-    QVBoxLayout *col = tightColumn(pane);
-    heading(col, QStringLiteral("创建账号"), QStringLiteral("邮箱注册，注册后自动登录并领取新人礼"));
-    m_regName = field(pane, QStringLiteral("用户名"), QStringLiteral("2-20 位，建议用字母数字"),
-                      QStringLiteral("person_add_alt"));
-    m_regEmail = field(pane, QStringLiteral("邮箱"), QStringLiteral("用于登录和接收验证码"), QStringLiteral("mail_outline"));
-    m_regCodeBtn = new LzTextBtn(QStringLiteral("获取验证码"), [this] { sendCode(true); });
-    m_regCode = field(pane, QStringLiteral("验证码"), QStringLiteral("6 位验证码"), QStringLiteral("verified_user"),
-                      m_regCodeBtn, true);
-    m_regPassword = field(pane, QStringLiteral("密码"), QStringLiteral("至少 6 位"), QStringLiteral("lock_outline"));
-    m_regPassword->lineEdit()->setEchoMode(QLineEdit::Password);
-    m_invite = field(pane, QStringLiteral("邀请码（可选）"), QStringLiteral("有邀请码可领额外奖励"),
-                     QStringLiteral("card_giftcard"));
-
-    col->addSpacing(4);
-    m_regError = errorBox(col);
-    m_regBtn = primaryButton(QStringLiteral("注册并登录"), [this] { doRegister(); });
-    col->addWidget(m_regBtn);
-    col->addSpacing(12);
-    col->addWidget(new LzTextBtn(QStringLiteral("已有账号，返回登录"), [this] { setRegistering(false); },
-                                 rgba(Lz::kSecondaryText)),
-                   0, Qt::AlignHCenter);
-    return pane;
-}
-
-QWidget *LoginPage::buildQrBody()
-{
-    auto *box = new LzCard(nullptr, {.padding = QMargins(18, 18, 18, 18), .flat = true});
-    box->setFixedSize(232, 232);
-    auto *host = new QWidget;
-    m_qrBody = new QStackedLayout(host);
-    box->body()->addWidget(host);
-
-    // 0: loading
-    m_qrBody->addWidget(centredColumn({new LzSpinnerView(26)}, 0));
-    // 1: the code, with the veil over it once scanned
-    auto *codeHost = new QWidget;
-    codeHost->setFixedSize(kQrSide, kQrSide);
-    m_qrView = new QrCodeView(kQrSide, codeHost);
-    m_veil = new Veil(codeHost);
-    m_veil->setGeometry(0, 0, kQrSide, kQrSide);
-    m_veil->hide();
-    m_qrBody->addWidget(centredColumn({codeHost}, 0));
-    // 2: confirmed
-    m_qrBody->addWidget(centredColumn(
-        {new LzIcon(QStringLiteral("check_circle"), 64, rgba(Lz::kSuccess)),
-         new LzText(QStringLiteral("已确认，正在登录"), {.size = 14, .weight = 600, .color = rgba(Lz::kText)})},
-        10));
-    // 3: no longer valid
-    m_qrBody->addWidget(centredColumn(
-        {new LzIcon(QStringLiteral("qr_code_2"), 64, rgba(Lz::kScrollThumb)),
-         new LzText(QStringLiteral("二维码已失效"), {.size = 13.5, .color = rgba(Lz::kMutedText)})},
-        8));
-    return box;
-}
-
-QWidget *LoginPage::buildQrPane()
-{
-    auto *pane = new QWidget;
-    QVBoxLayout *col = tightColumn(pane);
-
-    auto *head = new QHBoxLayout;
-    head->setSpacing(8);
-    auto *back = new LzTap(new LzIcon(QStringLiteral("arrow_back"), 22, rgba(Lz::kText)), [this] { leaveQr(); });
-    back->setToolTip(QStringLiteral("返回"));
-    back->setAccessibleName(QStringLiteral("返回"));
-    back->setFixedSize(32, 32);
-    head->addWidget(back);
-    head->addWidget(new LzText(QStringLiteral("扫码登录"), {.size = 22, .weight = 700, .color = rgba(Lz::kText)}), 1);
-    col->addLayout(head);
-    col->addSpacing(10);
-
-    m_qrMsgLabel = new LzText(QString(), {.size = 13, .color = rgba(Lz::kSecondaryText), .maxLines = 2,
-                                          .align = Qt::AlignHCenter});
-    col->addWidget(m_qrMsgLabel);
-    col->addSpacing(16);
-    col->addWidget(buildQrBody(), 0, Qt::AlignHCenter);
-    col->addSpacing(20);
-
-    m_qrRefreshPrimary = primaryButton(QStringLiteral("刷新二维码"), [this] { startQr(); });
-    col->addWidget(m_qrRefreshPrimary);
-    m_qrRefreshOutlined = new LzOutlineBtn(QStringLiteral("refresh"), QStringLiteral("刷新二维码"), [this] { startQr(); });
-    col->addWidget(m_qrRefreshOutlined);
-    col->addSpacing(16);
-    col->addWidget(new LzText(QStringLiteral("手机扫码后，在手机上点「确认登录」即可；\n也可以用客户端已登录的身份在网页上直接确认。"),
-                              {.size = 12, .color = rgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.6,
-                               .align = Qt::AlignHCenter}));
-    return pane;
-}
-
 void LoginPage::showPane()
 {
-    m_qrPane->setVisible(m_qrMode);
-    m_registerPane->setVisible(!m_qrMode && m_registering);
-    m_loginPane->setVisible(!m_qrMode && !m_registering);
+    const bool qr = m_qr->active();
+    m_qr->setVisible(qr);
+    m_registerPane->setVisible(!qr && m_registering);
+    m_loginPane->setVisible(!qr && !m_registering);
 }
 
 void LoginPage::setTab(int tab)
@@ -704,183 +427,13 @@ void LoginPage::refreshCodeButtons()
     show(m_regCodeBtn, m_regCodeLeft);
 }
 
-QCoro::Task<> LoginPage::doRegister()
-{
-    if (m_busy)
-        co_return;
-    if (!m_agreed) {
-        setErr(QStringLiteral("请先同意用户协议与隐私政策"));
-        co_return;
-    }
-    const QString name = m_regName->text().trimmed();
-    const QString email = m_regEmail->text().trimmed();
-    const QString password = m_regPassword->text();
-    const QString code = m_regCode->text().trimmed();
-    const QString invite = m_invite->text().trimmed();
-    if (name.isEmpty() || email.isEmpty() || password.isEmpty()) {
-        setErr(QStringLiteral("请填写用户名、邮箱和密码"));
-        co_return;
-    }
-    if (!isEmail(email)) {
-        setErr(QStringLiteral("邮箱格式不正确"));
-        co_return;
-    }
-    if (password.size() < 6) {
-        setErr(QStringLiteral("密码至少 6 位"));
-        co_return;
-    }
-    setBusy(true);
-    setErr(QString());
-    QPointer<LoginPage> self(this);
-    const QString origin = Session::I().origin();
-    try {
-        QNetworkRequest request(QUrl(origin + QStringLiteral("/console/api/register.php")));
-        request.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
-        const HttpResult r = co_await httpSendOrThrow(request, "POST",
-                                                      registrationBody(name, password, email, code, invite),
-                                                      std::chrono::milliseconds(kRegisterLimitMs));
-        QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(r.body, &err);
-        if (err.error != QJsonParseError::NoError || !doc.isObject())
-            throw AuthException(QStringLiteral("服务器返回异常（HTTP %1）").arg(r.status));
-        const QJsonObject o = doc.object();
-        const QJsonValue m = o.value(QStringLiteral("message"));
-        QString message;
-        if (m.isString())
-            message = m.toString();
-        else if (!m.isUndefined() && !m.isNull())
-            message = QString::fromUtf8(QJsonDocument(QJsonArray{m}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-        if (o.value(QStringLiteral("success")) != QJsonValue(true))
-            throw AuthException(message.isEmpty() ? QStringLiteral("注册失败") : message);
-        Log::i(QStringLiteral("register"), QStringLiteral("注册成功 user=") + name);
-        if (!self)
-            co_return;
-        self->toast(message.isEmpty() ? QStringLiteral("注册成功，正在登录…") : message);
-        const LoginResult login = co_await AuthApi(origin).login(QStringLiteral("password"), name, password);
-        co_await Session::I().signIn(login.token, login.user);
-    } catch (const std::exception &e) {
-        Log::w(QStringLiteral("register"), QStringLiteral("注册失败：") + failureText(e));
-        if (self)
-            self->setErr(failureText(e));
-    }
-    if (self)
-        self->setBusy(false);
-}
-
-void LoginPage::setQrState(const QString &state, const QString &message)
-{
-    m_qrState = state;
-    m_qrMessage = message;
-    m_qrMsgLabel->setText(message);
-    const bool showCode = state == QLatin1String("ready") || state == QLatin1String("scanned");
-    int page = 3;
-    if (state == QLatin1String("loading"))
-        page = 0;
-    else if (state == QLatin1String("done"))
-        page = 2;
-    else if (showCode && m_qrTicket)
-        page = 1;
-    m_qrBody->setCurrentIndex(page);
-    m_veil->setVisible(state == QLatin1String("scanned"));
-    const bool dead = state == QLatin1String("dead");
-    m_qrRefreshPrimary->setVisible(dead);
-    m_qrRefreshOutlined->setVisible(!dead);
-    emit qrStateChanged(state);
-}
-
-void LoginPage::leaveQr()
-{
-    m_pollTimer->stop();
-    m_qrMode = false;
-    showPane();
-}
-
-QCoro::Task<> LoginPage::startQr()
-{
-    m_pollTimer->stop();
-    m_qrMode = true;
-    const int gen = ++m_qrGen;
-    m_qrSettled = false;
-    m_qrTicket.reset();
-    m_qrExpiry.reset();
-    setQrState(QStringLiteral("loading"), QStringLiteral("正在生成二维码…"));
-    showPane();
-    QPointer<LoginPage> self(this);
-    const AuthApi auth = api();
-    try {
-        const Ticket t = co_await auth.create();
-        if (!self || gen != self->m_qrGen)
-            co_return;
-        self->m_qrTicket = t;
-        self->m_qrView->setText(t.qr);
-        self->m_qrExpiry = self->now().addSecs(t.expireIn);
-        self->setQrState(QStringLiteral("ready"), QStringLiteral("打开手机相机扫一扫，在手机上点「确认登录」"));
-        // A code that arrives after the back arrow is abandoned with the pane.
-        if (self->m_qrMode)
-            self->m_pollTimer->start();
-    } catch (const std::exception &e) {
-        Log::w(kTag, QStringLiteral("二维码生成失败：") + failureText(e));
-        if (self && gen == self->m_qrGen) {
-            self->m_qrSettled = true;
-            self->setQrState(QStringLiteral("dead"), QStringLiteral("生成失败：") + failureText(e));
-        }
-    }
-}
-
-QCoro::Task<> LoginPage::poll()
-{
-    if (!m_qrTicket || m_qrSettled)
-        co_return;
-    if (m_qrExpiry && now() > *m_qrExpiry) {
-        m_pollTimer->stop();
-        m_qrSettled = true;
-        setQrState(QStringLiteral("dead"), QStringLiteral("二维码已过期，点下方「刷新二维码」"));
-        co_return;
-    }
-    const int gen = m_qrGen;
-    const QString id = m_qrTicket->ticket;
-    QPointer<LoginPage> self(this);
-    const AuthApi auth = api();
-    try {
-        const PollResult r = co_await auth.poll(id);
-        // Answers for a ticket that is no longer current, or after this one ended, change nothing.
-        if (!self || gen != self->m_qrGen || self->m_qrSettled)
-            co_return;
-        if (r.confirmed()) {
-            self->m_pollTimer->stop();
-            self->m_qrSettled = true; // the ticket is granted once
-            self->setQrState(QStringLiteral("done"), QStringLiteral("已确认：%1，正在登录…").arg(r.username));
-            const LoginResult login = co_await auth.grant(id);
-            Log::i(kTag, QStringLiteral("扫码登录成功 user=") + login.user.username);
-            co_await Session::I().signIn(login.token, login.user);
-        } else if (r.status == QLatin1String("scanned")) {
-            self->setQrState(QStringLiteral("scanned"), QStringLiteral("已扫描，请在手机上确认"));
-        } else if (r.expired()) {
-            self->m_pollTimer->stop();
-            self->m_qrSettled = true;
-            self->setQrState(QStringLiteral("dead"), QStringLiteral("二维码已过期，点下方刷新"));
-        }
-    } catch (const std::exception &) {
-        // A failed poll or grant is silent; the pane keeps its state.
-    }
-}
-
 QCoro::Task<> LoginPage::openTicket(QString ticket)
 {
-    m_pollTimer->stop();
-    m_qrMode = true;
-    const int gen = ++m_qrGen;
-    m_qrSettled = true;
-    m_qrTicket.reset();
-    setQrState(QStringLiteral("loading"), QStringLiteral("正在确认…"));
-    showPane();
-    QPointer<LoginPage> self(this);
     const TicketConfirm confirm = confirmRef() ? confirmRef() : TicketConfirm(defaultConfirm);
-    const bool ok = co_await confirm(this, std::move(ticket));
-    if (!self || gen != self->m_qrGen)
-        co_return;
-    if (ok)
-        self->setQrState(QStringLiteral("done"), QStringLiteral("已确认，网页将自动登录"));
-    else
-        self->setQrState(QStringLiteral("dead"), QStringLiteral("未确认"));
+    co_await m_qr->openTicket(this, std::move(ticket), confirm);
+}
+
+void LoginPage::startQr()
+{
+    m_qr->start();
 }

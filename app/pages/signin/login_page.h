@@ -14,12 +14,11 @@ class LzBanner;
 class LzBtn;
 class LzInput;
 class LzSeg;
-class LzText;
 class QAbstractButton;
 class LzCheckBox;
 class QrCodeView;
+class QrSignIn;
 class QScrollArea;
-class QStackedLayout;
 class QTimer;
 
 // The sign-in screen: account and password or a one-time code, registration, and QR sign-in.
@@ -45,7 +44,6 @@ public:
     static constexpr int kWideWidth = 980;
     static constexpr int kCardMaxWidth = 430;
     static constexpr int kCodeSeconds = 60;
-    static constexpr int kQrSide = 196;
     static constexpr int kRegisterLimitMs = 25000;
 
     explicit LoginPage(std::optional<QString> ticket, QWidget *parent = nullptr);
@@ -65,11 +63,11 @@ public:
     bool obscured() const { return m_obscure; }
     int codeLeft() const { return m_codeLeft; }
     int regCodeLeft() const { return m_regCodeLeft; }
-    QString qrState() const { return m_qrState; }
-    QString qrMessage() const { return m_qrMessage; }
+    QString qrState() const;
+    QString qrMessage() const;
     bool wide() const; // the brand pane is shown beside the card
     QWidget *card() const { return m_card; }
-    QrCodeView *qrView() const { return m_qrView; }
+    QrCodeView *qrView() const;
 
     // The registration form, in the standard form encoding; "invite" only when it is not empty.
     static QByteArray registrationBody(const QString &username, const QString &password, const QString &email,
@@ -86,16 +84,13 @@ protected:
 private:
     QWidget *buildLoginPane();
     QWidget *buildRegisterPane();
-    QWidget *buildQrPane();
-    QWidget *buildQrBody();
     LzInput *field(QWidget *pane, const QString &label, const QString &hint, const QString &icon,
                    QWidget *tail = nullptr, bool digits = false);
 
     QCoro::Task<> doLogin();
     QCoro::Task<> doRegister();
     QCoro::Task<> sendCode(bool reg);
-    QCoro::Task<> startQr();
-    QCoro::Task<> poll();
+    void startQr();
     QCoro::Task<> openTicket(QString ticket);
     void countdown(bool reg);
     void tick();
@@ -104,8 +99,6 @@ private:
     void setErr(const QString &text);
     void setBusy(bool busy);
     void setRegistering(bool registering);
-    void setQrState(const QString &state, const QString &message);
-    void leaveQr();
     void showPane();
     void refreshCodeButtons();
     void toast(const QString &text);
@@ -125,21 +118,12 @@ private:
     int m_regCodeLeft = 0;
     QTimer *m_codeTimer;
 
-    bool m_qrMode = false;
-    std::optional<Ticket> m_qrTicket;
-    QString m_qrMessage;
-    QString m_qrState = QStringLiteral("loading");
-    QTimer *m_pollTimer;
-    std::optional<QDateTime> m_qrExpiry;
-    int m_qrGen = 0;          // a new ticket makes answers for the old one stale
-    bool m_qrSettled = false; // the current ticket is confirmed or dead: later answers change nothing
-
     QWidget *m_brand;
     QScrollArea *m_scroll;
     QWidget *m_card;
     QWidget *m_loginPane;
     QWidget *m_registerPane;
-    QWidget *m_qrPane;
+    QrSignIn *m_qr;
 
     LzSeg *m_seg;
     QWidget *m_passwordTab;
@@ -162,11 +146,4 @@ private:
     QAbstractButton *m_regCodeBtn;
     LzBanner *m_regError;
     LzBtn *m_regBtn;
-
-    LzText *m_qrMsgLabel;
-    QStackedLayout *m_qrBody;
-    QrCodeView *m_qrView;
-    QWidget *m_veil;
-    LzBtn *m_qrRefreshPrimary;
-    QAbstractButton *m_qrRefreshOutlined;
 };

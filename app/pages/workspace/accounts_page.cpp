@@ -5,7 +5,8 @@
 #include "core/gateway_state.h"
 #include "core/navigation.h"
 #include "core/platform_api.h"
-#include "pages/shell/page_marks.h"
+#include "ui/lz_dot.h"
+#include "ui/lz_spinner_slot.h"
 #include "pages/workspace/platform_login_dialog.h"
 #include "ui/confirm_dialog.h"
 #include "ui/lz.h"
@@ -259,7 +260,7 @@ QWidget *AccountsPage::toolbar(int total, int valid, QWidget *host)
         auto *busyRow = new QHBoxLayout(busyBox);
         busyRow->setContentsMargins(0, 0, 0, 0);
         busyRow->setSpacing(8);
-        busyRow->addWidget(new SpinnerSlot(QColor::fromRgba(Lz::kBrand), Qt::white, 16, host));
+        busyRow->addWidget(new LzSpinnerSlot(LzSpinnerLook::ring(16, QColor::fromRgba(Lz::kBrand), Qt::white), host));
         auto *progress = new LzText(u8("正在检查 ") + m_busyLabel + u8("…"),
                                     {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)});
         progress->setObjectName(QStringLiteral("busyText"));
@@ -370,7 +371,7 @@ QWidget *AccountsPage::accountRowFor(const AccountInfo &a)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 10, 8);
     row->setSpacing(10);
-    row->addWidget(new DotMark(QColor::fromRgba(a.valid ? 0xFF12B76A : 0xFFF79009)), 0, Qt::AlignVCenter);
+    row->addWidget(new LzDot(QColor::fromRgba(a.valid ? 0xFF12B76A : 0xFFF79009)), 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
     auto *name = new LzText(a.account, {.size = 13, .weight = 500, .color = QColor::fromRgba(Lz::kText)});

@@ -1,6 +1,7 @@
 #include "pages/workspace/analytics_page.h"
 
 #include "core/gateway_state.h"
+#include "core/platform_name.h"
 #include "core/platform_store.h"
 #include "pages/workspace/engine_offline.h"
 #include "pages/shell/page_frame.h"
@@ -15,6 +16,7 @@
 #include "ui/lz_section_title.h"
 #include "ui/lz_stat_card.h"
 #include "ui/lz_text.h"
+#include "ui/lz_tint_box.h"
 #include "ui/trend_chart.h"
 
 #include <QAbstractButton>
@@ -60,23 +62,6 @@ protected:
 
 private:
     int m_days;
-};
-
-// The box around the two choices.
-class RangeBox : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgba(Lz::kCardOutline), 1));
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-    }
 };
 
 // A filled bar on the Line colour: part from 0 to 1.
@@ -162,14 +147,6 @@ QColor platformColour(const QString &key)
     return QColor::fromRgba(Lz::kBrand);
 }
 
-QString platformName(const QString &key)
-{
-    for (const PlatformInfo &p : GatewayState::I().platforms())
-        if (p.key == key)
-            return p.name;
-    return key;
-}
-
 } // namespace
 
 QList<AnalyticsPage::Figure> AnalyticsPage::figures(const StatsData &s)
@@ -198,7 +175,8 @@ QRgb AnalyticsPage::healthColour(double ratio)
 AnalyticsPage::AnalyticsPage(QWidget *parent) : QWidget(parent)
 {
     setAccessibleName(QStringLiteral("数据看板"));
-    auto *range = new RangeBox;
+    auto *range = new LzTintBox(Qt::white, 9);
+    range->setOutline(QColor::fromRgba(Lz::kCardOutline));
     auto *rangeRow = new QHBoxLayout(range);
     rangeRow->setContentsMargins(3, 3, 3, 3);
     rangeRow->setSpacing(2);

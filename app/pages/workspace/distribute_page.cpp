@@ -9,9 +9,10 @@
 #include "core/log.h"
 #include "core/navigation.h"
 #include "core/ordered_json.h"
+#include "core/platform_name.h"
 #include "core/publish_api.h"
 #include "core/session.h"
-#include "pages/shell/page_marks.h"
+#include "ui/lz_dot.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
@@ -465,7 +466,7 @@ class JobRow : public QWidget
 {
 public:
     explicit JobRow(QWidget *parent = nullptr)
-        : QWidget(parent), m_dot(new DotMark({}, 7)), m_title(new LzText(QString(), {.size = 13, .weight = 500, .color = rgba(Lz::kText)})),
+        : QWidget(parent), m_dot(new LzDot({}, 7)), m_title(new LzText(QString(), {.size = 13, .weight = 500, .color = rgba(Lz::kText)})),
           m_where(new LzTag(QString(), LzTagTone::gray)), m_status(new LzText(QString(), {.size = 12.5, .weight = 500})),
           m_time(grey(QString(), 12))
     {
@@ -492,7 +493,7 @@ public:
     }
 
 private:
-    DotMark *m_dot;
+    LzDot *m_dot;
     LzText *m_title;
     LzTag *m_where;
     LzText *m_status;
@@ -824,14 +825,6 @@ QList<AccountInfo> DistributePage::validAccounts() const
         if (a.valid)
             out << a;
     return out;
-}
-
-QString DistributePage::platformName(const QString &key)
-{
-    for (const PlatformInfo &p : GatewayState::I().platforms())
-        if (p.key == key)
-            return p.name;
-    return key;
 }
 
 QString DistributePage::raisedSegment() const

@@ -92,7 +92,6 @@ private:
     static QString token();
     bool cardLocal() const;
     QList<AccountInfo> validAccounts() const;
-    static QString platformName(const QString &key);
 
     QWidget *buildStateBar();
     QWidget *buildPublishCard();

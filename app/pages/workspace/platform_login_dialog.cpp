@@ -3,7 +3,7 @@
 #include "core/api.h"
 #include "core/engine_api.h"
 #include "core/gateway_state.h"
-#include "pages/shell/page_marks.h"
+#include "ui/lz_spinner_view.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
@@ -169,7 +169,7 @@ QrLoginView::QrLoginView(QString platform, QString platformName, QRgb platformCo
     : QWidget(parent), m_platform(std::move(platform)), m_platformName(std::move(platformName)),
       m_platformColor(platformColor), m_account(std::move(account)), m_taskId(std::move(taskId)),
       m_message(u8("正在打开浏览器…")), m_image(new QLabel), m_waiting(new QWidget),
-      m_spinner(new SmallSpinner(QColor::fromRgba(Lz::kBrand), 22)),
+      m_spinner(new LzSpinnerView(LzSpinnerLook::ring(22, QColor::fromRgba(Lz::kBrand)))),
       m_stage(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0,
                                      .lineHeight = 1.5, .align = Qt::AlignHCenter})),
       m_messageText(new LzText(QString(), {.size = 13, .maxLines = 3, .lineHeight = 1.4, .align = Qt::AlignHCenter}))

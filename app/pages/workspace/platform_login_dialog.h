@@ -20,7 +20,7 @@ class LzTag;
 class LzText;
 class LzIcon;
 class QLabel;
-class SmallSpinner;
+class LzSpinnerView;
 
 // What the QR dialog gives back when the login task ends or the time runs out.
 struct QrLoginResult
@@ -160,7 +160,7 @@ private:
     ReplyOrder m_states;
     QLabel *m_image;
     QWidget *m_waiting;
-    SmallSpinner *m_spinner;
+    LzSpinnerView *m_spinner;
     LzText *m_stage;
     LzText *m_messageText;
 };

@@ -3,6 +3,7 @@
 #include "core/gateway_state.h"
 #include "core/navigation.h"
 #include "core/platform_api.h"
+#include "core/platform_name.h"
 #include "core/platform_store.h"
 #include "pages/workspace/engine_offline.h"
 #include "pages/shell/page_frame.h"
@@ -444,12 +445,7 @@ QString SchedulePage::targetLine(const ScheduleInfo &s)
         return line;
     QStringList names;
     for (const ScheduleTarget &t : s.targets) {
-        QString name = t.platform;
-        for (const PlatformInfo &p : GatewayState::I().platforms())
-            if (p.key == t.platform) {
-                name = p.name;
-                break;
-            }
+        const QString name = platformName(t.platform);
         if (!names.contains(name))
             names << name;
     }

@@ -1,10 +1,12 @@
 #include "pages/workspace/tasks_page.h"
 
-#include "pages/shell/page_marks.h"
+#include "ui/lz_dot.h"
+#include "ui/lz_spinner_slot.h"
 
 #include "core/api.h"
 #include "core/engine_api.h"
 #include "core/gateway_state.h"
+#include "core/platform_name.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
@@ -96,7 +98,7 @@ void placeAt(QVBoxLayout *col, QWidget *w, int i)
 
 LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
 {
-    return {.title = u8("日志 · ") + TasksPage::platName(task.platform) + u' ' + task.account,
+    return {.title = u8("日志 · ") + platformName(task.platform) + u' ' + task.account,
             .child = view,
             .actions = {LzDialog::action(u8("关闭"), {}, {.kind = LzBtnKind::ghost, .tiny = true})},
             .width = 680,
@@ -148,14 +150,6 @@ QRgb TasksPage::statusColor(const QString &status)
     default:
         return 0xFF9AA1B2;
     }
-}
-
-QString TasksPage::platName(const QString &key)
-{
-    for (const PlatformInfo &p : GatewayState::I().platforms())
-        if (p.key == key)
-            return p.name;
-    return key;
 }
 
 TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
@@ -421,7 +415,8 @@ TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard(nullptr, {.flat = true})),
       m_title(new LzText(QString(), {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)})),
       m_sub(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)})),
-      m_spinner(new SpinnerSlot(QColor::fromRgba(0xFF2E90FA), Qt::white, 16, this)), m_tag(new LzTag(QString(), LzTagTone::gray, true)),
+      m_spinner(new LzSpinnerSlot(LzSpinnerLook::ring(16, QColor::fromRgba(0xFF2E90FA), Qt::white), this)),
+      m_tag(new LzTag(QString(), LzTagTone::gray, true)),
       m_note(new LzText(u8("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
                         {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0}))
 {
@@ -508,7 +503,7 @@ void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
     const QString dot = u8("　·　");
     QString sub = first.createdAt + dot + QString::number(done) + u'/' + QString::number(tasks.size()) + u8(" 完成");
     if (tasks.size() == 1)
-        sub += dot + TasksPage::platName(first.platform);
+        sub += dot + platformName(first.platform);
     m_sub->setText(sub);
 
     m_spinner->setVisible(running);
@@ -568,7 +563,7 @@ QList<TaskRow *> TaskBatchCard::rows() const
 // ---- task row ----
 
 TaskRow::TaskRow(const TaskInfo &task, TaskBatchCard::Actions actions, QWidget *parent)
-    : QWidget(parent), m_task(task), m_tile(new LzHoverTile({}, 8, QColor::fromRgba(Lz::kPage))), m_dot(new DotMark),
+    : QWidget(parent), m_task(task), m_tile(new LzHoverTile({}, 8, QColor::fromRgba(Lz::kPage))), m_dot(new LzDot),
       m_who(new LzText(QString(), {.size = 13, .color = QColor::fromRgba(Lz::kText)})),
       m_status(new LzTag(QString(), LzTagTone::gray)),
       m_message(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}))
@@ -605,7 +600,7 @@ void TaskRow::setTask(const TaskInfo &task)
 void TaskRow::fill()
 {
     m_dot->setColor(QColor::fromRgba(TasksPage::statusColor(m_task.status)));
-    m_who->setText(TasksPage::platName(m_task.platform) + u8(" · ") + m_task.account);
+    m_who->setText(platformName(m_task.platform) + u8(" · ") + m_task.account);
     m_status->setText(TasksPage::statusLabel(m_task.status));
     m_status->setTone(TasksPage::statusTone(m_task.status));
     m_message->setText(m_task.message);

@@ -59,7 +59,6 @@ public:
     static QString statusLabel(const QString &status);
     static LzTagTone statusTone(const QString &status);
     static QRgb statusColor(const QString &status);
-    static QString platName(const QString &key);
 
     // What the screen shows, for tests.
     LzPage *page() const { return m_page; }
@@ -103,9 +102,9 @@ class LzHoverTile;
 class LzIconTile;
 class LzText;
 class QHBoxLayout;
-class DotMark;
+class LzDot;
 class TaskRow;
-class SpinnerSlot;
+class LzSpinnerSlot;
 
 // One batch: its tone, title, progress and one row per task. Rows are kept by task id across
 // refreshes and updated only when their task changed.
@@ -149,7 +148,7 @@ private:
     QRgb m_toneColor = 0;
     LzText *m_title;
     LzText *m_sub;
-    SpinnerSlot *m_spinner;
+    LzSpinnerSlot *m_spinner;
     LzTag *m_tag;
     QVBoxLayout *m_rowsCol;
     LzText *m_note;
@@ -177,7 +176,7 @@ private:
 
     TaskInfo m_task;
     LzHoverTile *m_tile;
-    DotMark *m_dot;
+    LzDot *m_dot;
     LzText *m_who;
     LzTag *m_status;
     LzText *m_message;
