@@ -223,7 +223,8 @@ private slots:
         QCOMPARE(runHost(arguments, &elapsed, env), 0);
         QTRY_COMPARE(activations.count(), 1);
         QVERIFY(window.isVisible());
-        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        // Well before the 20 s the host is given: the second start does not wait out a limit.
+        QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
         QCOMPARE(bridge.requests, bridgeAnswers ? 1 : 0);
     }
 

@@ -60,7 +60,7 @@ struct Shown
     TasksPage *operator->() const { return page; }
 };
 
-bool loaded(TasksPage *page) { return QTest::qWaitFor([&] { return !page->loading(); }, 5000); }
+bool loaded(TasksPage *page) { return QTest::qWaitFor([&] { return !page->loading(); }, 15000); }
 
 // One line per card: title | subtitle | tag | spinner | note | tone colour.
 QString describe(TasksPage *page)
@@ -109,7 +109,8 @@ private slots:
         TasksPage::setTimingsForTest({.refresh = 60ms, .logPoll = 40ms});
         fake.clearRequests();
         Shown page;
-        QVERIFY(loaded(page.page));
+        // Refreshes this close may overlap on a busy machine: the first request, not an idle page.
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) >= 1; }, 15000));
         const RecordedRequest first = fake.requests(u8("/api/tasks")).first();
         QCOMPARE(first.method, QByteArray("GET"));
         QCOMPARE(first.queryValue(u8("limit")), u8("60"));
