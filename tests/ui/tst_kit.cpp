@@ -374,7 +374,9 @@ private slots:
         if (outlined)
             box.setOutline(line);
         box.resize(80, 30);
-        const QImage img = box.grab().toImage();
+        QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        box.render(&img, QPoint(), QRegion(), QWidget::DrawChildren); // without the window's background
         QCOMPARE(img.pixelColor(40, 15).rgb(), fill.rgb());
         QCOMPARE(img.pixelColor(40, 0).rgb(), (outlined ? line : fill).rgb());
         QCOMPARE(img.pixelColor(40, 29).rgb(), (outlined ? line : fill).rgb());

@@ -429,8 +429,7 @@ void LoginPage::refreshCodeButtons()
 
 QCoro::Task<> LoginPage::openTicket(QString ticket)
 {
-    const TicketConfirm confirm = confirmRef() ? confirmRef() : TicketConfirm(defaultConfirm);
-    co_await m_qr->openTicket(this, std::move(ticket), confirm);
+    return m_qr->openTicket(this, std::move(ticket), confirmRef() ? confirmRef() : TicketConfirm(defaultConfirm));
 }
 
 void LoginPage::startQr()
