@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 LzScrollArea::LzScrollArea(QWidget *parent) : QScrollArea(parent)
 {
@@ -13,9 +14,10 @@ LzScrollArea::LzScrollArea(QWidget *parent) : QScrollArea(parent)
 
 void LzScrollArea::fit()
 {
+    // Only bars that the style lays over the content (the kit's) are reached under.
     auto shown = [this](QScrollBar *bar) {
         QWidget *box = bar->parentWidget();
-        return box && box != this && !box->isHidden();
+        return box && box != this && !box->isHidden() && bar->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
     };
     const int right = shown(verticalScrollBar()) ? -verticalScrollBar()->sizeHint().width() : 0;
     const int bottom = shown(horizontalScrollBar()) ? -horizontalScrollBar()->sizeHint().height() : 0;

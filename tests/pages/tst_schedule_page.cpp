@@ -1,6 +1,7 @@
 // The schedule queue and its dialog against the fake engine.
 #include "core/navigation.h"
 #include "pages/workspace/schedule_page.h"
+#include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QTimeEdit>
+#include <QScrollArea>
 #include <QtTest>
 
 namespace {
@@ -361,6 +363,7 @@ private slots:
     // Account rows show the nickname as it is: an "&" is a character, not a shortcut mark.
     void ampersandInNickname()
     {
+        Lz::apply(*qApp); // the application's style, as the client runs with it
         TestHome home;
         FakeEngine fake;
         fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"), true, QStringLiteral("A&B"));
@@ -539,6 +542,12 @@ private slots:
         QVERIFY(d);
         QVERIFY(settle());
         shoot(openDialog(), QStringLiteral("schedule_dialog_empty_1200"));
+        for (QWidget *w = d; w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(d->targetBoxes().last());
+                break;
+            }
+        shoot(openDialog(), QStringLiteral("schedule_dialog_accounts_1200"));
         LzDialog::finishFrom(d, false);
         QTRY_VERIFY(!openDialog());
     }
