@@ -1,5 +1,6 @@
 // The content library with 5,000 files: the UI work from the engine's reply to the first painted
-// list, and of one search keystroke. Each at most 50 ms.
+// list, and of one search keystroke, over 7 rounds: the median and the slowest round.
+// The median of each at most 50 ms.
 #include "pages/workspace/content_page.h"
 #include "ui/lz.h"
 #include "ui/lz_row_list.h"
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QList>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +40,17 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double maximum(const QList<double> &v)
+{
+    return *std::max_element(v.begin(), v.end());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,8 +59,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Lz::apply(app);
     const QByteArray body = library(5000);
-    double firstBest = 1e300;
-    double keyBest = 1e300;
+    QList<double> first;
+    QList<double> key;
     int shownRows = 0;
     int matches = 0;
     for (int round = 0; round < 7; ++round) {
@@ -61,7 +74,7 @@ int main(int argc, char **argv)
         page.repaint();
         QCoreApplication::processEvents(); // the layout requests the list made
         page.repaint();
-        firstBest = std::min(firstBest, ms(t));
+        first.append(ms(t));
         shownRows = int(page.list()->visibleRows().size());
 
         t.restart();
@@ -69,13 +82,14 @@ int main(int argc, char **argv)
         page.repaint();
         QCoreApplication::processEvents();
         page.repaint();
-        keyBest = std::min(keyBest, ms(t));
+        key.append(ms(t));
         matches = int(page.shownIndexes().size());
     }
-    std::printf("content library, 5000 files: first display %.2f ms (%d rows in view), one search keystroke "
-                "%.2f ms (%d matches); limit 50 ms each\n",
-                firstBest, shownRows, keyBest, matches);
-    const bool pass = firstBest <= 50 && keyBest <= 50;
+    std::printf("content library, 5000 files, %lld rounds: first display median %.2f ms, max %.2f ms (%d rows in "
+                "view); one search keystroke median %.2f ms, max %.2f ms (%d matches); limit 50 ms each at the median\n",
+                static_cast<long long>(first.size()), median(first), maximum(first), shownRows, median(key),
+                maximum(key), matches);
+    const bool pass = median(first) <= 50 && median(key) <= 50;
     std::printf("content library: %s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }

@@ -1,6 +1,7 @@
-// The task centre refreshed 200 times over a list of 60 tasks in mixed batches, one status changing
-// each time: the UI work per refresh, from the engine's reply to the repaint, and the resident memory
-// over the run. The engine is a loopback server in this process.
+// The task centre refreshed 200 times over a list of tasks in mixed batches (60, or the count given
+// as the first argument), one status changing each time: the UI work per refresh, from the engine's
+// reply to the repaint, and the resident memory over the run. The engine is a loopback server in
+// this process. The UI time may grow with the list, not faster: at most 4 ms at p95 per 60 tasks.
 #include "core/gateway_state.h"
 #include "pages/workspace/tasks_page.h"
 #include "ui/lz.h"
@@ -76,16 +77,16 @@ void serve(QTcpServer &server, Engine &engine)
     });
 }
 
-QList<QJsonObject> mixedTasks()
+QList<QJsonObject> mixedTasks(int count)
 {
     const QStringList statuses{"success", "running", "failed", "queued", "unknown", "success", "interrupted"};
     const QStringList kinds{"publish", "publish", "check", "login"};
     const QStringList platforms{"douyin", "xiaohongshu", "kuaishou"};
     QList<QJsonObject> out;
     int batch = 0;
-    while (out.size() < 60) {
+    while (out.size() < count) {
         const int size = 1 + batch % 5;
-        for (int j = 0; j < size && out.size() < 60; ++j) {
+        for (int j = 0; j < size && out.size() < count; ++j) {
             const int i = int(out.size());
             out.append(QJsonObject{{"id", QStringLiteral("task-%1").arg(i)},
                                    {"batch_id", QStringLiteral("batch-%1").arg(batch)},
@@ -127,10 +128,11 @@ int main(int argc, char **argv)
     qputenv("LOCALAPPDATA", home.path().toUtf8());
     QApplication app(argc, argv);
     Lz::apply(app);
+    const int count = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 60;
 
     // The engine answers from a thread of its own, so that only the client's work runs on this one.
     Engine engine;
-    engine.tasks = mixedTasks();
+    engine.tasks = mixedTasks(count);
     QThread engineThread;
     engineThread.start();
     auto *server = new QTcpServer;
@@ -175,7 +177,7 @@ int main(int argc, char **argv)
     const QStringList cycle{"running", "success", "failed", "queued"};
     // Warm-up: every status once in every batch, so that first-time costs (glyphs of new labels,
     // the connection) are not counted as refresh work.
-    for (int n = 0; n < 60; ++n) {
+    for (int n = 0; n < count; ++n) {
         QMetaObject::invokeMethod(
             server,
             [&] { engine.tasks[n].insert("status", cycle[n % cycle.size()]); },
@@ -222,15 +224,16 @@ int main(int argc, char **argv)
     // Flat: never more than 2 MiB above where it started (falling back as freed heap is returned is fine).
     const double growthMiB = double(hi - first) / 1024.0;
     const double spanMiB = double(hi - lo) / 1024.0;
-    std::printf("tasks page: 60 tasks, %d refreshes, UI thread time per refresh (reply to repaint) median %.2f ms, p95 %.2f ms, max %.2f ms "
-                "(limit 8.00 at p95)\n",
-                refreshes, median, p95, worst);
+    const double limit = 4.0 * qMax(1.0, count / 60.0);
+    std::printf("tasks page: %d tasks, %d refreshes, UI thread time per refresh (reply to repaint) median %.2f ms, p95 %.2f ms, max %.2f ms "
+                "(limit %.2f at p95)\n",
+                count, refreshes, median, p95, worst, limit);
     std::printf("tasks page: resident %lld KiB after the first refresh, %lld KiB after the last (lowest %lld, highest "
                 "%lld), at most %.2f MiB above the start (limit 2.00), span %.2f MiB\n",
                 static_cast<long long>(first), static_cast<long long>(rss.last()), static_cast<long long>(lo),
                 static_cast<long long>(hi), growthMiB, spanMiB);
     std::printf("tasks page: idle with the list shown, %.1f ms of UI thread time per second\n", idleMs);
-    const bool pass = p95 <= 8.0 && growthMiB <= 2.0;
+    const bool pass = p95 <= limit && growthMiB <= 2.0;
     std::printf("tasks page: %s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }

@@ -99,7 +99,11 @@ QCoro::Task<QList<TaskInfo>> EngineApi::tasks() const
 QCoro::Task<TaskStatus> EngineApi::task(QString id) const
 {
     const QJsonObject o = strictObject(co_await m_api.get(QStringLiteral("/api/tasks/") + seg(id)));
-    co_return TaskStatus{JsonRead::text(o, QStringLiteral("status")), JsonRead::text(o, QStringLiteral("message"))};
+    const QJsonValue status = o.value(QStringLiteral("status"));
+    TaskStatus out{status.isUndefined() || status.isNull() ? TaskState()
+                                                           : TaskState(JsonRead::text(o, QStringLiteral("status"))),
+                   JsonRead::text(o, QStringLiteral("message"))};
+    co_return out;
 }
 
 QCoro::Task<TaskLog> EngineApi::taskLog(QString id, std::optional<qint64> offset) const

@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/engine_records.h"
+#include "core/task_state.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -21,10 +22,10 @@ struct EngineHealth
     static EngineHealth fromJson(const QJsonObject &o);
 };
 
-// GET "/api/tasks/<id>".
+// GET "/api/tasks/<id>". A reply without a status leaves it missing: the task is not over.
 struct TaskStatus
 {
-    QString status;
+    TaskState status;
     QString message;
 };
 

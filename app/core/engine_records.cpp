@@ -1,6 +1,7 @@
 #include "core/engine_records.h"
 
 #include "core/json_read.h"
+#include "core/task_state.h"
 
 #include <QJsonArray>
 
@@ -80,7 +81,7 @@ AccountInfo AccountInfo::fromJson(const QJsonObject &o)
 
 bool TaskInfo::running() const
 {
-    return status == QLatin1String("running") || status == QLatin1String("queued");
+    return TaskState(status).underWay();
 }
 
 TaskInfo TaskInfo::fromJson(const QJsonObject &o)

@@ -45,14 +45,21 @@ bool LzCardShadows::eventFilter(QObject *watched, QEvent *e)
     if (!card || !isAncestorOf(card))
         return QWidget::eventFilter(watched, e);
     // An opaque card paints what lies beneath it itself (paintUnder), so the ring stops at it.
+    // Only the cards that reach into the ring are taken out of it: a region operation per card of a
+    // long column on every move would grow with the square of the column.
     const auto ring = [this](const QRect &r) {
-        QRegion out = QRegion(r.marginsAdded(shadowMargins())) - QRegion(r);
-        for (const Entry &other : std::as_const(m_cards))
-            if (other.card && other.card->testAttribute(Qt::WA_OpaquePaintEvent) && other.card->isVisibleTo(this))
-                out -= QRect(other.card->mapTo(this, QPoint(0, 0)), other.card->size());
+        const QRect around = r.marginsAdded(shadowMargins());
+        QRegion out = QRegion(around) - QRegion(r);
+        for (const Entry &other : std::as_const(m_cards)) {
+            if (!other.card || !other.card->testAttribute(Qt::WA_OpaquePaintEvent))
+                continue;
+            const QRect covered = rectOf(other.card);
+            if (covered.intersects(around) && other.card->isVisibleTo(this))
+                out -= covered;
+        }
         return out;
     };
-    const QRect now(card->mapTo(this, QPoint(0, 0)), card->size());
+    const QRect now = rectOf(card);
     switch (e->type()) {
     case QEvent::Move:
         update(ring(now) + ring(now.translated(static_cast<QMoveEvent *>(e)->oldPos() - card->pos())));
@@ -68,6 +75,12 @@ bool LzCardShadows::eventFilter(QObject *watched, QEvent *e)
         break;
     }
     return QWidget::eventFilter(watched, e);
+}
+
+QRect LzCardShadows::rectOf(const QWidget *card) const
+{
+    // A card right in this widget has its place at hand; a deeper one is mapped up the chain.
+    return card->parentWidget() == this ? card->geometry() : QRect(card->mapTo(this, QPoint(0, 0)), card->size());
 }
 
 void LzCardShadows::paintEvent(QPaintEvent *event)
@@ -90,9 +103,10 @@ void LzCardShadows::paintShadows(QPainter &p, const QRect &area)
 {
     const QMargins around = shadowMargins();
     for (Entry &e : m_cards) {
-        if (!e.card || !e.card->isVisibleTo(this))
+        if (!e.card)
             continue;
-        if (!area.intersects(QRect(e.card->mapTo(this, QPoint(0, 0)), e.card->size()).marginsAdded(around)))
+        const QRect card = rectOf(e.card);
+        if (!area.intersects(card.marginsAdded(around)) || !e.card->isVisibleTo(this))
             continue;
         // The shadow of a small box cut in nine: away from the corners a box shadow is the same all
         // along an edge, so the edge strips stretch to any size and the blur is done once.
@@ -103,7 +117,7 @@ void LzCardShadows::paintShadows(QPainter &p, const QRect &area)
             e.shadow = LzShadowEffect::shadowImage(QSize(side, side), e.radius, Lz::kCardRest.blur,
                                                    Lz::kCardRest.color, &e.pad);
         }
-        const QRect box(e.card->mapTo(this, QPoint(0, 0) + QPoint(0, int(Lz::kCardRest.dy))), e.card->size());
+        const QRect box = card.translated(0, int(Lz::kCardRest.dy));
         const QRect out = box.adjusted(-e.pad, -e.pad, e.pad, e.pad);
         const int c = 2 * e.pad + int(std::ceil(e.radius)); // corner slice
         const int sw = e.shadow.width();
@@ -116,7 +130,6 @@ void LzCardShadows::paintShadows(QPainter &p, const QRect &area)
         const int yt[4] = {out.top(), out.top() + c, out.bottom() + 1 - c, out.bottom() + 1};
         // What lies under the card's own fill is not drawn: the middle, and the inner part of each
         // edge strip (those map one to one across the edge, so target and source lose the same).
-        const QRect card(e.card->mapTo(this, QPoint(0, 0)), e.card->size());
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 if (i == 1 && j == 1)

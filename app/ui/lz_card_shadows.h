@@ -29,6 +29,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // The card's place in this widget's coordinates.
+    QRect rectOf(const QWidget *card) const;
     // Paints the shadows that reach into area (this widget's coordinates).
     void paintShadows(QPainter &p, const QRect &area);
 

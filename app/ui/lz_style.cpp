@@ -1,8 +1,11 @@
 #include "ui/lz_style.h"
 
 #include "ui/lz.h"
+#include "ui/lz_scroll_area.h"
 #include "ui/lz_scroll_fader.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +26,24 @@ QRegion roundedRegion(const QRect &r, qreal radius)
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
+// Texts on buttons are shown as they are: an "&" in a name is a character, not the mark of a
+// shortcut, so no button takes Alt and the letter after it as a shortcut.
+class NoMnemonics : public QObject
+{
+public:
+    static NoMnemonics *instance()
+    {
+        static NoMnemonics *filter = new NoMnemonics;
+        return filter;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        return e->type() == QEvent::Shortcut || QObject::eventFilter(watched, e);
+    }
+};
+
 } // namespace
 
 LzStyle::LzStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -36,8 +57,14 @@ int LzStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const Q
         return kThumb;
     case PM_ScrollBarSliderMin:
         return 24;
-    case PM_ScrollView_ScrollBarOverlap:
-        return kThumb; // the bars lie over the content, which keeps its full width
+    case PM_ScrollView_ScrollBarOverlap: {
+        // The bars lie over the content, which keeps its full width; the kit's own area does that
+        // with its viewport's margins (and spares Qt's search of all its descendants).
+        const QWidget *box = widget ? widget->parentWidget() : nullptr;
+        if (box && qobject_cast<const LzScrollArea *>(box->parentWidget()))
+            return 0;
+        return kThumb;
+    }
     case PM_ToolTipLabelFrameWidth:
         return 6;
     case PM_MenuPanelWidth:
@@ -179,6 +206,8 @@ void LzStyle::polish(QWidget *widget)
         pal.setColor(QPalette::HighlightedText, QColor::fromRgba(Lz::kBrand));
         widget->setPalette(pal);
     }
+    if (qobject_cast<QAbstractButton *>(widget))
+        widget->installEventFilter(NoMnemonics::instance());
     if (auto *bar = qobject_cast<QScrollBar *>(widget)) {
         bar->setAttribute(Qt::WA_Hover);
         bar->setAttribute(Qt::WA_OpaquePaintEvent, false); // drawn over the content

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-LzSwitch::LzSwitch(bool on, std::function<void(bool)> onToggle, QWidget *parent)
-    : QAbstractButton(parent), m_on(on), m_pos(on ? 1 : 0), m_onToggle(std::move(onToggle)),
+LzSwitch::LzSwitch(bool on, std::function<void(bool)> onToggle, LzSwitchOptions options, QWidget *parent)
+    : QAbstractButton(parent), m_options(options), m_on(on), m_pos(on ? 1 : 0), m_onToggle(std::move(onToggle)),
       m_anim(new QVariantAnimation(this))
 {
     setCheckable(true);
@@ -43,7 +43,7 @@ void LzSwitch::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(0.5, 0.5, width() - 1.0, height() - 1.0);
-    const QColor off = QColor::fromRgba(0xFFD5D9E3);
+    const QColor off = QColor::fromRgba(m_options.small ? 0xFFD0D5DD : 0xFFD5D9E3);
     const QColor on = QColor::fromRgba(Lz::kBrand);
     QColor fill;
     fill.setRgbF(off.redF() + (on.redF() - off.redF()) * m_pos, off.greenF() + (on.greenF() - off.greenF()) * m_pos,
@@ -55,8 +55,10 @@ void LzSwitch::paintEvent(QPaintEvent *)
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal d = track.height() - 4;
     const QRectF knob(track.left() + 2 + (track.width() - 4 - d) * m_pos, track.top() + 2, d, d);
-    p.setBrush(QColor(0x14, 0x18, 0x28, 0x22));
-    p.drawEllipse(knob.translated(0, 0.8));
+    if (!m_options.small) {
+        p.setBrush(QColor(0x14, 0x18, 0x28, 0x22));
+        p.drawEllipse(knob.translated(0, 0.8));
+    }
     p.setBrush(Qt::white);
     p.drawEllipse(knob);
 }

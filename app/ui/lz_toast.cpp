@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <functional>
+
 namespace {
 
 int g_normalMs = 3000;
@@ -16,6 +18,50 @@ int g_errorMs = 5000;
 int g_queuedMs = 4000;
 constexpr int kFadeMs = 200;
 constexpr char kProperty[] = "lzToastCurrent";
+
+// Holds a notice of a context that has not been shown yet and raises it once the context shows.
+class PendingNotice : public QObject
+{
+public:
+    PendingNotice(QWidget *context, std::function<void(QWidget *)> raise)
+        : QObject(context), m_context(context), m_raise(std::move(raise))
+    {
+        context->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == m_context && e->type() == QEvent::Show) {
+            m_context->removeEventFilter(this);
+            // After the show has reached the whole screen, so that the notice lands on its window.
+            QTimer::singleShot(0, this, [this] {
+                if (m_context->isVisible())
+                    m_raise(m_context);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_context;
+    std::function<void(QWidget *)> m_raise;
+};
+
+// True when the notice can be shown now; a context not shown yet keeps it for later.
+bool shownOrLater(QWidget *context, std::function<void(QWidget *)> raise)
+{
+    if (!context)
+        return false;
+    if (context->isVisible())
+        return true;
+    // Created is set when a widget is first shown: without it, and not hidden on purpose, the
+    // widget is still being built.
+    if (!context->testAttribute(Qt::WA_WState_Created) && !context->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        new PendingNotice(context, std::move(raise));
+    return false;
+}
 
 } // namespace
 
@@ -119,9 +165,11 @@ void LzToast::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()), 10, 10);
 }
 
+// A context that has never been shown yet (a screen being built) gets its notice once it is on
+// screen; one that was shown and is hidden now gets none.
 void lzToast(QWidget *context, const QString &text, bool error, int ms)
 {
-    if (!context || !context->isVisible())
+    if (!shownOrLater(context, [text, error, ms](QWidget *c) { lzToast(c, text, error, ms); }))
         return;
     QWidget *window = context->window();
     if (LzToast *old = LzToast::current(window))
@@ -131,7 +179,7 @@ void lzToast(QWidget *context, const QString &text, bool error, int ms)
 
 void lzQueuedToast(QWidget *context, const QString &text)
 {
-    if (!context || !context->isVisible())
+    if (!shownOrLater(context, [text](QWidget *c) { lzQueuedToast(c, text); }))
         return;
     LzToastQueue::of(context->window())->push(text);
 }

@@ -324,6 +324,37 @@ private slots:
         }
     }
 
+    // One task: a status that is not there leaves the task under way as far as anyone can tell
+    // (not ended); a status of another type is an unreadable reply.
+    void taskReply_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("running") << QByteArray(R"({"status":"running","message":"扫码中"})") << false << false << "扫码中";
+        QTest::newRow("failed") << QByteArray(R"({"status":"failed"})") << false << true << "";
+        QTest::newRow("no status") << QByteArray(R"({"message":"稍等"})") << false << false << "稍等";
+        QTest::newRow("null status") << QByteArray(R"({"status":null})") << false << false << "";
+        QTest::newRow("number status") << QByteArray(R"({"status":1})") << true << false << "";
+        QTest::newRow("list") << QByteArray(R"([])") << true << false << "";
+    }
+    void taskReply()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, fails);
+        QFETCH(bool, ended);
+        QFETCH(QString, message);
+        FakeEngine fake;
+        fake.script("GET", QStringLiteral("/api/tasks/t1"), Reply::text(body, 200, "application/json"));
+        const auto r = outcome(EngineApi(Api(fake.origin(), {})).task(QStringLiteral("t1")));
+        QCOMPARE(r.failed, fails);
+        if (fails)
+            return;
+        QCOMPARE(r.value->status.ended(), ended);
+        QCOMPARE(r.value->message, message);
+    }
+
     void bytesAreRaw()
     {
         FakeEngine fake;

@@ -112,7 +112,7 @@ private slots:
             QVERIFY(!fake.findAccount(QStringLiteral("douyin"), QStringLiteral("a/b"))); break;
         case 9: QCOMPARE(*outcome(e.qrImage(QStringLiteral("douyin"), QStringLiteral("a+b"))).value, fake.qrImage); break;
         case 10: QCOMPARE(outcome(e.tasks()).value->first().status, QStringLiteral("failed")); break;
-        case 11: QCOMPARE(outcome(e.task(task)).value->status, QStringLiteral("failed")); break;
+        case 11: QCOMPARE(outcome(e.task(task)).value->status.text(), QStringLiteral("failed")); break;
         case 12: { const TaskLog log = *outcome(e.taskLog(task, 2)).value;
             QCOMPARE(log.lines, QStringList{QStringLiteral("l3")}); QCOMPARE(log.offset, 3); break; }
         case 121: QCOMPARE(outcome(e.taskLog(task)).value->lines.size(), 3); break;

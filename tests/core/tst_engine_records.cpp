@@ -2,6 +2,7 @@
 #include "core/engine_records.h"
 #include "core/json_read.h"
 #include "core/platform_records.h"
+#include "core/task_state.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,11 +109,48 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RecordError, TaskInfo::fromJson(obj("{\"id\":7}")));
         QVERIFY_THROWS_EXCEPTION(RecordError, TaskInfo::fromJson(obj("{\"status\":\"queued\"}")));
         QVERIFY_THROWS_EXCEPTION(RecordError, TaskInfo::fromJson(obj("{\"id\":\"1\",\"message\":3}")));
+        QVERIFY_THROWS_EXCEPTION(RecordError, TaskInfo::fromJson(obj("{\"id\":\"1\",\"status\":3}")));
         const TaskInfo t = TaskInfo::fromJson(obj("{\"id\":\"1\",\"batch_id\":\"b\",\"status\":\"queued\",\"message\":null,\"extra\":5}"));
         QCOMPARE(t.batchId, QStringLiteral("b"));
         QVERIFY(t.running());
         QVERIFY(TaskInfo::fromJson(obj("{\"id\":\"1\",\"status\":\"running\"}")).running());
         QVERIFY(!TaskInfo::fromJson(obj("{\"id\":\"1\",\"status\":\"done\"}")).running());
+    }
+
+    // The engine's status text, read once: what is still under way, what has ended, the text kept;
+    // a list entry's running() follows the same rule.
+    void taskStates_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("underWay");
+        QTest::addColumn<bool>("ended");
+        using K = TaskState::Kind;
+        QTest::newRow("queued") << "queued" << int(K::queued) << true << false;
+        QTest::newRow("running") << "running" << int(K::running) << true << false;
+        QTest::newRow("success") << "success" << int(K::success) << false << true;
+        QTest::newRow("failed") << "failed" << int(K::failed) << false << true;
+        QTest::newRow("unknown") << "unknown" << int(K::unknown) << false << true;
+        QTest::newRow("interrupted") << "interrupted" << int(K::interrupted) << false << true;
+        QTest::newRow("other text") << "done" << int(K::other) << false << true;
+        QTest::newRow("case counts") << "Running" << int(K::other) << false << true;
+        QTest::newRow("empty text") << "" << int(K::other) << false << true;
+    }
+    void taskStates()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, kind);
+        QFETCH(bool, underWay);
+        QFETCH(bool, ended);
+        const TaskState state(status);
+        QCOMPARE(int(state.kind()), kind);
+        QCOMPARE(state.underWay(), underWay);
+        QCOMPARE(state.ended(), ended);
+        QCOMPARE(state.text(), status);
+        QCOMPARE(TaskInfo::fromJson(QJsonObject{{"id", "1"}, {"status", status}}).running(), underWay);
+        // No status at all is no end.
+        QVERIFY(!TaskState().ended() && !TaskState().underWay());
+        QCOMPARE(int(TaskState().kind()), int(TaskState::Kind::missing));
     }
 
     void builtins_data()

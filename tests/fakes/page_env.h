@@ -11,6 +11,7 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
+#include "fakes/ui_find.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -64,15 +65,6 @@ std::unique_ptr<Page> openPage(int width = 1280, int height = 800)
         qWarning("the page is not shown");
     settle();
     return page;
-}
-
-// The texts of every LzText inside w.
-inline QStringList textsIn(QWidget *w)
-{
-    QStringList out;
-    for (LzText *t : w->findChildren<LzText *>())
-        out << t->text();
-    return out;
 }
 
 // Every notice shown on a window, in order.

@@ -399,6 +399,41 @@ private slots:
         QTRY_VERIFY(toasts.contains(QStringLiteral("删除失败：文件不存在")));
     }
 
+    // Anything but "删除" in the confirmation keeps the file: no DELETE goes out and it stays listed.
+    void deleteNeedsConfirmation_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("取消") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("click beside") << "backdrop";
+    }
+    void deleteNeedsConfirmation()
+    {
+        QFETCH(QString, how);
+        TestHome home;
+        FakeEngine fake;
+        fake.uploads = {file("a.mp4", "video", 10)};
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        ToastLog toasts(page.get());
+        buttonLabelled(rowOf(*page, QStringLiteral("a.mp4")), QStringLiteral("删除"))->click();
+        QTRY_VERIFY(openDialog());
+        LzDialog *d = openDialog();
+        if (how == QLatin1String("cancel"))
+            buttonLabelled(d, QStringLiteral("取消"))->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(d, Qt::Key_Escape);
+        else
+            QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(2, 2));
+        QTRY_VERIFY(!openDialog());
+        QVERIFY(settle());
+        for (const RecordedRequest &r : fake.requests(QStringLiteral("/api/uploads")))
+            QCOMPARE(r.method, QByteArray("GET"));
+        QCOMPARE(fake.uploads.size(), 1);
+        QVERIFY(rowOf(*page, QStringLiteral("a.mp4")));
+        QVERIFY(!toasts.contains(QStringLiteral("已删除")));
+    }
+
     // "打开目录" on a folder that is not on this computer says so and starts nothing.
     void revealMissingFolder()
     {

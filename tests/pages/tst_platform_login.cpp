@@ -256,6 +256,57 @@ private slots:
         QCOMPARE(fake.count(u8("/api/tasks/") + id), 9);
     }
 
+    // A task reply whose status is not a text tells nothing: the step fails, the dialog keeps
+    // waiting with what it showed, and a later reply with a status still ends it.
+    void statusNotAText_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("missing") << QByteArray(R"({"message":"稍等"})");
+        QTest::newRow("null") << QByteArray(R"({"status":null,"message":"稍等"})");
+        QTest::newRow("number") << QByteArray(R"({"status":3,"message":"稍等"})");
+    }
+    void statusNotAText()
+    {
+        QFETCH(QByteArray, reply);
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
+        const QString id = fake.tasks.first().value(u8("id")).toString();
+        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
+        fake.failNext("GET", u8("/api/tasks/") + id, Reply::text(reply, 200, "application/json"));
+        pollOnce(view);
+        QVERIFY(!view.closing());
+        QCOMPARE(view.status().text(), u8("running"));
+        QCOMPARE(view.message(), u8("正在打开浏览器…"));
+        fake.setTaskStatus(id, u8("failed"), u8("二维码过期"));
+        pollOnce(view);
+        QVERIFY(view.closing());
+        QCOMPARE(view.status().text(), u8("failed"));
+    }
+
+    // An image answer whose bytes are no picture (a "not ready" text) keeps the waiting view up, and
+    // the next poll asks again.
+    void qrAnswerNotAPicture()
+    {
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
+        const QString id = fake.tasks.first().value(u8("id")).toString();
+        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
+        fake.failNext("GET", u8("/api/qr"), Reply::text("not ready", 200, "text/plain"));
+        pollOnce(view);
+        QVERIFY(!view.qr());
+        QVERIFY(view.image()->isHidden());
+        QVERIFY(view.boxText().endsWith(u8("已等待 0 秒")));
+        const int asked = fake.count(u8("/api/qr"));
+        pollOnce(view);
+        QCOMPARE(fake.count(u8("/api/qr")), asked + 1);
+        QVERIFY(view.qr());
+        QVERIFY(!view.image()->isHidden());
+    }
+
     void pollSequenceIsTimed()
     {
         QrLoginView::setTimingsForTest({});
@@ -462,7 +513,8 @@ private slots:
         openDialog()->findChild<AccountNameField *>()->input()->setText(u8("a b"));
         shootIfAsked(openDialog(), u8("login_name_bad"));
         openDialog()->findChild<AccountNameField *>()->input()->setText(u8("主号"));
-        fake.failNext("GET", u8("/api/qr"), 404, u8("还没有"), 3);
+        // The engine answers with a "not ready" text at first: the waiting view stays.
+        fake.failNext("GET", u8("/api/qr"), Reply::text("not ready", 200, "text/plain"), 3);
         openDialog()->findChild<AccountNameField *>()->startButton()->click();
         QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 3000));
         const QString id = fake.tasks.first().value(u8("id")).toString();

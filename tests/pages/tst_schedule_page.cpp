@@ -1,6 +1,7 @@
 // The schedule queue and its dialog against the fake engine.
 #include "core/navigation.h"
 #include "pages/workspace/schedule_page.h"
+#include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QTimeEdit>
+#include <QScrollArea>
 #include <QtTest>
 
 namespace {
@@ -323,6 +325,63 @@ private slots:
         QCOMPARE(fake.schedules.first().value("kind").toString(), QStringLiteral("video"));
     }
 
+    // The asset field's hint shows exactly while there is no asset to choose, also after a failed load.
+    void assetHint_data()
+    {
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("a video") << "video" << false;
+        QTest::newRow("empty") << "empty" << true;
+        QTest::newRow("documents only") << "documents" << true;
+        QTest::newRow("load fails") << "fails" << true;
+    }
+    void assetHint()
+    {
+        QFETCH(QString, library);
+        QFETCH(bool, hint);
+        TestHome home;
+        FakeEngine fake;
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"));
+        connectEngine(fake);
+        auto page = openPage<SchedulePage>();
+        if (library == QLatin1String("video"))
+            fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
+        if (library == QLatin1String("documents"))
+            fake.addUpload(QStringLiteral("doc.pdf"), QStringLiteral("file"));
+        if (library == QLatin1String("fails"))
+            fake.failNext("GET", QStringLiteral("/api/uploads"), 500, QStringLiteral("引擎出错"));
+        ScheduleDialog *d = openDialogForm(*page);
+        QVERIFY(d);
+        QVERIFY(settle());
+        QCOMPARE(textsIn(d).contains(QStringLiteral("内容库里还没有素材，先去上传")), hint);
+        if (library == QLatin1String("fails"))
+            QVERIFY(textsIn(d).contains(QStringLiteral("引擎出错")));
+        LzDialog::finishFrom(d, false);
+        QTRY_VERIFY(!openDialog());
+    }
+
+    // Account rows show the nickname as it is: an "&" is a character, not a shortcut mark.
+    void ampersandInNickname()
+    {
+        Lz::apply(*qApp); // the application's style, as the client runs with it
+        TestHome home;
+        FakeEngine fake;
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"), true, QStringLiteral("A&B"));
+        fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
+        connectEngine(fake);
+        auto page = openPage<SchedulePage>();
+        ScheduleDialog *d = openDialogForm(*page);
+        QVERIFY(d);
+        QCheckBox *row = d->targetBoxes().value(0);
+        QVERIFY(row);
+        QVERIFY(paintedTexts(row).contains(QStringLiteral("douyin · A&B")));
+        QTest::keyClick(openDialog(), Qt::Key_B, Qt::AltModifier);
+        QTest::qWait(200); // a shortcut clicks after its press animation: wait it out, nothing may tick
+        QVERIFY(!row->isChecked());
+        LzDialog::finishFrom(d, false);
+        QTRY_VERIFY(!openDialog());
+    }
+
     // Without the engine the dialog shows the failure in red, has no assets and stops every save.
     void dialogWithoutEngine()
     {
@@ -474,6 +533,23 @@ private slots:
         shoot(visibleDialogs(QStringLiteral("选择时间")).first(), QStringLiteral("schedule_time_1200"));
         buttonLabelled(visibleDialogs(QStringLiteral("选择时间")).first(), QStringLiteral("取消"))->click();
         QTRY_VERIFY(visibleDialogs(QStringLiteral("选择时间")).isEmpty());
+        LzDialog::finishFrom(d, false);
+        QTRY_VERIFY(!openDialog());
+
+        // An empty library and an account whose nickname has an "&".
+        fake.uploads.clear();
+        fake.addAccount(QStringLiteral("weibo"), QStringLiteral("c"), true, QStringLiteral("A&B"));
+        connectEngine(fake);
+        d = openDialogForm(*page);
+        QVERIFY(d);
+        QVERIFY(settle());
+        shoot(openDialog(), QStringLiteral("schedule_dialog_empty_1200"));
+        for (QWidget *w = d; w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(d->targetBoxes().last());
+                break;
+            }
+        shoot(openDialog(), QStringLiteral("schedule_dialog_accounts_1200"));
         LzDialog::finishFrom(d, false);
         QTRY_VERIFY(!openDialog());
     }

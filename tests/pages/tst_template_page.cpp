@@ -1,5 +1,6 @@
 // The template library against the fake engine.
 #include "core/navigation.h"
+#include "pages/shell/lz_nav_item.h"
 #include "pages/workspace/template_page.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
@@ -15,6 +16,7 @@
 #include "fakes/ui_find.h"
 
 #include <QJsonArray>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -207,6 +209,40 @@ private slots:
         const RecordedRequest use = *fake.last(QStringLiteral("/api/templates/") + id + QStringLiteral("/use"));
         QCOMPARE(use.method, QByteArray("POST"));
         QCOMPARE(use.body, QByteArray("{}"));
+    }
+
+    // "套用到发布" all the way: the editor built for the page switch raises its notice while it is
+    // being built, and the notice shows once the editor is on the window.
+    void handOverNotice()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.addTemplate(QStringLiteral("口播"), {QStringLiteral("x")});
+        const QString id = fake.templates.first().value("id").toString();
+        connectEngine(fake);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *templates = new TemplatePage;
+        layout->addWidget(templates);
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ToastLog toasts(&window);
+        QTRY_VERIFY(templates->cardFor(id + QStringLiteral("#0")));
+        // The main frame's page switch: the next screen from the navigation table in place of this one.
+        connect(&shellNavigate(), &ValueSignalBase::changed, &window, [&] {
+            const std::optional<QString> key = shellNavigate().take();
+            if (!key)
+                return;
+            layout->removeWidget(templates);
+            templates->hide();
+            templates->deleteLater();
+            layout->addWidget(LzNavItem::find(*key)->factory());
+        });
+        buttonLabelled(templates->cardFor(id + QStringLiteral("#0")), QStringLiteral("套用到发布"))->click();
+        QTRY_VERIFY(toasts.contains(QStringLiteral("已套用模板「口播」，素材和账号还得自己选")));
+        QVERIFY(pendingTemplate().isNull());
+        QVERIFY(settle());
     }
 
     void remove()

@@ -127,6 +127,8 @@ private slots:
         outcome(GatewayState::I().save(fake.origin(), {}));
         QVERIFY(settle());
         TemplateNames screen;
+        screen.show(); // what is looked for is what a user sees
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
         fake.failNext("GET", QStringLiteral("/api/templates"), 500, QStringLiteral("坏了"));
         screen.load();
         QVERIFY(QTest::qWaitFor([&] { return screen.body()->mode() == LzBodyMode::error; }, 5000));

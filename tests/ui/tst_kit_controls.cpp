@@ -107,6 +107,40 @@ private slots:
         QCOMPARE(taps, 2);
     }
 
+    // Outside text on a kit button or check box is shown as it is: "&" is a character, and Alt with
+    // the letter after it is no shortcut.
+    void ampersandsAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"LzBtn", "LzChip", "LzTextBtn", "LzOutlineBtn", "LzCheckBox"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void ampersandsAsTheyAre()
+    {
+        QFETCH(QString, kind);
+        const QString text = QStringLiteral("A&B");
+        int taps = 0;
+        const auto tap = [&taps] { ++taps; };
+        QAbstractButton *b = nullptr;
+        if (kind == QLatin1String("LzBtn"))
+            b = new LzBtn(text, tap);
+        else if (kind == QLatin1String("LzChip"))
+            b = new LzChip(text, false, tap);
+        else if (kind == QLatin1String("LzTextBtn"))
+            b = new LzTextBtn(text, tap);
+        else if (kind == QLatin1String("LzOutlineBtn"))
+            b = new LzOutlineBtn(QStringLiteral("qr_code_2"), text, tap);
+        else
+            b = new LzCheckBox(text);
+        std::unique_ptr<QWidget> window(host(b));
+        connect(b, &QAbstractButton::clicked, b, tap);
+        QVERIFY(paintedTexts(b).contains(text));
+        QTest::keyClick(window.get(), Qt::Key_B, Qt::AltModifier);
+        QTest::qWait(200); // a shortcut clicks after its press animation: wait it out, nothing may happen
+        QCOMPARE(taps, 0);
+        QVERIFY(!b->isChecked());
+    }
+
     void tapThatDeletesItsWidget_data() { press_data(); }
 
     // The action may delete the widget (a dialog closing, a page switch): nothing is touched after it.

@@ -2,6 +2,7 @@
 // the list scrolls or the pointer is over the bar, gone a moment after. With LANZO_GALLERY_DIR set it
 // writes a long list while scrolling and at rest there.
 #include "ui/lz.h"
+#include "ui/lz_scroll_area.h"
 #include "ui/lz_scroll_fader.h"
 #include "ui/lz_text.h"
 
@@ -18,10 +19,10 @@
 
 namespace {
 
-// A long list of rows in a scroll area, 300 wide.
-std::unique_ptr<QScrollArea> longList()
+// A long list of rows in a scroll area, 300 wide: a plain one, or the kit's.
+std::unique_ptr<QScrollArea> longList(bool kit = false)
 {
-    auto area = std::make_unique<QScrollArea>();
+    auto area = kit ? std::make_unique<LzScrollArea>() : std::make_unique<QScrollArea>();
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -62,15 +63,35 @@ private slots:
         LzScrollFader::setTimings({.fadeInMs = 0, .holdMs = 60, .fadeOutMs = 0});
     }
 
-    // The content keeps the whole width: the bar lies over its right edge.
+    // The content keeps the whole width: the bar lies over its right edge, in a plain area and in the
+    // kit's, also after the bar went and came back.
+    void overlaid_data()
+    {
+        QTest::addColumn<bool>("kit");
+        QTest::newRow("QScrollArea") << false;
+        QTest::newRow("LzScrollArea") << true;
+    }
     void overlaid()
     {
-        auto area = longList();
+        QFETCH(bool, kit);
+        auto area = longList(kit);
         QScrollBar *bar = area->verticalScrollBar();
-        QTRY_VERIFY(bar->isVisible());
+        auto check = [&] {
+            QTRY_VERIFY(bar->isVisible());
+            QCOMPARE(area->viewport()->width(), area->width());
+            QCOMPARE(area->widget()->width(), area->width());
+            QCOMPARE(bar->width(), 8);
+            QCOMPARE(bar->mapTo(area.get(), QPoint(bar->width() - 1, 0)).x(), area->width() - 1);
+            QCOMPARE(bar->mapTo(area.get(), QPoint(0, 0)).y(), 0);
+            QCOMPARE(bar->height(), area->height());
+        };
+        check();
+        area->resize(300, 4000);
+        QTRY_VERIFY(!bar->isVisible());
         QCOMPARE(area->viewport()->width(), area->width());
-        QCOMPARE(bar->width(), 8);
-        QCOMPARE(bar->mapTo(area.get(), QPoint(bar->width() - 1, 0)).x(), area->width() - 1);
+        QCOMPARE(area->viewport()->height(), area->height());
+        area->resize(300, 240);
+        check();
     }
 
     // At rest no thumb; scrolling shows it, and it goes after the hold.

@@ -164,6 +164,42 @@ private slots:
         lzToast(nullptr, QStringLiteral("无上下文"));
     }
 
+    // A notice raised by a screen while it is being built shows once the screen is on its window,
+    // plain or queued; a screen that was shown and is hidden, or hidden on purpose, raises none.
+    void raisedWhileBuilt()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *page = new QWidget;
+        lzToast(page, QStringLiteral("已套用"));
+        QVERIFY(!LzToast::current(&window));
+        layout->addWidget(page);
+        QTRY_VERIFY(LzToast::current(&window));
+        QCOMPARE(LzToast::current(&window)->text(), QStringLiteral("已套用"));
+        QCOMPARE(LzToast::current(&window)->parentWidget(), &window);
+
+        auto *next = new QWidget;
+        lzQueuedToast(next, QStringLiteral("排队"));
+        layout->addWidget(next);
+        QTRY_COMPARE_WITH_TIMEOUT(LzToast::current(&window) ? LzToast::current(&window)->text() : QString(),
+                                  QStringLiteral("排队"), 5000);
+
+        page->hide();
+        lzToast(page, QStringLiteral("旧页面"));
+        auto *unwanted = new QWidget;
+        unwanted->hide();
+        lzToast(unwanted, QStringLiteral("藏起来的"));
+        layout->addWidget(unwanted);
+        page->show();
+        unwanted->show();
+        QTest::qWait(50); // nothing may show: a fixed wait that asserts an absence
+        for (LzToast *t : toastsOn(&window))
+            QVERIFY(t->text() != QStringLiteral("旧页面") && t->text() != QStringLiteral("藏起来的"));
+    }
+
     void plainText()
     {
         QWidget window;

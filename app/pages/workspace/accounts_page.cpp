@@ -42,11 +42,6 @@ AccountsPage::Timings g_timings;
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
-bool underWay(const QString &status)
-{
-    return status == QLatin1String("running") || status == QLatin1String("queued");
-}
-
 QWidget *miniStat(const QString &value, const QString &label, QRgb color)
 {
     auto *w = new QWidget;
@@ -456,10 +451,10 @@ QCoro::Task<> AccountsPage::check(AccountInfo account)
             if (!client)
                 throw EngineError(u8("本地引擎已断开，检查没有完成"));
             const TaskStatus state = co_await EngineApi(*client).task(taskId);
-            if (underWay(state.status))
+            if (!state.status.ended())
                 continue;
             if (self)
-                lzToast(self, account.account + u8("：") + state.message, state.status != QLatin1String("success"));
+                lzToast(self, account.account + u8("：") + state.message, !state.status.succeeded());
             break;
         }
     } catch (const std::exception &e) {

@@ -14,6 +14,7 @@
 #include "ui/lz_text.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -24,11 +25,6 @@ namespace {
 QrLoginView::Timings g_timings;
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
-
-bool underWay(const QString &status)
-{
-    return status == QLatin1String("running") || status == QLatin1String("queued");
-}
 
 // The white box of the QR image: a thin outline, the image inset by 7 once there is one.
 class QrBox : public QWidget
@@ -255,7 +251,7 @@ void QrLoginView::finish(bool succeeded, const QString &message)
 
 QString QrLoginView::stageText() const
 {
-    if (m_status == QLatin1String("success"))
+    if (m_status.succeeded())
         return u8("登录成功");
     const QString log = m_lines.join(u'\n');
     if (log.contains(u8("二维码已经准备好")) || log.contains(u8("请扫码")))
@@ -282,7 +278,7 @@ void QrLoginView::refresh()
         m_stage->setText(stageText() + u8("\n已等待 ") + QString::number(m_waited) + u8(" 秒"));
     }
     m_messageText->setText(m_message.isEmpty() ? u8("用平台 App 扫码，完成后自动关闭") : m_message);
-    m_messageText->setColor(QColor::fromRgba(m_status == QLatin1String("success") ? 0xFF12B76A : Lz::kSecondaryText));
+    m_messageText->setColor(QColor::fromRgba(m_status.succeeded() ? Lz::kSuccess : Lz::kSecondaryText));
 }
 
 QCoro::Task<> QrLoginView::poll()
@@ -305,7 +301,9 @@ QCoro::Task<> QrLoginView::poll()
         const ReplyOrder::Ticket ticket = m_images.start(this);
         try {
             QByteArray image = co_await engine.qrImage(platform, account);
-            if (ticket.admit() && !self->m_closing) {
+            // Bytes that are no picture (a "not ready" text) count as a failed request.
+            const bool picture = !QImage::fromData(image).isNull();
+            if (picture && ticket.admit() && !self->m_closing) {
                 self->m_qr = std::move(image);
                 self->refresh();
             }
@@ -331,13 +329,14 @@ QCoro::Task<> QrLoginView::poll()
     const ReplyOrder::Ticket ticket = m_states.start(this);
     try {
         const TaskStatus state = co_await engine.task(taskId);
-        if (!ticket.admit() || self->m_closing)
+        // A reply without a status tells nothing: the dialog keeps waiting.
+        if (state.status.kind() == TaskState::Kind::missing || !ticket.admit() || self->m_closing)
             co_return;
         self->m_status = state.status;
         self->m_message = state.message;
         self->refresh();
-        if (!underWay(state.status))
-            self->finish(state.status == QLatin1String("success"), state.message);
+        if (state.status.ended())
+            self->finish(state.status.succeeded(), state.message);
     } catch (const std::exception &) {
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/engine_records.h"
 #include "core/reply_order.h"
+#include "core/task_state.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -118,7 +119,7 @@ public:
     void stop();
     QString stageText() const;
 
-    QString status() const { return m_status; }
+    const TaskState &status() const { return m_status; }
     QString message() const { return m_message; }
     int ticks() const { return m_ticks; }
     int waited() const { return m_waited; }
@@ -145,7 +146,7 @@ private:
     QString m_account;
     QString m_taskId;
 
-    QString m_status = QStringLiteral("running");
+    TaskState m_status{QStringLiteral("running")};
     QString m_message;
     int m_ticks = 0;
     int m_waited = 0;

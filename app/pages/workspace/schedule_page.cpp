@@ -13,6 +13,7 @@
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_check_box.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_field.h"
@@ -21,6 +22,7 @@
 #include "ui/lz_input.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_switch.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_tint_box.h"
@@ -57,35 +59,6 @@ bool sameSchedule(const ScheduleInfo &a, const ScheduleInfo &b)
     return a.id == b.id && a.name == b.name && a.title == b.title && a.runAt == b.runAt && a.repeat == b.repeat &&
            a.lastRun == b.lastRun && a.lastResult == b.lastResult && a.targets == b.targets && a.enabled == b.enabled;
 }
-
-// An on/off switch (a pill with a sliding knob); its state is the button's checked state.
-class Switch : public QAbstractButton
-{
-public:
-    explicit Switch(bool on, QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setChecked(on);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(36, 20);
-        setAccessibleName(QStringLiteral("启用"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(isChecked() ? Lz::kBrand : 0xFFD0D5DD));
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        const qreal d = r.height() - 4;
-        const qreal x = isChecked() ? r.right() - 2 - d : r.left() + 2;
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(x, r.top() + 2, d, d));
-    }
-};
 
 QString deco()
 {
@@ -128,7 +101,7 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
         if (i >= 0 && i < m_assets.size())
             m_asset = m_assets[i];
     });
-    m_assetField = new LzField(QStringLiteral("素材"), m_assetBox, QString(), true);
+    m_assetField = new LzField(QStringLiteral("素材"), m_assetBox, QStringLiteral("内容库里还没有素材，先去上传"), true);
     form->addWidget(m_assetField);
     form->addWidget(new LzField(QStringLiteral("标题"), m_title, QString(), true));
     form->addWidget(new LzField(QStringLiteral("正文 / 话题"), m_body, QStringLiteral("可选，抖音会拼在描述里")));
@@ -169,7 +142,7 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     }
     for (const AccountInfo &a : accounts) {
         const QString key = a.platform + u'|' + a.account;
-        auto *check = new QCheckBox(a.platform + QStringLiteral(" · ") + a.nickname);
+        auto *check = new LzCheckBox(a.platform + QStringLiteral(" · ") + a.nickname);
         check->setProperty("targetKey", key);
         connect(check, &QCheckBox::toggled, this, [this, key](bool on) { toggleTarget(key, on); });
         m_checks << check;
@@ -245,8 +218,7 @@ void ScheduleDialog::refresh()
     m_spinner->setVisible(m_loading);
     m_form->setVisible(!m_loading);
     m_timeText->setText(runAt());
-    if (m_assetField->hintText())
-        m_assetField->hintText()->setVisible(false);
+    m_assetField->hintText()->setVisible(!m_loading && m_assets.isEmpty());
     m_save->setOnPressed(m_loading ? std::function<void()>() : [this] { save(); });
     showFormFoot(this, m_errorText, m_error, m_cancel, m_save, QStringLiteral("加入队列"), m_saving);
 }
@@ -277,13 +249,6 @@ QCoro::Task<> ScheduleDialog::load()
         for (const AssetInfo &a : m_assets)
             m_assetBox->addItem(a.displayName() + QStringLiteral("  ·  ") +
                                 (a.isVideo() ? QStringLiteral("视频") : QStringLiteral("图片")));
-        if (m_assets.isEmpty()) {
-            auto *field = new LzField(QStringLiteral("素材"), m_assetBox, QStringLiteral("内容库里还没有素材，先去上传"), true);
-            auto *layout = m_form->layout();
-            delete layout->replaceWidget(m_assetField, field);
-            m_assetField->deleteLater();
-            m_assetField = field;
-        }
         m_loading = false;
         refresh();
     } catch (const std::exception &e) {
@@ -566,12 +531,9 @@ QWidget *SchedulePage::card(const ScheduleInfo &s)
     mid->addLayout(nameRow);
     mid->addWidget(new LzText(targetLine(s), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     top->addLayout(mid, 1);
-    auto *toggle = new Switch(s.enabled);
-    connect(toggle, &QAbstractButton::clicked, this, [this, s, toggle] {
-        // The switch shows the stored value until the reloaded list arrives.
-        toggle->setChecked(s.enabled);
-        this->toggle(s, !s.enabled);
-    });
+    // The switch shows the stored value until the reloaded list arrives.
+    auto *toggle = new LzSwitch(s.enabled, [this, s](bool on) { this->toggle(s, on); }, {.small = true});
+    toggle->setAccessibleName(QStringLiteral("启用"));
     top->addWidget(toggle);
     top->addSpacing(6);
     auto *runBtn = new LzBtn(QStringLiteral("立即执行"), [this, s] { run(s); },

@@ -22,6 +22,8 @@
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
 #include "ui/lz_skeleton.h"
+#include "ui/lz_switch.h"
+#include "ui/lz_task_look.h"
 #include "ui/lz_text.h"
 #include "ui/lz_tint_box.h"
 #include "ui/lz_toast.h"
@@ -43,35 +45,6 @@ namespace {
 TasksPage::Timings g_timings;
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
-
-// The auto-refresh switch: a small track with a knob, brand-filled while on.
-class AutoSwitch : public QAbstractButton
-{
-public:
-    explicit AutoSwitch(bool on, QWidget *parent = nullptr) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setChecked(on);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(u8("自动刷新"));
-        setFixedSize(36, 20);
-    }
-    QSize sizeHint() const override { return {36, 20}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(isChecked() ? Lz::kBrand : 0xFFD0D5DD));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        const qreal d = height() - 4;
-        const qreal x = isChecked() ? width() - d - 2 : 2;
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(x, 2, d, d));
-    }
-};
 
 QWidget *loadingCard()
 {
@@ -111,47 +84,6 @@ LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
 const TasksPage::Timings &TasksPage::timings() { return g_timings; }
 void TasksPage::setTimingsForTest(Timings timings) { g_timings = timings; }
 
-QString TasksPage::statusLabel(const QString &status)
-{
-    static const QHash<QString, QString> labels{
-        {u8("queued"), u8("排队中")}, {u8("running"), u8("进行中")},   {u8("success"), u8("成功")},
-        {u8("failed"), u8("失败")},   {u8("unknown"), u8("结果未知")}, {u8("interrupted"), u8("已中断")},
-    };
-    return labels.value(status, status);
-}
-
-LzTagTone TasksPage::statusTone(const QString &status)
-{
-    if (status == QLatin1String("queued") || status == QLatin1String("running"))
-        return LzTagTone::blue;
-    if (status == QLatin1String("success"))
-        return LzTagTone::green;
-    if (status == QLatin1String("failed"))
-        return LzTagTone::red;
-    if (status == QLatin1String("unknown"))
-        return LzTagTone::yellow;
-    if (status == QLatin1String("interrupted"))
-        return LzTagTone::orange;
-    return LzTagTone::gray;
-}
-
-QRgb TasksPage::statusColor(const QString &status)
-{
-    switch (statusTone(status)) {
-    case LzTagTone::blue:
-        return 0xFF2E90FA;
-    case LzTagTone::green:
-        return 0xFF12B76A;
-    case LzTagTone::red:
-        return 0xFFF04438;
-    case LzTagTone::yellow:
-    case LzTagTone::orange:
-        return 0xFFF79009;
-    default:
-        return 0xFF9AA1B2;
-    }
-}
-
 TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
 {
     auto *column = new QWidget;
@@ -164,8 +96,8 @@ TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
     sw->setContentsMargins(0, 0, 0, 0);
     sw->setSpacing(8);
     sw->addWidget(new LzText(u8("自动刷新"), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}));
-    m_switch = new AutoSwitch(m_auto);
-    connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) { m_auto = on; });
+    m_switch = new LzSwitch(m_auto, [this](bool on) { setAutoRefresh(on); }, {.small = true});
+    m_switch->setAccessibleName(u8("自动刷新"));
     sw->addWidget(m_switch);
     auto *refresh = new LzBtn(u8("刷新"), [this] { load(); },
                               {.icon = u8("refresh"), .kind = LzBtnKind::ghost, .small = true});
@@ -246,7 +178,11 @@ void TasksPage::showEvent(QShowEvent *e)
     m_timer.start();
 }
 
-void TasksPage::setAutoRefresh(bool on) { m_switch->setChecked(on); }
+void TasksPage::setAutoRefresh(bool on)
+{
+    m_auto = on;
+    m_switch->setOn(on);
+}
 
 void TasksPage::setFilter(const QString &filter)
 {
@@ -259,7 +195,8 @@ QList<TaskInfo> TasksPage::shown() const
     QList<TaskInfo> out;
     for (const TaskInfo &t : m_tasks) {
         const bool pass = m_filter == QLatin1String("all") || (m_filter == QLatin1String("running") && t.running())
-                          || t.status == m_filter;
+                          || (m_filter == QLatin1String("success") && TaskState(t.status).succeeded())
+                          || (m_filter == QLatin1String("failed") && TaskState(t.status).failed());
         if (pass)
             out << t;
     }
@@ -303,8 +240,9 @@ void TasksPage::rebuild()
     int failed = 0;
     for (const TaskInfo &t : m_tasks) {
         running += t.running();
-        success += t.status == QLatin1String("success");
-        failed += t.status == QLatin1String("failed");
+        const TaskState state(t.status);
+        success += state.succeeded();
+        failed += state.failed();
     }
     const QHash<QString, int> counts{{u8("all"), int(m_tasks.size())},
                                      {u8("running"), running},
@@ -415,7 +353,7 @@ TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard(nullptr, {.flat = true})),
       m_title(new LzText(QString(), {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)})),
       m_sub(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)})),
-      m_spinner(new LzSpinnerSlot(LzSpinnerLook::ring(16, QColor::fromRgba(0xFF2E90FA), Qt::white), this)),
+      m_spinner(new LzSpinnerSlot(LzSpinnerLook::ring(16, lzStateColor(LzTagTone::blue), Qt::white), this)),
       m_tag(new LzTag(QString(), LzTagTone::gray, true)),
       m_note(new LzText(u8("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
                         {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0}))
@@ -478,23 +416,19 @@ void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
     bool allSuccess = true;
     int done = 0;
     for (const TaskInfo &t : tasks) {
-        failed |= t.status == QLatin1String("failed");
+        const TaskState state(t.status);
+        failed |= state.failed();
         running |= t.running();
-        allSuccess &= t.status == QLatin1String("success");
+        allSuccess &= state.succeeded();
         done += !t.running();
     }
 
     const QString icon = first.kind == QLatin1String("login")   ? u8("qr_code_scanner")
                          : first.kind == QLatin1String("check") ? u8("health_and_safety")
                                                                 : u8("rocket_launch");
-    if (failed)
-        setTone(icon, 0xFFFEECEB, 0xFFF04438);
-    else if (running)
-        setTone(icon, 0xFFEAF3FF, 0xFF2E90FA);
-    else if (allSuccess)
-        setTone(icon, 0xFFE7F8F0, 0xFF12B76A);
-    else
-        setTone(icon, 0xFFF2F4F8, 0xFF9AA1B2);
+    const LzTagTone tone = failed ? LzTagTone::red : running ? LzTagTone::blue : allSuccess ? LzTagTone::green
+                                                                                       : LzTagTone::gray;
+    setTone(icon, lzTone(tone).tint.rgba(), lzStateColor(tone).rgba());
 
     QString title = first.title;
     if (title.isEmpty())
@@ -599,13 +533,15 @@ void TaskRow::setTask(const TaskInfo &task)
 
 void TaskRow::fill()
 {
-    m_dot->setColor(QColor::fromRgba(TasksPage::statusColor(m_task.status)));
+    const TaskState state(m_task.status);
+    const LzTaskLook look = lzTaskLook(state);
+    m_dot->setColor(look.color);
     m_who->setText(platformName(m_task.platform) + u8(" · ") + m_task.account);
-    m_status->setText(TasksPage::statusLabel(m_task.status));
-    m_status->setTone(TasksPage::statusTone(m_task.status));
+    m_status->setText(look.label);
+    m_status->setTone(look.tone);
     m_message->setText(m_task.message);
     m_message->setVisible(!m_task.message.isEmpty());
-    m_retry->setVisible(m_task.status == QLatin1String("failed") && m_task.kind != QLatin1String("login"));
+    m_retry->setVisible(state.failed() && m_task.kind != QLatin1String("login"));
 }
 
 QString TaskRow::who() const { return m_who->text(); }

@@ -21,7 +21,7 @@ class LzCardShadows;
 class LzChip;
 class LzEmpty;
 class LzPage;
-class QAbstractButton;
+class LzSwitch;
 class QVBoxLayout;
 class TaskBatchCard;
 
@@ -56,9 +56,6 @@ public:
     // The tasks that pass the filter, in list order.
     QList<TaskInfo> shown() const;
 
-    static QString statusLabel(const QString &status);
-    static LzTagTone statusTone(const QString &status);
-    static QRgb statusColor(const QString &status);
 
     // What the screen shows, for tests.
     LzPage *page() const { return m_page; }
@@ -67,7 +64,7 @@ public:
     QList<LzChip *> chips() const { return m_chips; }
     LzCard *emptyCard() const { return m_emptyCard; }
     LzEmpty *emptyBlock() const { return m_empty; }
-    QAbstractButton *autoSwitch() const { return m_switch; }
+    LzSwitch *autoSwitch() const { return m_switch; }
     QDialog *logDialog() const { return m_logDialog; }
 
 protected:
@@ -86,7 +83,7 @@ private:
     bool m_started = false;
     ReplyOrder m_loads;
     LzPage *m_page;
-    QAbstractButton *m_switch;
+    LzSwitch *m_switch;
     QList<LzChip *> m_chips;
     LzBodyState *m_body;
     QWidget *m_loadingView;
