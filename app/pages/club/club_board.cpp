@@ -6,8 +6,11 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_spinner_view.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -22,12 +25,44 @@ QWidget *loadingSpinner(int margin)
     return box;
 }
 
+// Calls onShown once, at the first show of the widget it watches.
+class FirstShow : public QObject
+{
+public:
+    FirstShow(QWidget *watched, std::function<void()> onShown) : QObject(watched), m_onShown(std::move(onShown))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && m_onShown) {
+            watched->removeEventFilter(this);
+            const std::function<void()> run = std::exchange(m_onShown, {});
+            run();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onShown;
+};
+
 } // namespace
 
 ClubBoardBase::ClubBoardBase(QWidget *owner, QWidget *content, ClubBoardTexts texts, int spinnerMargin, bool stateCard)
     : m_owner(owner), m_texts(std::move(texts)), m_body(new LzBodyState(content, loadingSpinner(spinnerMargin)))
 {
     m_body->setStateCard(stateCard);
+}
+
+void ClubBoardBase::loadOnFirstShow()
+{
+    new FirstShow(m_owner, [this] {
+        if (m_retry)
+            m_retry();
+    });
 }
 
 LoadGen::Ticket ClubBoardBase::begin()

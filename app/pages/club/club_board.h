@@ -45,7 +45,10 @@ public:
     // The title of the empty or error block shown, else empty.
     QString stateTitle() const { return m_stateTitle; }
     QString stateDesc() const { return m_stateDesc; }
+    // What "重试" runs: the page's load with its current inputs.
     void setRetry(std::function<void()> retry) { m_retry = std::move(retry); }
+    // Runs that load when the page is first shown.
+    void loadOnFirstShow();
     // Drops the answers of loads that have started.
     void invalidate() { m_loads.invalidate(); }
 

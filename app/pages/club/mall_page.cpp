@@ -35,6 +35,7 @@ MallPage::MallPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
                        .emptyDesc = QStringLiteral("换个分类看看")},
         ClubBoard<MallItem>::Rows{.make = [](const MallItem &item, bool) { return card(item); }}, 40);
     m_board->setRetry([this] { load(); });
+    m_board->loadOnFirstShow();
 
     LzSearchOptions searchOptions;
     searchOptions.onSubmitted = [this](const QString &) { load(); };
@@ -93,15 +94,6 @@ QString MallPage::ratingText(double rating)
     // Through the shortest decimal form, so that 4.25 (and 4.35, stored a hair below) round up.
     const double tenths = std::floor(QString::number(rating * 10, 'g', 12).toDouble() + 0.5);
     return QString::number(tenths / 10, 'f', 1);
-}
-
-void MallPage::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_started) {
-        m_started = true;
-        load();
-    }
 }
 
 void MallPage::pickCategory(const QString &category)

@@ -32,9 +32,6 @@ public:
     ClubBoardBase *board() const { return m_board.get(); }
     LzSearch *search() const { return m_search; }
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     static QWidget *card(const MallItem &item);
 
@@ -44,6 +41,5 @@ private:
     LzSearch *m_search;
     ClubChips *m_catChips;
     ClubChips *m_sortChips;
-    bool m_started = false;
     std::unique_ptr<ClubBoard<MallItem>> m_board;
 };

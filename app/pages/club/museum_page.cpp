@@ -65,6 +65,7 @@ MuseumPage::MuseumPage(QWidget *parent) : QWidget(parent), m_api(Session::I().or
                                   }},
         40);
     m_board->setRetry([this] { load(); });
+    m_board->loadOnFirstShow();
 
     auto *head = new LzPageHead(QStringLiteral("失败博物馆"), QStringLiteral("真实失败案例库"),
                                 QStringLiteral("account_balance"),
@@ -98,15 +99,6 @@ const QStringList &MuseumPage::categories()
 int MuseumPage::columns(int width)
 {
     return width >= 1240 ? 3 : width >= 820 ? 2 : 1;
-}
-
-void MuseumPage::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_started) {
-        m_started = true;
-        load();
-    }
 }
 
 void MuseumPage::resizeEvent(QResizeEvent *e)

@@ -30,7 +30,6 @@ public:
     int shownColumns() const { return m_columns; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
@@ -43,6 +42,5 @@ private:
     QWidget *m_grid;
     QList<QWidget *> m_cards;
     int m_columns = 0;
-    bool m_started = false;
     std::unique_ptr<ClubBoard<CaseItem>> m_board;
 };

@@ -31,6 +31,7 @@ NeedsPage::NeedsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().orig
                        .emptyDesc = QStringLiteral("换个分类看看，或去社区发一条「我在找…」")},
         ClubBoard<NeedItem>::Rows{.make = [](const NeedItem &n, bool) { return row(n); }}, 40);
     m_board->setRetry([this] { load(); });
+    m_board->loadOnFirstShow();
 
     LzSearchOptions searchOptions;
     searchOptions.onSubmitted = [this](const QString &) { load(); };
@@ -91,15 +92,6 @@ QString NeedsPage::footer(const NeedItem &need)
         parts << need.city;
     parts << need.time;
     return parts.join(QStringLiteral(" · "));
-}
-
-void NeedsPage::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_started) {
-        m_started = true;
-        load();
-    }
 }
 
 void NeedsPage::pick(const QString &category)

@@ -33,9 +33,6 @@ public:
     ClubBoardBase *board() const { return m_board.get(); }
     LzSearch *search() const { return m_search; }
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     static QWidget *row(const NeedItem &need);
 
@@ -43,6 +40,5 @@ private:
     QString m_cat = QStringLiteral("全部");
     LzSearch *m_search;
     ClubChips *m_chips;
-    bool m_started = false;
     std::unique_ptr<ClubBoard<NeedItem>> m_board;
 };
