@@ -17,6 +17,7 @@ struct ClubPost
     bool isTop = false;
     bool isFeatured = false;
 
+    bool operator==(const ClubPost &) const = default;
     static ClubPost fromJson(const QJsonObject &o);
 };
 
@@ -82,6 +83,7 @@ struct CaseItem
     QString title, author, authorTitle, summary, category, date;
     QStringList tags;
 
+    bool operator==(const CaseItem &) const = default;
     static CaseItem fromJson(const QJsonObject &o);
 };
 
@@ -93,6 +95,7 @@ struct MallItem
     QString name, desc, category, seller;
     QStringList highlights;
 
+    bool operator==(const MallItem &) const = default;
     static MallItem fromJson(const QJsonObject &o);
 };
 
@@ -102,6 +105,7 @@ struct ResourceItem
     QString name, desc, category, size, ext, uploader, version;
     bool downloaded = false;
 
+    bool operator==(const ResourceItem &) const = default;
     static ResourceItem fromJson(const QJsonObject &o);
 };
 
@@ -112,6 +116,7 @@ struct MarketTool
     QString bg = QStringLiteral("#f1edff");
     QStringList examples;
 
+    bool operator==(const MarketTool &) const = default;
     static MarketTool fromJson(const QJsonObject &o);
 };
 
@@ -128,6 +133,7 @@ struct ToolItem
     qint64 id = 0, uses = 0;
     QString name, description, category, endpoint;
 
+    bool operator==(const ToolItem &) const = default;
     static ToolItem fromJson(const QJsonObject &o);
 };
 
@@ -137,6 +143,7 @@ struct NeedItem
     QString title, desc, category, budget, status, author, city, avatar, time;
     QStringList tags;
 
+    bool operator==(const NeedItem &) const = default;
     static NeedItem fromJson(const QJsonObject &o);
 };
 

@@ -155,7 +155,8 @@ std::optional<QString> inside(const QString &dir, const QString &fileName)
 
 std::optional<QUrl> address(const QString &origin, const QString &url)
 {
-    QUrl u(url, QUrl::StrictMode);
+    // Read as a browser reads an address: blanks and reserved characters are percent-encoded.
+    QUrl u(url.trimmed(), QUrl::TolerantMode);
     if (!u.isValid())
         return std::nullopt;
     if (u.isRelative())

@@ -2,6 +2,7 @@
 
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_card.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_skeleton.h"
 
@@ -78,9 +79,22 @@ void LzBodyState::showError(const QString &message, std::function<void()> onRetr
                   LzBodyMode::error);
 }
 
+void LzBodyState::showFailure(const QString &title, const QString &message, const QString &icon, LzBtn *action)
+{
+    m_errorText = message;
+    showTransient(topAligned(block(new LzEmpty(title, message, icon, action))), LzBodyMode::error);
+}
+
 void LzBodyState::showEmpty(const QString &title, const QString &desc, const QString &icon, LzBtn *action)
 {
-    showTransient(topAligned(new LzEmpty(title, desc, icon, action)), LzBodyMode::empty);
+    showTransient(topAligned(block(new LzEmpty(title, desc, icon, action))), LzBodyMode::empty);
+}
+
+QWidget *LzBodyState::block(QWidget *empty) const
+{
+    if (!m_stateCard)
+        return empty;
+    return new LzCard(empty, {.padding = {14, 30, 14, 30}, .flat = true});
 }
 
 void LzBodyState::showTransient(QWidget *w, LzBodyMode mode)

@@ -33,14 +33,22 @@ public:
     void showOffline(LzOfflineOptions options);
     // The message as given (the screen adds its prefix), a "重试" button calling onRetry.
     void showError(const QString &message, std::function<void()> onRetry);
+    // An error with its own title, the message as its description, the icon and an action (may be
+    // null; the view takes it).
+    void showFailure(const QString &title, const QString &message, const QString &icon, LzBtn *action);
     // action may be null; the view takes it.
     void showEmpty(const QString &title, const QString &desc = QString(), const QString &icon = QStringLiteral("inbox"),
                    LzBtn *action = nullptr);
+
+    // Empty and error blocks sit in a flat card (a body that is not inside a card of its own).
+    void setStateCard(bool on) { m_stateCard = on; }
 
     // The error's text while an error shows, else empty.
     QString errorText() const { return m_mode == LzBodyMode::error ? m_errorText : QString(); }
 
 private:
+    // An empty or error block, in a card when setStateCard is on.
+    QWidget *block(QWidget *empty) const;
     // Puts a new transient state widget in place of the last one.
     void showTransient(QWidget *w, LzBodyMode mode);
 
@@ -50,4 +58,5 @@ private:
     QWidget *m_transient = nullptr;
     LzBodyMode m_mode = LzBodyMode::content;
     QString m_errorText;
+    bool m_stateCard = false;
 };

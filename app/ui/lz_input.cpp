@@ -5,6 +5,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,7 +49,8 @@ void styleEditor(QWidget *w)
 } // namespace
 
 LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
-    : LzInputFrame(parent), m_hint(hint), m_maxLines(qMax(1, options.maxLines))
+    : LzInputFrame(parent), m_hint(hint), m_maxLines(qMax(1, options.maxLines)),
+      m_minLines(std::clamp(options.minLines, 1, qMax(1, options.maxLines)))
 {
     m_keyboard = options.keyboard.value_or(m_maxLines == 1 ? LzKeyboard::text : LzKeyboard::multiline);
     auto *row = new QHBoxLayout(this);
@@ -73,13 +78,17 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
         m_multi->setTabChangesFocus(true);
         styleEditor(m_multi);
         m_multi->viewport()->setAutoFillBackground(false);
-        m_multi->setFixedHeight(int(std::ceil(fm.lineSpacing() * m_maxLines)) + 2);
+        m_shownLines = m_minLines;
+        m_multi->setFixedHeight(int(std::ceil(fm.lineSpacing() * m_shownLines)) + 2);
         row->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
         row->addWidget(m_multi, 1);
         connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
+            fitLines();
             update();
             emit textChanged(m_multi->toPlainText());
         });
+        // Wrapping changes with the width.
+        m_multi->viewport()->installEventFilter(this);
         watch(m_multi);
     }
     if (options.suffix) {
@@ -95,6 +104,42 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
         row->addWidget(slot, 0, Qt::AlignVCenter);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void LzInput::fitLines()
+{
+    if (!m_multi || m_minLines == m_maxLines)
+        return;
+    // The text's lines as the editor wraps them at its width; past the maximum the count stops.
+    const qreal width = qMax(1, m_multi->viewport()->width() - 2 * int(m_multi->document()->documentMargin()));
+    QTextOption option = m_multi->document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int lines = 0;
+    for (QTextBlock b = m_multi->document()->begin(); b.isValid() && lines <= m_maxLines; b = b.next()) {
+        QTextLayout layout(b.text(), m_multi->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int n = 0;
+        for (QTextLine line = layout.createLine(); line.isValid() && lines + n <= m_maxLines; line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++n;
+        }
+        layout.endLayout();
+        lines += qMax(1, n);
+    }
+    const int shown = std::clamp(lines, m_minLines, m_maxLines);
+    if (shown == m_shownLines)
+        return;
+    m_shownLines = shown;
+    const QFontMetricsF fm(m_multi->font());
+    m_multi->setFixedHeight(int(std::ceil(fm.lineSpacing() * shown)) + 2);
+}
+
+bool LzInput::eventFilter(QObject *watched, QEvent *e)
+{
+    if (m_multi && watched == m_multi->viewport() && e->type() == QEvent::Resize)
+        fitLines();
+    return LzInputFrame::eventFilter(watched, e);
 }
 
 QString LzInput::text() const

@@ -13,6 +13,7 @@ struct LzInputOptions
 {
     std::optional<LzKeyboard> keyboard{}; // plain text for one line, multi-line text for more
     int maxLines = 1;
+    int minLines = 1; // a multi-line input grows with its text from minLines to maxLines, then scrolls
     QWidget *suffix = nullptr; // shown at the end in a slot of at least 36 x 36
     QString text{};            // initial text
 };
@@ -29,6 +30,9 @@ public:
     QString hint() const { return m_hint; }
     LzKeyboard keyboard() const { return m_keyboard; }
     int maxLines() const { return m_maxLines; }
+    int minLines() const { return m_minLines; }
+    // The lines a multi-line input shows now: its text's wrapped lines within minLines..maxLines.
+    int shownLines() const { return m_shownLines; }
     // Exactly one of these is set.
     QLineEdit *lineEdit() const { return m_line; }
     QPlainTextEdit *textEdit() const { return m_multi; }
@@ -44,11 +48,16 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void fitLines();
+
     QString m_hint;
     LzKeyboard m_keyboard;
     int m_maxLines;
+    int m_minLines = 1;
+    int m_shownLines = 1;
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_multi = nullptr;
 };

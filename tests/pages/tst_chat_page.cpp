@@ -244,6 +244,29 @@ private slots:
         QCOMPARE(world.got("chat/messages").size(), before);
     }
 
+    // A refusal is a failure whatever its text: the rooms' and the messages' both show the error.
+    void refusalWithoutText_data()
+    {
+        QTest::addColumn<bool>("ofRooms");
+        QTest::newRow("rooms") << true;
+        QTest::newRow("messages") << false;
+    }
+    void refusalWithoutText()
+    {
+        QFETCH(bool, ofRooms);
+        ClubWorld world;
+        world.script("chat/rooms", ofRooms ? FakeService::refusal(QString()) : rooms());
+        world.script("chat/messages", FakeService::refusal(QString()));
+        ChatPage page;
+        page.resize(1200, 760);
+        page.show();
+        QVERIFY(booted(page));
+        QVERIFY(QTest::qWaitFor([&] { return page.panelTitle() == QStringLiteral("连不上聊天室"); }, 3000));
+        QCOMPARE(page.error(), QStringLiteral("操作失败"));
+        if (ofRooms)
+            clubShot(&page, QStringLiteral("chat_refused_blank"));
+    }
+
     void serviceDown()
     {
         ClubWorld world;

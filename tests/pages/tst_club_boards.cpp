@@ -3,6 +3,7 @@
 #include "pages/club/mall_page.h"
 #include "pages/club/museum_page.h"
 #include "pages/club/needs_page.h"
+#include "ui/lz_body_state.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_search.h"
 #include "ui/lz_tag.h"
@@ -12,6 +13,8 @@
 
 #include <QLineEdit>
 #include <QPointer>
+
+#include <memory>
 
 namespace {
 
@@ -49,7 +52,7 @@ QJsonArray needs()
 template<typename Page>
 bool settled(Page &page)
 {
-    return QTest::qWaitFor([&] { return clubSettle() && !page.body()->spinning(); }, 5000);
+    return QTest::qWaitFor([&] { return clubSettle() && !page.board()->loading(); }, 5000);
 }
 
 QStringList texts(QWidget *root)
@@ -96,11 +99,11 @@ private slots:
         page.show();
         QVERIFY(settled(page));
         QCOMPARE(world.got("cases/list").last().queryValue(QStringLiteral("category")), QStringLiteral("全部"));
-        const QStringList shown = texts(page.body()->current());
+        const QStringList shown = texts(page.board()->body()->current());
         QVERIFY(shown.contains(QStringLiteral("#定价")));
         QVERIFY(shown.contains(QStringLiteral("#冷启动")));
         QVERIFY(!shown.contains(QStringLiteral("#a")));
-        QCOMPARE(page.shownColumns(), MuseumPage::columns(page.body()->width()));
+        QCOMPARE(page.shownColumns(), MuseumPage::columns(page.board()->body()->width()));
         clubShot(&page, QStringLiteral("museum_wide"));
         page.resize(700, 900);
         QTRY_COMPARE(page.shownColumns(), 1);
@@ -110,13 +113,13 @@ private slots:
         page.pick(QStringLiteral("变现"));
         QVERIFY(settled(page));
         QCOMPARE(world.got("cases/list").last().queryValue(QStringLiteral("category")), QStringLiteral("变现"));
-        QCOMPARE(page.body()->cardTitle(), QStringLiteral("这个分类还没有案例"));
+        QCOMPARE(page.board()->stateTitle(), QStringLiteral("这个分类还没有案例"));
         clubShot(&page, QStringLiteral("museum_empty"));
 
         world.script("cases/list", clubDown());
         page.load();
         QVERIFY(settled(page));
-        QCOMPARE(page.body()->cardTitle(), QStringLiteral("没拉到案例"));
+        QCOMPARE(page.board()->stateTitle(), QStringLiteral("没拉到案例"));
         clubShot(&page, QStringLiteral("museum_down"));
     }
 
@@ -160,7 +163,7 @@ private slots:
         page.resize(1440, 900);
         page.show();
         QVERIFY(settled(page));
-        const QStringList shown = texts(page.body()->current());
+        const QStringList shown = texts(page.board()->body()->current());
         QVERIFY(shown.contains(QStringLiteral("免费")));
         QVERIFY(shown.contains(QStringLiteral("4.3")));
         QVERIFY(shown.contains(QStringLiteral("一键套用")));
@@ -184,13 +187,13 @@ private slots:
         world.script("mall/products", Reply::json(QJsonObject{{"ok", true}}));
         page.load();
         QVERIFY(settled(page));
-        QCOMPARE(page.body()->cardTitle(), QStringLiteral("这个分类下还没上架商品"));
+        QCOMPARE(page.board()->stateTitle(), QStringLiteral("这个分类下还没上架商品"));
         clubShot(&page, QStringLiteral("mall_empty"));
         world.script("mall/products", Reply::json(QJsonObject{{"ok", false}, {"error", "登录已失效，请重新登录"}}));
         page.load();
         QVERIFY(settled(page));
-        QCOMPARE(page.body()->cardTitle(), QStringLiteral("没拉到商品"));
-        QCOMPARE(page.body()->cardDesc(), QStringLiteral("登录已失效，请重新登录"));
+        QCOMPARE(page.board()->stateTitle(), QStringLiteral("没拉到商品"));
+        QCOMPARE(page.board()->stateDesc(), QStringLiteral("登录已失效，请重新登录"));
         clubShot(&page, QStringLiteral("mall_down"));
     }
 
@@ -244,7 +247,7 @@ private slots:
         page.resize(1440, 900);
         page.show();
         QVERIFY(settled(page));
-        QVERIFY(texts(page.body()->current()).contains(QStringLiteral("缺 2 人")));
+        QVERIFY(texts(page.board()->body()->current()).contains(QStringLiteral("缺 2 人")));
         clubShot(&page, QStringLiteral("needs_wide"));
         page.resize(720, 900);
         clubShot(&page, QStringLiteral("needs_narrow"));
@@ -259,13 +262,84 @@ private slots:
         world.script("needs/list", clubList({}));
         page.load();
         QVERIFY(settled(page));
-        QCOMPARE(page.body()->cardTitle(), QStringLiteral("暂时没有需求"));
+        QCOMPARE(page.board()->stateTitle(), QStringLiteral("暂时没有需求"));
         clubShot(&page, QStringLiteral("needs_empty"));
         world.script("needs/list", clubDown());
         page.load();
         QVERIFY(settled(page));
-        QCOMPARE(page.body()->cardTitle(), QStringLiteral("没拉到需求"));
+        QCOMPARE(page.board()->stateTitle(), QStringLiteral("没拉到需求"));
         clubShot(&page, QStringLiteral("needs_down"));
+    }
+
+    // A refusal without a text shows each board's error card; a reload over shown cards shows the
+    // spinner until its answer, and the newest load started wins.
+    void refusalAndReload_data()
+    {
+        QTest::addColumn<QString>("board");
+        QTest::newRow("museum") << QStringLiteral("museum");
+        QTest::newRow("mall") << QStringLiteral("mall");
+        QTest::newRow("needs") << QStringLiteral("needs");
+    }
+    void refusalAndReload()
+    {
+        QFETCH(QString, board);
+        ClubWorld world;
+        std::unique_ptr<QWidget> page;
+        ClubBoardBase *b = nullptr;
+        const char *action = nullptr;
+        QString failed;
+        Reply full;
+        if (board == QStringLiteral("museum")) {
+            auto *m = new MuseumPage;
+            b = m->board();
+            page.reset(m);
+            action = "cases/list";
+            failed = QStringLiteral("没拉到案例");
+            full = clubList(cases(4));
+        } else if (board == QStringLiteral("mall")) {
+            auto *m = new MallPage;
+            b = m->board();
+            page.reset(m);
+            action = "mall/products";
+            failed = QStringLiteral("没拉到商品");
+            full = clubList(products());
+        } else {
+            auto *m = new NeedsPage;
+            b = m->board();
+            page.reset(m);
+            action = "needs/list";
+            failed = QStringLiteral("没拉到需求");
+            full = clubList(needs());
+        }
+        Reply later = clubList({});
+        later.delayMs = 300;
+        world.script(action, QList<Reply>{FakeService::refusal(QString()), full, later, full});
+        page->resize(1200, 900);
+        page->show();
+        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QCOMPARE(b->stateTitle(), failed);
+        QCOMPARE(b->stateDesc(), QStringLiteral("操作失败"));
+        clubShot(page.get(), board + QStringLiteral("_refused_blank"));
+        auto load = [&] {
+            if (auto *m = qobject_cast<MuseumPage *>(page.get()))
+                m->load();
+            else if (auto *m = qobject_cast<MallPage *>(page.get()))
+                m->load();
+            else
+                static_cast<NeedsPage *>(page.get())->load();
+        };
+        load();
+        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QVERIFY(b->stateTitle().isEmpty());
+        QCOMPARE(b->body()->mode(), LzBodyMode::content);
+        // The slow answer (empty) is overtaken by the load started after it.
+        load();
+        QCOMPARE(b->body()->mode(), LzBodyMode::loading);
+        clubShot(page.get(), board + QStringLiteral("_reloading"));
+        load();
+        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QCOMPARE(b->body()->mode(), LzBodyMode::content);
+        QVERIFY(b->stateTitle().isEmpty());
     }
 
     // Each board deleted while its load waits.

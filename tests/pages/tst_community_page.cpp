@@ -4,13 +4,18 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_input.h"
+#include "ui/lz_pill.h"
 #include "ui/lz_search.h"
+#include "ui/lz_selectable_text.h"
+#include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
 #include "club_world.h"
 #include "fakes/ui_find.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -96,7 +101,8 @@ private slots:
         QCOMPARE(CommunityPage::pageCount(total), pages);
     }
 
-    // The available width (the window less the page's side insets) picks the head and the panel.
+    // The width the page frame leaves the content picks the head and the panel; with a full page
+    // the scroll bar takes its share of it too.
     void breakpoints_data()
     {
         QTest::addColumn<int>("avail");
@@ -113,11 +119,16 @@ private slots:
         QFETCH(bool, fab);
         QFETCH(bool, side);
         ClubWorld world;
-        world.script("posts/list", page(3, 3));
+        world.script("posts/list", page(20, 20));
         CommunityPage p;
-        p.resize(avail + (avail < 760 ? 24 : 28), 800);
+        p.resize(avail + 28, 800);
         p.show();
         QVERIFY(idle(p));
+        for (int i = 0; i < 20 && p.listFrame()->width() != avail; ++i) {
+            p.resize(p.width() + avail - p.listFrame()->width(), 800);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(p.listFrame()->width(), avail);
         QCOMPARE(p.fab()->isVisible(), fab);
         QCOMPARE(p.composeButton() != nullptr && p.composeButton()->isVisible(), !fab);
         QCOMPARE(p.sidePanel()->isVisible(), side);
@@ -236,14 +247,33 @@ private slots:
         QCoro::waitFor(p.open(1));
         QVERIFY(p.showingDetail());
         QCOMPARE(world.got("posts/detail").last().queryValue(QStringLiteral("id")), QStringLiteral("1"));
-        auto *content = p.detailBox()->findChild<LzText *>(QStringLiteral("postContent"));
+        auto *content = p.detailBox()->findChild<LzSelectableText *>(QStringLiteral("postContent"));
         QVERIFY(content);
         QCOMPARE(content->text(), QStringLiteral("第一行\na < b"));
-        QCOMPARE(p.detailBox()->findChild<LzText *>(QStringLiteral("replyText"))->text(), QStringLiteral("好\n文 章"));
+        QCOMPARE(p.detailBox()->findChild<LzSelectableText *>(QStringLiteral("replyText"))->text(), QStringLiteral("好\n文 章"));
         clubShot(&p, QStringLiteral("community_detail_wide"));
+        // The layout follows a resize while the post is open: narrow drops the category row.
+        auto categoryTags = [&] {
+            int n = 0;
+            for (LzTag *t : p.detailBox()->findChildren<LzTag *>())
+                n += t->text() == QStringLiteral("经验分享") ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(categoryTags(), 1);
         p.resize(700, 1000);
-        QCoro::waitFor(p.open(1));
+        QVERIFY(QTest::qWaitFor([&] { return categoryTags() == 0; }, 2000));
         clubShot(&p, QStringLiteral("community_detail_narrow"));
+        p.resize(1200, 1000);
+        QVERIFY(QTest::qWaitFor([&] { return categoryTags() == 1; }, 2000));
+        p.resize(700, 1000);
+        QVERIFY(QTest::qWaitFor([&] { return categoryTags() == 0; }, 2000));
+
+        // The reply input grows from one line to two with its text.
+        QCOMPARE(p.replyInput()->shownLines(), 1);
+        p.replyInput()->setText(QStringLiteral("一\n二\n三\n四"));
+        QCOMPARE(p.replyInput()->shownLines(), 2);
+        p.replyInput()->setText(QString());
+        QCOMPARE(p.replyInput()->shownLines(), 1);
 
         p.replyInput()->setText(QStringLiteral("  好 "));
         QCoro::waitFor(p.reply());
@@ -263,6 +293,93 @@ private slots:
         p.back();
         QVERIFY(!p.showingDetail());
         QCOMPARE(p.posts().size(), 2);
+    }
+
+    // Title, content and replies can be selected and copied, with the mouse or the keyboard.
+    void detailTextSelectable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("title") << QStringLiteral("postTitle") << QStringLiteral("标题 &lt;b&gt;");
+        QTest::newRow("content") << QStringLiteral("postContent") << QStringLiteral("第一行\na < b");
+        QTest::newRow("reply") << QStringLiteral("replyText") << QStringLiteral("好\n文 章");
+    }
+    void detailTextSelectable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        ClubWorld world;
+        world.script("posts/list", page(2, 2));
+        world.script("posts/detail", detail(1, {QJsonObject{{"content", "好<BR/>文&nbsp;章"}, {"author", "Mia"},
+                                                            {"time", "刚刚"}}}));
+        CommunityPage p;
+        p.resize(1200, 1000);
+        p.show();
+        QVERIFY(idle(p));
+        QCoro::waitFor(p.open(1));
+        auto *label = p.detailBox()->findChild<LzSelectableText *>(name);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QVERIFY(label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QVERIFY(label->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+        p.activateWindow();
+        label->setFocus();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(label, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    // A refusal without a text shows the error block, not an empty list.
+    void refusalWithoutText()
+    {
+        ClubWorld world;
+        world.script("posts/list", FakeService::refusal(QString()));
+        CommunityPage p;
+        p.resize(1200, 900);
+        p.show();
+        QVERIFY(idle(p));
+        QCOMPARE(p.listState(), QStringLiteral("没能拉到帖子"));
+        QCOMPARE(p.board()->error(), QStringLiteral("操作失败"));
+        clubShot(&p, QStringLiteral("community_refused_blank"));
+    }
+
+    // A reload over a shown page: the spinner in the list card, the pager of the page held under it.
+    void reloadOverShownPage()
+    {
+        ClubWorld world;
+        world.script("posts/list", QList<Reply>{page(20, 41), slow(page(20, 41), 300)});
+        CommunityPage p;
+        p.resize(1200, 900);
+        p.show();
+        QVERIFY(idle(p));
+        p.goPage(2);
+        QVERIFY(p.board()->loading());
+        QVERIFY(p.nextButton()->isVisible());
+        clubShot(&p, QStringLiteral("community_reloading"));
+        QVERIFY(idle(p));
+        QVERIFY(!p.board()->loading());
+    }
+
+    // The selected category pill takes the tint over 130 ms; the one left loses it.
+    void categoryPills()
+    {
+        ClubWorld world;
+        world.script("posts/list", page(2, 2));
+        CommunityPage p;
+        p.resize(1200, 900);
+        p.show();
+        QVERIFY(idle(p));
+        const QList<LzPill *> pills = p.categoryPills();
+        QCOMPARE(pills.size(), CommunityPage::categories().size());
+        QCOMPARE(pills[0]->highlight(), 1.0);
+        p.pickCategory(QStringLiteral("提问求助"));
+        QVERIFY(pills[3]->isSelected());
+        QVERIFY(!pills[0]->isSelected());
+        QVERIFY(pills[3]->highlight() < 1.0);
+        QVERIFY(QTest::qWaitFor([&] { return pills[3]->highlight() == 1.0 && pills[0]->highlight() == 0.0; }, 2000));
+        QVERIFY(idle(p));
+        clubShot(pills[3]->parentWidget(), QStringLiteral("community_pills"));
     }
 
     // A detail that arrives after the user went back is dropped.
@@ -316,6 +433,12 @@ private slots:
         LzDialog *d = openDialog();
         const QList<LzInput *> inputs = d->findChildren<LzInput *>();
         QCOMPARE(inputs.size(), 2);
+        // The body grows from five lines to eight with its text.
+        QCOMPARE(inputs[1]->shownLines(), 5);
+        inputs[1]->setText(QStringLiteral("1\n2\n3\n4\n5\n6"));
+        QCOMPARE(inputs[1]->shownLines(), 6);
+        inputs[1]->setText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+        QCOMPARE(inputs[1]->shownLines(), 8);
         inputs[0]->setText(QStringLiteral(" 标题 "));
         inputs[1]->setText(QStringLiteral("短"));
         visibleButton(d, QStringLiteral("发布"))->click();

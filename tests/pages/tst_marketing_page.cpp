@@ -195,6 +195,45 @@ private slots:
         QVERIFY(!page->result());
     }
 
+    // A refusal without a text is a failure all the same: the tool card shows its error block.
+    void refusalWithoutText()
+    {
+        ServiceHome world(u8("tok-m"));
+        world.service.scriptAction(kClub, u8("marketing/tools"), FakeService::refusal(QString()));
+        Shown page(900);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->board()->stateTitle(), u8("没拉到工具"));
+        QCOMPARE(page->error(), u8("操作失败"));
+        QVERIFY(page->tools().isEmpty());
+        shoot(page.page, u8("marketing-refused-blank-900"));
+    }
+
+    // Copy written for a tool the user has since left does not show under the new one, nor its failure.
+    void answerForLeftTool_data()
+    {
+        QTest::addColumn<Reply>("answer");
+        QTest::newRow("written") << Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("种草文案")}});
+        QTest::newRow("refused") << FakeService::refusal(u8("额度用完了"));
+    }
+    void answerForLeftTool()
+    {
+        QFETCH(Reply, answer);
+        ServiceHome world(u8("tok-m"));
+        world.service.scriptAction(kClub, u8("marketing/tools"), sample());
+        world.service.scriptAction(kClub, u8("marketing/generate"), answer.after(300));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->topicInput()->setText(u8("露营灯"));
+        page->generate();
+        page->select(page->tools().at(1));
+        QVERIFY(QTest::qWaitFor([&] { return !page->generating(); }, 5000));
+        QCOMPARE(page->selected()->k, u8("slogan"));
+        QVERIFY(!page->result());
+        QVERIFY(!page->generateButton()->isLoading());
+        QTest::qWait(100); // asserts that no notice follows
+        QVERIFY(!LzToast::current(page->window()));
+    }
+
     void deleteMidCall_data()
     {
         QTest::addColumn<bool>("generate");

@@ -14,8 +14,10 @@
 #include "fakes/test_env.h"
 
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,20 +121,117 @@ private slots:
         QCOMPARE(page->search()->text(), u8("  海报 &x=1 "));
     }
 
+    // A refusal shows the error card with its text, or the screen's own when it has none.
+    void emptyAndError_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with text") << u8("维护中") << u8("维护中");
+        QTest::newRow("empty text") << QString() << u8("操作失败");
+        QTest::newRow("blank text") << u8("  ") << u8("操作失败");
+    }
     void emptyAndError()
     {
+        QFETCH(QString, refusal);
+        QFETCH(QString, shown);
         ServiceHome world(u8("tok-r"));
         world.service.scriptAction(kClub, u8("resources/list"),
-                                   QList<Reply>{FakeService::refusal(u8("维护中")), list({})});
+                                   QList<Reply>{FakeService::refusal(refusal), list({})});
         Shown page(900);
         QVERIFY(loaded(page.page));
-        QCOMPARE(page->error(), u8("维护中"));
-        shoot(page.page, u8("resources-error-900"));
+        QCOMPARE(page->error(), shown);
+        QCOMPARE(page->stateTitle(), u8("没拉到资源"));
+        shoot(page.page, u8("resources-error-900-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         page->load();
         QVERIFY(loaded(page.page));
         QVERIFY(page->error().isEmpty());
         QVERIFY(page->items().isEmpty());
+        QCOMPARE(page->stateTitle(), u8("这个分类下还没有资源"));
         shoot(page.page, u8("resources-empty-900"));
+    }
+
+    // A category tap, Enter in the search box and "刷新" show the spinner in place of the old
+    // cards until the answer comes; the cards cannot be clicked meanwhile.
+    void reloadShowsSpinner_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("category") << u8("category");
+        QTest::newRow("enter") << u8("enter");
+        QTest::newRow("refresh") << u8("refresh");
+    }
+    void reloadShowsSpinner()
+    {
+        QFETCH(QString, how);
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"),
+                                   QList<Reply>{list({item(1, "模板包", "zip"), item(2, "海报", "psd")}),
+                                                list({item(3, "脚本", "py")}).after(400)});
+        Shown page(1200);
+        QVERIFY(loaded(page.page));
+        QVERIFY(page->downloadButton(1)->isVisible());
+        if (how == u"category") {
+            page->setCategory(u8("工具"));
+        } else if (how == u"enter") {
+            page->search()->setFocus();
+            QTest::keyClick(page->search()->findChild<QLineEdit *>(), Qt::Key_Return);
+        } else {
+            LzBtn *refresh = nullptr;
+            for (LzBtn *b : page->findChildren<LzBtn *>())
+                if (b->text() == u8("刷新"))
+                    refresh = b;
+            QVERIFY(refresh);
+            refresh->click();
+        }
+        QVERIFY(page->loading());
+        QVERIFY(!page->downloadButton(1)->isVisible());
+        if (how == u"refresh")
+            shoot(page.page, u8("resources-reloading-1200"));
+        QVERIFY(loaded(page.page));
+        QCOMPARE(world.service.actionRequests(kClub, u8("resources/list")).size(), 2);
+        QVERIFY(!page->downloadButton(1));
+        QVERIFY(page->downloadButton(3)->isVisible());
+    }
+
+    // Two downloads at once: the first stays busy through the reload the second one starts, and
+    // cannot be started again while it runs.
+    void twoDownloads()
+    {
+        Home home;
+        ServiceHome world(u8("tok-r"));
+        // After the second download both counts moved on: the cards are made again.
+        QJsonObject slowLater = item(1, "慢包", "zip"), fastLater = item(2, "快包", "zip", 0, true);
+        slowLater[u8("downloads")] = 129;
+        fastLater[u8("downloads")] = 129;
+        world.service.scriptAction(kClub, u8("resources/list"),
+                                   QList<Reply>{list({item(1, "慢包", "zip"), item(2, "快包", "zip")}),
+                                                list({slowLater, fastLater})});
+        world.service.scriptAction(kClub, u8("resources/download"),
+                                   QList<Reply>{booked(u8("慢包"), u8("/slow.zip")), booked(u8("快包"), u8("/fast.zip"))});
+        // The first file stalls until the stall limit fails it: it runs for as long as the test needs.
+        FakeInstaller slow;
+        slow.body = QByteArray(6000, 's');
+        slow.stallAfter = 1000;
+        world.service.serveInstaller(u8("/slow.zip"), slow);
+        const int oldLimit = ResourceFile::stallLimitMs();
+        ResourceFile::setStallLimitForTest(5000);
+        const auto restore = qScopeGuard([&] { ResourceFile::setStallLimitForTest(oldLimit); });
+        world.service.script("GET", u8("/fast.zip"), Reply::text("fast", 200));
+        Shown page(1200);
+        QVERIFY(loaded(page.page));
+        page->download(page->items().at(0));
+        QVERIFY(QTest::qWaitFor([&] { return !world.service.installerRequests(u8("/slow.zip")).isEmpty(); }, 3000));
+        page->download(page->items().at(1));
+        // The second one is saved and the list reloads while the first still runs.
+        QVERIFY(QTest::qWaitFor([&] { return world.service.actionRequests(kClub, u8("resources/list")).size() == 2; }, 5000));
+        QVERIFY(loaded(page.page));
+        QVERIFY(page->busy(1));
+        QVERIFY(page->downloadButton(1)->isLoading());
+        QVERIFY(!page->downloadButton(2)->isLoading());
+        page->download(page->items().at(0));
+        QCOMPARE(world.service.actionRequests(kClub, u8("resources/download")).size(), 2);
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy(1); }, 10000));
+        QVERIFY(!page->downloadButton(1)->isLoading());
+        QVERIFY(!QFile::exists(home.folder() + u8("/慢包.zip")));
     }
 
     // The download is booked with the id, the file is fetched without the sign-in token from the
@@ -140,16 +239,23 @@ private slots:
     void downloadSavesFile_data()
     {
         QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("served"); // the path the file is fetched from
         QTest::addColumn<qint64>("cost");
         QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("relative, paid") << u8("/files/pack.zip") << qint64(5) << 12.6 << u8("已下载，扣除 5 积分，余额 13");
-        QTest::newRow("relative without slash") << u8("files/pack.zip") << qint64(1) << 0.4 << u8("已下载，扣除 1 积分，余额 0");
-        QTest::newRow("absolute, free") << u8("{origin}/files/pack.zip") << qint64(0) << 3.0 << u8("已下载到本地");
+        QTest::newRow("relative, paid") << u8("/files/pack.zip") << u8("/files/pack.zip") << qint64(5) << 12.6 << u8("已下载，扣除 5 积分，余额 13");
+        QTest::newRow("relative without slash") << u8("files/pack.zip") << u8("/files/pack.zip") << qint64(1) << 0.4 << u8("已下载，扣除 1 积分，余额 0");
+        QTest::newRow("absolute, free") << u8("{origin}/files/pack.zip") << u8("/files/pack.zip") << qint64(0) << 3.0 << u8("已下载到本地");
+        // Addresses a browser fetches though they are not strictly written.
+        QTest::newRow("blank in path") << u8("/files/my pack.zip") << u8("/files/my pack.zip") << qint64(2) << 8.0 << u8("已下载，扣除 2 积分，余额 8");
+        QTest::newRow("bar in query") << u8("/files/pack.zip?sig=a|b") << u8("/files/pack.zip") << qint64(2) << 8.0 << u8("已下载，扣除 2 积分，余额 8");
+        QTest::newRow("absolute with blank") << u8("{origin}/files/my pack.zip") << u8("/files/my pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
+        QTest::newRow("lone percent") << u8("/files/100% pack.zip") << u8("/files/100% pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
     }
     void downloadSavesFile()
     {
         QFETCH(QString, url);
+        QFETCH(QString, served);
         QFETCH(qint64, cost);
         QFETCH(double, balance);
         QFETCH(QString, notice);
@@ -162,7 +268,7 @@ private slots:
         QByteArray bytes;
         for (int i = 0; i < 70000; ++i)
             bytes += char(i * 7 % 256);
-        world.service.script("GET", u8("/files/pack.zip"), Reply::text(bytes, 200, "application/zip"));
+        world.service.script("GET", served, Reply::text(bytes, 200, "application/zip"));
 
         Shown page(1440);
         QVERIFY(loaded(page.page));
@@ -183,8 +289,10 @@ private slots:
         QCOMPARE(booking[0].method, QByteArray("POST"));
         QCOMPARE(booking[0].json(), QJsonObject({{u8("id"), 11}}));
         QCOMPARE(booking[0].header("Authorization"), QByteArray("Bearer tok-r"));
-        const QList<RecordedRequest> file = world.service.requests(u8("/files/pack.zip"));
+        const QList<RecordedRequest> file = world.service.requests(served);
         QCOMPARE(file.size(), 1);
+        if (url.contains(u8("sig=")))
+            QCOMPARE(file[0].queryValue(u8("sig")), u8("a|b"));
         QCOMPARE(file[0].method, QByteArray("GET"));
         QVERIFY(!file[0].hasHeader("Authorization"));
         QVERIFY(!file[0].hasHeader("Cookie"));
@@ -195,7 +303,7 @@ private slots:
             shoot(page.page, u8("resources-saved-1440"));
 
         // A second download of the same resource replaces the file.
-        world.service.script("GET", u8("/files/pack.zip"), Reply::text("second", 200));
+        world.service.script("GET", served, Reply::text("second", 200));
         page->download(page->items().first());
         QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
         QCOMPARE(readAll(path), QByteArray("second"));

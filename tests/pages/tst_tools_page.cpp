@@ -202,6 +202,44 @@ private slots:
         shoot(page.page, u8("tools-empty-900"));
     }
 
+    // A refusal without a text is a failure all the same: the tool card shows its error block.
+    void refusalWithoutText()
+    {
+        ServiceHome world(u8("tok-t"));
+        world.service.scriptAction(kClub, u8("tools/list"), FakeService::refusal(QString()));
+        Shown page(900);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->board()->stateTitle(), u8("没拉到工具"));
+        QCOMPARE(page->error(), u8("操作失败"));
+        shoot(page.page, u8("tools-refused-blank-900"));
+    }
+
+    // The output of a tool the user has since left does not show under the new one, nor its failure.
+    void answerForLeftTool_data()
+    {
+        QTest::addColumn<Reply>("answer");
+        QTest::newRow("output") << Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{\n}")}});
+        QTest::newRow("refused") << FakeService::refusal(u8("服务忙"));
+    }
+    void answerForLeftTool()
+    {
+        QFETCH(Reply, answer);
+        ServiceHome world(u8("tok-t"));
+        world.service.scriptAction(kClub, u8("tools/list"), sample());
+        world.service.scriptAction(kClub, u8("tools/run"), answer.after(300));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->input()->setText(u8("{}"));
+        page->run();
+        page->select(page->tools().at(5));
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 5000));
+        QCOMPARE(page->selected()->endpoint, u8("md5"));
+        QVERIFY(page->output().isEmpty());
+        QVERIFY(!page->runButton()->isLoading());
+        QTest::qWait(100); // asserts that no notice follows
+        QVERIFY(!LzToast::current(page->window()));
+    }
+
     void deleteMidCall_data()
     {
         QTest::addColumn<bool>("run");

@@ -13,6 +13,7 @@
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_spinner_view.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -99,7 +100,10 @@ ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     roomsCol->setSpacing(2);
 
     m_panel = new QStackedWidget;
-    m_spinner = clubCentredSpinner();
+    m_spinner = new QWidget;
+    auto *spinCol = new QVBoxLayout(m_spinner);
+    spinCol->setContentsMargins(0, 40, 0, 40);
+    spinCol->addWidget(new LzSpinnerView(30, 2.6, QColor(Lz::kBrand)), 0, Qt::AlignCenter);
     m_stateBox = new QWidget;
     new QVBoxLayout(m_stateBox);
     m_list = new ChatList;

@@ -2,9 +2,12 @@
 
 #include "core/log.h"
 #include "core/session.h"
+#include "pages/club/club_board.h"
 #include "pages/club/club_common.h"
+#include "pages/club/community_parts.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
+#include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_dialog.h"
@@ -15,16 +18,16 @@
 #include "ui/lz_input.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_pill.h"
 #include "ui/lz_search.h"
+#include "ui/lz_selectable_text.h"
+#include "ui/lz_spinner_view.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -39,118 +42,6 @@ QColor muted()
     return QColor(Lz::kMutedText);
 }
 
-// One post of the list: clickable, tinted while hovered.
-class PostRow : public QWidget
-{
-public:
-    PostRow(const ClubPost &p, bool last, std::function<void()> onTap) : m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->setSpacing(0);
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
-        row->addWidget(new LzAvatar(p.author, clubAvatarUrl(p.avatar), 34), 0, Qt::AlignTop);
-        auto *col = new QVBoxLayout;
-        col->setSpacing(6);
-        auto *first = new QHBoxLayout;
-        first->setSpacing(6);
-        if (p.isTop)
-            first->addWidget(new LzTag(QStringLiteral("置顶"), LzTagTone::red));
-        if (p.isFeatured)
-            first->addWidget(new LzTag(QStringLiteral("精华"), LzTagTone::orange));
-        m_title = new LzText(p.title, {.size = 14.5, .weight = 600, .color = QColor(Lz::kText)});
-        first->addWidget(m_title, 1);
-        col->addLayout(first);
-        QString excerpt = p.excerpt;
-        excerpt.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        col->addWidget(new LzText(excerpt, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2}));
-        auto *foot = new QHBoxLayout;
-        foot->setSpacing(6);
-        foot->addWidget(new LzTag(p.category, LzTagTone::gray));
-        foot->addWidget(new LzText(p.author, {.size = 12, .color = muted()}));
-        foot->addWidget(new LzText(QStringLiteral("·"), {.size = 12, .color = muted()}));
-        foot->addWidget(new LzText(p.time, {.size = 12, .color = muted()}));
-        foot->addStretch(1);
-        const QList<QPair<QString, qint64>> metrics{{QStringLiteral("visibility"), p.views},
-                                                    {QStringLiteral("chat_bubble_outline"), p.replies},
-                                                    {QStringLiteral("favorite_border"), p.likes}};
-        for (const auto &[icon, n] : metrics) {
-            foot->addSpacing(6);
-            foot->addWidget(new LzIcon(icon, 14, muted()));
-            foot->addWidget(new LzText(QString::number(n), {.size = 12, .color = muted()}));
-        }
-        col->addLayout(foot);
-        row->addLayout(col, 1);
-        outer->addLayout(row);
-        if (!last)
-            outer->addWidget(new LzDivider);
-    }
-
-protected:
-    void enterEvent(QEnterEvent *) override { setHover(true); }
-    void leaveEvent(QEvent *) override { setHover(false); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_hover)
-            return;
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0x6d, 0x5c, 0xe8, 10));
-    }
-
-private:
-    void setHover(bool on)
-    {
-        m_hover = on;
-        m_title->setColor(on ? QColor(Lz::kBrand) : QColor(Lz::kText));
-        update();
-    }
-    std::function<void()> m_onTap;
-    LzText *m_title;
-    bool m_hover = false;
-};
-
-// The circular compose button.
-class Fab : public QWidget
-{
-public:
-    explicit Fab(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        setFixedSize(52, 52);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(QStringLiteral("发帖"));
-        auto *icon = new LzIcon(QStringLiteral("edit"), 22, Qt::white, this);
-        icon->setGeometry(15, 15, 22, 22);
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Lz::brandGradient(QRectF(rect())));
-        p.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 LzCard *sideCard(const QString &title)
 {
     auto *card = new LzCard;
@@ -158,74 +49,6 @@ LzCard *sideCard(const QString &title)
     card->body()->addWidget(new LzText(title, {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
     return card;
 }
-
-// The form of the compose dialog; it sends the post itself and closes its dialog on success.
-class ComposeForm : public QWidget
-{
-public:
-    ComposeForm(ClubApi api, QWidget *toastContext) : m_api(std::move(api)), m_toastContext(toastContext)
-    {
-        auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(12);
-        title = lzInput(QStringLiteral("标题（至少 3 个字）"));
-        col->addWidget(title);
-        auto *catRow = new QHBoxLayout;
-        catRow->addWidget(new LzText(QStringLiteral("分类"), {.size = 13, .color = QColor(Lz::kSecondaryText)}));
-        cat = new QComboBox;
-        cat->addItems(CommunityPage::categories().mid(1));
-        catRow->addWidget(cat, 1);
-        col->addLayout(catRow);
-        LzInputOptions bodyOptions;
-        bodyOptions.maxLines = 8;
-        body = lzInput(QStringLiteral("正文（至少 5 个字）。写清楚背景、做了什么、结果如何，别人才接得住。"), bodyOptions);
-        body->setMinimumHeight(120);
-        col->addWidget(body);
-    }
-
-    QCoro::Task<> submit()
-    {
-        const QString t = title->text().trimmed(), b = body->text().trimmed();
-        const QString problem = CommunityPage::composeCheck(t, b);
-        if (!problem.isEmpty()) {
-            lzQueuedToast(m_toastContext, problem);
-            co_return;
-        }
-        const QPointer<ComposeForm> self(this);
-        const ClubApi api = m_api;
-        const QString category = cat->currentText();
-        setPosting(true);
-        try {
-            co_await api.createPost(category, b, t);
-            if (!self)
-                co_return;
-            LzDialog::finishFrom(this, true);
-        } catch (const std::exception &e) {
-            if (!self)
-                co_return;
-            setPosting(false);
-            lzQueuedToast(m_toastContext, clubFailure(e));
-        }
-    }
-
-    void setPosting(bool on)
-    {
-        posting = on;
-        send->setLoading(on);
-        cancel->setEnabled(!on);
-    }
-
-    LzInput *title;
-    LzInput *body;
-    QComboBox *cat;
-    LzBtn *send = nullptr;
-    LzBtn *cancel = nullptr;
-    bool posting = false;
-
-private:
-    ClubApi m_api;
-    QPointer<QWidget> m_toastContext;
-};
 
 } // namespace
 
@@ -247,10 +70,31 @@ CommunityPage::CommunityPage(QWidget *parent) : QWidget(parent), m_api(Session::
     mainCol->setSpacing(12);
     mainCol->addWidget(toolbar());
     auto *listCard = new LzCard(nullptr, {.padding = {0, 4, 0, 4}});
-    m_listBox = new QWidget;
-    m_listCol = new QVBoxLayout(m_listBox);
-    m_listCol->setContentsMargins(0, 0, 0, 0);
-    m_listCol->setSpacing(0);
+    auto *rows = new QWidget;
+    auto *rowCol = new QVBoxLayout(rows);
+    rowCol->setContentsMargins(0, 0, 0, 0);
+    rowCol->setSpacing(0);
+    m_board = std::make_unique<ClubBoard<ClubPost, ClubPostPage>>(
+        this, rows, rowCol,
+        ClubBoardTexts{.tag = kTag,
+                       .failedTitle = QStringLiteral("没能拉到帖子"),
+                       .emptyTitle = QStringLiteral("这里还没有帖子"),
+                       .emptyDesc = QStringLiteral("换个分类或关键词试试，也可以发第一篇"),
+                       .emptyIcon = QStringLiteral("forum")},
+        ClubBoard<ClubPost, ClubPostPage>::Rows{
+            .make = [this](const ClubPost &p, bool last) {
+                const qint64 id = p.id;
+                return new ClubPostRow(p, last, [this, id] { open(id); });
+            },
+            .key = [](const ClubPost &p) { return clubRowKey(p.id); },
+            .listOf = [](const ClubPostPage &page) { return page.list; },
+            .onReply = [this](const ClubPostPage &page) {
+                m_total = page.total;
+                refreshPager(!page.list.isEmpty());
+            }},
+        40, false);
+    m_board->setRetry([this] { load(); });
+    m_listBox = m_board->body();
     listCard->body()->addWidget(m_listBox);
     m_pager = new QWidget;
     auto *pagerRow = new QHBoxLayout(m_pager);
@@ -273,6 +117,8 @@ CommunityPage::CommunityPage(QWidget *parent) : QWidget(parent), m_api(Session::
     bodyRow->addWidget(m_side, 0, Qt::AlignTop);
     listOuter->addLayout(bodyRow, 1);
     m_views->addWidget(new LzPage(listFrame, 1560));
+    m_listFrame = listFrame;
+    listFrame->installEventFilter(this);
 
     // Detail view.
     auto *detailFrame = new QWidget;
@@ -283,7 +129,7 @@ CommunityPage::CommunityPage(QWidget *parent) : QWidget(parent), m_api(Session::
     topRow->addWidget(new LzBtn(QStringLiteral("返回列表"), [this] { back(); },
                                 {.icon = QStringLiteral("arrow_back"), .kind = LzBtnKind::ghost, .small = true}));
     topRow->addStretch(1);
-    m_openSpinner = new ClubSpinner(16);
+    m_openSpinner = new LzSpinnerView(16, 2, QColor(Lz::kBrand));
     m_openSpinner->hide();
     topRow->addWidget(m_openSpinner);
     detailOuter->addLayout(topRow);
@@ -294,14 +140,14 @@ CommunityPage::CommunityPage(QWidget *parent) : QWidget(parent), m_api(Session::
     detailOuter->addWidget(m_detailBox);
     detailOuter->addStretch(1);
     m_views->addWidget(new LzPage(detailFrame, 1120));
+    m_detailFrame = detailFrame;
+    detailFrame->installEventFilter(this);
 
     // The reply box belongs to the screen: its text survives opening another post.
     m_replyBox = new QWidget;
     auto *replyRow = new QHBoxLayout(m_replyBox);
     replyRow->setContentsMargins(0, 6, 0, 0);
-    LzInputOptions replyOptions;
-    replyOptions.maxLines = 2;
-    m_replyInput = lzInput(QStringLiteral("写下你的回复…"), replyOptions);
+    m_replyInput = lzInput(QStringLiteral("写下你的回复…"), {.maxLines = 2, .minLines = 1});
     m_replyBtn = new LzBtn(QStringLiteral("回复"), [this] { reply(); });
     replyRow->addWidget(m_replyInput, 1);
     replyRow->addWidget(m_replyBtn, 0, Qt::AlignBottom);
@@ -311,13 +157,15 @@ CommunityPage::CommunityPage(QWidget *parent) : QWidget(parent), m_api(Session::
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_views);
-    m_fab = new Fab([this] { compose(); }, this);
+    m_fab = new ClubComposeFab([this] { compose(); }, this);
     m_fab->hide();
 
-    applyWidth();
-    refreshList();
+    applyWidth(widthClass(0));
+    refreshPager(false);
     refreshSide();
 }
+
+CommunityPage::~CommunityPage() = default;
 
 const QStringList &CommunityPage::categories()
 {
@@ -379,19 +227,28 @@ void CommunityPage::showEvent(QShowEvent *e)
     }
 }
 
+bool CommunityPage::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Resize) {
+        // The width the page frame leaves the content, whatever its insets and scroll bar take.
+        if (watched == m_listFrame)
+            applyWidth(widthClass(m_listFrame->width()));
+        else if (watched == m_detailFrame && m_detail && showingDetail()
+                 && (m_detailFrame->width() < 760) != m_detailNarrow)
+            refreshDetail();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void CommunityPage::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    applyWidth();
     m_fab->move(width() - 18 - m_fab->width(), height() - 18 - m_fab->height());
     m_fab->raise();
 }
 
-void CommunityPage::applyWidth()
+void CommunityPage::applyWidth(Width w)
 {
-    // The page frame keeps 14 at each side (12 below 760).
-    const int avail = width() - (width() - 28 < 760 ? 24 : 28);
-    const Width w = widthClass(avail);
     if (m_width == w)
         return;
     m_width = w;
@@ -435,8 +292,11 @@ QWidget *CommunityPage::toolbar()
     auto *second = new QHBoxLayout;
     second->setSpacing(6);
     second->addWidget(new LzIcon(QStringLiteral("sell"), 14, muted()));
-    m_catChips = new ClubChips(clubLabels(categories()), m_cat, [this](const QString &c) { pickCategory(c); });
-    second->addWidget(m_catChips);
+    for (const QString &c : categories()) {
+        auto *pill = new LzPill(c, c == m_cat, [this, c] { pickCategory(c); });
+        m_catPills.append(pill);
+        second->addWidget(pill);
+    }
     second->addStretch(1);
     card->body()->addLayout(second);
     return card;
@@ -458,7 +318,8 @@ void CommunityPage::pickSort(const QString &sort)
 void CommunityPage::pickCategory(const QString &category)
 {
     m_cat = category;
-    m_catChips->select(category);
+    for (LzPill *pill : std::as_const(m_catPills))
+        pill->setSelected(pill->text() == category);
     m_page = 1;
     load();
 }
@@ -478,28 +339,10 @@ void CommunityPage::goPage(int page)
 
 QCoro::Task<> CommunityPage::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
     const ClubApi api = m_api;
     const QString cat = m_cat, kw = m_search->text().trimmed(), sort = m_sort;
     const int page = m_page;
-    m_loading = true;
-    m_error.clear();
-    refreshList();
-    try {
-        ClubPostPage got = co_await api.posts(cat, kw, page, sort);
-        if (ticket.stale())
-            co_return;
-        m_posts = std::move(got.list);
-        m_total = got.total;
-        m_loading = false;
-    } catch (const std::exception &e) {
-        if (ticket.stale())
-            co_return;
-        Log::w(kTag, clubFailure(e));
-        m_error = clubFailure(e);
-        m_loading = false;
-    }
-    refreshList();
+    return m_board->load([api, cat, kw, page, sort] { return api.posts(cat, kw, page, sort); });
 }
 
 QCoro::Task<> CommunityPage::loadHot()
@@ -523,40 +366,13 @@ QString CommunityPage::pagerText() const
     return QStringLiteral("共 %1 篇 · 第 %2 / %3 页").arg(m_total).arg(m_page).arg(pageCount(m_total));
 }
 
-void CommunityPage::refreshList()
+void CommunityPage::refreshPager(bool hasPosts)
 {
-    clubClear(m_listCol);
-    m_listState.clear();
-    if (m_loading) {
-        m_listCol->addWidget(clubCentredSpinner());
-    } else if (!m_error.isEmpty()) {
-        m_listState = QStringLiteral("没能拉到帖子");
-        m_listCol->addWidget(new LzEmpty(m_listState, m_error, QStringLiteral("cloud_off"),
-                                         new LzBtn(QStringLiteral("重试"), [this] { load(); }, {.kind = LzBtnKind::soft})));
-    } else if (m_posts.isEmpty()) {
-        m_listState = QStringLiteral("这里还没有帖子");
-        m_listCol->addWidget(new LzEmpty(m_listState, QStringLiteral("换个分类或关键词试试，也可以发第一篇"),
-                                         QStringLiteral("forum")));
-    } else {
-        for (int i = 0; i < m_posts.size(); ++i)
-            m_listCol->addWidget(postRow(m_posts[i], i == m_posts.size() - 1));
-    }
-    refreshPager();
-}
-
-void CommunityPage::refreshPager()
-{
-    m_pager->setVisible(!m_posts.isEmpty());
+    m_pager->setVisible(hasPosts);
     const int pages = pageCount(m_total);
     m_pagerText->setText(pagerText());
     m_prev->setEnabled(m_page > 1);
     m_next->setEnabled(m_page < pages);
-}
-
-QWidget *CommunityPage::postRow(const ClubPost &p, bool last)
-{
-    const qint64 id = p.id;
-    return new PostRow(p, last, [this, id] { open(id); });
 }
 
 void CommunityPage::refreshSide()
@@ -658,7 +474,10 @@ void CommunityPage::refreshDetail()
     if (!m_detail)
         return;
     const ClubPostDetail &d = *m_detail;
-    const bool narrow = width() - 24 < 760;
+    // Before the detail view first shows, its frame has not been laid out: the list's width stands in.
+    const int avail = showingDetail() ? m_detailFrame->width() : qMin(m_listFrame->width(), 1120);
+    const bool narrow = avail < 760;
+    m_detailNarrow = narrow;
 
     auto *post = new LzCard(nullptr, {.padding = {18, 16, 18, 16}});
     QVBoxLayout *col = post->body();
@@ -670,7 +489,8 @@ void CommunityPage::refreshDetail()
         first->addWidget(new LzText(d.time, {.size = 12, .color = muted()}));
         col->addLayout(first);
     }
-    auto *title = new LzText(d.title, {.size = narrow ? 17.0 : 19.0, .weight = 700, .color = QColor(Lz::kText), .maxLines = 0});
+    auto *title = new LzSelectableText(d.title, narrow ? 17.0 : 19.0, 700, QColor(Lz::kText));
+    title->setObjectName(QStringLiteral("postTitle"));
     col->addWidget(title);
     auto *author = new QHBoxLayout;
     author->setSpacing(8);
@@ -682,7 +502,7 @@ void CommunityPage::refreshDetail()
         author->addWidget(new LzText(d.time, {.size = 12, .color = muted()}));
     col->addLayout(author);
     col->addWidget(new LzDivider);
-    auto *content = new LzText(d.plainContent(), {.size = 14, .color = QColor(Lz::kText), .maxLines = 0, .lineHeight = 1.6});
+    auto *content = new LzSelectableText(d.plainContent(), 14, 400, QColor(Lz::kText));
     content->setObjectName(QStringLiteral("postContent"));
     col->addWidget(content);
     if (!d.tags.isEmpty()) {
@@ -727,7 +547,7 @@ void CommunityPage::refreshDetail()
         meta->addWidget(new LzText(r.time, {.size = 11.5, .color = muted()}));
         meta->addStretch(1);
         rc->addLayout(meta);
-        auto *text = new LzText(replyText(r.content), {.size = 13, .color = QColor(Lz::kText), .maxLines = 0});
+        auto *text = new LzSelectableText(replyText(r.content), 13, 400, QColor(Lz::kText));
         text->setObjectName(QStringLiteral("replyText"));
         rc->addWidget(text);
         row->addLayout(rc, 1);
@@ -812,8 +632,8 @@ QCoro::Task<> CommunityPage::reply()
 QCoro::Task<> CommunityPage::compose()
 {
     const QPointer<CommunityPage> self(this);
-    auto *form = new ComposeForm(m_api, this);
-    QPointer<ComposeForm> formRef(form);
+    auto *form = new ClubComposeForm(m_api, this);
+    QPointer<ClubComposeForm> formRef(form);
     form->cancel = new LzBtn(QStringLiteral("取消"), [form] { LzDialog::finishFrom(form, false); },
                              {.kind = LzBtnKind::plain});
     form->send = new LzBtn(QStringLiteral("发布"), [form] { form->submit(); });

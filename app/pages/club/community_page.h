@@ -3,15 +3,18 @@
 #include "core/club_api.h"
 #include "core/club_records.h"
 #include "core/load_gen.h"
+#include "pages/club/club_board.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class ClubChips;
 class LzBtn;
 class LzInput;
 class LzPageHead;
+class LzPill;
 class LzSearch;
 class LzText;
 class QStackedWidget;
@@ -24,6 +27,7 @@ class CommunityPage : public QWidget
     Q_OBJECT
 public:
     explicit CommunityPage(QWidget *parent = nullptr);
+    ~CommunityPage() override;
 
     static constexpr int kPageSize = 20;
     static const QStringList &categories();
@@ -53,7 +57,14 @@ public:
     int page() const { return m_page; }
     QString sort() const { return m_sort; }
     QString category() const { return m_cat; }
-    const QList<ClubPost> &posts() const { return m_posts; }
+    const QList<ClubPost> &posts() const { return m_board->records(); }
+    ClubBoardBase *board() const { return m_board.get(); }
+    const QList<LzPill *> &categoryPills() const { return m_catPills; }
+    // The width class the list is laid out for, and whether the detail is laid out narrow.
+    std::optional<Width> shownWidth() const { return m_width; }
+    bool detailNarrow() const { return m_detailNarrow; }
+    QWidget *listFrame() const { return m_listFrame; }
+    QWidget *detailFrame() const { return m_detailFrame; }
     const std::optional<ClubPostDetail> &detail() const { return m_detail; }
     bool showingDetail() const;
     LzSearch *search() const { return m_search; }
@@ -67,26 +78,23 @@ public:
     QWidget *detailBox() const { return m_detailBox; }
     QString pagerText() const;
     // The title of the list's empty or error block, empty otherwise.
-    QString listState() const { return m_listState; }
+    QString listState() const { return m_board->stateTitle(); }
 
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void toast(const QString &text);
-    void applyWidth();
-    void refreshList();
-    void refreshPager();
+    void applyWidth(Width w);
+    void refreshPager(bool hasPosts);
     void refreshSide();
     void refreshDetail();
-    QWidget *postRow(const ClubPost &p, bool last);
     QWidget *toolbar();
 
     ClubApi m_api;
-    bool m_loading = true;
-    QString m_error;
-    QList<ClubPost> m_posts;
+    std::unique_ptr<ClubBoard<ClubPost, ClubPostPage>> m_board;
     qint64 m_total = 0;
     int m_page = 1;
     QString m_sort = QStringLiteral("new");
@@ -103,9 +111,11 @@ private:
     QVBoxLayout *m_headBox;
     LzSearch *m_search;
     ClubChips *m_sortChips;
-    ClubChips *m_catChips;
+    QList<LzPill *> m_catPills;
+    QWidget *m_listFrame;
+    QWidget *m_detailFrame;
+    bool m_detailNarrow = false;
     QWidget *m_listBox;
-    QVBoxLayout *m_listCol;
     QWidget *m_pager;
     LzText *m_pagerText;
     LzBtn *m_prev;
@@ -120,7 +130,5 @@ private:
     QWidget *m_replyBox;
     LzInput *m_replyInput;
     LzBtn *m_replyBtn;
-    QString m_listState;
-    LoadGen m_loads;
     LoadGen m_opens;
 };

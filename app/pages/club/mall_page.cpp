@@ -1,10 +1,10 @@
 #include "pages/club/mall_page.h"
 
-#include "core/log.h"
 #include "core/session.h"
 #include "pages/club/club_common.h"
 #include "pages/club/club_parts.h"
 #include "ui/lz.h"
+#include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_divider.h"
@@ -21,8 +21,22 @@
 
 #include <cmath>
 
-MallPage::MallPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin()), m_body(new ClubBody)
+MallPage::MallPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin())
 {
+    auto *list = new QWidget;
+    auto *flow = new LzFlowLayout(10, 10, list);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setLineAlignment(Qt::AlignTop); // cards of a line share their top
+    m_board = std::make_unique<ClubBoard<MallItem>>(
+        this, list, flow,
+        ClubBoardTexts{.tag = QStringLiteral("mall"),
+                       .failedTitle = QStringLiteral("没拉到商品"),
+                       .emptyTitle = QStringLiteral("这个分类下还没上架商品"),
+                       .emptyDesc = QStringLiteral("换个分类看看")},
+        ClubBoard<MallItem>::Rows{.make = [](const MallItem &item, bool) { return card(item); }}, 40);
+    m_board->setRetry([this] { load(); });
+    m_board->loadOnFirstShow();
+
     LzSearchOptions searchOptions;
     searchOptions.onSubmitted = [this](const QString &) { load(); };
     searchOptions.width = 220;
@@ -44,14 +58,16 @@ MallPage::MallPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin
     col->setSpacing(12);
     col->addWidget(head);
     col->addLayout(chipRow);
-    col->addWidget(m_body);
+    col->addWidget(m_board->body());
     col->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new LzPage(frame, 1560));
-    m_body->showSpinner();
+    m_board->body()->showLoading();
 }
+
+MallPage::~MallPage() = default;
 
 const QStringList &MallPage::categories()
 {
@@ -80,15 +96,6 @@ QString MallPage::ratingText(double rating)
     return QString::number(tenths / 10, 'f', 1);
 }
 
-void MallPage::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_started) {
-        m_started = true;
-        load();
-    }
-}
-
 void MallPage::pickCategory(const QString &category)
 {
     m_cat = category;
@@ -105,37 +112,9 @@ void MallPage::pickSort(const QString &sort)
 
 QCoro::Task<> MallPage::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
     const ClubApi api = m_api;
     const QString cat = m_cat, kw = m_search->text().trimmed(), sort = m_sort;
-    m_body->showSpinner();
-    try {
-        QList<MallItem> list = co_await api.mallProducts(cat, kw, sort);
-        if (ticket.stale())
-            co_return;
-        m_products = std::move(list);
-        applyProducts();
-    } catch (const std::exception &e) {
-        if (ticket.stale())
-            co_return;
-        Log::w(QStringLiteral("mall"), clubFailure(e));
-        m_body->showCard(QStringLiteral("没拉到商品"), clubFailure(e), QStringLiteral("cloud_off"), [this] { load(); });
-    }
-}
-
-void MallPage::applyProducts()
-{
-    if (m_products.isEmpty()) {
-        m_body->showCard(QStringLiteral("这个分类下还没上架商品"), QStringLiteral("换个分类看看"));
-        return;
-    }
-    auto *list = new QWidget;
-    auto *flow = new LzFlowLayout(10, 10, list);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setLineAlignment(Qt::AlignTop); // cards of a line share their top
-    for (const MallItem &item : m_products)
-        flow->addWidget(card(item));
-    m_body->showList(list);
+    return m_board->load([api, cat, kw, sort] { return api.mallProducts(cat, kw, sort); });
 }
 
 QWidget *MallPage::card(const MallItem &item)

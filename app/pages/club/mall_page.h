@@ -2,11 +2,12 @@
 
 #include "core/club_api.h"
 #include "core/club_records.h"
-#include "core/load_gen.h"
+#include "pages/club/club_board.h"
 
 #include <QWidget>
 
-class ClubBody;
+#include <memory>
+
 class ClubChips;
 class LzSearch;
 
@@ -16,6 +17,7 @@ class MallPage : public QWidget
     Q_OBJECT
 public:
     explicit MallPage(QWidget *parent = nullptr);
+    ~MallPage() override;
 
     static const QStringList &categories();
     static const QList<QPair<QString, QString>> &sorts(); // (key, label)
@@ -27,24 +29,17 @@ public:
     QCoro::Task<> load();
     void pickCategory(const QString &category);
     void pickSort(const QString &sort);
-    ClubBody *body() const { return m_body; }
+    ClubBoardBase *board() const { return m_board.get(); }
     LzSearch *search() const { return m_search; }
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
-    void applyProducts();
     static QWidget *card(const MallItem &item);
 
     ClubApi m_api;
     QString m_cat = QStringLiteral("全部");
     QString m_sort = QStringLiteral("new");
-    QList<MallItem> m_products;
     LzSearch *m_search;
     ClubChips *m_catChips;
     ClubChips *m_sortChips;
-    ClubBody *m_body;
-    bool m_started = false;
-    LoadGen m_loads;
+    std::unique_ptr<ClubBoard<MallItem>> m_board;
 };

@@ -2,8 +2,10 @@
 
 #include "core/log.h"
 #include "core/session.h"
+#include "pages/club/club_common.h"
 #include "pages/club/club_parts.h"
 #include "ui/lz.h"
+#include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_empty.h"
@@ -82,13 +84,40 @@ MarketingPage::MarketingPage(QWidget *parent) : QWidget(parent), m_api(Session::
     LzSearchOptions fo;
     fo.onChanged = [this](const QString &t) {
         m_filter = t.trimmed();
-        rebuildList();
+        m_board->refresh();
     };
     m_filterBox = new LzSearch(QStringLiteral("搜索工具…"), fo);
     listCol->addWidget(m_filterBox);
-    m_listBox = new QVBoxLayout;
-    m_listBox->setContentsMargins(0, 0, 0, 0);
-    listCol->addLayout(m_listBox);
+    auto *rows = new QWidget;
+    auto *rowCol = new QVBoxLayout(rows);
+    rowCol->setContentsMargins(0, 0, 0, 0);
+    rowCol->setSpacing(2);
+    rowCol->addStretch(1);
+    QWidget *scroll = ClubParts::scrolling(rows);
+    scroll->setMaximumHeight(560);
+    m_board = std::make_unique<ClubBoard<MarketTool>>(
+        this, scroll, rowCol,
+        ClubBoardTexts{.tag = kTag, .failedTitle = QStringLiteral("没拉到工具")},
+        ClubBoard<MarketTool>::Rows{
+            .make = [this](const MarketTool &t, bool) {
+                auto *tile = new LzIconTile(QStringLiteral("bolt"), 26, 7, colour(t.bg), 15, colour(t.color));
+                const bool sel = m_sel && m_sel->k == t.k;
+                return ClubParts::toolRow(tile, t.name, t.desc, sel, [this, t] { select(t); });
+            },
+            .key = [](const MarketTool &t) { return t.k; },
+            .place = [rowCol, rows, scroll](const QList<QWidget *> &ws) {
+                clubPlaceInOrder(rowCol, ws);
+                // The list grows with its rows up to its limit and scrolls beyond it.
+                scroll->setMinimumHeight(qMin(560, rows->sizeHint().height()));
+            },
+            .visible = [this](const QList<MarketTool> &) { return shown(); },
+            .onReply = [this](const QList<MarketTool> &list) {
+                m_sel = list.isEmpty() ? std::nullopt : std::optional<MarketTool>(list.first());
+                rebuildHeader();
+            }},
+        24, false);
+    m_board->setRetry([this] { load(); });
+    listCol->addWidget(m_board->body());
     listCol->addStretch(1);
     auto *listCard = new LzCard(listInner);
     listCard->setFixedWidth(300);
@@ -110,6 +139,7 @@ MarketingPage::MarketingPage(QWidget *parent) : QWidget(parent), m_api(Session::
     inputCol->addWidget(new LzField(QStringLiteral("主题 / 产品"), m_topic));
     LzInputOptions eo;
     eo.maxLines = 2;
+    eo.minLines = 2;
     m_extra = new LzInput(QStringLiteral("比如：语气口语化一点，面向 25-35 岁上班族"), eo);
     inputCol->addWidget(new LzField(QStringLiteral("补充要求（可选）"), m_extra));
     auto *actions = new QHBoxLayout;
@@ -136,18 +166,24 @@ MarketingPage::MarketingPage(QWidget *parent) : QWidget(parent), m_api(Session::
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new LzPage(content, 1560, true));
 
-    rebuildList();
     rebuildHeader();
     rebuildResult();
     load();
 }
 
+MarketingPage::~MarketingPage() = default;
+
+QWidget *MarketingPage::toolList() const
+{
+    return m_board->body();
+}
+
 QList<MarketTool> MarketingPage::shown() const
 {
     if (m_filter.isEmpty())
-        return m_tools;
+        return m_board->records();
     QList<MarketTool> out;
-    for (const MarketTool &t : m_tools) {
+    for (const MarketTool &t : m_board->records()) {
         if (t.name.contains(m_filter) || t.cat.contains(m_filter) || t.desc.contains(m_filter))
             out << t;
     }
@@ -156,9 +192,11 @@ QList<MarketTool> MarketingPage::shown() const
 
 void MarketingPage::select(const MarketTool &tool)
 {
+    const QString was = m_sel ? m_sel->k : QString();
     m_sel = tool;
     m_result.reset();
-    rebuildList();
+    m_runs.invalidate();
+    m_board->remake({was, tool.k});
     rebuildHeader();
     rebuildResult();
 }
@@ -170,27 +208,8 @@ void MarketingPage::toast(const QString &text)
 
 QCoro::Task<> MarketingPage::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
     const ClubApi api = m_api;
-    m_loading = true;
-    m_error.clear();
-    rebuildList();
-    try {
-        const QList<MarketTool> list = co_await api.marketingTools();
-        if (ticket.stale())
-            co_return;
-        m_tools = list;
-        m_sel = list.isEmpty() ? std::nullopt : std::optional<MarketTool>(list.first());
-        m_loading = false;
-    } catch (const std::exception &e) {
-        if (ticket.stale())
-            co_return;
-        m_error = ClubParts::failure(e);
-        Log::w(kTag, m_error);
-        m_loading = false;
-    }
-    rebuildList();
-    rebuildHeader();
+    return m_board->load([api] { return api.marketingTools(); });
 }
 
 QCoro::Task<> MarketingPage::generate()
@@ -200,7 +219,7 @@ QCoro::Task<> MarketingPage::generate()
         toast(QStringLiteral("先填主题或产品名"));
         co_return;
     }
-    const QPointer<MarketingPage> self(this);
+    const LoadGen::Ticket ticket = m_runs.start(this);
     const ClubApi api = m_api;
     const QString tool = m_sel ? m_sel->k : QStringLiteral("advice");
     const QString extra = m_extra->text().trimmed();
@@ -208,34 +227,24 @@ QCoro::Task<> MarketingPage::generate()
     m_gen->setLoading(true);
     try {
         const MarketResult r = co_await api.marketingGenerate(tool, topic, extra);
-        if (!self)
+        if (ticket.ownerGone())
             co_return;
-        m_result = r;
         m_generating = false;
         m_gen->setLoading(false);
+        if (ticket.stale())
+            co_return; // written for a tool no longer chosen
+        m_result = r;
         rebuildResult();
     } catch (const std::exception &e) {
-        if (!self)
+        if (ticket.ownerGone())
             co_return;
         m_generating = false;
         m_gen->setLoading(false);
-        const QString text = ClubParts::failure(e);
+        const QString text = clubFailure(e);
         Log::w(kTag, text);
-        toast(text);
+        if (!ticket.stale())
+            toast(text);
     }
-}
-
-void MarketingPage::rebuildList()
-{
-    delete m_listHost;
-    m_listHost = ClubParts::toolList(m_loading, m_error, [this] { load(); }, [this](QVBoxLayout *col) {
-        for (const MarketTool &t : shown()) {
-            auto *tile = new LzIconTile(QStringLiteral("bolt"), 26, 7, colour(t.bg), 15, colour(t.color));
-            const bool sel = m_sel && m_sel->k == t.k;
-            col->addWidget(ClubParts::toolRow(tile, t.name, t.desc, sel, [this, t] { select(t); }));
-        }
-    }, 560);
-    m_listBox->addWidget(m_listHost);
 }
 
 void MarketingPage::rebuildHeader()

@@ -2,11 +2,13 @@
 
 #include "core/club_api.h"
 #include "core/load_gen.h"
+#include "pages/club/club_board.h"
 
 #include <QColor>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class LzBtn;
@@ -23,6 +25,7 @@ class MarketingPage : public QWidget
     Q_OBJECT
 public:
     explicit MarketingPage(QWidget *parent = nullptr);
+    ~MarketingPage() override;
 
     // A colour text of the service, "#RRGGBB" or "#AARRGGBB", as an opaque colour; the brand colour
     // for anything else.
@@ -31,9 +34,10 @@ public:
     QCoro::Task<> load();
     QCoro::Task<> generate();
 
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
-    const QList<MarketTool> &tools() const { return m_tools; }
+    bool loading() const { return m_board->loading(); }
+    QString error() const { return m_board->error(); }
+    ClubBoardBase *board() const { return m_board.get(); }
+    const QList<MarketTool> &tools() const { return m_board->records(); }
     std::optional<MarketTool> selected() const { return m_sel; }
     void select(const MarketTool &tool);
     // The tools that pass the filter, in list order.
@@ -44,29 +48,24 @@ public:
     LzInput *topicInput() const { return m_topic; }
     LzInput *extraInput() const { return m_extra; }
     LzBtn *generateButton() const { return m_gen; }
-    QWidget *toolList() const { return m_listHost; }
+    QWidget *toolList() const;
     QWidget *exampleRow() const { return m_examples; }
     LzText *headerName() const { return m_headName; }
 
 private:
-    void rebuildList();
     void rebuildHeader();
     void rebuildResult();
     void toast(const QString &text);
 
     ClubApi m_api;
-    LoadGen m_loads;
-    bool m_loading = true;
-    QString m_error;
-    QList<MarketTool> m_tools;
+    std::unique_ptr<ClubBoard<MarketTool>> m_board;
+    LoadGen m_runs; // generate requests; choosing another tool drops their answers
     std::optional<MarketTool> m_sel;
     QString m_filter;
     std::optional<MarketResult> m_result;
     bool m_generating = false;
 
     LzSearch *m_filterBox;
-    QVBoxLayout *m_listBox;
-    QWidget *m_listHost = nullptr;
     QVBoxLayout *m_headBox;
     QWidget *m_head = nullptr;
     LzText *m_headName = nullptr;

@@ -6,6 +6,7 @@
 #include "pages/club/club_parts.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
+#include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_icon.h"
@@ -37,8 +38,35 @@ QWidget *notice()
 
 } // namespace
 
-MuseumPage::MuseumPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin()), m_body(new ClubBody)
+MuseumPage::MuseumPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin())
 {
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_grid = new QWidget;
+    m_grid->setAutoFillBackground(false);
+    auto *grid = new QGridLayout(m_grid);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    scroll->setWidget(m_grid);
+    m_board = std::make_unique<ClubBoard<CaseItem>>(
+        this, scroll, grid,
+        ClubBoardTexts{.tag = QStringLiteral("museum"),
+                       .failedTitle = QStringLiteral("没拉到案例"),
+                       .emptyTitle = QStringLiteral("这个分类还没有案例"),
+                       .emptyDesc = QStringLiteral("换个分类看看")},
+        ClubBoard<CaseItem>::Rows{.make = [this](const CaseItem &c, bool) { return card(c); },
+                                  .place = [this](const QList<QWidget *> &cards) {
+                                      m_cards = cards;
+                                      m_columns = 0;
+                                      placeCards();
+                                  }},
+        40);
+    m_board->setRetry([this] { load(); });
+    m_board->loadOnFirstShow();
+
     auto *head = new LzPageHead(QStringLiteral("失败博物馆"), QStringLiteral("真实失败案例库"),
                                 QStringLiteral("account_balance"),
                                 {ClubParts::refreshButton([this] { load(); })});
@@ -51,13 +79,15 @@ MuseumPage::MuseumPage(QWidget *parent) : QWidget(parent), m_api(Session::I().or
     col->addWidget(notice());
     col->addWidget(head);
     col->addWidget(m_chips, 0, Qt::AlignLeft);
-    col->addWidget(m_body, 1);
+    col->addWidget(m_board->body(), 1);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new LzPage(frame, 1560, true));
-    m_body->showSpinner();
+    m_board->body()->showLoading();
 }
+
+MuseumPage::~MuseumPage() = default;
 
 const QStringList &MuseumPage::categories()
 {
@@ -69,15 +99,6 @@ const QStringList &MuseumPage::categories()
 int MuseumPage::columns(int width)
 {
     return width >= 1240 ? 3 : width >= 820 ? 2 : 1;
-}
-
-void MuseumPage::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_started) {
-        m_started = true;
-        load();
-    }
 }
 
 void MuseumPage::resizeEvent(QResizeEvent *e)
@@ -95,63 +116,24 @@ void MuseumPage::pick(const QString &category)
 
 QCoro::Task<> MuseumPage::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
     const ClubApi api = m_api;
     const QString cat = m_cat;
-    m_body->showSpinner();
-    m_grid = nullptr;
-    m_cards.clear();
-    try {
-        QList<CaseItem> cases = co_await api.cases(cat);
-        if (ticket.stale())
-            co_return;
-        m_cases = std::move(cases);
-        applyCases();
-    } catch (const std::exception &e) {
-        if (ticket.stale())
-            co_return;
-        Log::w(QStringLiteral("museum"), clubFailure(e));
-        m_body->showCard(QStringLiteral("没拉到案例"), clubFailure(e), QStringLiteral("cloud_off"), [this] { load(); });
-    }
-}
-
-void MuseumPage::applyCases()
-{
-    if (m_cases.isEmpty()) {
-        m_body->showCard(QStringLiteral("这个分类还没有案例"), QStringLiteral("换个分类看看"));
-        return;
-    }
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_grid = new QWidget;
-    m_grid->setAutoFillBackground(false);
-    auto *grid = new QGridLayout(m_grid);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(10);
-    for (const CaseItem &c : m_cases)
-        m_cards.append(card(c));
-    scroll->setWidget(m_grid);
-    m_body->showList(scroll);
-    m_columns = 0;
-    placeCards();
+    return m_board->load([api, cat] { return api.cases(cat); });
 }
 
 void MuseumPage::placeCards()
 {
-    if (!m_grid)
-        return;
-    const int cols = columns(m_body->width());
+    const int cols = columns(m_board->body()->width());
     if (cols == m_columns)
         return;
     m_columns = cols;
     auto *grid = static_cast<QGridLayout *>(m_grid->layout());
-    for (QWidget *c : m_cards)
-        grid->removeWidget(c);
+    while (QLayoutItem *item = grid->takeAt(0))
+        delete item;
     for (int i = 0; i < grid->columnCount(); ++i)
         grid->setColumnStretch(i, 0);
+    for (int i = 0; i < grid->rowCount(); ++i)
+        grid->setRowStretch(i, 0);
     for (int i = 0; i < m_cards.size(); ++i)
         grid->addWidget(m_cards[i], i / cols, i % cols);
     for (int i = 0; i < cols; ++i)

@@ -2,11 +2,12 @@
 
 #include "core/club_api.h"
 #include "core/club_records.h"
-#include "core/load_gen.h"
+#include "pages/club/club_board.h"
 
 #include <QWidget>
 
-class ClubBody;
+#include <memory>
+
 class ClubChips;
 class QGridLayout;
 
@@ -16,6 +17,7 @@ class MuseumPage : public QWidget
     Q_OBJECT
 public:
     explicit MuseumPage(QWidget *parent = nullptr);
+    ~MuseumPage() override;
 
     static const QStringList &categories();
     // Columns of the case grid at an available width.
@@ -24,26 +26,21 @@ public:
     QCoro::Task<> load();
     QString category() const { return m_cat; }
     void pick(const QString &category);
-    ClubBody *body() const { return m_body; }
+    ClubBoardBase *board() const { return m_board.get(); }
     int shownColumns() const { return m_columns; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void applyCases();
     QWidget *card(const CaseItem &c) const;
     void placeCards();
 
     ClubApi m_api;
     QString m_cat = QStringLiteral("全部");
-    QList<CaseItem> m_cases;
-    ClubBody *m_body;
     ClubChips *m_chips;
-    QWidget *m_grid = nullptr;
+    QWidget *m_grid;
     QList<QWidget *> m_cards;
     int m_columns = 0;
-    bool m_started = false;
-    LoadGen m_loads;
+    std::unique_ptr<ClubBoard<CaseItem>> m_board;
 };

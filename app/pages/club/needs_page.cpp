@@ -1,11 +1,11 @@
 #include "pages/club/needs_page.h"
 
-#include "core/log.h"
 #include "core/session.h"
 #include "pages/club/club_common.h"
 #include "pages/club/club_parts.h"
 #include "ui/lz.h"
 #include "ui/lz_avatar.h"
+#include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_flow_layout.h"
@@ -17,8 +17,22 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-NeedsPage::NeedsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin()), m_body(new ClubBody)
+NeedsPage::NeedsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin())
 {
+    auto *box = new QWidget;
+    auto *rows = new QVBoxLayout(box);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    m_board = std::make_unique<ClubBoard<NeedItem>>(
+        this, box, rows,
+        ClubBoardTexts{.tag = QStringLiteral("needs"),
+                       .failedTitle = QStringLiteral("没拉到需求"),
+                       .emptyTitle = QStringLiteral("暂时没有需求"),
+                       .emptyDesc = QStringLiteral("换个分类看看，或去社区发一条「我在找…」")},
+        ClubBoard<NeedItem>::Rows{.make = [](const NeedItem &n, bool) { return row(n); }}, 40);
+    m_board->setRetry([this] { load(); });
+    m_board->loadOnFirstShow();
+
     LzSearchOptions searchOptions;
     searchOptions.onSubmitted = [this](const QString &) { load(); };
     searchOptions.width = 220;
@@ -34,14 +48,16 @@ NeedsPage::NeedsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().orig
     col->setSpacing(12);
     col->addWidget(head);
     col->addWidget(m_chips, 0, Qt::AlignLeft);
-    col->addWidget(m_body);
+    col->addWidget(m_board->body());
     col->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new LzPage(frame, 1560));
-    m_body->showSpinner();
+    m_board->body()->showLoading();
 }
+
+NeedsPage::~NeedsPage() = default;
 
 const QStringList &NeedsPage::categories()
 {
@@ -78,15 +94,6 @@ QString NeedsPage::footer(const NeedItem &need)
     return parts.join(QStringLiteral(" · "));
 }
 
-void NeedsPage::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_started) {
-        m_started = true;
-        load();
-    }
-}
-
 void NeedsPage::pick(const QString &category)
 {
     m_cat = category;
@@ -96,32 +103,9 @@ void NeedsPage::pick(const QString &category)
 
 QCoro::Task<> NeedsPage::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
     const ClubApi api = m_api;
     const QString cat = m_cat, kw = m_search->text().trimmed();
-    m_body->showSpinner();
-    try {
-        QList<NeedItem> list = co_await api.needs(cat, kw);
-        if (ticket.stale())
-            co_return;
-        m_needs = std::move(list);
-        if (m_needs.isEmpty()) {
-            m_body->showCard(QStringLiteral("暂时没有需求"), QStringLiteral("换个分类看看，或去社区发一条「我在找…」"));
-            co_return;
-        }
-        auto *box = new QWidget;
-        auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(8);
-        for (const NeedItem &n : m_needs)
-            col->addWidget(row(n));
-        m_body->showList(box);
-    } catch (const std::exception &e) {
-        if (ticket.stale())
-            co_return;
-        Log::w(QStringLiteral("needs"), clubFailure(e));
-        m_body->showCard(QStringLiteral("没拉到需求"), clubFailure(e), QStringLiteral("cloud_off"), [this] { load(); });
-    }
+    return m_board->load([api, cat, kw] { return api.needs(cat, kw); });
 }
 
 QWidget *NeedsPage::row(const NeedItem &need)

@@ -2,12 +2,13 @@
 
 #include "core/club_api.h"
 #include "core/club_records.h"
-#include "core/load_gen.h"
+#include "pages/club/club_board.h"
 #include "ui/lz_tag.h"
 
 #include <QWidget>
 
-class ClubBody;
+#include <memory>
+
 class ClubChips;
 class LzSearch;
 
@@ -17,6 +18,7 @@ class NeedsPage : public QWidget
     Q_OBJECT
 public:
     explicit NeedsPage(QWidget *parent = nullptr);
+    ~NeedsPage() override;
 
     static const QStringList &categories();
     // The status tag of a need: its own text in green while running ("进行"), else "已结束" in grey.
@@ -28,21 +30,15 @@ public:
 
     QCoro::Task<> load();
     void pick(const QString &category);
-    ClubBody *body() const { return m_body; }
+    ClubBoardBase *board() const { return m_board.get(); }
     LzSearch *search() const { return m_search; }
-
-protected:
-    void showEvent(QShowEvent *e) override;
 
 private:
     static QWidget *row(const NeedItem &need);
 
     ClubApi m_api;
     QString m_cat = QStringLiteral("全部");
-    QList<NeedItem> m_needs;
     LzSearch *m_search;
     ClubChips *m_chips;
-    ClubBody *m_body;
-    bool m_started = false;
-    LoadGen m_loads;
+    std::unique_ptr<ClubBoard<NeedItem>> m_board;
 };

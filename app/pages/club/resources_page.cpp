@@ -3,15 +3,15 @@
 #include "core/log.h"
 #include "core/resource_file.h"
 #include "core/session.h"
+#include "pages/club/club_common.h"
 #include "pages/club/club_parts.h"
-#include "ui/lz_spinner_view.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_divider.h"
-#include "ui/lz_empty.h"
+#include "ui/lz_body_state.h"
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
@@ -64,18 +64,6 @@ private:
     QString m_text;
 };
 
-// What a card shows of each item, to tell whether a reloaded list changed.
-QString listKey(const QList<ResourceItem> &items)
-{
-    QStringList out;
-    for (const ResourceItem &r : items)
-        out << QStringList{QString::number(r.id), QString::number(r.downloads), QString::number(r.points), r.name,
-                           r.desc, r.category, r.size, r.ext, r.uploader, r.version,
-                           r.downloaded ? QStringLiteral("1") : QStringLiteral("0")}
-                   .join(QChar(0x1f));
-    return out.join(QChar(0x1e));
-}
-
 } // namespace
 
 ResourcesPage::ResourcesPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin())
@@ -108,18 +96,50 @@ ResourcesPage::ResourcesPage(QWidget *parent) : QWidget(parent), m_api(Session::
     m_savedBox->setContentsMargins(0, 0, 0, 0);
     column->addWidget(saved);
 
-    auto *bodyHost = new QWidget;
-    m_body = new QVBoxLayout(bodyHost);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(bodyHost);
+    auto *cards = new QWidget;
+    auto *flow = new LzFlowLayout(12, 12, cards);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setLineAlignment(Qt::AlignTop); // cards of a line share their top
+    m_board = std::make_unique<ClubBoard<ResourceItem>>(
+        this, cards, flow,
+        ClubBoardTexts{.tag = kTag,
+                       .failedTitle = QStringLiteral("没拉到资源"),
+                       .emptyTitle = QStringLiteral("这个分类下还没有资源"),
+                       .emptyDesc = QStringLiteral("换个分类或关键词试试"),
+                       .emptyIcon = QStringLiteral("inventory_2")},
+        ClubBoard<ResourceItem>::Rows{.make = [this](const ResourceItem &r, bool) { return card(r); },
+                                      .key = [](const ResourceItem &r) { return clubRowKey(r.id); }});
+    m_board->setRetry([this] { load(); });
+    column->addWidget(m_board->body());
     column->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new LzPage(content));
 
-    rebuild();
     load();
+}
+
+ResourcesPage::~ResourcesPage() = default;
+
+bool ResourcesPage::loading() const
+{
+    return m_board->loading();
+}
+
+QString ResourcesPage::error() const
+{
+    return m_board->error();
+}
+
+QString ResourcesPage::stateTitle() const
+{
+    return m_board->stateTitle();
+}
+
+const QList<ResourceItem> &ResourcesPage::items() const
+{
+    return m_board->records();
 }
 
 QStringList ResourcesPage::categories()
@@ -153,39 +173,23 @@ void ResourcesPage::toast(const QString &text)
 
 QCoro::Task<> ResourcesPage::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
     const ClubApi api = m_api;
     const QString cat = m_cat;
     const QString kw = m_search->text().trimmed();
-    m_loading = true;
-    m_error.clear();
-    rebuild();
-    try {
-        const QList<ResourceItem> list = co_await api.resources(cat, kw);
-        if (ticket.stale())
-            co_return;
-        m_items = list;
-        m_loading = false;
-        rebuild();
-    } catch (const std::exception &e) {
-        if (ticket.stale())
-            co_return;
-        m_error = ClubParts::failure(e);
-        Log::w(kTag, m_error);
-        m_loading = false;
-        rebuild();
-    }
+    return m_board->load([api, cat, kw] { return api.resources(cat, kw); });
 }
 
 QCoro::Task<> ResourcesPage::download(ResourceItem item)
 {
+    if (m_busy.contains(item.id))
+        co_return; // that resource's download runs already
     const QPointer<ResourcesPage> self(this);
     const ClubApi api = m_api;
     const QString origin = m_api.origin();
     m_downloading = item.id;
     m_savedPath.clear();
     setBusy(item.id, true);
-    rebuild();
+    showSaved();
 
     QString path;
     ClubDownload got;
@@ -215,12 +219,12 @@ QCoro::Task<> ResourcesPage::download(ResourceItem item)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        const QString text = ClubParts::failure(e);
+        const QString text = clubFailure(e);
         Log::w(kTag, text);
         if (m_downloading == item.id)
             m_downloading.reset();
         setBusy(item.id, false);
-        rebuild();
+        showSaved();
         toast(text);
         co_return;
     }
@@ -230,7 +234,7 @@ QCoro::Task<> ResourcesPage::download(ResourceItem item)
         m_downloading.reset();
     setBusy(item.id, false);
     m_savedPath = path;
-    rebuild();
+    showSaved();
     toast(got.cost < 1 ? QStringLiteral("已下载到本地")
                        : QStringLiteral("已下载，扣除 %1 积分，余额 %2")
                              .arg(got.cost)
@@ -240,6 +244,10 @@ QCoro::Task<> ResourcesPage::download(ResourceItem item)
 
 void ResourcesPage::setBusy(qint64 id, bool busy)
 {
+    if (busy)
+        m_busy.insert(id);
+    else
+        m_busy.remove(id);
     const Card c = m_cards.value(id);
     if (c.button)
         c.button->setLoading(busy);
@@ -249,87 +257,33 @@ void ResourcesPage::setBusy(qint64 id, bool busy)
     }
 }
 
-void ResourcesPage::rebuild()
+void ResourcesPage::showSaved()
 {
-    // The saved-file notice.
     if (m_banner && (m_savedPath.isEmpty() || m_banner->text() != QStringLiteral("已保存到：") + m_savedPath)) {
         delete m_banner;
         m_banner = nullptr;
     }
-    if (!m_banner && !m_savedPath.isEmpty()) {
-        const QString path = m_savedPath;
-        LzBtnOptions bo;
-        bo.kind = LzBtnKind::soft;
-        bo.small = true;
-        auto *open = new LzBtn(QStringLiteral("打开文件夹"), [path] {
-            // The file manager of the platform: Explorer with the file selected where there is one.
+    if (m_banner || m_savedPath.isEmpty())
+        return;
+    const QString path = m_savedPath;
+    LzBtnOptions bo;
+    bo.kind = LzBtnKind::soft;
+    bo.small = true;
+    auto *open = new LzBtn(QStringLiteral("打开文件夹"), [path] {
+        // The file manager of the platform: Explorer with the file selected where there is one.
 #ifdef Q_OS_WIN
-            QProcess::startDetached(QStringLiteral("explorer"), {QStringLiteral("/select,"), QDir::toNativeSeparators(path)});
+        QProcess::startDetached(QStringLiteral("explorer"), {QStringLiteral("/select,"), QDir::toNativeSeparators(path)});
 #else
-            QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absolutePath()});
+        QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(path).absolutePath()});
 #endif
-        }, bo);
-        m_banner = new LzBanner(QStringLiteral("已保存到：") + path, QStringLiteral("check_circle"), LzTagTone::gray, open);
-        m_savedBox->addWidget(m_banner);
-    }
-
-    // The body: rebuilt only when what it shows changes kind or the list changed.
-    QString kind;
-    if (m_loading)
-        kind = QStringLiteral("loading");
-    else if (!m_error.isEmpty())
-        kind = QStringLiteral("error:") + m_error;
-    else if (m_items.isEmpty())
-        kind = QStringLiteral("empty");
-    else
-        kind = QStringLiteral("list");
-    if (m_bodyWidget && m_bodyWidget->property("kind").toString() == kind && kind != u"list")
-        return;
-    if (kind == u"loading" && m_bodyWidget && m_bodyWidget->property("kind").toString() == u"list") {
-        return; // a reload over shown cards keeps them until the answer comes
-    }
-    const QString key = listKey(m_items);
-    if (kind == u"list" && m_bodyWidget && m_bodyWidget->property("kind").toString() == u"list" && m_listKey == key)
-        return;
-    m_listKey = key;
-    delete m_bodyWidget;
-    m_bodyWidget = nullptr;
-    m_cards.clear();
-
-    QWidget *w = nullptr;
-    if (m_loading) {
-        w = new QWidget;
-        auto *l = new QVBoxLayout(w);
-        l->setContentsMargins(0, 60, 0, 60);
-        l->addWidget(new LzSpinnerView(LzSpinnerLook::ring(28, QColor(Lz::kBrand))), 0, Qt::AlignCenter);
-    } else if (!m_error.isEmpty()) {
-        LzBtnOptions bo;
-        bo.kind = LzBtnKind::soft;
-        auto *retry = new LzBtn(QStringLiteral("重试"), [this] { load(); }, bo);
-        w = new LzCard(new LzEmpty(QStringLiteral("没拉到资源"), m_error, QStringLiteral("cloud_off"), retry));
-    } else if (m_items.isEmpty()) {
-        w = new LzCard(new LzEmpty(QStringLiteral("这个分类下还没有资源"), QStringLiteral("换个分类或关键词试试"),
-                                   QStringLiteral("inventory_2")));
-    } else {
-        w = new QWidget;
-        auto *flow = new LzFlowLayout(12, 12, w);
-        flow->setContentsMargins(0, 0, 0, 0);
-        flow->setLineAlignment(Qt::AlignTop); // cards of a line share their top
-        for (const ResourceItem &r : m_items) {
-            Card c;
-            flow->addWidget(card(r, c));
-            m_cards.insert(r.id, c);
-        }
-    }
-    w->setProperty("kind", kind);
-    m_bodyWidget = w;
-    m_body->addWidget(w);
-    if (m_downloading)
-        setBusy(*m_downloading, true);
+    }, bo);
+    m_banner = new LzBanner(QStringLiteral("已保存到：") + path, QStringLiteral("check_circle"), LzTagTone::gray, open);
+    m_savedBox->addWidget(m_banner);
 }
 
-QWidget *ResourcesPage::card(const ResourceItem &r, Card &out)
+QWidget *ResourcesPage::card(const ResourceItem &r)
 {
+    Card out;
     auto *inner = new QWidget;
     auto *v = new QVBoxLayout(inner);
     v->setContentsMargins(0, 0, 0, 0);
@@ -364,6 +318,7 @@ QWidget *ResourcesPage::card(const ResourceItem &r, Card &out)
     bo.kind = LzBtnKind::soft;
     bo.small = true;
     bo.icon = QStringLiteral("download");
+    bo.loading = m_busy.contains(r.id);
     out.button = new LzBtn(r.downloaded ? QStringLiteral("再次下载") : QStringLiteral("下载"),
                            [this, r] { download(r); }, bo);
     row->addWidget(out.button);
@@ -373,6 +328,6 @@ QWidget *ResourcesPage::card(const ResourceItem &r, Card &out)
     co.flat = true;
     auto *c = new LzCard(inner, co);
     c->setFixedWidth(388);
-    out.card = c;
+    m_cards.insert(r.id, out);
     return c;
 }

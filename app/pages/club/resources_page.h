@@ -1,13 +1,15 @@
 #pragma once
 
 #include "core/club_api.h"
-#include "core/load_gen.h"
+#include "pages/club/club_board.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class LzBanner;
@@ -24,6 +26,7 @@ class ResourcesPage : public QWidget
     Q_OBJECT
 public:
     explicit ResourcesPage(QWidget *parent = nullptr);
+    ~ResourcesPage() override;
 
     static QStringList categories();
 
@@ -33,10 +36,14 @@ public:
     QString category() const { return m_cat; }
     void setCategory(const QString &cat);
     LzSearch *search() const { return m_search; }
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
-    const QList<ResourceItem> &items() const { return m_items; }
+    bool loading() const;
+    QString error() const;
+    // The title of the empty or error block shown, else empty.
+    QString stateTitle() const;
+    const QList<ResourceItem> &items() const;
+    // The resource whose download started last and still runs.
     std::optional<qint64> downloading() const { return m_downloading; }
+    bool busy(qint64 id) const { return m_busy.contains(id); }
     QString savedPath() const { return m_savedPath; }
     // The download button of the card of item id, or null.
     LzBtn *downloadButton(qint64 id) const;
@@ -46,30 +53,24 @@ public:
 private:
     struct Card
     {
-        QWidget *card = nullptr;
-        LzBtn *button = nullptr;
-        LzText *progress = nullptr;
+        QPointer<LzBtn> button;
+        QPointer<LzText> progress;
     };
-    void rebuild();
-    QWidget *card(const ResourceItem &r, Card &out);
+    void showSaved();
+    QWidget *card(const ResourceItem &r);
     void setBusy(qint64 id, bool busy);
     void toast(const QString &text);
 
     ClubApi m_api;
-    LoadGen m_loads;
     LzSearch *m_search;
     QList<LzChip *> m_chips;
     QString m_cat = QStringLiteral("全部");
-    bool m_loading = true;
-    QString m_error;
-    QList<ResourceItem> m_items;
     std::optional<qint64> m_downloading;
+    QSet<qint64> m_busy; // every download that runs
     QString m_savedPath;
 
     QVBoxLayout *m_savedBox;
     LzBanner *m_banner = nullptr;
-    QVBoxLayout *m_body;
-    QWidget *m_bodyWidget = nullptr;
+    std::unique_ptr<ClubBoard<ResourceItem>> m_board;
     QHash<qint64, Card> m_cards;
-    QString m_listKey;
 };

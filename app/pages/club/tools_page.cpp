@@ -2,8 +2,10 @@
 
 #include "core/log.h"
 #include "core/session.h"
+#include "pages/club/club_common.h"
 #include "pages/club/club_parts.h"
 #include "ui/lz.h"
+#include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
@@ -100,10 +102,28 @@ ToolsPage::ToolsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().orig
     split->setSpacing(12);
     column->addLayout(split, 1);
 
-    auto *listInner = new QWidget;
-    m_listBox = new QVBoxLayout(listInner);
-    m_listBox->setContentsMargins(0, 0, 0, 0);
-    auto *listCard = new LzCard(listInner, LzCardOptions{.padding = QMargins(8, 8, 8, 8)});
+    auto *rows = new QWidget;
+    auto *rowCol = new QVBoxLayout(rows);
+    rowCol->setContentsMargins(0, 0, 0, 0);
+    rowCol->setSpacing(2);
+    rowCol->addStretch(1);
+    m_board = std::make_unique<ClubBoard<ToolItem>>(
+        this, ClubParts::scrolling(rows), rowCol, ClubBoardTexts{.tag = kTag, .failedTitle = s("没拉到工具")},
+        ClubBoard<ToolItem>::Rows{
+            .make = [this](const ToolItem &t, bool) {
+                const bool sel = m_sel && m_sel->id == t.id;
+                auto *icon = new LzIcon(iconOf(t.endpoint), 18, QColor(sel ? Lz::kBrand : Lz::kMutedText));
+                icon->setFixedSize(22, 22);
+                return ClubParts::toolRow(icon, t.name, t.description, sel, [this, t] { select(t); });
+            },
+            .key = [](const ToolItem &t) { return QString::number(t.id); },
+            .onReply = [this](const QList<ToolItem> &list) {
+                m_sel = list.isEmpty() ? std::nullopt : std::optional<ToolItem>(list.first());
+                rebuildPanel();
+            }},
+        24, false);
+    m_board->setRetry([this] { load(); });
+    auto *listCard = new LzCard(m_board->body(), LzCardOptions{.padding = QMargins(8, 8, 8, 8)});
     listCard->setFixedWidth(268);
     split->addWidget(listCard);
 
@@ -114,6 +134,7 @@ ToolsPage::ToolsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().orig
 
     LzInputOptions io;
     io.maxLines = 6;
+    io.minLines = 3;
     io.keyboard = LzKeyboard::multiline;
     m_input = new LzInput(hintOf({}), io, this);
     LzInputOptions lo;
@@ -128,10 +149,11 @@ ToolsPage::ToolsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().orig
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new LzPage(content, 1560, true));
 
-    rebuildList();
     rebuildPanel();
     load();
 }
+
+ToolsPage::~ToolsPage() = default;
 
 void ToolsPage::toast(const QString &text)
 {
@@ -140,10 +162,12 @@ void ToolsPage::toast(const QString &text)
 
 void ToolsPage::select(const ToolItem &tool)
 {
+    const QString was = m_sel ? QString::number(m_sel->id) : QString();
     m_sel = tool;
     m_output.clear();
     m_mode = s("encode");
-    rebuildList();
+    m_runs.invalidate();
+    m_board->remake({was, QString::number(tool.id)});
     rebuildPanel();
 }
 
@@ -155,27 +179,8 @@ void ToolsPage::setMode(const QString &mode)
 
 QCoro::Task<> ToolsPage::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
     const ClubApi api = m_api;
-    m_loading = true;
-    m_error.clear();
-    rebuildList();
-    try {
-        const QList<ToolItem> list = co_await api.tools();
-        if (ticket.stale())
-            co_return;
-        m_tools = list;
-        m_sel = list.isEmpty() ? std::nullopt : std::optional<ToolItem>(list.first());
-        m_loading = false;
-    } catch (const std::exception &e) {
-        if (ticket.stale())
-            co_return;
-        m_error = ClubParts::failure(e);
-        Log::w(kTag, m_error);
-        m_loading = false;
-    }
-    rebuildList();
-    rebuildPanel();
+    return m_board->load([api] { return api.tools(); });
 }
 
 QCoro::Task<> ToolsPage::run()
@@ -188,7 +193,7 @@ QCoro::Task<> ToolsPage::run()
         toast(s("先填内容"));
         co_return;
     }
-    const QPointer<ToolsPage> self(this);
+    const LoadGen::Ticket ticket = m_runs.start(this);
     const ClubApi api = m_api;
     const QString mode = m_mode;
     const qint64 len = lengthOf(m_len->text());
@@ -197,35 +202,26 @@ QCoro::Task<> ToolsPage::run()
         m_runBtn->setLoading(true);
     try {
         const QString out = co_await api.runTool(endpoint, input, len, mode);
-        if (!self)
-            co_return;
-        m_output = out;
-        m_running = false;
-        rebuildPanel();
-    } catch (const std::exception &e) {
-        if (!self)
+        if (ticket.ownerGone())
             co_return;
         m_running = false;
         if (m_runBtn)
             m_runBtn->setLoading(false);
-        const QString text = ClubParts::failure(e);
+        if (ticket.stale())
+            co_return; // the output of a tool no longer chosen
+        m_output = out;
+        rebuildPanel();
+    } catch (const std::exception &e) {
+        if (ticket.ownerGone())
+            co_return;
+        m_running = false;
+        if (m_runBtn)
+            m_runBtn->setLoading(false);
+        const QString text = clubFailure(e);
         Log::w(kTag, text);
-        toast(text);
+        if (!ticket.stale())
+            toast(text);
     }
-}
-
-void ToolsPage::rebuildList()
-{
-    delete m_list;
-    m_list = ClubParts::toolList(m_loading, m_error, [this] { load(); }, [this](QVBoxLayout *col) {
-        for (const ToolItem &t : m_tools) {
-            const bool sel = m_sel && m_sel->id == t.id;
-            auto *icon = new LzIcon(iconOf(t.endpoint), 18, QColor(sel ? Lz::kBrand : Lz::kMutedText));
-            icon->setFixedSize(22, 22);
-            col->addWidget(ClubParts::toolRow(icon, t.name, t.description, sel, [this, t] { select(t); }));
-        }
-    });
-    m_listBox->addWidget(m_list);
 }
 
 void ToolsPage::rebuildPanel()

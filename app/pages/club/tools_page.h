@@ -2,10 +2,12 @@
 
 #include "core/club_api.h"
 #include "core/load_gen.h"
+#include "pages/club/club_board.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class LzBtn;
@@ -20,6 +22,7 @@ class ToolsPage : public QWidget
     Q_OBJECT
 public:
     explicit ToolsPage(QWidget *parent = nullptr);
+    ~ToolsPage() override;
 
     static QString iconOf(const QString &endpoint);
     static QString hintOf(const QString &endpoint);
@@ -31,9 +34,10 @@ public:
     QCoro::Task<> load();
     QCoro::Task<> run();
 
-    bool loading() const { return m_loading; }
-    QString error() const { return m_error; }
-    const QList<ToolItem> &tools() const { return m_tools; }
+    bool loading() const { return m_board->loading(); }
+    QString error() const { return m_board->error(); }
+    ClubBoardBase *board() const { return m_board.get(); }
+    const QList<ToolItem> &tools() const { return m_board->records(); }
     std::optional<ToolItem> selected() const { return m_sel; }
     void select(const ToolItem &tool);
     QString mode() const { return m_mode; }
@@ -48,15 +52,12 @@ public:
     QString typedText() const;
 
 private:
-    void rebuildList();
     void rebuildPanel();
     void toast(const QString &text);
 
     ClubApi m_api;
-    LoadGen m_loads;
-    bool m_loading = true;
-    QString m_error;
-    QList<ToolItem> m_tools;
+    std::unique_ptr<ClubBoard<ToolItem>> m_board;
+    LoadGen m_runs; // runs; choosing another tool drops their answers
     std::optional<ToolItem> m_sel;
     bool m_running = false;
     QString m_output;
@@ -66,8 +67,6 @@ private:
     LzInput *m_input;
     LzInput *m_len;
     LzBtn *m_runBtn = nullptr;
-    QVBoxLayout *m_listBox;
-    QWidget *m_list = nullptr;
     QVBoxLayout *m_panelBox;
     QWidget *m_panel = nullptr;
 };

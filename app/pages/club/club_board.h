@@ -1,0 +1,207 @@
+#pragma once
+
+#include "core/load_gen.h"
+#include "core/log.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+
+class LzBodyState;
+class QLayout;
+
+// What a board shows in its states. An empty emptyTitle shows an empty list as no rows.
+struct ClubBoardTexts
+{
+    QString tag{};         // log tag
+    QString failedTitle{}; // "没拉到资源"
+    QString emptyTitle{};
+    QString emptyDesc{};
+    QString emptyIcon = QStringLiteral("inbox");
+};
+
+// The part of a board that does not depend on its record type: the body with its states, the load
+// tickets and the failure.
+class ClubBoardBase
+{
+public:
+    // content holds the rows; it stays alive across the other states. spinnerMargin is the space
+    // above the spinner shown while loading. stateCard puts empty and error blocks in a card.
+    ClubBoardBase(QWidget *owner, QWidget *content, ClubBoardTexts texts, int spinnerMargin, bool stateCard);
+    virtual ~ClubBoardBase() = default;
+
+    LzBodyState *body() const { return m_body; }
+    bool loading() const { return m_loading; }
+    bool failed() const { return m_failed; }
+    // The failure's message while the board shows its error, else empty.
+    QString error() const { return m_failed ? m_error : QString(); }
+    // The title of the empty or error block shown, else empty.
+    QString stateTitle() const { return m_stateTitle; }
+    QString stateDesc() const { return m_stateDesc; }
+    // What "重试" runs: the page's load with its current inputs.
+    void setRetry(std::function<void()> retry) { m_retry = std::move(retry); }
+    // Runs that load when the page is first shown.
+    void loadOnFirstShow();
+    // Drops the answers of loads that have started.
+    void invalidate() { m_loads.invalidate(); }
+
+protected:
+    LoadGen::Ticket begin();
+    void fail(const std::exception &e);
+    void settle(bool empty);
+
+    QWidget *m_owner;
+    ClubBoardTexts m_texts;
+    LzBodyState *m_body;
+    LoadGen m_loads;
+    std::function<void()> m_retry;
+    bool m_loading = false;
+    bool m_failed = false;
+    QString m_error;
+    QString m_stateTitle, m_stateDesc;
+};
+
+// Replaces the items of layout by widgets, in order, keeping a stretch at its end; does nothing when
+// they are there already.
+void clubPlaceInOrder(QLayout *layout, const QList<QWidget *> &widgets);
+
+inline QString clubRowKey(qint64 id)
+{
+    return id > 0 ? QString::number(id) : QString();
+}
+
+// A community list screen's list: a load started last wins, its records become rows, and a row
+// whose record has a key and did not change is kept (with its hover, focus and busy state).
+template<typename Record, typename Reply = QList<Record>>
+class ClubBoard : public ClubBoardBase
+{
+public:
+    struct Rows
+    {
+        std::function<QWidget *(const Record &, bool last)> make{};
+        std::function<QString(const Record &)> key = [](const Record &) { return QString(); };
+        // Puts the rows in order into the content; by default they replace the items of place.
+        std::function<void(const QList<QWidget *> &)> place = {};
+        // The records of an answer; needed unless the answer is the list.
+        std::function<QList<Record>(const Reply &)> listOf = {};
+        // The records shown of those loaded (a filter); all of them by default.
+        std::function<QList<Record>(const QList<Record> &)> visible = {};
+        // Runs with each answer that is applied, before its rows are.
+        std::function<void(const Reply &)> onReply = {};
+    };
+
+    ClubBoard(QWidget *owner, QWidget *content, QLayout *place, ClubBoardTexts texts, Rows rows, int spinnerMargin = 60,
+              bool stateCard = true)
+        : ClubBoardBase(owner, content, std::move(texts), spinnerMargin, stateCard), m_rows(std::move(rows))
+    {
+        if (!m_rows.place)
+            m_rows.place = [place](const QList<QWidget *> &ws) { clubPlaceInOrder(place, ws); };
+    }
+
+    // Loads with fetch, which holds copies of the page's inputs. Pages return this task: GCC 12
+    // destroys a temporary argument of a co_await expression twice.
+    QCoro::Task<> load(std::function<QCoro::Task<Reply>()> fetch)
+    {
+        const LoadGen::Ticket ticket = begin();
+        try {
+            Reply reply = co_await fetch();
+            if (ticket.stale())
+                co_return;
+            m_loading = false;
+            m_failed = false;
+            if (m_rows.onReply)
+                m_rows.onReply(reply);
+            if constexpr (std::is_same_v<Reply, QList<Record>>)
+                m_records = m_rows.listOf ? m_rows.listOf(reply) : reply;
+            else
+                m_records = m_rows.listOf(reply);
+            refresh();
+        } catch (const std::exception &e) {
+            if (ticket.stale())
+                co_return;
+            fail(e);
+        }
+    }
+
+    // Shows the visible records again (after the filter or what the rows show changed).
+    void refresh() { show(m_rows.visible ? m_rows.visible(m_records) : m_records); }
+
+    // Makes the rows of these keys again (their look depends on more than their record).
+    void remake(const QStringList &keys)
+    {
+        for (const QString &k : keys) {
+            auto it = m_keyed.find(k);
+            if (it != m_keyed.end())
+                it->remake = true;
+        }
+        refresh();
+    }
+
+    const QList<Record> &records() const { return m_records; }
+    // The row of key, or null.
+    QWidget *row(const QString &key) const { return m_keyed.value(key).widget; }
+    const QList<QWidget *> &rows() const { return m_order; }
+
+private:
+    void show(const QList<Record> &list)
+    {
+        QHash<QString, Row> old = std::move(m_keyed);
+        m_keyed.clear();
+        QList<QPointer<QWidget>> gone = std::move(m_unkeyed);
+        m_unkeyed.clear();
+        QList<QWidget *> ordered;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const Record &r = list[i];
+            const bool last = i == list.size() - 1;
+            const QString key = m_rows.key(r);
+            QWidget *w = nullptr;
+            if (!key.isEmpty() && !m_keyed.contains(key)) {
+                auto it = old.find(key);
+                if (it != old.end() && it->widget && !it->remake && it->record == r && it->last == last) {
+                    w = it->widget;
+                    old.erase(it);
+                } else {
+                    w = m_rows.make(r, last);
+                }
+                m_keyed.insert(key, Row{r, last, w});
+            } else {
+                // Without a key of its own the row is made again each time.
+                w = m_rows.make(r, last);
+                m_unkeyed.append(w);
+            }
+            ordered.append(w);
+        }
+        for (const Row &row : std::as_const(old))
+            gone.append(row.widget);
+        for (const QPointer<QWidget> &w : std::as_const(gone)) {
+            if (w) {
+                w->hide();
+                w->deleteLater(); // may be the sender of the click that replaced it
+            }
+        }
+        m_order = ordered;
+        m_rows.place(ordered);
+        settle(list.isEmpty());
+    }
+
+    struct Row
+    {
+        Record record{};
+        bool last = false;
+        QPointer<QWidget> widget;
+        bool remake = false;
+    };
+    Rows m_rows;
+    QList<Record> m_records;
+    QHash<QString, Row> m_keyed;
+    QList<QPointer<QWidget>> m_unkeyed;
+    QList<QWidget *> m_order;
+};
+

@@ -1,0 +1,173 @@
+#include "pages/club/community_parts.h"
+
+#include "pages/club/club_common.h"
+#include "pages/club/community_page.h"
+#include "ui/lz.h"
+#include "ui/lz_avatar.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_divider.h"
+#include "ui/lz_icon.h"
+#include "ui/lz_input.h"
+#include "ui/lz_tag.h"
+#include "ui/lz_text.h"
+#include "ui/lz_toast.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor muted()
+{
+    return QColor(Lz::kMutedText);
+}
+
+} // namespace
+
+ClubPostRow::ClubPostRow(const ClubPost &p, bool last, std::function<void()> onTap) : m_onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    row->addWidget(new LzAvatar(p.author, clubAvatarUrl(p.avatar), 34), 0, Qt::AlignTop);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(6);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(6);
+    if (p.isTop)
+        first->addWidget(new LzTag(QStringLiteral("置顶"), LzTagTone::red));
+    if (p.isFeatured)
+        first->addWidget(new LzTag(QStringLiteral("精华"), LzTagTone::orange));
+    m_title = new LzText(p.title, {.size = 14.5, .weight = 600, .color = QColor(Lz::kText)});
+    first->addWidget(m_title, 1);
+    col->addLayout(first);
+    QString excerpt = p.excerpt;
+    excerpt.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    col->addWidget(new LzText(excerpt, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2}));
+    auto *foot = new QHBoxLayout;
+    foot->setSpacing(6);
+    foot->addWidget(new LzTag(p.category, LzTagTone::gray));
+    foot->addWidget(new LzText(p.author, {.size = 12, .color = muted()}));
+    foot->addWidget(new LzText(QStringLiteral("·"), {.size = 12, .color = muted()}));
+    foot->addWidget(new LzText(p.time, {.size = 12, .color = muted()}));
+    foot->addStretch(1);
+    const QList<QPair<QString, qint64>> metrics{{QStringLiteral("visibility"), p.views},
+                                                {QStringLiteral("chat_bubble_outline"), p.replies},
+                                                {QStringLiteral("favorite_border"), p.likes}};
+    for (const auto &[icon, n] : metrics) {
+        foot->addSpacing(6);
+        foot->addWidget(new LzIcon(icon, 14, muted()));
+        foot->addWidget(new LzText(QString::number(n), {.size = 12, .color = muted()}));
+    }
+    col->addLayout(foot);
+    row->addLayout(col, 1);
+    outer->addLayout(row);
+    if (!last)
+        outer->addWidget(new LzDivider);
+}
+
+void ClubPostRow::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+void ClubPostRow::paintEvent(QPaintEvent *)
+{
+    if (!m_hover)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x6d, 0x5c, 0xe8, 10));
+}
+
+void ClubPostRow::setHover(bool on)
+{
+    m_hover = on;
+    m_title->setColor(on ? QColor(Lz::kBrand) : QColor(Lz::kText));
+    update();
+}
+
+ClubComposeFab::ClubComposeFab(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+{
+    setFixedSize(52, 52);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("发帖"));
+    auto *icon = new LzIcon(QStringLiteral("edit"), 22, Qt::white, this);
+    icon->setGeometry(15, 15, 22, 22);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ClubComposeFab::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (rect().contains(e->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+void ClubComposeFab::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Lz::brandGradient(QRectF(rect())));
+    p.drawEllipse(QRectF(rect()));
+}
+
+ClubComposeForm::ClubComposeForm(ClubApi api, QWidget *toastContext)
+    : m_api(std::move(api)), m_toastContext(toastContext)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    title = lzInput(QStringLiteral("标题（至少 3 个字）"));
+    col->addWidget(title);
+    auto *catRow = new QHBoxLayout;
+    catRow->addWidget(new LzText(QStringLiteral("分类"), {.size = 13, .color = QColor(Lz::kSecondaryText)}));
+    cat = new QComboBox;
+    cat->addItems(CommunityPage::categories().mid(1));
+    catRow->addWidget(cat, 1);
+    col->addLayout(catRow);
+    body = lzInput(QStringLiteral("正文（至少 5 个字）。写清楚背景、做了什么、结果如何，别人才接得住。"),
+                   {.maxLines = 8, .minLines = 5});
+    col->addWidget(body);
+}
+
+QCoro::Task<> ClubComposeForm::submit()
+{
+    const QString t = title->text().trimmed(), b = body->text().trimmed();
+    const QString problem = CommunityPage::composeCheck(t, b);
+    if (!problem.isEmpty()) {
+        lzQueuedToast(m_toastContext, problem);
+        co_return;
+    }
+    const QPointer<ClubComposeForm> self(this);
+    const ClubApi api = m_api;
+    const QString category = cat->currentText();
+    setPosting(true);
+    try {
+        co_await api.createPost(category, b, t);
+        if (!self)
+            co_return;
+        LzDialog::finishFrom(this, true);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        setPosting(false);
+        lzQueuedToast(m_toastContext, clubFailure(e));
+    }
+}
+
+void ClubComposeForm::setPosting(bool on)
+{
+    posting = on;
+    send->setLoading(on);
+    cancel->setEnabled(!on);
+}
