@@ -30,22 +30,8 @@ QColor rgba(QRgb c) { return QColor::fromRgba(c); }
 const QString kLog = QStringLiteral("account");
 
 using AccountLook::text;
-
-QHBoxLayout *hbox(QWidget *host, int spacing)
-{
-    auto *l = new QHBoxLayout(host);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
-
-QVBoxLayout *vbox(QWidget *host, int spacing)
-{
-    auto *l = new QVBoxLayout(host);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
+using AccountLook::hbox;
+using AccountLook::vbox;
 
 // Built outside the coroutines: GCC cannot take these initialisers inside a co_await.
 QueryPairs nextQuery(const QString &path) { return {{QStringLiteral("next"), path}}; }

@@ -27,22 +27,8 @@ namespace {
 QString u8(const char *s) { return QString::fromUtf8(s); }
 QColor rgba(QRgb c) { return QColor::fromRgba(c); }
 using AccountLook::text;
-
-QHBoxLayout *hbox(QWidget *host, int spacing)
-{
-    auto *l = new QHBoxLayout(host);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
-
-QVBoxLayout *vbox(QWidget *host, int spacing)
-{
-    auto *l = new QVBoxLayout(host);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
+using AccountLook::hbox;
+using AccountLook::vbox;
 
 // A light card for one list item.
 LzCard *itemCard(std::function<void()> onTap = {})

@@ -22,22 +22,8 @@ namespace {
 QString u8(const char *s) { return QString::fromUtf8(s); }
 QColor rgba(QRgb c) { return QColor::fromRgba(c); }
 using AccountLook::text;
-
-QHBoxLayout *hbox(QWidget *host, int spacing)
-{
-    auto *l = new QHBoxLayout(host);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
-
-QVBoxLayout *vbox(QWidget *host, int spacing)
-{
-    auto *l = new QVBoxLayout(host);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    return l;
-}
+using AccountLook::hbox;
+using AccountLook::vbox;
 
 // A rounded square with translucent white fill (the banner's initial).
 class GlyphBox : public QWidget
@@ -81,6 +67,22 @@ QWidget *figure(LzText *value, const QString &label)
 }
 
 } // namespace
+
+QHBoxLayout *AccountLook::hbox(QWidget *host, int spacing)
+{
+    auto *l = new QHBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
+
+QVBoxLayout *AccountLook::vbox(QWidget *host, int spacing)
+{
+    auto *l = new QVBoxLayout(host);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
 
 QString AccountLook::money(double v) { return u8("¥") + QString::number(v, 'f', 2); }
 

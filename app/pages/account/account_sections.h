@@ -16,7 +16,9 @@ class LzEmpty;
 class LzKeyedRows;
 class LzTag;
 class LzText;
+class QHBoxLayout;
 class QStackedWidget;
+class QVBoxLayout;
 
 // What the account centre shows: the service's answers and the right panel's tab.
 struct AccountData
@@ -47,6 +49,9 @@ struct AccountActions
 namespace AccountLook {
 QString money(double v);
 LzText *text(const QString &s, qreal size, QRgb color, int weight = 400, int lines = 1);
+// Layouts without margins.
+QHBoxLayout *hbox(QWidget *host, int spacing);
+QVBoxLayout *vbox(QWidget *host, int spacing);
 }
 
 // The brand-gradient banner: the initial, name, level and mode tags and three figures.
