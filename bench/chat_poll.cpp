@@ -224,10 +224,10 @@ int main(int argc, char **argv)
         widthChange(i % 2 ? 1200 : 900, true);
     const Stats r = stats(resized);
     const Stats pass = stats(passes.isEmpty() ? QList<double>{0} : passes);
-    const Stats all = stats(settled);
+    const Stats measured = stats(settled);
     std::printf("resize between 900 and 1200 px at %lld rows: to the painted frame p50 %.1f ms, max %.1f ms; "
                 "later passes of the event loop max %.1f ms (%lld); every row measured after p50 %.1f ms\n",
-                qlonglong(page.bubbleCount()), r.p50, r.max, pass.max, qlonglong(passes.size()), all.p50);
+                qlonglong(page.bubbleCount()), r.p50, r.max, pass.max, qlonglong(passes.size()), measured.p50);
 
     // Dragging the edge: a new width every frame, the background never given time to finish.
     resized.clear();
