@@ -3,6 +3,8 @@
 // bring nothing new.
 //
 //   bench_chat_poll [messages=5000] [per_poll=1] [empty_polls=5000]
+//
+// Then the window is resized with every message kept, as when dragging its edge.
 #include "core/club_records.h"
 #include "pages/club/chat_list.h"
 #include "pages/club/chat_page.h"
@@ -193,19 +195,49 @@ int main(int argc, char **argv)
                 e.p50, e.max);
 
     // Resizing the window with every message kept: wrapped rows are measured again at the new width.
-    QList<double> resized;
-    for (int i = 0; i < 20; ++i) {
+    // A width change costs the event-loop work up to its painted frame; rows measured later in the
+    // background must keep every later pass of the event loop short too.
+    const auto step = [] {
         QElapsedTimer t;
         t.start();
-        page.resize(i % 2 ? 1200 : 900, 800);
-        for (int j = 0; j < 4; ++j) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return t.nsecsElapsed() / 1e6;
+    };
+    ChatList *list = page.messageList();
+    QList<double> resized, passes, settled;
+    const auto widthChange = [&](int width, bool settle) {
+        QElapsedTimer t;
+        t.start();
+        const int before = frames.painted;
+        page.resize(width, 800);
+        for (int j = 0; j < 4 && frames.painted == before; ++j)
+            step();
         resized << t.nsecsElapsed() / 1e6;
-    }
+        if (!settle)
+            return;
+        while (list->settling())
+            passes << step();
+        settled << t.nsecsElapsed() / 1e6;
+    };
+    for (int i = 0; i < 20; ++i)
+        widthChange(i % 2 ? 1200 : 900, true);
     const Stats r = stats(resized);
-    std::printf("resize between 900 and 1200 px at %lld rows: p50 %.1f ms, max %.1f ms\n", qlonglong(page.bubbleCount()),
-                r.p50, r.max);
+    const Stats pass = stats(passes.isEmpty() ? QList<double>{0} : passes);
+    const Stats measured = stats(settled);
+    std::printf("resize between 900 and 1200 px at %lld rows: to the painted frame p50 %.1f ms, max %.1f ms; "
+                "later passes of the event loop max %.1f ms (%lld); every row measured after p50 %.1f ms\n",
+                qlonglong(page.bubbleCount()), r.p50, r.max, pass.max, qlonglong(passes.size()), measured.p50);
+
+    // Dragging the edge: a new width every frame, the background never given time to finish.
+    resized.clear();
+    for (int width = 900; width <= 1200; width += 10)
+        widthChange(width, false);
+    const Stats d = stats(resized);
+    passes.clear();
+    while (list->settling())
+        passes << step();
+    std::printf("drag from 900 to 1200 px in 10 px steps: per width p50 %.1f ms, max %.1f ms; then %lld passes, max %.1f ms\n",
+                d.p50, d.max, qlonglong(passes.size()), stats(passes.isEmpty() ? QList<double>{0} : passes).max);
     return 0;
 }

@@ -192,6 +192,19 @@ void LzStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
     painter->restore();
 }
 
+QSize LzStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                                const QWidget *widget) const
+{
+    QSize out = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_MenuItem && widget) {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        const int height = widget->property(kMenuItemHeight).toInt();
+        if (item && item->menuItemType != QStyleOptionMenuItem::Separator && height > 0)
+            out.setHeight(height);
+    }
+    return out;
+}
+
 void LzStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);

@@ -19,6 +19,11 @@ public:
                             const QWidget *widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sc,
                          const QWidget *widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget = nullptr) const override;
     void polish(QWidget *widget) override;
+
+    // A menu with this property (an int) gives its items that height; separators keep theirs.
+    static constexpr const char *kMenuItemHeight = "lzMenuItemHeight";
     using QProxyStyle::polish;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/lz.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,6 +20,13 @@ qint64 atLeastZero(qint64 v)
 qint64 dayHeight(const DailyPoint &d)
 {
     return std::max(atLeastZero(d.total), atLeastZero(d.success) + atLeastZero(d.failed));
+}
+
+// Text centred on x with its top at top, as wide as it needs: a narrow column does not cut it.
+void centredText(QPainter &p, qreal x, qreal top, qreal height, const QString &text)
+{
+    const qreal w = QFontMetricsF(p.font()).horizontalAdvance(text) + 2;
+    p.drawText(QRectF(x - w / 2, top, w, height), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
 void bar(QPainter &p, const QRectF &r, qreal radius, QRgb colour)
@@ -102,13 +110,11 @@ void TrendPainter::paint(QPainter &p, const QSizeF &size) const
             }
             const qreal top = std::max<qreal>(0, y0 - a * dayHeight(pt) / m - textHeight);
             p.setPen(totalColour);
-            p.drawText(QRectF(x - c / 2, top, c, textHeight), Qt::AlignHCenter | Qt::AlignTop,
-                       QString::number(pt.total));
+            centredText(p, x, top, textHeight, QString::number(pt.total));
         }
         if (labelled(i, n)) {
             p.setPen(dateColour);
-            p.drawText(QRectF(x - c / 2, y0 + 5, c, textHeight), Qt::AlignHCenter | Qt::AlignTop,
-                       dayLabel(pt.date));
+            centredText(p, x, y0 + 5, textHeight, dayLabel(pt.date));
         }
     }
     p.restore();

@@ -4,6 +4,7 @@
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_dialog.h"
+#include "ui/lz_keyed_rows.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
+#include <QLayout>
 #include <QPointer>
 #include <QtTest>
 
@@ -437,8 +439,7 @@ private slots:
         QTest::addColumn<QString>("clipboard"); // likewise
         QTest::addColumn<QString>("toast");
         const QString url = QStringLiteral("https://example.com/console/sso?t=1");
-        QTest::newRow("opened") << QJsonObject{{"ok", true}, {"url", url}} << true << url << QString()
-                                << u8("已打开网页控制台");
+        QTest::newRow("opened") << QJsonObject{{"ok", true}, {"url", url}} << true << url << QString() << QString();
         QTest::newRow("no browser") << QJsonObject{{"ok", true}, {"url", url}} << false << QString() << url
                                     << u8("没能唤起浏览器，链接已复制到剪贴板");
         QTest::newRow("not web") << QJsonObject{{"ok", true}, {"url", "file:///etc/passwd"}} << true << QString()
@@ -466,8 +467,15 @@ private slots:
         AccountCenterPage *p = w.open();
         FakePath path(launcher);
         click(buttonLabelled(p, u8("打开网页控制台")));
-        QTRY_VERIFY(!toastText(p).isEmpty());
-        QTEST(toastText(p), "toast");
+        QFETCH(QString, toast);
+        if (toast.isEmpty()) {
+            // A signed-on open needs no notice: wait for the browser, then assert none shows.
+            QTRY_VERIFY(path.ran());
+            QTest::qWait(200);
+        } else {
+            QTRY_VERIFY(!toastText(p).isEmpty());
+        }
+        QCOMPARE(toastText(p), toast);
         const auto reqs = w.home.service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"));
         QCOMPARE(reqs.size(), 1);
         QCOMPARE(reqs[0].queryValue(QStringLiteral("next")), u8("/console/index.php"));
@@ -487,6 +495,56 @@ private slots:
                      .queryValue(QStringLiteral("next")),
                  u8("/console/index.php?page=account"));
         QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
+    }
+
+    // Records without an id, or sharing one, each get one row, however often the list is shown again.
+    void rowsWithoutKey_data()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("devices without id") << 1 << u8("devices")
+            << QByteArray(R"({"ok":true,"list":[{"device_name":"甲"},{"device_name":"乙"},{"device_name":"丙"}]})");
+        QTest::newRow("devices sharing an id") << 1 << u8("devices")
+            << QByteArray(R"({"ok":true,"list":[{"device_id":"d","device_name":"甲"},{"device_id":"d","device_name":"乙"},
+                {"device_id":"e","device_name":"丙"}]})");
+        QTest::newRow("orders without number") << 0 << u8("orders")
+            << QByteArray(R"({"ok":true,"list":[{"subject":"甲","amount":1},{"subject":"乙","amount":2},{"subject":"丙","amount":3}]})");
+        QTest::newRow("notices without id") << 2 << u8("notices")
+            << QByteArray(R"({"ok":true,"unread":3,"list":[{"title":"甲","read":0},{"title":"乙","read":0},{"title":"丙","read":0}]})");
+    }
+
+    void rowsWithoutKey()
+    {
+        QFETCH(int, panel);
+        QFETCH(QString, action);
+        QFETCH(QByteArray, reply);
+        World w;
+        w.signIn();
+        w.fill();
+        w.home.service.scriptAction(kApp, action, Reply::json(QJsonDocument::fromJson(reply).object()));
+        AccountCenterPage *p = w.open();
+        p->setPanel(panel);
+        const auto shownRows = [&] {
+            QStringList titles;
+            const QLayout *column = p->rows(panel)->layout(); // in the order shown
+            for (int i = 0; i < column->count(); ++i)
+                if (QWidget *row = column->itemAt(i)->widget())
+                    titles << shownTexts(row).filter(QRegularExpression(u8("^[甲乙丙]$")));
+            return titles;
+        };
+        const QStringList all{u8("甲"), u8("乙"), u8("丙")};
+        QCOMPARE(shownRows(), all);
+        for (int round = 2; round <= 3; ++round) {
+            click(buttonLabelled(p, u8("刷新")));
+            QTRY_COMPARE(w.sent("profile").size(), round);
+            QTRY_VERIFY(!p->loading());
+            QCOMPARE(shownRows(), all);
+            click(p->findChildren<LzChip *>()[(panel + 1) % 3]);
+            click(p->findChildren<LzChip *>()[panel]);
+            QCOMPARE(shownRows(), all);
+        }
+        QCOMPARE(p->rows(panel)->count(), 3);
     }
 
     void narrow()

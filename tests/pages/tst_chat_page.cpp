@@ -8,6 +8,7 @@
 
 #include "club_world.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -159,6 +160,70 @@ private slots:
         QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
         QCOMPARE(list->visualRect(model->index(35, 0)).bottom() + 1, list->viewport()->height());
         QCOMPARE(bar->singleStep(), ChatList::kWheelStep);
+    }
+
+    // A width change measures the rows in view and the last screenful at once and the others later:
+    // the rows in view keep their height when the rest is done, and the jump to the end lands on the
+    // last message exactly, before and after.
+    void resizeWhileSettling_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("atTop");
+        QTest::newRow("narrower, read from the top") << 1200 << 760 << true;
+        QTest::newRow("wider, read from the top") << 760 << 1200 << true;
+        QTest::newRow("narrower, at the end") << 1200 << 760 << false;
+    }
+    void resizeWhileSettling()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, atTop);
+        ClubWorld world;
+        world.script("chat/rooms", rooms());
+        QJsonArray many;
+        for (int id = 1; id <= 600; ++id)
+            many.append(msg(id, id % 3 ? "早上好" : "这是一条很长的消息，用来看换行：今天的素材剪完了，大家帮忙看看开头三秒够不够抓人？"
+                                                  "如果不够的话我再改一版，顺便把字幕也换成更大的字号，手机上看得清楚一些。",
+                            id % 4 == 0));
+        world.script("chat/messages", clubList(many));
+        ChatPage page;
+        page.resize(from, 760);
+        page.show();
+        QVERIFY(booted(page));
+        ChatList *list = page.messageList();
+        QScrollBar *bar = list->verticalScrollBar();
+        const QAbstractItemModel *model = list->model();
+        const int last = model->rowCount() - 1;
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum() && !list->settling());
+        const auto endExact = [&] {
+            return bar->value() == bar->maximum()
+                   && list->visualRect(model->index(last, 0)).bottom() + 1 == list->viewport()->height();
+        };
+        if (atTop)
+            bar->setValue(0);
+        const int oldWidth = list->listWidth();
+
+        page.resize(to, 760);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(list->listWidth() != oldWidth);
+        QVERIFY(list->settling());
+        QCOMPARE(bar->value() == 0, atTop);
+        QList<int> inView;
+        for (int row = 0; atTop && list->visualRect(model->index(row, 0)).top() < list->viewport()->height(); ++row)
+            inView << list->visualRect(model->index(row, 0)).height();
+        if (!atTop)
+            QVERIFY(endExact());
+        list->scrollToBottom();
+        QVERIFY(list->settling());
+        QVERIFY(endExact());
+
+        QTRY_VERIFY(!list->settling());
+        QVERIFY(endExact());
+        for (int row = 0; row < inView.size(); ++row)
+            QCOMPARE(list->visualRect(model->index(row, 0)).height(), inView[row]);
+        for (int row = 1; row <= last; ++row)
+            QCOMPARE(list->visualRect(model->index(row, 0)).top(), list->visualRect(model->index(row - 1, 0)).bottom() + 1);
     }
 
     // Others' pictures are fetched once per address and painted in their rows; own messages keep the

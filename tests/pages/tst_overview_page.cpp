@@ -10,6 +10,7 @@
 #include "ui/lz_card.h"
 #include "ui/lz_icon_tile.h"
 #include "ui/lz_input.h"
+#include "ui/lz_style.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
@@ -676,6 +677,10 @@ private slots:
     {
         Screen s;
         QVERIFY(s.open());
+        // The to-do input sits on the light fill, right of its hint.
+        LzInput *input = s.page->todoInput();
+        const QImage field = input->grab().toImage();
+        QCOMPARE(QColor(field.pixel(field.width() - 8, field.height() / 2)), QColor::fromRgba(0xFFFAFBFE));
         QWidget *picker = visibleChild(s.page, QStringLiteral("priorityPicker"));
         QCOMPARE(picker->toolTip(), QStringLiteral("优先级"));
         click(picker->parentWidget());
@@ -685,6 +690,13 @@ private slots:
         for (QAction *a : menu->actions())
             items << a->text();
         QCOMPARE(items, QStringList({"普通", "优先", "紧急"}));
+        QTRY_VERIFY(menu->isVisible());
+        // Item heights as the kit's style, which the shell installs, gives them.
+        auto *style = new LzStyle;
+        style->setParent(s.page);
+        menu->setStyle(style);
+        for (QAction *a : menu->actions())
+            QCOMPARE(menu->actionGeometry(a).height(), 36);
         menu->actions()[1]->trigger();
         QCOMPARE(s.page->state().priority, QStringLiteral("优先"));
         menu->close();

@@ -1,6 +1,9 @@
 // The trend chart's geometry and what it paints on small fixtures.
 #include "ui/trend_chart.h"
 
+#include "ui/lz.h"
+
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
@@ -178,6 +181,43 @@ private slots:
     }
 
     // A new painter repaints only when its list is another object.
+    // A day's total and date are centred on its column and drawn whole, also when wider than the slot.
+    void labelsCentred_data()
+    {
+        QTest::addColumn<bool>("total");
+        QTest::newRow("total") << true;
+        QTest::newRow("date") << false;
+    }
+    void labelsCentred()
+    {
+        QFETCH(bool, total);
+        const int w = 120, h = 120, n = 9, day = 4;
+        QList<DailyPoint> points;
+        for (int i = 0; i < n; ++i)
+            points << (i == day ? DailyPoint{QStringLiteral("12-05"), 10000, 0, 0} : DailyPoint{QString(), 0, 0, 0});
+        const QImage img = render(points, w, h);
+        const qreal c = qreal(w) / n;
+        const qreal x = c * day + c / 2;
+        const int y0 = TrendPainter::kTop + (h - TrendPainter::kTop - TrendPainter::kBottom);
+        // The total stands above the (empty) column, the date below the stubs.
+        const int from = total ? 0 : y0 + 2, to = total ? y0 - 4 : h - 1;
+        QRect box;
+        for (int y = from; y <= to; ++y)
+            for (int px = 0; px < w; ++px)
+                if (!isColour(img, px, y, 0xFFFFFFFF) && !isColour(img, px, y, TrendPainter::kLine))
+                    box |= QRect(px, y, 1, 1);
+        QVERIFY(!box.isEmpty());
+        const QString text = total ? QStringLiteral("10000") : QStringLiteral("12-05");
+        const qreal textWidth = QFontMetricsF(Lz::font(10)).horizontalAdvance(text);
+        QVERIFY2(textWidth > c, "the fixture's text must be wider than its slot");
+        QVERIFY2(box.width() >= textWidth - 2, qPrintable(QStringLiteral("%1 of %2").arg(box.width()).arg(textWidth)));
+        QVERIFY2(qAbs((box.left() + box.right() + 1) / 2.0 - x) <= 1.0,
+                 qPrintable(QStringLiteral("%1..%2 around %3").arg(box.left()).arg(box.right()).arg(x)));
+        QVERIFY(QRect(0, 0, w, h).contains(box));
+        if (const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR"); !dir.isEmpty())
+            img.scaled(w * 4, h * 4).save(QStringLiteral("%1/trend_label_%2.png").arg(dir, total ? "total" : "date"));
+    }
+
     void repaintByIdentity()
     {
         const auto list = std::make_shared<const QList<DailyPoint>>(QList<DailyPoint>{day("2026-12-01", 1, 1, 0)});

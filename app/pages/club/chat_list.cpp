@@ -5,6 +5,7 @@
 #include "ui/lz_avatar.h"
 #include "ui/lz_text.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -145,7 +146,7 @@ void ChatBubbleDelegate::forget()
     m_prepared.clear();
 }
 
-const ChatBubbleDelegate::Measure &ChatBubbleDelegate::measure(int row, const ChatMsg &m, int width) const
+const ChatBubbleDelegate::Measure &ChatBubbleDelegate::measure(int row, const ChatMsg &m, int width, bool estimate) const
 {
     if (m_rows.size() <= row)
         m_rows.resize(row + 1);
@@ -158,17 +159,43 @@ const ChatBubbleDelegate::Measure &ChatBubbleDelegate::measure(int row, const Ch
             mm.natural = std::max(mm.natural, fm.horizontalAdvance(para));
         mm.paragraphs = int(paragraphs.size());
     }
-    if (mm.width != width) {
+    // A row never measured is measured exactly: new rows land at the end, which stays exact.
+    estimate = estimate && mm.width >= 0;
+    if (mm.width != width || (mm.estimated && !estimate)) {
         const int avail = std::max(2 * kPadX + 1, width - 2 * kEdge - kAvatar - kSpace - kSide);
         const int pref = int(std::ceil(mm.natural)) + 1 + 2 * kPadX;
         mm.width = width;
         mm.bubbleWidth = std::min(pref, avail);
         mm.wraps = pref > avail;
-        const qsizetype lines = mm.wraps ? LzText::layoutLines(m.content, m_text, 0, mm.bubbleWidth - 2 * kPadX).lines.size()
-                                         : mm.paragraphs;
+        const int textWidth = mm.bubbleWidth - 2 * kPadX;
+        qsizetype lines = mm.paragraphs;
+        mm.estimated = false;
+        if (mm.wraps && estimate) {
+            // The same text at another width: about as many lines as fill the same area.
+            const qreal area = mm.linesWidth > 0 ? qreal(mm.lines) * mm.linesWidth : mm.natural;
+            lines = std::max<qsizetype>(mm.paragraphs, qsizetype(std::ceil(area / std::max(1, textWidth))));
+            mm.estimated = true;
+        } else if (mm.wraps) {
+            lines = LzText::layoutLines(m.content, m_text, 0, textWidth).lines.size();
+            mm.lines = int(lines);
+            mm.linesWidth = textWidth;
+        }
         mm.bubbleHeight = 2 * kPadY + int(std::ceil(m_step * qreal(std::max<qsizetype>(1, lines))));
     }
     return mm;
+}
+
+bool ChatBubbleDelegate::estimated(int row) const
+{
+    return row < m_rows.size() && m_rows[row].estimated;
+}
+
+bool ChatBubbleDelegate::settle(int row) const
+{
+    if (!estimated(row))
+        return false;
+    const int before = m_rows[row].bubbleHeight;
+    return measure(row, m_view->messages()->at(row), m_view->listWidth()).bubbleHeight != before;
 }
 
 QStringList ChatBubbleDelegate::lines(const ChatMsg &m, const Measure &mm) const
@@ -209,7 +236,7 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
 {
     const ChatMsgModel *model = m_view->messages();
     const int row = index.row();
-    const Measure &mm = measure(row, model->at(row), m_view->listWidth());
+    const Measure &mm = measure(row, model->at(row), m_view->listWidth(), m_view->settling());
     const int above = row == 0 ? kEdge : kGap;
     const int below = row == model->rowCount() - 1 ? kEdge : 0;
     // The list makes every row as wide as itself.
@@ -301,8 +328,11 @@ void ChatBubbleDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
 }
 
 ChatList::ChatList(QWidget *parent)
-    : QListView(parent), m_model(new ChatMsgModel(this)), m_delegate(new ChatBubbleDelegate(this))
+    : QListView(parent), m_model(new ChatMsgModel(this)), m_delegate(new ChatBubbleDelegate(this)),
+      m_settle(new QTimer(this))
 {
+    m_settle->setInterval(0);
+    connect(m_settle, &QTimer::timeout, this, &ChatList::settleSlice);
     setModel(m_model);
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
@@ -312,7 +342,11 @@ ChatList::ChatList(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_delegate->forget(); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_delegate->forget();
+        m_settle->stop();
+        m_settling = false;
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_delegate->forget();
         loadAvatars(0, m_model->rowCount() - 1);
@@ -360,9 +394,91 @@ void ChatList::updateGeometries()
 void ChatList::resizeEvent(QResizeEvent *e)
 {
     QListView::resizeEvent(e);
-    // Wrapped text changes height with the width: lay the rows out again at once.
-    if (e->size().width() != e->oldSize().width()) {
+    if (e->size().width() == e->oldSize().width() || m_model->rowCount() == 0)
+        return;
+    // Wrapped text changes height with the width. The rows in view and the last screenful are
+    // measured now, so that what shows and the jump to the end are exact; the rest follow in slices.
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const int height = viewport()->height();
+    m_settling = true;
+    m_settleNext = 0;
+    settleRows(top.isValid() ? top.row() : 0, 1, height);
+    settleRows(m_model->rowCount() - 1, -1, height);
+    relayout();
+    m_settle->start();
+}
+
+void ChatList::settleRows(int first, int step, int height)
+{
+    int filled = 0;
+    QStyleOptionViewItem option;
+    for (int row = first; row >= 0 && row < m_model->rowCount() && filled < height; row += step) {
+        const QModelIndex index = m_model->index(row, 0);
+        m_delegate->sizeHint(option, index); // measured at the new width, estimated if it wraps
+        m_delegate->settle(row);
+        filled += m_delegate->sizeHint(option, index).height();
+    }
+}
+
+bool ChatList::settleVisible()
+{
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    if (!top.isValid())
+        return false;
+    bool changed = false;
+    const int height = viewport()->height();
+    for (int row = top.row(); row < m_model->rowCount(); ++row) {
+        changed |= m_delegate->settle(row);
+        if (visualRect(m_model->index(row, 0)).bottom() >= height)
+            break;
+    }
+    return changed;
+}
+
+void ChatList::settleSlice()
+{
+    // A slice well within one frame; the rows it measures are mostly outside the view.
+    QElapsedTimer slice;
+    slice.start();
+    const int rows = m_model->rowCount();
+    while (m_settleNext < rows && slice.nsecsElapsed() < 4'000'000) {
+        m_delegate->settle(m_settleNext);
+        ++m_settleNext;
+    }
+    if (m_settleNext < rows)
+        return;
+    m_settle->stop();
+    m_settling = false;
+    relayout();
+}
+
+void ChatList::relayout()
+{
+    if (m_relayouting) {
+        m_relayoutAgain = true; // a scroll bar came or went meanwhile
+        return;
+    }
+    m_relayouting = true;
+    QScrollBar *bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const int offset = top.isValid() ? visualRect(top).top() : 0;
+    do {
+        m_relayoutAgain = false;
         scheduleDelayedItemsLayout();
         executeDelayedItemsLayout();
-    }
+    } while (m_relayoutAgain);
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    else if (top.isValid())
+        bar->setValue(bar->value() + visualRect(top).top() - offset);
+    m_relayouting = false;
+}
+
+void ChatList::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // Scrolled onto rows still estimated: measure them before they are painted.
+    if (m_settling && !m_relayouting && settleVisible())
+        relayout();
 }

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <QTextLayout>
+#include <QTimer>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -55,6 +56,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void forget();
+    // Measures the row exactly at the list's width if it holds an estimate; true when its height changed.
+    bool settle(int row) const;
+    bool estimated(int row) const;
 
     static constexpr int kEdge = 14;   // list margins
     static constexpr int kGap = 10;    // between messages
@@ -72,6 +76,9 @@ private:
         int bubbleWidth = 0;
         int bubbleHeight = 0;
         bool wraps = false;
+        bool estimated = false; // bubbleHeight guessed from another width's lines
+        int lines = 0;          // the wrapped lines last laid out, and the text width they were laid out at
+        int linesWidth = 0;
     };
     struct Shape
     {
@@ -89,7 +96,8 @@ private:
         QList<Shaped> lines;
         Shaped name, time;
     };
-    const Measure &measure(int row, const ChatMsg &m, int width) const;
+    // Rows measured at another width that wrap at this one are estimated when estimate is set.
+    const Measure &measure(int row, const ChatMsg &m, int width, bool estimate = false) const;
     QStringList lines(const ChatMsg &m, const Measure &mm) const;
     int contentHeight(const ChatMsg &m, const Measure &mm) const;
     Shape shape(const QRect &rowRect, int top, const ChatMsg &m, const Measure &mm) const;
@@ -106,7 +114,10 @@ private:
     mutable QHash<QString, QPixmap> m_avatars;
 };
 
-// The message list: one model row per message, painted by ChatBubbleDelegate.
+// The message list: one model row per message, painted by ChatBubbleDelegate. When the width
+// changes, the rows in view and the last screenful are measured at once and the others get an
+// estimate, measured exactly in short slices from the event loop afterwards; the rows in view and
+// the end of the list are always exact.
 class ChatList : public QListView
 {
     Q_OBJECT
@@ -117,17 +128,31 @@ public:
     // The picture for an avatar address once loaded, else null (the letter disc shows).
     QImage avatar(const QString &url) const;
     int listWidth() const;
+    // Rows measured for an earlier width are still being measured again.
+    bool settling() const { return m_settling; }
 
     static constexpr int kWheelStep = 20;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void loadAvatars(int first, int last);
+    // Lays the rows out again, keeping the top row in view where it was, or the end at the end.
+    void relayout();
+    // Measures rows exactly from first in the direction step until they fill height.
+    void settleRows(int first, int step, int height);
+    bool settleVisible();
+    void settleSlice();
 
     ChatMsgModel *m_model;
     ChatBubbleDelegate *m_delegate;
     QHash<QString, LzAvatar *> m_avatars;
+    QTimer *m_settle;
+    int m_settleNext = 0;
+    bool m_settling = false;
+    bool m_relayouting = false;
+    bool m_relayoutAgain = false;
 };
