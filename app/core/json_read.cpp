@@ -1,8 +1,9 @@
 #include "core/json_read.h"
 
+#include "core/publish/topic_tags.h"
+
 #include <QJsonDocument>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -119,12 +120,6 @@ QString jsonTextForm(const QJsonValue &v)
     case QJsonValue::Undefined: break;
     }
     return {};
-}
-
-QStringList splitTopics(const QString &text)
-{
-    static const QRegularExpression separators(QStringLiteral("[,，\\s]+"));
-    return text.split(separators, Qt::SkipEmptyParts);
 }
 
 namespace JsonLenient {

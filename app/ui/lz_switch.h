@@ -7,16 +7,19 @@ class QVariantAnimation;
 
 // An on/off switch: a brand-coloured track when on, grey when off; the knob slides over 150 ms.
 // Clicking it calls onToggle with the new value; the owner decides and sets it with setOn().
+// With a label, the switch is a 34 x 20 track with the label at its right (its text), and a click
+// anywhere on the row toggles.
 class LzSwitch : public QAbstractButton
 {
     Q_OBJECT
 public:
     LzSwitch(bool on, std::function<void(bool)> onToggle, QWidget *parent = nullptr);
+    LzSwitch(const QString &label, bool on, std::function<void(bool)> onToggle, QWidget *parent = nullptr);
 
     bool isOn() const { return m_on; }
     void setOn(bool on);
 
-    QSize sizeHint() const override { return {40, 22}; }
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -28,4 +31,5 @@ private:
     qreal m_pos;
     std::function<void(bool)> m_onToggle;
     QVariantAnimation *m_anim;
+    bool m_labelled = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/gateway_state.h"
 #include "core/json_read.h"
+#include "core/publish/topic_tags.h"
 
 #include <QRegularExpression>
 

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// Topics as typed into a form: split at every run of ",", "，" and white space, every "#" removed,
-// each piece trimmed, empty pieces dropped.
+// Splits typed topics at every run of ",", "，" and white space (as Unicode counts it: the
+// ideographic and the no-break space too); empty pieces are dropped.
+QStringList splitTopics(const QString &text);
+
+// Topics as typed into a form: split as above, every "#" removed, each piece trimmed, empty pieces
+// dropped.
 QStringList topicTags(const QString &text);
