@@ -11,6 +11,8 @@ class LzSpinnerView : public QWidget
     Q_OBJECT
 public:
     explicit LzSpinnerView(int side = 30, qreal stroke = 2.4, QColor color = {}, QWidget *parent = nullptr);
+    // A spinner of side × side centred in a strip of the given height, as wide as its layout makes it.
+    static LzSpinnerView *area(int height, int side = 22, qreal stroke = 2.4, QColor color = {});
 
     bool running() const;
     QColor color() const { return m_color; }
@@ -21,6 +23,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    int m_side;
     qreal m_stroke;
     QColor m_color;
     LzSpinner *m_spinner;
