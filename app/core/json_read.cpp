@@ -1,7 +1,5 @@
 #include "core/json_read.h"
 
-#include "core/publish/topic_tags.h"
-
 #include <QJsonDocument>
 #include <QLocale>
 
@@ -120,6 +118,25 @@ QString jsonTextForm(const QJsonValue &v)
     case QJsonValue::Undefined: break;
     }
     return {};
+}
+
+QStringList splitTopics(const QString &text)
+{
+    // White space as Unicode counts it: the ideographic space of Chinese input and the no-break space too.
+    QStringList out;
+    QString piece;
+    for (const QChar c : text) {
+        if (c == u',' || c == u'，' || c.isSpace()) {
+            if (!piece.isEmpty())
+                out << piece;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.isEmpty())
+        out << piece;
+    return out;
 }
 
 namespace JsonLenient {

@@ -55,3 +55,6 @@ QList<QJsonObject> asList(const QJsonValue &v);
 // The text form of any JSON value: texts as they are, numbers in their shortest form, literals as
 // written, lists and objects as compact JSON; null gives "null".
 QString jsonTextForm(const QJsonValue &v);
+
+// Splits typed topics at every run of ",", "，" and white space; empty pieces are dropped.
+QStringList splitTopics(const QString &text);

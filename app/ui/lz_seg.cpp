@@ -13,13 +13,7 @@ LzSeg::LzSeg(QStringList labels, std::function<void(int)> onSelect, QWidget *par
 {
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_anim->setDuration(150);
-    m_anim->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_pos = v.toReal();
-        update();
-    });
-    addButtons();
+    setUp();
 }
 
 LzSeg::LzSeg(QStringList labels, LzSegPill pill, std::function<void(int)> onTap, QWidget *parent)
@@ -27,17 +21,20 @@ LzSeg::LzSeg(QStringList labels, LzSegPill pill, std::function<void(int)> onTap,
       m_selected(-1), m_pill(std::move(pill))
 {
     setFixedSize(int(m_labels.size()) * m_pill->segmentWidth + 8, m_pill->height);
+    setUp();
+}
+
+void LzSeg::setUp()
+{
     m_anim->setDuration(150);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_pillAt = v.toPointF();
+        if (m_pill)
+            m_pillAt = v.toPointF();
+        else
+            m_pos = v.toReal();
         update();
     });
-    addButtons();
-}
-
-void LzSeg::addButtons()
-{
     for (int i = 0; i < m_labels.size(); ++i) {
         // The track paints the labels; the buttons take the taps and carry the names.
         auto *b = new LzTextBtn(m_labels[i], {}, Qt::transparent, 13.5, this);

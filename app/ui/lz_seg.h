@@ -51,7 +51,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void addButtons();
+    // The animation and one button per segment.
+    void setUp();
     void paintPill(QPainter &p);
 
     QStringList m_labels;

@@ -2,7 +2,6 @@
 
 #include "core/gateway_state.h"
 #include "core/json_read.h"
-#include "core/publish/topic_tags.h"
 
 #include <QRegularExpression>
 
