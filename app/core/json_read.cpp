@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -123,8 +122,21 @@ QString jsonTextForm(const QJsonValue &v)
 
 QStringList splitTopics(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("[,，\\s]+"));
-    return text.split(separators, Qt::SkipEmptyParts);
+    // White space as Unicode counts it: the ideographic space of Chinese input and the no-break space too.
+    QStringList out;
+    QString piece;
+    for (const QChar c : text) {
+        if (c == u',' || c == u'，' || c.isSpace()) {
+            if (!piece.isEmpty())
+                out << piece;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.isEmpty())
+        out << piece;
+    return out;
 }
 
 namespace JsonLenient {

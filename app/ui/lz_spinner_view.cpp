@@ -16,6 +16,14 @@ LzSpinnerView::LzSpinnerView(int side, qreal stroke, QColor color, QWidget *pare
 {
 }
 
+LzSpinnerView *LzSpinnerView::area(int height, int side, qreal stroke, QColor color)
+{
+    auto *view = new LzSpinnerView(LzSpinnerLook{.side = side, .stroke = stroke, .color = color, .area = QSize(0, height)});
+    view->setMinimumWidth(side);
+    view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return view;
+}
+
 LzSpinnerView::LzSpinnerView(const LzSpinnerLook &look, QWidget *parent)
     : QWidget(parent), m_look(look), m_spinner(new LzSpinner(this))
 {

@@ -27,6 +27,8 @@ class LzSpinnerView : public QWidget
 public:
     explicit LzSpinnerView(int side = 30, qreal stroke = 2.4, QColor color = {}, QWidget *parent = nullptr);
     explicit LzSpinnerView(const LzSpinnerLook &look, QWidget *parent = nullptr);
+    // A spinner of side × side centred in a strip of the given height, as wide as its layout makes it.
+    static LzSpinnerView *area(int height, int side = 22, qreal stroke = 2.4, QColor color = {});
 
     bool running() const;
     QColor color() const { return m_look.color; }

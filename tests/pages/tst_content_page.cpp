@@ -285,7 +285,12 @@ private slots:
         QCOMPARE(page->importButton()->text(), QStringLiteral("导入中…"));
         QTRY_VERIFY(!page->uploading());
         QCOMPARE(fake.received.size(), 2);
-        QCOMPARE(progressAtUpload, (QStringList{"0%", "67%"}));
+        // Each file's bytes count as they go, so at each upload the share of the files before it is
+        // shown, or more up to the end of that file.
+        QCOMPARE(progressAtUpload.size(), 2);
+        const auto percent = [](const QString &t) { return t.chopped(1).toInt(); };
+        QVERIFY2(percent(progressAtUpload[0]) >= 0 && percent(progressAtUpload[0]) <= 33, qPrintable(progressAtUpload[0]));
+        QVERIFY2(percent(progressAtUpload[1]) >= 67 && percent(progressAtUpload[1]) <= 100, qPrintable(progressAtUpload[1]));
         QCOMPARE(toasts.texts.size(), 2);
         QVERIFY(toasts.texts[0].startsWith(QStringLiteral("上传失败：")));
         QVERIFY(toasts.errors[0]);
@@ -294,6 +299,32 @@ private slots:
         QTRY_COMPARE(fake.count(QStringLiteral("/api/uploads")), 2);
         QTRY_COMPARE(page->items().size(), 2);
         QVERIFY(!page->progressCard()->isVisible());
+    }
+
+    // One big file: its own bytes move the percentage, so the import does not stand at 0 % until the
+    // engine has answered.
+    void importShowsBytes()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.uploadDelayMs = 1500;
+        connectEngine(fake);
+        auto page = openPage<ContentPage>();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.mp4"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8 << 20, 'v'));
+        }
+        ContentPage::setFilePickerForTest([path] { return QStringList{path}; });
+        page->importButton()->click();
+        QVERIFY(page->uploading());
+        QTRY_COMPARE_WITH_TIMEOUT(page->progressText(), QStringLiteral("100%"), 10000);
+        QVERIFY(page->uploading());
+        QVERIFY(page->progressCard()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->uploading(), 10000);
+        QCOMPARE(fake.received.size(), 1);
     }
 
     void importWithoutEngine()

@@ -6,6 +6,7 @@
 #include "core/http_call.h"
 #include "core/navigation.h"
 #include "core/ordered_json.h"
+#include "core/publish/publish_batch.h"
 #include "core/prefs.h"
 #include "core/session.h"
 #include "ui/lz_body_state.h"
@@ -423,6 +424,41 @@ private slots:
         QVERIFY(static_cast<QAbstractButton *>(shownButton(page.get(), "云端.mp4"))->property("selected").toBool());
     }
 
+    // There and back again: a cloud asset chosen before the round trip is no longer chosen, so no job
+    // goes out for it, and the upload chosen in between is forgotten as well.
+    void roundTripForgetsSelection()
+    {
+        World w;
+        w.sh.service.scriptAction(kEndpoint, "status", Reply::json(cloudState()));
+        auto page = w.open();
+        shownButton(page.get(), "云端.mp4")->click();
+        QVERIFY(shownButton(page.get(), "云端.mp4")->property("selected").toBool());
+        w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(localState()));
+        shownButton(page.get(), "本地")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QCOMPARE(page->mode(), QStringLiteral("local"));
+        shownButton(page.get(), "春季.mp4")->click();
+        w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(cloudState()));
+        shownButton(page.get(), "云端")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QCOMPARE(page->mode(), QStringLiteral("cloud"));
+        QVERIFY(!shownButton(page.get(), "云端.mp4")->property("selected").toBool());
+        buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
+        QVERIFY(settle());
+        QCOMPARE(toastText(page.get()), QStringLiteral("先在云端内容区选一条素材"));
+        QCOMPARE(w.sh.service.actionRequests(kEndpoint, "job_create").size(), 0);
+
+        w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(localState()));
+        shownButton(page.get(), "本地")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(!shownButton(page.get(), "春季.mp4")->property("selected").toBool());
+        shownButton(page.get(), "抖音 抖音大号")->click();
+        buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
+        QVERIFY(settle());
+        QCOMPARE(toastText(page.get()), QStringLiteral("先选一条素材"));
+        QCOMPARE(w.engine.count("/api/publish"), 0);
+    }
+
     // A mode the service does not name: the card reads as cloud, but nothing is sent anywhere.
     void unknownModeSendsNothing()
     {
@@ -521,12 +557,30 @@ private slots:
     // The body in the engine's key order, byte for byte.
     void localBodyBytes()
     {
-        QCOMPARE(DistributePage::localBody(QStringLiteral("/u/a.mp4"), QStringLiteral("a.mp4"),
-                                           {QStringLiteral("xiaohongshu|xhs1"), QStringLiteral("douyin|a|b")})
+        QCOMPARE(PublishBatch::card(QStringLiteral("/u/a.mp4"), QStringLiteral("a.mp4"),
+                                    {QStringLiteral("xiaohongshu|xhs1"), QStringLiteral("douyin|a|b")})
+                     .body()
                      .toJson(),
                  QByteArray(R"({"file":"/u/a.mp4","title":"a.mp4","description":"","tags":[],"kind":"video",)"
                             R"("schedule":"","targets":[{"platform":"xiaohongshu","account":"xhs1"},)"
                             R"({"platform":"douyin|a","account":"b"}]})"));
+    }
+
+    // What goes over the wire, byte for byte: only the card's keys, targets without a category.
+    void cardRequestBytes()
+    {
+        World w;
+        auto page = w.open();
+        shownButton(page.get(), "春季.mp4")->click();
+        shownButton(page.get(), "小红书 xhs1")->click();
+        shownButton(page.get(), "抖音 抖音大号")->click();
+        buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(w.engine.last("/api/publish"));
+        QCOMPARE(w.engine.last("/api/publish")->body,
+                 QByteArray(R"({"file":"/engine/uploads/春季.mp4","title":"春季.mp4","description":"","tags":[],)"
+                            R"("kind":"video","schedule":"","targets":[{"platform":"xiaohongshu","account":"xhs1"},)"
+                            R"({"platform":"douyin","account":"dy1"}]})"));
     }
 
     // The engine's reply must list the queued tasks; anything else is a failure with its text.

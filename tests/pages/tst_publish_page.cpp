@@ -16,6 +16,7 @@
 #include "ui/lz_dialog.h"
 #include "ui/lz_field.h"
 #include "ui/lz_input.h"
+#include "ui/lz_switch.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
@@ -241,8 +243,10 @@ private slots:
 
         QStringList progress;
         connect(&w.engine, &FakeHttpServer::received, page, [&](const RecordedRequest &r) {
+            // How far the video has come depends on when curl last reported; the step is what counts.
+            static const QRegularExpression percent(s(" \\d+%$"));
             if (r.path == s("/api/upload") || r.path == s("/api/publish"))
-                progress << page->state().progress;
+                progress << QString(page->state().progress).remove(percent);
         });
         w.submit();
 
@@ -466,6 +470,30 @@ private slots:
         QCOMPARE(w.publishButton()->text(), s("一键发布到 1 个平台"));
         QVERIFY(shellNavigate().isNull());
         QVERIFY(w.home.logText().contains(s("[W] publish: 发布失败：文件太大，引擎最多收 2 GB")));
+    }
+
+    // A video on its way shows how far it has come on the publish button, and the step after it
+    // follows once the engine has the file.
+    void videoUploadShowsPercent()
+    {
+        World w;
+        PublishPage *page = w.open(1440, !qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"));
+        w.pickVideo(w.file(s("长视频.mp4"), QByteArray(24 << 20, 'v')));
+        page->togglePlat(s("douyin"));
+        w.engine.uploadDelayMs = 1500;
+        auto task = page->submit();
+        static const QRegularExpression shown(s("^正在上传素材… (\\d+)%$"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown.match(w.publishButton()->text()).hasMatch(), 10000);
+        QVERIFY(page->state().busy);
+        QVERIFY(w.publishButton()->isLoading());
+        if (const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            page->grab().save(dir + s("/publish_uploading_1440.png"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w.publishButton()->text(), s("正在上传素材… 100%"), 10000);
+        outcome(std::move(task));
+        QCOMPARE(w.engine.count(s("/api/publish")), 1);
+        QCOMPARE(w.toast(), s("已提交 2 个发布任务"));
     }
 
     // With warnings the dialog lists them, and the page switches only after "知道了".

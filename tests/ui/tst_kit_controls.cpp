@@ -12,6 +12,7 @@
 #include "ui/lz_outline_btn.h"
 #include "ui/lz_press.h"
 #include "ui/lz_seg.h"
+#include "ui/lz_switch.h"
 #include "ui/lz_spinner_view.h"
 #include "ui/lz_status_dot.h"
 #include "ui/lz_tag.h"
@@ -295,6 +296,51 @@ private slots:
         QCOMPARE(s0->text(QAccessible::Name), QStringLiteral("账号密码"));
         s0->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(seg->selected(), 0);
+    }
+
+    // The pill form only reports taps: the owner raises a segment, or none, and can stop the taps.
+    void pillSegments()
+    {
+        QList<int> tapped;
+        auto *seg = new LzSeg({QStringLiteral("本地"), QStringLiteral("云端")},
+                              LzSegPill{.icons = {QStringLiteral("desktop_windows"), QStringLiteral("cloud")}},
+                              [&tapped](int i) { tapped << i; });
+        std::unique_ptr<QWidget> window(host(seg));
+        QCOMPARE(seg->size(), QSize(2 * 76 + 8, 36));
+        QCOMPARE(seg->raised(), -1);
+        seg->segment(1)->click();
+        QCOMPARE(tapped, QList<int>{1});
+        QCOMPARE(seg->raised(), -1);
+        QVERIFY(!seg->segment(1)->isChecked());
+        seg->raise(0);
+        QVERIFY(seg->segment(0)->isChecked());
+        seg->setTapsEnabled(false);
+        seg->segment(1)->click();
+        QCOMPARE(tapped, QList<int>{1});
+        QCOMPARE(seg->segment(1)->cursor().shape(), Qt::ArrowCursor);
+        seg->setTapsEnabled(true);
+        seg->segment(0)->click();
+        QCOMPARE(tapped, (QList<int>{1, 0}));
+        seg->raise(5); // no such segment: none
+        QCOMPARE(seg->raised(), -1);
+    }
+
+    // A labelled switch toggles from anywhere on its row, and the owner decides as with the bare one.
+    void labelledSwitch()
+    {
+        QList<bool> asked;
+        auto *sw = new LzSwitch(QStringLiteral("定时发布"), false, [&asked](bool on) { asked << on; });
+        std::unique_ptr<QWidget> window(host(sw));
+        QCOMPARE(sw->text(), QStringLiteral("定时发布"));
+        QCOMPARE(sw->sizeHint().height(), 28);
+        QVERIFY(sw->sizeHint().width() > 34 + 8);
+        QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(sw->width() - 4, sw->height() / 2));
+        QCOMPARE(asked, QList<bool>{true});
+        QVERIFY(!sw->isOn());
+        sw->setOn(true);
+        QVERIFY(sw->isOn() && sw->isChecked());
+        sw->click();
+        QCOMPARE(asked, (QList<bool>{true, false}));
     }
 
     // The spinner runs only while it is shown.

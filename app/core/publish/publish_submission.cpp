@@ -1,46 +1,51 @@
 #include "core/publish/publish_submission.h"
 
-OrderedJson PublishPlan::body(const QString &file, const QStringList &imagePaths, const QString &coverPath) const
+#include "core/json_read.h"
+
+#include <algorithm>
+#include <memory>
+
+PublishBatch PublishPlan::batch(const QString &file, const QStringList &imagePaths, const QString &coverPath) const
 {
-    QList<OrderedJson> imageItems;
-    for (const QString &p : imagePaths)
-        imageItems.append(p);
-    QList<OrderedJson> tagItems;
-    for (const QString &t : tags)
-        tagItems.append(t);
-    QList<OrderedJson> targetItems;
-    for (const PublishTarget &t : targets)
-        targetItems.append(OrderedJson::object({{QStringLiteral("platform"), t.platform},
-                                                {QStringLiteral("account"), t.account},
-                                                {QStringLiteral("category"), t.category}}));
-    return OrderedJson::object({
-        {QStringLiteral("file"), file},
-        {QStringLiteral("images"), OrderedJson::array(imageItems)},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("description"), description},
-        {QStringLiteral("tags"), OrderedJson::array(tagItems)},
-        {QStringLiteral("kind"), isNote ? "note" : "video"},
-        {QStringLiteral("schedule"), schedule},
-        {QStringLiteral("cover"), coverPath},
-        {QStringLiteral("collection"), collection},
-        {QStringLiteral("category"), ""},
-        {QStringLiteral("originality"), originality},
-        {QStringLiteral("short_title"), shortTitle},
-        {QStringLiteral("draft"), draft},
-        {QStringLiteral("targets"), OrderedJson::array(targetItems)},
-    });
+    PublishBatch b;
+    b.file = file;
+    b.images = imagePaths;
+    b.title = title;
+    b.description = description;
+    b.tags = tags;
+    b.isNote = isNote;
+    b.schedule = schedule;
+    b.cover = coverPath;
+    b.collection = collection;
+    b.originality = originality;
+    b.shortTitle = shortTitle;
+    b.draft = draft;
+    b.targets = targets;
+    return b;
 }
+
+QString PublishSubmission::videoProgress(std::optional<int> percent)
+{
+    const QString text = QStringLiteral("正在上传素材…");
+    return percent ? text + u' ' + QString::number(*percent) + u'%' : text;
+}
+
+namespace {
+
+// The engine-side path of a file: uploaded, or as it is when it already lies on the engine.
+QCoro::Task<QString> enginePath(Api api, PublishFile f, std::function<void(qint64, qint64)> sent)
+{
+    if (f.onEngine)
+        co_return f.path;
+    const QJsonObject reply = co_await api.uploadFile(f.path, std::move(sent));
+    co_return JsonRead::text(reply, QStringLiteral("path"));
+}
+
+} // namespace
 
 QCoro::Task<PublishReceipt> PublishSubmission::run(Api api, PublishPlan plan, Progress progress)
 {
-    const EngineApi engine(api);
-    auto enginePath = [&engine](const PublishFile &f) -> QCoro::Task<QString> {
-        if (f.onEngine)
-            co_return f.path;
-        co_return co_await engine.upload(f.path);
-    };
-
-    progress(QStringLiteral("正在上传素材…"));
+    progress(videoProgress());
     QString file;
     QStringList images;
     QString cover;
@@ -48,15 +53,26 @@ QCoro::Task<PublishReceipt> PublishSubmission::run(Api api, PublishPlan plan, Pr
         const qsizetype n = plan.images.size();
         for (qsizetype i = 0; i < n; ++i) {
             progress(QStringLiteral("正在上传第 %1/%2 张…").arg(i + 1).arg(n));
-            images.append(co_await enginePath(plan.images[i]));
+            const QString path = co_await enginePath(api, plan.images[i], {});
+            images.append(path);
         }
     } else if (plan.video) {
-        file = co_await enginePath(*plan.video);
+        // A big video takes minutes: the percentage of the request sent so far, each step once.
+        auto shown = std::make_shared<int>(-1);
+        std::function<void(qint64, qint64)> sent = [progress, shown](qint64 done, qint64 total) {
+            const int percent = total > 0 ? int(std::clamp<qint64>(done * 100 / total, 0, 100)) : 0;
+            if (percent == *shown)
+                return;
+            *shown = percent;
+            progress(videoProgress(percent));
+        };
+        file = co_await enginePath(api, *plan.video, std::move(sent));
         if (plan.cover) {
             progress(QStringLiteral("正在上传封面…"));
-            cover = co_await enginePath(*plan.cover);
+            cover = co_await enginePath(api, *plan.cover, {});
         }
     }
     progress(QStringLiteral("正在提交 %1 个平台…").arg(plan.targets.size()));
-    co_return co_await engine.publish(plan.body(file, images, cover));
+    const PublishBatch batch = plan.batch(file, images, cover);
+    co_return co_await batch.send(api);
 }

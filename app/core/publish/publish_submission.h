@@ -2,7 +2,7 @@
 
 #include "core/api.h"
 #include "core/engine_api.h"
-#include "core/ordered_json.h"
+#include "core/publish/publish_batch.h"
 
 #include <QList>
 #include <QString>
@@ -19,14 +19,6 @@ struct PublishFile
     QString path;
     bool onEngine = false;
     bool operator==(const PublishFile &) const = default;
-};
-
-struct PublishTarget
-{
-    QString platform;
-    QString account;
-    QString category;
-    bool operator==(const PublishTarget &) const = default;
 };
 
 // Everything one submission sends, copied out of the editor before the first upload.
@@ -46,8 +38,8 @@ struct PublishPlan
     bool draft = false;
     QList<PublishTarget> targets;
 
-    // The "/api/publish" body, keys in their fixed order, with the engine-side paths.
-    OrderedJson body(const QString &file, const QStringList &images, const QString &cover) const;
+    // The batch to post, with the engine-side paths.
+    PublishBatch batch(const QString &file, const QStringList &images, const QString &cover) const;
 };
 
 // Runs a plan against the engine: the uploads one after another, then the publish request. It needs
@@ -59,4 +51,6 @@ public:
     using Progress = std::function<void(const QString &)>;
     // Failures are thrown as the engine client throws them.
     static QCoro::Task<PublishReceipt> run(Api api, PublishPlan plan, Progress progress);
+    // "正在上传素材…", with how far the video has come once the upload reports it.
+    static QString videoProgress(std::optional<int> percent = std::nullopt);
 };

@@ -2,7 +2,6 @@
 
 #include "core/api.h"
 #include "pages/publish/publish_controls.h"
-#include "pages/publish/publish_page.h"
 #include "core/publish/publish_draft.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
@@ -11,6 +10,7 @@
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
+#include "ui/lz_switch.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 
@@ -30,7 +30,7 @@ void setShown(QWidget *w, bool shown) { publishSetShown(w, shown); }
 
 } // namespace
 
-PublishAdvanced::PublishAdvanced(PublishPage *page) : m_page(page)
+PublishAdvanced::PublishAdvanced(Actions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions))
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 14);
@@ -52,7 +52,7 @@ PublishAdvanced::PublishAdvanced(PublishPage *page) : m_page(page)
     auto *headBoxLayout = new QVBoxLayout(headBox);
     headBoxLayout->setContentsMargins(0, 0, 0, 0);
     headBoxLayout->addWidget(headRow);
-    m_header = new LzTap(headBox, [this] { m_page->setAdvancedOpen(!m_page->state().advancedOpen); });
+    m_header = new LzTap(headBox, [this] { m_actions.toggleOpen(); });
     m_header->setAccessibleName(QStringLiteral("进阶设置"));
     col->addWidget(m_header);
 
@@ -69,10 +69,10 @@ PublishAdvanced::PublishAdvanced(PublishPage *page) : m_page(page)
     coverRow->setSpacing(8);
     m_coverText = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2});
     coverRow->addWidget(m_coverText, 1);
-    m_coverRemove = new LzBtn(QStringLiteral("去掉"), [this] { m_page->setCover(std::nullopt); },
+    m_coverRemove = new LzBtn(QStringLiteral("去掉"), [this] { m_actions.removeCover(); },
                               {.kind = LzBtnKind::ghost, .tiny = true});
     coverRow->addWidget(m_coverRemove);
-    m_coverPick = new LzBtn(QStringLiteral("选封面"), [this] { m_page->pickCover(); },
+    m_coverPick = new LzBtn(QStringLiteral("选封面"), [this] { m_actions.pickCover(); },
                             {.kind = LzBtnKind::soft, .tiny = true});
     coverRow->addWidget(m_coverPick);
     body->addWidget(m_coverRow);
@@ -94,7 +94,7 @@ PublishAdvanced::PublishAdvanced(PublishPage *page) : m_page(page)
     flow->setContentsMargins(0, 0, 0, 0);
     for (const PublishDraft::Preset &p : PublishDraft::biliPresets()) {
         const QString id = QString::number(p.id);
-        auto *chip = new LzChip(QString::fromUtf8(p.name) + u' ' + id, false, [this, id] { m_page->setBiliTid(id); });
+        auto *chip = new LzChip(QString::fromUtf8(p.name) + u' ' + id, false, [this, id] { m_actions.setBiliTid(id); });
         flow->addWidget(chip);
         m_presets.append(chip);
     }
@@ -111,7 +111,7 @@ PublishAdvanced::PublishAdvanced(PublishPage *page) : m_page(page)
     m_zhihuBox->setMinimumHeight(38);
     connect(m_zhihuBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_zhihuValues.size())
-            m_page->setCategory(m_zhihuValues[index]);
+            m_actions.setCategory(m_zhihuValues[index]);
     });
     m_zhihuField = new LzField(QStringLiteral("领域"), m_zhihuBox, QStringLiteral("只能选平台给定的领域，可留空"));
     body->addWidget(m_zhihuField);
@@ -122,7 +122,7 @@ PublishAdvanced::PublishAdvanced(PublishPage *page) : m_page(page)
     body->addWidget(m_shortTitleField);
 
     // Draft.
-    m_draft = new PublishSwitch(QStringLiteral("存为草稿（不直接发出去）"), false, [this](bool on) { m_page->setDraft(on); });
+    m_draft = new LzSwitch(QStringLiteral("存为草稿（不直接发出去）"), false, [this](bool on) { m_actions.setDraft(on); });
     m_draftRow = new QWidget;
     auto *draftRow = new QHBoxLayout(m_draftRow);
     draftRow->setContentsMargins(0, 0, 0, 14);
@@ -136,8 +136,8 @@ PublishAdvanced::PublishAdvanced(PublishPage *page) : m_page(page)
     orig->setContentsMargins(0, 0, 0, 14);
     orig->setSpacing(8);
     orig->addWidget(new LzText(QStringLiteral("原创声明"), {.size = 12.5, .weight = 500, .color = QColor::fromRgba(Lz::kSecondaryText)}));
-    m_original = new LzChip(QStringLiteral("原创"), true, [this] { m_page->setOriginality(QStringLiteral("original")); });
-    m_reprint = new LzChip(QStringLiteral("转载"), false, [this] { m_page->setOriginality(QStringLiteral("reprint")); });
+    m_original = new LzChip(QStringLiteral("原创"), true, [this] { m_actions.setOriginality(QStringLiteral("original")); });
+    m_reprint = new LzChip(QStringLiteral("转载"), false, [this] { m_actions.setOriginality(QStringLiteral("reprint")); });
     orig->addWidget(m_original);
     orig->addWidget(m_reprint);
     orig->addWidget(grey(QStringLiteral("知乎必填")));

@@ -4,14 +4,15 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class LzBtn;
 class LzChip;
 class LzField;
 class LzIcon;
 class LzInput;
+class LzSwitch;
 class LzText;
-class PublishPage;
-class PublishSwitch;
 class QComboBox;
 class QVBoxLayout;
 struct PublishDraft;
@@ -23,7 +24,18 @@ class PublishAdvanced : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PublishAdvanced(PublishPage *page);
+    // What the section asks of the editor.
+    struct Actions
+    {
+        std::function<void()> toggleOpen;
+        std::function<void()> removeCover;
+        std::function<void()> pickCover;
+        std::function<void(const QString &)> setBiliTid;
+        std::function<void(const QString &)> setCategory;
+        std::function<void(bool)> setDraft;
+        std::function<void(const QString &)> setOriginality;
+    };
+    explicit PublishAdvanced(Actions actions, QWidget *parent = nullptr);
     void sync(const PublishDraft &s);
 
     LzInput *collectionInput() const { return m_collection; }
@@ -42,7 +54,7 @@ public:
     LzField *zhihuField() const { return m_zhihuField; }
     QComboBox *zhihuBox() const { return m_zhihuBox; }
     LzField *shortTitleField() const { return m_shortTitleField; }
-    PublishSwitch *draftSwitch() const { return m_draft; }
+    LzSwitch *draftSwitch() const { return m_draft; }
     QWidget *originalityRow() const { return m_originalityRow; }
     LzChip *originalChip() const { return m_original; }
     LzChip *reprintChip() const { return m_reprint; }
@@ -51,7 +63,7 @@ public:
     LzText *emptyNote() const { return m_emptyNote; }
 
 private:
-    PublishPage *m_page;
+    Actions m_actions;
     QWidget *m_header;
     LzText *m_summary;
     LzIcon *m_arrow;
@@ -74,7 +86,7 @@ private:
     LzField *m_shortTitleField;
     LzInput *m_shortTitle;
     QWidget *m_draftRow;
-    PublishSwitch *m_draft;
+    LzSwitch *m_draft;
     QWidget *m_originalityRow;
     LzChip *m_original;
     LzChip *m_reprint;

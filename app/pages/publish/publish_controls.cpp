@@ -73,60 +73,6 @@ void PublishCheck::paintEvent(QPaintEvent *)
     }
 }
 
-namespace {
-constexpr int kTrackW = 34;
-constexpr int kTrackH = 20;
-constexpr int kLabelGap = 8;
-} // namespace
-
-PublishSwitch::PublishSwitch(const QString &label, bool on, std::function<void(bool)> onChanged, QWidget *parent)
-    : QAbstractButton(parent), m_onChanged(std::move(onChanged))
-{
-    setText(label);
-    setCheckable(true);
-    setChecked(on);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFont(Lz::font(13));
-    connect(this, &QAbstractButton::toggled, this, [this](bool v) {
-        update();
-        if (!m_quiet && m_onChanged)
-            m_onChanged(v);
-    });
-}
-
-void PublishSwitch::setOn(bool on)
-{
-    m_quiet = true;
-    setChecked(on);
-    m_quiet = false;
-}
-
-QSize PublishSwitch::sizeHint() const
-{
-    const QFontMetricsF fm(font());
-    return QSize(kTrackW + kLabelGap + int(std::ceil(fm.horizontalAdvance(text()))) + 2, 28);
-}
-
-void PublishSwitch::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0.5, (height() - kTrackH) / 2.0, kTrackW, kTrackH);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? QColor::fromRgba(Lz::kBrand) : QColor(0xD8, 0xDC, 0xE8));
-    p.drawRoundedRect(track, kTrackH / 2.0, kTrackH / 2.0);
-    const qreal d = kTrackH - 4;
-    const qreal x = isChecked() ? track.right() - 2 - d : track.left() + 2;
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
-    p.setPen(QColor::fromRgba(Lz::kText));
-    p.setFont(font());
-    p.drawText(QRectF(kTrackW + kLabelGap, 0, width() - kTrackW - kLabelGap, height()),
-               Qt::AlignVCenter | Qt::AlignLeft, text());
-}
-
 PublishBadge::PublishBadge(QWidget *parent) : QWidget(parent) { setFixedSize(26, 26); }
 
 void PublishBadge::set(const QString &letter, QColor color)

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QColor>
 #include <QHash>
 #include <QList>
 #include <QWidget>
 
-#include <functional>
 
 class LzText;
 
@@ -68,27 +66,6 @@ protected:
 
 private:
     bool m_checked;
-};
-
-// An on/off switch with its label at the right; a click anywhere on it toggles. Its text is the label.
-class PublishSwitch : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    PublishSwitch(const QString &label, bool on, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
-    // Sets the state without calling back.
-    void setOn(bool on);
-    bool isOn() const { return isChecked(); }
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    std::function<void(bool)> m_onChanged;
-    bool m_quiet = false;
 };
 
 // A platform's one-letter mark: 26 x 26, the letter in the platform's colour on that colour at 12 %.

@@ -2,7 +2,6 @@
 
 #include "core/api.h"
 #include "pages/publish/publish_controls.h"
-#include "pages/publish/publish_page.h"
 #include "core/publish/publish_draft.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
@@ -210,7 +209,7 @@ void PublishAddTile::mouseReleaseEvent(QMouseEvent *e)
         emit tapped();
 }
 
-PublishMediaZone::PublishMediaZone(PublishPage *page) : m_page(page)
+PublishMediaZone::PublishMediaZone(Actions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions))
 {
     // One of the two shows; a hidden one takes no room.
     auto *col = new QVBoxLayout(this);
@@ -222,7 +221,7 @@ PublishMediaZone::PublishMediaZone(PublishPage *page) : m_page(page)
 
 QWidget *PublishMediaZone::buildVideo()
 {
-    auto pick = [this] { m_page->pickFile(); };
+    auto pick = [this] { m_actions.pickFile(); };
     auto *holder = new QWidget;
     auto *stack = new QVBoxLayout(holder);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -275,7 +274,7 @@ QWidget *PublishMediaZone::buildStrip()
     m_stripStack->setContentsMargins(0, 0, 0, 0);
 
     m_bigAdd = new PublishAddTile(true);
-    connect(m_bigAdd, &PublishAddTile::tapped, this, [this] { m_page->pickImages(); });
+    connect(m_bigAdd, &PublishAddTile::tapped, this, [this] { m_actions.pickImages(); });
     m_stripStack->addWidget(m_bigAdd);
 
     m_scroll = new QScrollArea;
@@ -291,7 +290,7 @@ QWidget *PublishMediaZone::buildStrip()
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(8);
     m_smallAdd = new PublishAddTile(false);
-    connect(m_smallAdd, &PublishAddTile::tapped, this, [this] { m_page->pickImages(); });
+    connect(m_smallAdd, &PublishAddTile::tapped, this, [this] { m_actions.pickImages(); });
     m_rowLayout->addWidget(m_smallAdd, 0, Qt::AlignTop);
     m_scroll->setWidget(m_row);
     m_stripStack->addWidget(m_scroll);
@@ -308,6 +307,7 @@ PublishAddTile *PublishMediaZone::addTile() const { return m_order.isEmpty() ? m
 
 void PublishMediaZone::sync(const PublishDraft &s)
 {
+    m_images = s.images;
     publishSetShown(m_videoTile, !s.isNote);
     publishSetShown(m_strip, s.isNote);
     if (!s.isNote) {
@@ -328,9 +328,9 @@ void PublishMediaZone::sync(const PublishDraft &s)
         if (!t) {
             t = new PublishThumb(path);
             connect(t, &PublishThumb::removeRequested, this, [this](const QString &p) {
-                const int i = int(m_page->state().images.indexOf(p));
+                const int i = int(m_images.indexOf(p));
                 if (i >= 0)
-                    m_page->removeImage(i);
+                    m_actions.removeImage(i);
             });
             m_thumbs.insert(path, t);
         }
@@ -383,9 +383,9 @@ bool PublishMediaZone::eventFilter(QObject *watched, QEvent *e)
         if (!d->mimeData()->hasFormat(mime))
             return true;
         const QString path = QString::fromUtf8(d->mimeData()->data(mime));
-        const int from = int(m_page->state().images.indexOf(path));
+        const int from = int(m_images.indexOf(path));
         if (from >= 0)
-            m_page->moveImage(from, PublishDraft::dropTarget(from, dropIndexAt(d->position().toPoint().x())));
+            m_actions.moveImage(from, PublishDraft::dropTarget(from, dropIndexAt(d->position().toPoint().x())));
         d->acceptProposedAction();
         return true;
     }

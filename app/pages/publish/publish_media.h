@@ -3,13 +3,15 @@
 #include <QHash>
 #include <QImage>
 #include <QPoint>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class LzBtn;
 class LzIcon;
 class LzText;
 class PublishBox;
-class PublishPage;
 class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
@@ -75,7 +77,15 @@ class PublishMediaZone : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PublishMediaZone(PublishPage *page);
+    // What the zone asks of the editor; indexes count in strip order.
+    struct Actions
+    {
+        std::function<void()> pickFile;
+        std::function<void()> pickImages;
+        std::function<void(int index)> removeImage;
+        std::function<void(int from, int to)> moveImage;
+    };
+    explicit PublishMediaZone(Actions actions, QWidget *parent = nullptr);
     void sync(const PublishDraft &s);
 
     // Video tile.
@@ -96,7 +106,8 @@ private:
     QWidget *buildVideo();
     QWidget *buildStrip();
 
-    PublishPage *m_page;
+    Actions m_actions;
+    QStringList m_images; // the strip as last synced
     // video
     QWidget *m_videoTile = nullptr;
     QWidget *m_videoEmpty = nullptr;

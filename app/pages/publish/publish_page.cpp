@@ -24,6 +24,7 @@
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
 #include "ui/lz_section_title.h"
+#include "ui/lz_switch.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
@@ -134,7 +135,13 @@ QWidget *PublishPage::buildContent()
     m_columnsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_columns);
     m_columnsLayout->setContentsMargins(0, 0, 0, 16);
     m_columnsLayout->setSpacing(14);
-    m_targets = new PublishTargets(this);
+    m_targets = new PublishTargets({
+        .togglePlat = [this](const QString &key) { togglePlat(key); },
+        .pickAccounts = [this](const QString &key) { pickAccounts(key); },
+        .toggleAll = [this] { toggleAll(); },
+        .pickAllWithAccounts = [this] { pickAllWithAccounts(); },
+        .submit = [this] { submit(); },
+    });
     m_columnsLayout->addWidget(editorColumn(), 7, Qt::AlignTop);
     m_columnsLayout->addWidget(m_targets, 4, Qt::AlignTop);
     m_columns->installEventFilter(this);
@@ -160,7 +167,12 @@ QWidget *PublishPage::editorColumn()
     tflow->addWidget(grey(QStringLiteral("套模板"), 12.5, 1));
     body->addWidget(m_templateRow);
 
-    m_media = new PublishMediaZone(this);
+    m_media = new PublishMediaZone({
+        .pickFile = [this] { pickFile(); },
+        .pickImages = [this] { pickImages(); },
+        .removeImage = [this](int index) { removeImage(index); },
+        .moveImage = [this](int from, int to) { moveImage(from, to); },
+    });
     body->addWidget(m_media);
     body->addSpacing(14);
 
@@ -188,10 +200,18 @@ QWidget *PublishPage::editorColumn()
     m_tags = lzInput(QStringLiteral("AI视频 效率工具"));
     body->addWidget(new LzField(QStringLiteral("话题标签"), m_tags, QStringLiteral("用逗号或空格分隔，发布时自动带上 #")));
 
-    m_advanced = new PublishAdvanced(this);
+    m_advanced = new PublishAdvanced({
+        .toggleOpen = [this] { setAdvancedOpen(!m_state.advancedOpen); },
+        .removeCover = [this] { setCover(std::nullopt); },
+        .pickCover = [this] { pickCover(); },
+        .setBiliTid = [this](const QString &id) { setBiliTid(id); },
+        .setCategory = [this](const QString &value) { setCategory(value); },
+        .setDraft = [this](bool on) { setDraft(on); },
+        .setOriginality = [this](const QString &value) { setOriginality(value); },
+    });
     body->addWidget(m_advanced);
 
-    m_scheduleSwitch = new PublishSwitch(QStringLiteral("定时发布"), false, [this](bool on) { setScheduled(on); });
+    m_scheduleSwitch = new LzSwitch(QStringLiteral("定时发布"), false, [this](bool on) { setScheduled(on); });
     body->addWidget(m_scheduleSwitch);
     m_scheduleBox = new QWidget;
     auto *sched = new QVBoxLayout(m_scheduleBox);

@@ -3,7 +3,6 @@
 #include "core/engine_records.h"
 #include "core/navigation.h"
 #include "ui/lz_dot.h"
-#include "pages/publish/publish_page.h"
 #include "core/platform_name.h"
 #include "core/publish/publish_draft.h"
 #include "ui/lz.h"
@@ -109,8 +108,8 @@ QWidget *publishAccountChoice(const QList<AccountInfo> &accounts, std::shared_pt
     return box;
 }
 
-PublishPlatRow::PublishPlatRow(PublishPage *page, const QString &key)
-    : PublishBox(Qt::white, QColor::fromRgba(Lz::kLine), 1, 11), m_page(page), m_key(key)
+PublishPlatRow::PublishPlatRow(const QString &key, std::function<void()> onTap, std::function<void()> onAccounts)
+    : PublishBox(Qt::white, QColor::fromRgba(Lz::kLine), 1, 11), m_onTap(std::move(onTap)), m_key(key)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 10, 9);
@@ -134,7 +133,7 @@ PublishPlatRow::PublishPlatRow(PublishPage *page, const QString &key)
     m_fade->setOpacity(1);
     left->setGraphicsEffect(m_fade);
     row->addWidget(left, 1);
-    m_accounts = new LzBtn(QString(), [this] { m_page->pickAccounts(m_key); },
+    m_accounts = new LzBtn(QString(), std::move(onAccounts),
                            {.icon = QStringLiteral("arrow_drop_down"), .kind = LzBtnKind::ghost, .tiny = true});
     m_login = new LzBtn(QStringLiteral("去登录"), [] { shellNavigate().set(QStringLiteral("accounts")); },
                         {.icon = QStringLiteral("login"), .kind = LzBtnKind::soft, .tiny = true});
@@ -185,11 +184,11 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
 
 void PublishPlatRow::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && !m_bare)
-        m_page->togglePlat(m_key);
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && !m_bare && m_onTap)
+        m_onTap();
 }
 
-PublishTargets::PublishTargets(PublishPage *page) : m_page(page)
+PublishTargets::PublishTargets(Actions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions))
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +197,7 @@ PublishTargets::PublishTargets(PublishPage *page) : m_page(page)
     // First card: the platforms.
     auto *first = new LzCard(nullptr, {.flat = true});
     m_cards.append(first);
-    m_all = new LzBtn(QStringLiteral("全选"), [this] { m_page->toggleAll(); }, {.kind = LzBtnKind::ghost, .tiny = true});
+    m_all = new LzBtn(QStringLiteral("全选"), [this] { m_actions.toggleAll(); }, {.kind = LzBtnKind::ghost, .tiny = true});
     first->body()->addWidget(new LzSectionTitle(QStringLiteral("发布到"), QStringLiteral("apps"), m_all, QStringLiteral("第 3 步")));
     auto *rows = new QWidget;
     m_rowBox = new QVBoxLayout(rows);
@@ -233,7 +232,7 @@ PublishTargets::PublishTargets(PublishPage *page) : m_page(page)
     emptyCol->setSpacing(10);
     emptyCol->addWidget(new LzText(QStringLiteral("上面勾一个平台，这里就能一键发布"),
                                    {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .align = Qt::AlignHCenter}));
-    m_pickWithAccounts = new LzBtn(QStringLiteral("全选有号的"), [this] { m_page->pickAllWithAccounts(); },
+    m_pickWithAccounts = new LzBtn(QStringLiteral("全选有号的"), [this] { m_actions.pickAllWithAccounts(); },
                                    {.kind = LzBtnKind::soft, .tiny = true});
     emptyCol->addWidget(m_pickWithAccounts, 0, Qt::AlignHCenter);
     second->body()->addWidget(m_emptyPick);
@@ -255,7 +254,9 @@ void PublishTargets::sync(const PublishDraft &s)
     for (const PlatformInfo &p : offered) {
         PublishPlatRow *r = m_rows.value(p.key);
         if (!r) {
-            r = new PublishPlatRow(m_page, p.key);
+            const QString key = p.key;
+            r = new PublishPlatRow(key, [this, key] { m_actions.togglePlat(key); },
+                                   [this, key] { m_actions.pickAccounts(key); });
             m_rows.insert(p.key, r);
         }
         r->sync(p, s);
@@ -310,5 +311,5 @@ void PublishTargets::sync(const PublishDraft &s)
         m_publish->setLoading(s.busy);
     const bool enabled = !s.busy && !s.plats.isEmpty() && s.hasMedia() && !s.trimmedTitle().isEmpty();
     if (enabled != m_publish->isEnabled())
-        m_publish->setOnPressed(enabled ? std::function<void()>([this] { m_page->submit(); }) : std::function<void()>());
+        m_publish->setOnPressed(enabled ? std::function<void()>([this] { m_actions.submit(); }) : std::function<void()>());
 }

@@ -7,13 +7,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class LzBtn;
 class LzEmpty;
 class LzTag;
 class LzText;
-class PublishPage;
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -27,7 +27,8 @@ class PublishPlatRow : public PublishBox
 {
     Q_OBJECT
 public:
-    PublishPlatRow(PublishPage *page, const QString &key);
+    // onTap toggles the platform, onAccounts opens its account choice.
+    PublishPlatRow(const QString &key, std::function<void()> onTap, std::function<void()> onAccounts);
     void sync(const PlatformInfo &p, const PublishDraft &s);
 
     QString key() const { return m_key; }
@@ -44,7 +45,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    PublishPage *m_page;
+    std::function<void()> m_onTap;
     QString m_key;
     bool m_bare = false;
     PublishCheck *m_check;
@@ -61,7 +62,16 @@ class PublishTargets : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PublishTargets(PublishPage *page);
+    // What the column asks of the editor.
+    struct Actions
+    {
+        std::function<void(const QString &key)> togglePlat;
+        std::function<void(const QString &key)> pickAccounts;
+        std::function<void()> toggleAll;
+        std::function<void()> pickAllWithAccounts;
+        std::function<void()> submit;
+    };
+    explicit PublishTargets(Actions actions, QWidget *parent = nullptr);
     void sync(const PublishDraft &s);
 
     // Rows in the engine's order.
@@ -77,7 +87,7 @@ public:
     QList<QWidget *> cards() const { return m_cards; }
 
 private:
-    PublishPage *m_page;
+    Actions m_actions;
     QList<QWidget *> m_cards;
     LzBtn *m_all;
     QVBoxLayout *m_rowBox;

@@ -40,6 +40,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTag = QStringLiteral("content");
@@ -456,7 +458,14 @@ QCoro::Task<> ContentPage::uploadFiles(QStringList paths)
             const std::optional<Api> client = GatewayState::I().api();
             if (!client)
                 throw EngineError(PlatformApi::notConnectedText());
-            co_await client->uploadFile(path);
+            // A big file takes minutes: its bytes count towards the share of this file.
+            std::function<void(qint64, qint64)> sent = [self, i, n](qint64 done, qint64 total) {
+                if (!self || total <= 0)
+                    return;
+                self->m_uploadProgress = (i + double(std::clamp<qint64>(done, 0, total)) / total) / n;
+                self->refreshProgress();
+            };
+            co_await client->uploadFile(path, std::move(sent));
             ++imported;
         } catch (const std::exception &e) {
             Log::w(kTag, QStringLiteral("上传失败 ") + path + QStringLiteral("：") + failureText(e));

@@ -14,24 +14,18 @@
 #include <functional>
 #include <optional>
 
-class LzBanner;
+class DistributeAssets;
+class DistributeRecent;
+class DistributeStateBar;
+class DistributeTargets;
 class LzBodyState;
 class LzBtn;
 class LzInput;
 class LzSectionTitle;
-class LzStatusDot;
+class LzBanner;
 class LzText;
-class OrderedJson;
 class PublishApi;
 class QBoxLayout;
-class QVBoxLayout;
-
-namespace distribute {
-class AssetTile;
-class JobRow;
-class ModeSeg;
-class TargetChip;
-} // namespace distribute
 
 // The one-click distribution screen: where the publish service runs the work (this computer's
 // engine or the cloud host), one stored piece of content sent to many accounts, and recent jobs.
@@ -70,8 +64,6 @@ public:
     // The platform keys of a cloud job: those of the chosen targets, each once, in first-appearance
     // order; with none chosen those of every valid account.
     static QStringList jobPlatforms(const QStringList &targets, const QList<AccountInfo> &accounts);
-    // The body of a local submission, keys in the order the engine documents.
-    static OrderedJson localBody(const QString &file, const QString &title, const QStringList &targets);
 
     // What tests read.
     LzBodyState *body() const { return m_body; }
@@ -91,20 +83,12 @@ private:
     PublishApi api() const;
     static QString token();
     bool cardLocal() const;
-    QList<AccountInfo> validAccounts() const;
 
-    QWidget *buildStateBar();
     QWidget *buildPublishCard();
-    QWidget *buildRecentCard();
 
     // Brings every part of the screen in line with the state, keeping what did not change.
     void rebuild();
-    void rebuildStateBar();
     void rebuildPublishCard();
-    void rebuildAssets();
-    void showAssetPane(QWidget *pane);
-    void rebuildTargets();
-    void rebuildJobs();
     void applyWidth();
 
     void tapTile(const QString &path, qint64 id);
@@ -134,41 +118,21 @@ private:
     LoadGen m_loads;
     LoadGen m_assetLoads;
 
-    // Widgets.
+    // Widgets: the frame and the panes.
     LzBtn *m_refresh;
     LzBodyState *m_body;
     QWidget *m_errorCard = nullptr;
-    LzStatusDot *m_dot;
-    LzText *m_modeTitle;
-    LzText *m_modeLine;
-    distribute::ModeSeg *m_seg;
-    QBoxLayout *m_stateRow;
+    DistributeStateBar *m_stateBar;
+    DistributeRecent *m_recent;
+    // The publish card.
     LzSectionTitle *m_cardTitle;
     LzBtn *m_refreshAssets;
     LzBanner *m_engineBanner;
-    QWidget *m_assetSpinner;
-    QWidget *m_localEmpty;
-    QWidget *m_cloudEmpty;
-    QWidget *m_strip;
-    QWidget *m_stripArea;
-    QList<distribute::AssetTile *> m_tiles;
-    QStringList m_tileSignature;
+    DistributeAssets *m_assetPicker;
     LzInput *m_title;
-    LzText *m_targetCount;
-    LzBtn *m_allBtn;
-    QWidget *m_chipBox;
-    QList<distribute::TargetChip *> m_chips;
-    QStringList m_chipSignature;
-    LzText *m_invalidLine;
-    QWidget *m_matrix;
-    LzText *m_matrixText;
-    QWidget *m_matrixChips;
-    QStringList m_matrixSignature;
+    DistributeTargets *m_targetPane;
     LzBtn *m_publishBtn;
     LzBtn *m_bindBtn;
     LzText *m_hint;
     QBoxLayout *m_actionRow;
-    LzText *m_noJobs;
-    QVBoxLayout *m_jobList;
-    QList<distribute::JobRow *> m_jobRows;
 };

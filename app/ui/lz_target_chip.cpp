@@ -1,0 +1,151 @@
+#include "ui/lz_target_chip.h"
+
+#include "ui/lz.h"
+#include "ui/lz_icons.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace {
+
+QColor rgba(QRgb c) { return QColor::fromRgba(c); }
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+QFont nameFont() { return Lz::font(13, 600); }
+QFont subFont() { return Lz::font(12.5); }
+
+} // namespace
+
+LzTargetChip::LzTargetChip(const QString &name, const QString &second, bool valid, QWidget *parent)
+    : QAbstractButton(parent), m_name(name), m_second(second), m_valid(valid), m_fade(new QVariantAnimation(this))
+{
+    setText(name + u' ' + sub());
+    setAccessibleName(text());
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(34);
+    m_fade->setDuration(130);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_t = v.toReal();
+        update();
+    });
+    m_from = m_to = colours();
+}
+
+QString LzTargetChip::sub() const { return m_valid ? m_second : QStringLiteral("需重新登录"); }
+
+void LzTargetChip::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_from = current();
+    m_selected = selected;
+    m_to = colours();
+    m_fade->stop();
+    if (!isVisible()) {
+        m_t = 1;
+        update();
+        return;
+    }
+    m_t = 0;
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->start();
+}
+
+QSize LzTargetChip::sizeHint() const
+{
+    const qreal w = 12 + 16 + 6 + QFontMetricsF(nameFont()).horizontalAdvance(m_name) + 6 +
+                    QFontMetricsF(subFont()).horizontalAdvance(sub()) + 12;
+    return {int(std::ceil(w)), 34};
+}
+
+LzTargetChip::Look LzTargetChip::colours() const
+{
+    if (m_selected)
+        return {rgba(Lz::kBrandTint), rgba(Lz::kBrand)};
+    if (!m_valid)
+        return {rgba(Lz::kGrayFill), rgba(Lz::kCardOutline)};
+    return {Qt::white, rgba(Lz::kCardOutline)};
+}
+
+LzTargetChip::Look LzTargetChip::current() const
+{
+    return {mix(m_from.fill, m_to.fill, m_t), mix(m_from.border, m_to.border, m_t)};
+}
+
+void LzTargetChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto [fill, border] = current();
+    p.setPen(QPen(border, m_selected ? 1.3 : 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 17, 17);
+    QString icon = QStringLiteral("radio_button_unchecked");
+    QColor iconColor = rgba(0xFFB8BECC);
+    if (!m_valid) {
+        icon = QStringLiteral("warning_amber");
+        iconColor = rgba(Lz::kWarning);
+    } else if (m_selected) {
+        icon = QStringLiteral("check_circle");
+        iconColor = rgba(Lz::kBrand);
+    }
+    qreal x = 12;
+    LzIcons::paint(p, QRectF(x, 9, 16, 16), icon, 16, iconColor);
+    x += 22;
+    p.setFont(nameFont());
+    p.setPen(!m_valid ? rgba(Lz::kMutedText) : m_selected ? rgba(Lz::kBrand) : rgba(Lz::kText));
+    const qreal nameW = QFontMetricsF(nameFont()).horizontalAdvance(m_name);
+    p.drawText(QRectF(x, 0, nameW + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_name);
+    x += nameW + 6;
+    p.setFont(subFont());
+    p.setPen(m_valid ? rgba(Lz::kSecondaryText) : rgba(Lz::kWarning));
+    p.drawText(QRectF(x, 0, width() - x - 10, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(subFont()).elidedText(sub(), Qt::ElideRight, width() - x - 10));
+}
+
+LzAddChip::LzAddChip(const QString &name, QColor color, QWidget *parent) : LzHoverButton(parent), m_color(color)
+{
+    setText(name);
+    setAccessibleName(name);
+    setFixedHeight(32);
+}
+
+QSize LzAddChip::sizeHint() const
+{
+    return {int(std::ceil(10 + 18 + 7 + QFontMetricsF(Lz::font(13, 500)).horizontalAdvance(text()) + 6 + 15 + 10)), 32};
+}
+
+void LzAddChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(underMouse() ? rgba(Lz::kBrandOutline) : rgba(Lz::kCardOutline), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    QColor tint = m_color;
+    tint.setAlpha(31);
+    const QRectF badge(10, 7, 18, 18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tint);
+    p.drawRoundedRect(badge, 5, 5);
+    if (!text().isEmpty()) {
+        p.setPen(m_color);
+        p.setFont(Lz::font(11, 700));
+        // The first character, a surrogate pair kept whole.
+        const QString first = text().left(text().at(0).isHighSurrogate() ? 2 : 1);
+        p.drawText(badge, Qt::AlignCenter, first);
+    }
+    p.setPen(rgba(Lz::kText));
+    p.setFont(Lz::font(13, 500));
+    const qreal w = QFontMetricsF(Lz::font(13, 500)).horizontalAdvance(text());
+    p.drawText(QRectF(35, 0, w + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    LzIcons::paint(p, QRectF(35 + w + 6, 8.5, 15, 15), QStringLiteral("add"), 15, rgba(Lz::kBrand));
+}
