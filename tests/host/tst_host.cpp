@@ -7,7 +7,6 @@
 #include "fakes/test_env.h"
 #include "host/refused_port.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -267,9 +266,8 @@ private slots:
         first.start(hostBinary(), {});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.clientDir() + "/instance.lock"), 20000);
 #ifndef Q_OS_WIN
-        // It listens once its socket file (named after the data folder) is there.
-        const QString socketFile = QDir::tempPath() + QStringLiteral("/lanzo-client-")
-            + QString::fromLatin1(QCryptographicHash::hash(appDataPath().toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+        // It listens once its socket file beside the lock is there.
+        const QString socketFile = home.clientDir() + QStringLiteral("/instance.sock");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socketFile), 20000);
 #endif
         first.kill(); // its lock file and socket stay behind

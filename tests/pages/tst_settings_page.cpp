@@ -869,6 +869,11 @@ private slots:
         engine.script("GET", QStringLiteral("/api/health"),
                       Reply::json(QJsonObject{{"ok", true}, {"engine_ready", true}}).after(400));
         SettingsPage *p = f.open();
+        // The button is pressed where the user sees it: on its own section.
+        if (call == QLatin1String("adopt") || call == QLatin1String("retest"))
+            p->setSection(3);
+        else if (call == QLatin1String("signout"))
+            p->setSection(2);
         const int requests = int(engine.requests().size());
         if (call == QLatin1String("save"))
             buttonLabelled(p->engine(), QStringLiteral("保存并测试"))->click();

@@ -32,7 +32,7 @@ QAbstractButton *button(QDialog *dialog, const QString &text)
     return visibleButton(dialog, text);
 }
 
-QList<LzText *> textsIn(QWidget *w)
+QList<LzText *> lzTextsIn(QWidget *w)
 {
     return w->findChildren<LzText *>();
 }
@@ -40,7 +40,7 @@ QList<LzText *> textsIn(QWidget *w)
 QStringList labelTexts(QWidget *w)
 {
     QStringList out;
-    for (LzText *t : textsIn(w))
+    for (LzText *t : lzTextsIn(w))
         out << t->text();
     return out;
 }
@@ -48,9 +48,9 @@ QStringList labelTexts(QWidget *w)
 // The letter disc's text and the name beside it, as the user box shows them.
 std::pair<QString, QString> userBox(QDialog *d, const QString &letter)
 {
-    for (LzText *t : textsIn(d))
+    for (LzText *t : lzTextsIn(d))
         if (t->text() == letter && t->parentWidget() && t->parentWidget()->parentWidget()) {
-            const QList<LzText *> inBox = textsIn(t->parentWidget()->parentWidget());
+            const QList<LzText *> inBox = lzTextsIn(t->parentWidget()->parentWidget());
             if (inBox.size() == 2)
                 return {inBox[0]->text(), inBox[1]->text()};
         }
