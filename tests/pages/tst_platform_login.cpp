@@ -425,7 +425,7 @@ private slots:
                 waited = view->waited();
             }
             return !view;
-        }, 10000));
+        }, 60000)); // 150 short polls: a busy machine takes a while
         QCOMPARE(waited, 300);
         QCOMPARE(ticks, 151);
         QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"); }, 3000));

@@ -393,7 +393,8 @@ private slots:
                     ink |= QRect(x, y, 1, 1);
         QVERIFY(!ink.isEmpty());
         const QRectF square((spinner->width() - side) / 2.0, (spinner->height() - side) / 2.0, side, side);
-        const QRect allowed = square.adjusted(margin, margin, -margin, -margin).toAlignedRect();
+        // A pixel of antialiasing may fall past the ring's square, whatever the arc's phase.
+        const QRect allowed = square.adjusted(margin - 1, margin - 1, 1 - margin, 1 - margin).toAlignedRect();
         QVERIFY2(allowed.contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside %5,%6 %7x%8")
                                                        .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
                                                        .arg(allowed.x()).arg(allowed.y()).arg(allowed.width())
