@@ -393,7 +393,7 @@ private slots:
                     ink |= QRect(x, y, 1, 1);
         QVERIFY(!ink.isEmpty());
         const QRectF square((spinner->width() - side) / 2.0, (spinner->height() - side) / 2.0, side, side);
-        // A pixel of antialiasing may fall past the ring's square, whatever the arc's phase.
+        // The arc's square caps may reach a pixel past the ring's square at some phases.
         const QRect allowed = square.adjusted(margin - 1, margin - 1, 1 - margin, 1 - margin).toAlignedRect();
         QVERIFY2(allowed.contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4 outside %5,%6 %7x%8")
                                                        .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
