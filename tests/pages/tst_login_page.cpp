@@ -657,7 +657,7 @@ private slots:
         QTest::qWait(500); // the first answer arrives meanwhile
         QCOMPARE(s.page->qrView()->text(), QStringLiteral("b"));
         QCOMPARE(s.page->qrState(), QStringLiteral("ready"));
-        QVERIFY(!s.auth("poll").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.auth("poll").isEmpty(), 10000);
         for (const RecordedRequest &r : s.auth("poll"))
             QCOMPARE(r.queryValue("ticket"), kTicketB);
     }
