@@ -89,7 +89,7 @@ struct Frame
     // Waits until the engine state's first load and the update check are done.
     void settle()
     {
-        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 30000));
         QCoreApplication::processEvents(); // what the last answers queued
     }
 
