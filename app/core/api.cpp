@@ -4,6 +4,7 @@
 #include "core/curl_upload.h"
 #include "core/json_read.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
+#include <QPointer>
 
 namespace {
 
@@ -26,10 +28,11 @@ public:
     }
 };
 
-QHash<QString, QNetworkAccessManager *> &pool()
+QHash<QString, QPointer<QNetworkAccessManager>> &pool()
 {
-    // UI thread only; the clients live as long as the process.
-    static auto *clients = new QHash<QString, QNetworkAccessManager *>;
+    // UI thread only. Each client goes with the application object, so that its network thread is stopped
+    // before the application is gone; a client that went is made again.
+    static auto *clients = new QHash<QString, QPointer<QNetworkAccessManager>>;
     return *clients;
 }
 
@@ -132,13 +135,12 @@ QNetworkAccessManager &Api::client() const
 {
     const QString host = QUrl(m_base).host();
     auto &clients = pool();
-    auto it = clients.find(host);
-    if (it == clients.end()) {
-        auto *nam = new QNetworkAccessManager;
+    QPointer<QNetworkAccessManager> &nam = clients[host];
+    if (!nam) {
+        nam = new QNetworkAccessManager(QCoreApplication::instance());
         nam->setProxyFactory(new EngineProxyFactory);
-        it = clients.insert(host, nam);
     }
-    return **it;
+    return *nam;
 }
 
 int Api::pooledClientCount() { return int(pool().size()); }

@@ -375,6 +375,12 @@ private slots:
         const int count = Api::pooledClientCount();
         Api(QStringLiteral("http://127.0.0.1:1/x"), {}).client();
         QCOMPARE(Api::pooledClientCount(), count);
+        // A pooled client goes with the application, so its network thread is stopped before the application
+        // is; one that went is made again.
+        QCOMPARE(a.client().parent(), QCoreApplication::instance());
+        delete &a.client();
+        QCOMPARE(a.client().parent(), QCoreApplication::instance());
+        QCOMPARE(Api::pooledClientCount(), count);
     }
 
     void localHosts_data()
