@@ -9,6 +9,7 @@
 #include "ui/boot_splash.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_root {
 
 namespace {
 
@@ -274,5 +277,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRoot)
+LZ_TEST_MAIN(TestRoot)
+} // namespace tst_root
 #include "tst_root.moc"

@@ -3,17 +3,16 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
-namespace {
+namespace tst_app_api {
 
-QJsonObject obj(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
+namespace {
 
 // A caught failure's kind and text; empty on success.
 template<typename T>
@@ -251,5 +250,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppApi)
+LZ_TEST_MAIN(TestAppApi)
+} // namespace tst_app_api
 #include "tst_app_api.moc"

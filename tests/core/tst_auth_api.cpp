@@ -3,11 +3,17 @@
 #include "core/json_read.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+
+using Call = std::function<QCoro::Task<>(const AuthApi &)>;
+Q_DECLARE_METATYPE(Call)
+
+namespace tst_auth_api {
 
 namespace {
 
@@ -23,7 +29,7 @@ struct Outcome
 };
 
 template <typename T>
-QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
+QCoro::Task<Outcome<T>> captureAuth(QCoro::Task<T> task)
 {
     Outcome<T> out;
     try {
@@ -58,7 +64,7 @@ QCoro::Task<Finished> asValue(QCoro::Task<> task)
 template <typename T>
 Outcome<T> run(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(capture(std::move(task)));
+    return QCoro::waitFor(captureAuth(std::move(task)));
 }
 
 Outcome<Finished> runVoid(QCoro::Task<> task)
@@ -73,9 +79,6 @@ QJsonObject ok(QJsonObject o = {})
 }
 
 } // namespace
-
-using Call = std::function<QCoro::Task<>(const AuthApi &)>;
-Q_DECLARE_METATYPE(Call)
 
 class TestAuthApi : public QObject
 {
@@ -414,5 +417,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthApi)
+LZ_TEST_GUILESS_MAIN(TestAuthApi)
+} // namespace tst_auth_api
 #include "tst_auth_api.moc"

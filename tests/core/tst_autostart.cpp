@@ -3,7 +3,9 @@
 #include "core/platform/desktop_entry.h"
 #include "core/tray_prefs.h"
 
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,13 +16,9 @@
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
-namespace {
+namespace tst_autostart {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+namespace {
 
 // A fresh XDG config folder for one test.
 struct XdgHome
@@ -307,5 +305,6 @@ private slots:
 #endif
 };
 
-QTEST_GUILESS_MAIN(TestAutostart)
+LZ_TEST_GUILESS_MAIN(TestAutostart)
+} // namespace tst_autostart
 #include "tst_autostart.moc"

@@ -4,6 +4,7 @@
 #include "core/session.h"
 
 #include "fakes/ci_skip.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QJsonDocument>
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace tst_bridge_server {
 
 namespace {
 
@@ -895,5 +898,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBridgeServer)
+LZ_TEST_GUILESS_MAIN(TestBridgeServer)
+} // namespace tst_bridge_server
 #include "tst_bridge_server.moc"

@@ -4,19 +4,18 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
+namespace tst_club_api {
+
 using namespace std::chrono_literals;
 
 namespace {
-
-QJsonObject obj(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 // A caught failure's kind and text.
 template<typename T>
@@ -149,5 +148,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClubApi)
+LZ_TEST_MAIN(TestClubApi)
+} // namespace tst_club_api
 #include "tst_club_api.moc"

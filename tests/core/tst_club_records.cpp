@@ -1,8 +1,12 @@
 #include "core/club_records.h"
 #include "core/json_read.h"
 
+#include "fakes/suite.h"
+
 #include <QJsonDocument>
 #include <QtTest>
+
+namespace tst_club_records {
 
 namespace {
 
@@ -132,5 +136,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClubRecords)
+LZ_TEST_GUILESS_MAIN(TestClubRecords)
+} // namespace tst_club_records
 #include "tst_club_records.moc"

@@ -3,6 +3,7 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+namespace tst_engine_api {
 
 using namespace std::chrono_literals;
 
@@ -533,5 +536,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEngineApi)
+LZ_TEST_MAIN(TestEngineApi)
+} // namespace tst_engine_api
 #include "tst_engine_api.moc"

@@ -3,10 +3,13 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_engine_catalogue {
 
 // Every endpoint: what reaches the engine (method, encoded path, query, body) and what comes back.
 class TestEngineCatalogue : public QObject
@@ -292,5 +295,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEngineCatalogue)
+LZ_TEST_MAIN(TestEngineCatalogue)
+} // namespace tst_engine_catalogue
 #include "tst_engine_catalogue.moc"

@@ -4,13 +4,16 @@
 #include "core/platform_records.h"
 #include "core/task_state.h"
 
+#include "fakes/suite.h"
+#include "fakes/test_text.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
-namespace {
+namespace tst_engine_records {
 
-QJsonObject obj(const char *json) { return QJsonDocument::fromJson(json).object(); }
+namespace {
 
 PlatformInfo builtin(const char *key)
 {
@@ -330,5 +333,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEngineRecords)
+LZ_TEST_MAIN(TestEngineRecords)
+} // namespace tst_engine_records
 #include "tst_engine_records.moc"

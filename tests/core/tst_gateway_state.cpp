@@ -6,6 +6,7 @@
 #include "core/prefs.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
+#include "fakes/suite.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_gateway_state {
 
 using namespace std::chrono_literals;
 
@@ -443,5 +446,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGatewayState)
+LZ_TEST_MAIN(TestGatewayState)
+} // namespace tst_gateway_state
 #include "tst_gateway_state.moc"

@@ -3,10 +3,13 @@
 #include "fakes/await.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 
 #include <QBuffer>
 
 #include <QtTest>
+
+namespace tst_http_call {
 
 using namespace std::chrono_literals;
 
@@ -93,5 +96,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHttpCall)
+LZ_TEST_GUILESS_MAIN(TestHttpCall)
+} // namespace tst_http_call
 #include "tst_http_call.moc"

@@ -3,6 +3,7 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 #include <optional>
+
+namespace tst_http_upload {
 
 using namespace std::chrono_literals;
 
@@ -450,5 +453,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHttpUpload)
+LZ_TEST_MAIN(TestHttpUpload)
+} // namespace tst_http_upload
 #include "tst_http_upload.moc"

@@ -1,6 +1,10 @@
 #include "core/launch_args.h"
 
+#include "fakes/suite.h"
+
 #include <QtTest>
+
+namespace tst_launch_args {
 
 class TestLaunchArgs : public QObject
 {
@@ -36,5 +40,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLaunchArgs)
+LZ_TEST_GUILESS_MAIN(TestLaunchArgs)
+} // namespace tst_launch_args
 #include "tst_launch_args.moc"

@@ -1,6 +1,7 @@
 #include "core/app_paths.h"
 #include "core/launcher.h"
 #include "fakes/fake_launcher.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QClipboard>
@@ -10,6 +11,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_launcher {
 
 namespace {
 
@@ -121,5 +124,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLauncher)
+LZ_TEST_MAIN(TestLauncher)
+} // namespace tst_launcher
 #include "tst_launcher.moc"

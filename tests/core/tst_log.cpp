@@ -1,12 +1,15 @@
 #include "core/log.h"
 #include "core/redact.h"
 
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+
+namespace tst_log {
 
 namespace {
 
@@ -221,5 +224,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLog)
+LZ_TEST_GUILESS_MAIN(TestLog)
+} // namespace tst_log
 #include "tst_log.moc"

@@ -1,9 +1,13 @@
 #include "core/navigation.h"
 
+#include "fakes/suite.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_navigation {
 
 class TestNavigation : public QObject
 {
@@ -60,5 +64,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNavigation)
+LZ_TEST_GUILESS_MAIN(TestNavigation)
+} // namespace tst_navigation
 #include "tst_navigation.moc"

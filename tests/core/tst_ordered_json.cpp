@@ -1,9 +1,13 @@
 #include "core/ordered_json.h"
 
+#include "fakes/suite.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+namespace tst_ordered_json {
 
 class TestOrderedJson : public QObject
 {
@@ -49,5 +53,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderedJson)
+LZ_TEST_GUILESS_MAIN(TestOrderedJson)
+} // namespace tst_ordered_json
 #include "tst_ordered_json.moc"

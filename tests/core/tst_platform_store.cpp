@@ -3,10 +3,13 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace tst_platform_store {
 
 namespace {
 
@@ -150,5 +153,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPlatformStore)
+LZ_TEST_MAIN(TestPlatformStore)
+} // namespace tst_platform_store
 #include "tst_platform_store.moc"

@@ -8,10 +8,13 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QRegularExpression>
 #include <QtTest>
+
+namespace tst_publish_api {
 
 namespace {
 
@@ -324,5 +327,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPublishApi)
+LZ_TEST_GUILESS_MAIN(TestPublishApi)
+} // namespace tst_publish_api
 #include "tst_publish_api.moc"

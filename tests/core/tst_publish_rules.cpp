@@ -8,11 +8,14 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_publish_rules {
 
 namespace {
 
@@ -164,5 +167,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPublishRules)
+LZ_TEST_MAIN(TestPublishRules)
+} // namespace tst_publish_rules
 #include "tst_publish_rules.moc"

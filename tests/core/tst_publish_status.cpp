@@ -4,8 +4,11 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 
 #include <QtTest>
+
+namespace tst_publish_status {
 
 class TestPublishStatus : public QObject
 {
@@ -127,5 +130,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPublishStatus)
+LZ_TEST_GUILESS_MAIN(TestPublishStatus)
+} // namespace tst_publish_status
 #include "tst_publish_status.moc"

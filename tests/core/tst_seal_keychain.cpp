@@ -4,11 +4,14 @@
 #include "core/session.h"
 
 #include "fakes/ci_skip.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
+
+namespace tst_seal_keychain {
 
 namespace {
 
@@ -113,5 +116,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSealKeychain)
+LZ_TEST_GUILESS_MAIN(TestSealKeychain)
+} // namespace tst_seal_keychain
 #include "tst_seal_keychain.moc"

@@ -2,11 +2,14 @@
 #include "core/prefs.h"
 #include "core/session.h"
 
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace tst_session {
 
 namespace {
 
@@ -316,5 +319,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSession)
+LZ_TEST_GUILESS_MAIN(TestSession)
+} // namespace tst_session
 #include "tst_session.moc"

@@ -9,9 +9,12 @@
 #include "core/tray_prefs.h"
 #include "core/update_watcher.h"
 
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QtTest>
+
+namespace tst_test_home {
 
 using namespace std::chrono_literals;
 
@@ -64,5 +67,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTestHome)
+LZ_TEST_GUILESS_MAIN(TestTestHome)
+} // namespace tst_test_home
 #include "tst_test_home.moc"

@@ -9,8 +9,9 @@
 
 #include "fakes/ci_skip.h"
 #include "fakes/fake_service.h"
-#include "fakes/ui_find.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/ui_find.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -21,6 +22,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_ticket_flows {
 
 namespace {
 
@@ -115,7 +118,6 @@ struct Fixture : ServiceHome
         LZ_SKIP_UNLESS_CI("every bridge port is taken on this machine");
 
 } // namespace
-
 
 class TestTicketFlows : public QObject
 {
@@ -256,7 +258,7 @@ private slots:
         bridgeInto(&f.reply, f.app.get(), kTicket);
         if (!press.isEmpty()) {
             QTRY_COMPARE(openDialogs().size(), 1);
-            ::press(openDialogs().first(), press);
+            tst_ticket_flows::press(openDialogs().first(), press);
         }
         QTRY_VERIFY(f.reply);
         QCOMPARE(f.reply->ok, ok);
@@ -352,5 +354,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTicketFlows)
+LZ_TEST_MAIN(TestTicketFlows)
+} // namespace tst_ticket_flows
 #include "tst_ticket_flows.moc"

@@ -2,12 +2,15 @@
 #include "core/update_checker.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
+
+namespace tst_update_checker {
 
 namespace {
 
@@ -199,5 +202,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateChecker)
+LZ_TEST_GUILESS_MAIN(TestUpdateChecker)
+} // namespace tst_update_checker
 #include "tst_update_checker.moc"

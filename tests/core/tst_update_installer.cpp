@@ -1,6 +1,7 @@
 #include "core/update_installer.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QCryptographicHash>
@@ -8,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_update_installer {
 
 namespace {
 
@@ -318,5 +321,6 @@ private slots:
 #endif
 };
 
-QTEST_GUILESS_MAIN(TestUpdateInstaller)
+LZ_TEST_GUILESS_MAIN(TestUpdateInstaller)
+} // namespace tst_update_installer
 #include "tst_update_installer.moc"

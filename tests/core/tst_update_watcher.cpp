@@ -2,11 +2,14 @@
 #include "core/update_watcher.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
+
+namespace tst_update_watcher {
 
 namespace {
 
@@ -138,5 +141,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateWatcher)
+LZ_TEST_GUILESS_MAIN(TestUpdateWatcher)
+} // namespace tst_update_watcher
 #include "tst_update_watcher.moc"

@@ -5,6 +5,8 @@
 #include "core/http_call.h"
 #include "ui/lz_toast.h"
 
+#include "fakes/shots.h"
+
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -36,11 +38,3 @@ inline QString noticeText(QWidget *w)
     return t->text();
 }
 
-inline void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(250); // pictures only: after the animations
-    w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}

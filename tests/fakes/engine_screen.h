@@ -7,6 +7,7 @@
 #include "core/http_call.h"
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
+#include "fakes/shots.h"
 
 #include <QDir>
 #include <QWidget>
@@ -25,13 +26,3 @@ inline bool connectEngine(FakeEngine &fake)
     return engineSettled() && GatewayState::I().api().has_value();
 }
 
-// Saves the widget as LANZO_SHOTS_DIR/<name>.png when that folder is set.
-inline void shootIfAsked(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty() || !w)
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(80); // pictures only: after the animations
-    w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}

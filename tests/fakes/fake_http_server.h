@@ -57,6 +57,13 @@ struct Reply
     Reply &after(int ms) { delayMs = ms; return *this; }
 };
 
+// r, answered after ms.
+inline Reply slow(Reply r, int ms)
+{
+    r.delayMs = ms;
+    return r;
+}
+
 Q_DECLARE_METATYPE(Reply)
 
 using Handler = std::function<Reply(const RecordedRequest &)>;

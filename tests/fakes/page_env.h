@@ -10,7 +10,9 @@
 #include "ui/lz_toast.h"
 
 #include "fakes/await.h"
+#include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/shots.h"
 #include "fakes/ui_find.h"
 
 #include <QEvent>
@@ -20,13 +22,6 @@
 #include <QWidget>
 
 #include <memory>
-
-// Points the engine state at the fake and waits for its refresh.
-inline void connectEngine(FakeEngine &fake)
-{
-    outcome(GatewayState::I().save(fake.origin(), {}));
-    QVERIFY(QTest::qWaitFor([] { return !GatewayState::I().busy(); }, 5000));
-}
 
 // No request in flight, no refresh or store load running.
 inline bool settle(int ms = 5000)
@@ -93,12 +88,3 @@ private:
     QList<QPointer<LzToast>> seen;
 };
 
-// With LANZO_SHOTS_DIR set, saves the widget's picture as <dir>/<name>.png.
-inline void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(250); // pictures only: after the animations
-    w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-}

@@ -3,6 +3,7 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_text.h"
+#include "ui/lz_toast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPaintEngine>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 // Finding widgets the way a user does: by what they show. Only what is on screen counts: a widget
 // that was hidden, or sits inside a hidden one or a window not shown, is not found. A widget just
@@ -130,4 +132,18 @@ inline void sendBare(QWidget *w, QEvent::Type type)
 {
     QEvent e(type);
     QCoreApplication::sendEvent(w, &e);
+}
+
+// A press of the left button at w's centre.
+inline void click(QWidget *w)
+{
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// The text of the toast shown over w's window; empty when none is.
+inline QString toastText(QWidget *w)
+{
+    LzToast *t = LzToast::current(w->window());
+    return t ? t->text() : QString();
 }

@@ -11,7 +11,9 @@
 
 #include "fakes/fake_launcher.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 #include "fakes/ui_find.h"
 
 #include <QApplication>
@@ -23,12 +25,10 @@
 
 #include <memory>
 
+namespace tst_account_center_page {
+
 namespace {
-
-QString u8(const char *s) { return QString::fromUtf8(s); }
 const QString kApp = QStringLiteral("client_app.php");
-
-QJsonObject obj(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
 QJsonObject profileReply()
 {
@@ -100,18 +100,6 @@ struct World
         return page.get();
     }
 };
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-QString toastText(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t ? t->text() : QString();
-}
 
 bool toastIsError(QWidget *w)
 {
@@ -662,5 +650,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccountCenterPage)
+LZ_TEST_MAIN(TestAccountCenterPage)
+} // namespace tst_account_center_page
 #include "tst_account_center_page.moc"

@@ -18,7 +18,9 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 #include "fakes/ui_find.h"
 
 #include <QDir>
@@ -26,11 +28,11 @@
 #include <QPointer>
 #include <QtTest>
 
+namespace tst_accounts_page {
+
 using namespace std::chrono_literals;
 
 namespace {
-
-QString u8(const char *s) { return QString::fromUtf8(s); }
 
 // Douyin, Kuaishou and Bilibili as the engine lists them; three accounts on the first two, and with
 // oddNames two more Douyin accounts whose names need encoding in a path.
@@ -725,9 +727,9 @@ private slots:
         TestHome home;
         {
             Shown offline(1440, 900);
-            shootIfAsked(offline.page, u8("accounts_offline_wide"));
+            shoot(offline.page, u8("accounts_offline_wide"));
             offline->resize(720, 900);
-            shootIfAsked(offline.page, u8("accounts_offline_narrow"));
+            shoot(offline.page, u8("accounts_offline_narrow"));
         }
         FakeEngine fake;
         seed(fake);
@@ -735,9 +737,9 @@ private slots:
         QVERIFY(connectEngine(fake));
         {
             Shown empty(1440, 900);
-            shootIfAsked(empty.page, u8("accounts_empty_wide"));
+            shoot(empty.page, u8("accounts_empty_wide"));
             empty->resize(720, 900);
-            shootIfAsked(empty.page, u8("accounts_empty_narrow"));
+            shoot(empty.page, u8("accounts_empty_narrow"));
         }
         const QList<QJsonObject> builtin = builtinPlatformObjects();
         fake.platforms = builtin.mid(0, 6);
@@ -746,23 +748,24 @@ private slots:
         fake.addAccount(u8("xiaohongshu"), u8("一个特别特别特别特别特别长的账号代号名字"), true);
         QVERIFY(connectEngine(fake));
         Shown page(1440, 1000);
-        shootIfAsked(page.page, u8("accounts_data_wide"));
+        shoot(page.page, u8("accounts_data_wide"));
         page->resize(720, 1300);
-        shootIfAsked(page.page, u8("accounts_data_narrow"));
+        shoot(page.page, u8("accounts_data_narrow"));
         page->resize(1440, 1000);
         fake.failNext("POST", u8("/api/accounts/check"), Reply::json(QJsonObject{{u8("task_id"), u8("t1")}}).after(400));
         page->check(GatewayState::I().accounts()[0]);
-        shootIfAsked(page.page, u8("accounts_busy"));
+        shoot(page.page, u8("accounts_busy"));
         QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1")) >= 1; }, 3000));
         fake.setTaskStatus(u8("t1"), u8("success"), u8("ok"));
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
         page->editGroup(GatewayState::I().accounts()[0]);
         QTRY_VERIFY(openDialog());
-        shootIfAsked(openDialog(), u8("accounts_group_dialog"));
+        shoot(openDialog(), u8("accounts_group_dialog"));
         openDialog()->reject();
         QVERIFY(engineSettled());
     }
 };
 
-QTEST_MAIN(TestAccountsPage)
+LZ_TEST_MAIN(TestAccountsPage)
+} // namespace tst_accounts_page
 #include "tst_accounts_page.moc"

@@ -9,12 +9,15 @@
 #include "ui/trend_chart.h"
 
 #include "fakes/page_env.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QtTest>
+
+namespace tst_analytics_page {
 
 namespace {
 
@@ -130,7 +133,7 @@ private slots:
         FakeEngine fake;
         fake.stats["by_platform"] = QJsonArray{QJsonObject{{"platform", "douyin"}, {"total", 8}, {"success", 6}},
                                                QJsonObject{{"platform", "mystery"}, {"total", 2}, {"success", 0}}};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<AnalyticsPage>();
         QTRY_COMPARE(page->statCards().size(), 4);
         QCOMPARE(page->body()->mode(), LzBodyMode::content);
@@ -160,7 +163,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         {
             auto page = openPage<AnalyticsPage>();
             QCOMPARE(statsQueries(fake), QStringList{"days=7"});
@@ -192,7 +195,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         GatewayState::I().reset(); // the address stays, the client goes
         AnalyticsPage unshown; // not shown: no first load
         auto *page = &unshown;
@@ -212,7 +215,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         fake.script("GET", QStringLiteral("/api/stats"), Reply::json(fake.stats).after(200));
         auto *page = openPage<AnalyticsPage>().release();
         page->rangeButtons()[1]->click();
@@ -235,7 +238,7 @@ private slots:
         FakeEngine fake;
         const QJsonObject full = fake.stats;
         fake.stats = QJsonObject{};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         for (int width : {1440, 760}) {
             auto page = openPage<AnalyticsPage>(width);
             shoot(page.get(), QStringLiteral("analytics_empty_%1").arg(width));
@@ -261,5 +264,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAnalyticsPage)
+LZ_TEST_MAIN(TestAnalyticsPage)
+} // namespace tst_analytics_page
 #include "tst_analytics_page.moc"

@@ -23,6 +23,7 @@
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
 #include "fakes/test_env.h"
+#include "fakes/suite.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,6 +31,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_app_shell {
 
 namespace {
 
@@ -101,19 +104,6 @@ struct Frame
     QString pageKey() const { return shell->currentPage()->property("pageKey").toString(); }
     int logCount(const QString &line) const { return int(home.logText().count(line)); }
 };
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-
-QString toastText(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t ? t->text() : QString();
-}
 
 } // namespace
 
@@ -552,5 +542,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppShell)
+LZ_TEST_MAIN(TestAppShell)
+} // namespace tst_app_shell
 #include "tst_app_shell.moc"

@@ -8,9 +8,13 @@
 
 #include "club_world.h"
 
+#include "fakes/suite.h"
+
 #include <QJsonArray>
 #include <QPointer>
 #include <QScrollBar>
+
+namespace tst_chat_page {
 
 namespace {
 
@@ -24,12 +28,6 @@ Reply rooms()
 {
     return clubList({QJsonObject{{"id", 1}, {"name", "大厅"}, {"desc", "随便聊"}, {"count", 12}},
                      QJsonObject{{"id", 2}, {"name", "变现"}, {"desc", ""}, {"count", 3}}});
-}
-
-Reply slow(Reply r, int ms)
-{
-    r.delayMs = ms;
-    return r;
 }
 
 QList<qint64> ids(const ChatPage &page)
@@ -446,5 +444,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChatPage)
+LZ_TEST_MAIN(TestChatPage)
+} // namespace tst_chat_page
 #include "tst_chat_page.moc"

@@ -11,10 +11,14 @@
 
 #include "club_world.h"
 
+#include "fakes/suite.h"
+
 #include <QLineEdit>
 #include <QPointer>
 
 #include <memory>
+
+namespace tst_club_boards {
 
 namespace {
 
@@ -366,5 +370,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClubBoards)
+LZ_TEST_MAIN(TestClubBoards)
+} // namespace tst_club_boards
 #include "tst_club_boards.moc"

@@ -12,11 +12,14 @@
 #include "ui/lz_toast.h"
 
 #include "club_world.h"
+#include "fakes/suite.h"
 #include "fakes/ui_find.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+
+namespace tst_community_page {
 
 namespace {
 
@@ -53,23 +56,11 @@ Reply detail(qint64 id, QJsonArray replies = {})
         {"replies", replies}});
 }
 
-Reply slow(Reply r, int ms)
-{
-    r.delayMs = ms;
-    return r;
-}
-
 bool idle(CommunityPage &p)
 {
     Q_UNUSED(p);
     // Quiet, and still quiet once what the last answers queued has run.
     return clubSettle() && (QCoreApplication::processEvents(), clubSettle());
-}
-
-QString toastText(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t ? t->text() : QString();
 }
 
 } // namespace
@@ -499,5 +490,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCommunityPage)
+LZ_TEST_MAIN(TestCommunityPage)
+} // namespace tst_community_page
 #include "tst_community_page.moc"

@@ -14,6 +14,7 @@
 #include "ui/lz_text.h"
 
 #include "fakes/page_env.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace tst_content_page {
 
 namespace {
 
@@ -160,7 +163,7 @@ private slots:
                         file("c.pdf", "file", 1048576)};
         fake.uploadDir = QStringLiteral("/data/uploads");
         fake.keepDays = 14.9;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         QCOMPARE(fake.count(QStringLiteral("/api/uploads")), 1);
         QCOMPARE(page->listBody()->mode(), LzBodyMode::content);
@@ -207,7 +210,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         QCOMPARE(page->listBody()->mode(), LzBodyMode::empty);
         QVERIFY(buttonLabelled(page->listBody()->current(), QStringLiteral("导入素材")));
@@ -227,7 +230,7 @@ private slots:
         QVERIFY(!panel->startButton()->spinnerShown());
         QCOMPARE(page->error(), std::optional<QString>(QStringLiteral("本地引擎未连接")));
 
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         QCOMPARE(page->body()->mode(), LzBodyMode::content);
         QCOMPARE(fake.count(QStringLiteral("/api/uploads")), 0);
         QCOMPARE(page->listBody()->current()->findChild<LzEmpty *>()->titleLabel()->text(), QStringLiteral("本地引擎未连接"));
@@ -242,7 +245,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.uploads = {file("a.mp4", "video", 10)};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         fake.failNext("GET", QStringLiteral("/api/uploads"), 500, QStringLiteral("磁盘坏了"));
         buttonLabelled(page.get(), QStringLiteral("刷新"))->click();
@@ -259,7 +262,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         QTemporaryDir dir;
@@ -308,7 +311,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.uploadDelayMs = 1500;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.mp4"));
@@ -345,7 +348,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.uploads = {file("a b.mp4", "video", 10, QStringLiteral("旧标题"), {"x"})};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         buttonLabelled(rowOf(*page, QStringLiteral("a b.mp4")), QStringLiteral("标注"))->click();
@@ -377,7 +380,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.uploads = {file("a.mp4", "video", 10)};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         buttonLabelled(rowOf(*page, QStringLiteral("a.mp4")), QStringLiteral("标注"))->click();
@@ -401,7 +404,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.uploads = {file("my clip+1.mp4", "video", 10)};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         buttonLabelled(rowOf(*page, QStringLiteral("my clip+1.mp4")), QStringLiteral("删除"))->click();
@@ -444,7 +447,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.uploads = {file("a.mp4", "video", 10)};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         buttonLabelled(rowOf(*page, QStringLiteral("a.mp4")), QStringLiteral("删除"))->click();
@@ -471,7 +474,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.uploadDir = home.base() + QStringLiteral("/not-there");
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<ContentPage>();
         ToastLog toasts(page.get());
         buttonLabelled(page.get(), QStringLiteral("打开目录"))->click();
@@ -496,7 +499,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.uploads = {file("a.mp4", "video", 10)};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto *page = openPage<ContentPage>().release();
         QTemporaryDir dir;
         const QString local = dir.filePath(QStringLiteral("x.mp4"));
@@ -554,7 +557,7 @@ private slots:
         }
         FakeEngine fake;
         fake.uploadDir = QStringLiteral("/home/me/.lanzo/engine/data/uploads");
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         for (int width : {1440, 760}) {
             auto page = openPage<ContentPage>(width);
             shoot(page.get(), QStringLiteral("content_empty_%1").arg(width));
@@ -592,5 +595,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestContentPage)
+LZ_TEST_MAIN(TestContentPage)
+} // namespace tst_content_page
 #include "tst_content_page.moc"

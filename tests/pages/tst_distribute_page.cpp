@@ -20,8 +20,10 @@
 #include "ui/lz_toast.h"
 
 #include "fakes/await.h"
+#include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
@@ -30,6 +32,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
+
+namespace tst_distribute_page {
 
 namespace {
 
@@ -56,11 +60,6 @@ QJsonObject cloudState(int status = 1, const QString &host = QStringLiteral("h-1
 
 Reply list(const QJsonArray &items) { return Reply::json(QJsonObject{{"ok", true}, {"list", items}}); }
 
-bool settle()
-{
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, kWait);
-}
-
 // Every LzText inside root whose text is text and that is shown.
 LzText *textShown(QWidget *root, const QString &text)
 {
@@ -76,12 +75,6 @@ QAbstractButton *shownButton(QWidget *root, const QString &text)
         if (b->text() == text && b->isVisibleTo(root->window()))
             return b;
     return nullptr;
-}
-
-QString toastText(QWidget *page)
-{
-    LzToast *t = LzToast::current(page->window());
-    return t ? t->text() : QString();
 }
 
 } // namespace
@@ -108,7 +101,7 @@ struct World
     }
     ~World()
     {
-        settle();
+        engineSettled(kWait);
         GatewayState::I().resetForTest();
         shellNavigate().clear();
         DeviceId::resetForTest();
@@ -117,7 +110,7 @@ struct World
     void connectEngine()
     {
         outcome(GatewayState::I().save(engine.origin(), {}));
-        settle();
+        engineSettled(kWait);
     }
 
     // A shown page whose first load has finished.
@@ -128,7 +121,7 @@ struct World
         page->show();
         if (!QTest::qWaitFor([&] { return page->body()->mode() != LzBodyMode::loading && !page->assetsLoading(); }, kWait))
             qWarning("the first load did not end");
-        settle();
+        engineSettled(kWait);
         return page;
     }
 
@@ -142,7 +135,7 @@ class TestDistributePage : public QObject
 private slots:
     void initTestCase() { LzToast::setDurations(60000, 60000); }
     void init() { GatewayState::I().resetForTest(); }
-    void cleanup() { QVERIFY(settle()); }
+    void cleanup() { QVERIFY(engineSettled(kWait)); }
 
     void sizes_data()
     {
@@ -371,7 +364,7 @@ private slots:
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "status").size(), before);
         w.sh.service.scriptAction(kEndpoint, "jobs", Reply::text("down", 502));
         page->refreshJobs();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QVERIFY(textShown(page.get(), "新任务"));
         QCOMPARE(page->body()->mode(), LzBodyMode::content);
     }
@@ -387,7 +380,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         w.sh.service.clearRequests();
         shownButton(page.get(), "本地")->click();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(w.sh.service.requests().size(), 0);
 
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(cloudState()).after(150));
@@ -417,7 +410,7 @@ private slots:
         shownButton(page.get(), "云端.mp4")->click();
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json({{"ok", false}, {"error", "本地执行器离线"}}));
         shownButton(page.get(), "本地")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(toastText(page.get()), QStringLiteral("本地执行器离线"));
         QCOMPARE(page->mode(), QStringLiteral("cloud"));
         QVERIFY(page->status()->isCloud());
@@ -435,26 +428,26 @@ private slots:
         QVERIFY(shownButton(page.get(), "云端.mp4")->property("selected").toBool());
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(localState()));
         shownButton(page.get(), "本地")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(page->mode(), QStringLiteral("local"));
         shownButton(page.get(), "春季.mp4")->click();
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(cloudState()));
         shownButton(page.get(), "云端")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(page->mode(), QStringLiteral("cloud"));
         QVERIFY(!shownButton(page.get(), "云端.mp4")->property("selected").toBool());
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(toastText(page.get()), QStringLiteral("先在云端内容区选一条素材"));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "job_create").size(), 0);
 
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(localState()));
         shownButton(page.get(), "本地")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QVERIFY(!shownButton(page.get(), "春季.mp4")->property("selected").toBool());
         shownButton(page.get(), "抖音 抖音大号")->click();
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(toastText(page.get()), QStringLiteral("先选一条素材"));
         QCOMPARE(w.engine.count("/api/publish"), 0);
     }
@@ -468,14 +461,14 @@ private slots:
         QCOMPARE(page->mode(), QStringLiteral("local"));
         shownButton(page.get(), "抖音 抖音大号")->click();
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(toastText(page.get()), QStringLiteral("先在上面选本地或云端模式"));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "job_create").size(), 0);
         QCOMPARE(w.engine.count("/api/publish"), 0);
         // Either segment switches.
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(localState()));
         shownButton(page.get(), "本地")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "switch_mode").size(), 1);
         QCOMPARE(page->raisedSegment(), QStringLiteral("本地"));
     }
@@ -494,7 +487,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
         buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([] { return openDialog() == nullptr; }, kWait));
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "bind_claim").size(), 0);
         QVERIFY(!page->busy());
 
@@ -505,7 +498,7 @@ private slots:
         dialog->findChild<LzInput *>()->setText(QStringLiteral("  ab12cd34 "));
         buttonLabelled(dialog, QStringLiteral("绑定"))->click();
         QVERIFY(QTest::qWaitFor([&] { return toastText(page.get()) == QStringLiteral("绑定成功：阿岚"); }, kWait));
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle() && page->body()->mode() == LzBodyMode::content; }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait) && page->body()->mode() == LzBodyMode::content; }, kWait));
         const QList<RecordedRequest> binds = w.sh.service.actionRequests(kEndpoint, "bind_claim");
         QCOMPARE(binds.size(), 1);
         const QString id = Prefs::text(QString::fromLatin1(DeviceId::kKey));
@@ -522,7 +515,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
         buttonLabelled(openDialog(), QStringLiteral("绑定"))->click();
         QVERIFY(QTest::qWaitFor([&] { return toastText(page.get()) == QStringLiteral("绑定码无效"); }, kWait));
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
     }
 
     // Two platforms chosen: the body sent to the engine, and the page then opens the task centre.
@@ -535,7 +528,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         QVERIFY(buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号")));
         buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(w.engine.publishes.size(), 1);
         const QJsonObject expected = QJsonDocument::fromJson(
             R"({"file":"C:\\up\\封面.png","title":"封面.png","description":"","tags":[],"kind":"video","schedule":"",)"
@@ -550,7 +543,7 @@ private slots:
         shellNavigate().clear();
         page->findChild<LzInput *>()->setText(QStringLiteral("  春季上新 "));
         buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(w.engine.publishes.last().value("title").toString(), QStringLiteral("春季上新"));
     }
 
@@ -575,7 +568,7 @@ private slots:
         shownButton(page.get(), "小红书 xhs1")->click();
         shownButton(page.get(), "抖音 抖音大号")->click();
         buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QVERIFY(w.engine.last("/api/publish"));
         QCOMPARE(w.engine.last("/api/publish")->body,
                  QByteArray(R"({"file":"/engine/uploads/春季.mp4","title":"春季.mp4","description":"","tags":[],)"
@@ -606,7 +599,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         w.engine.script("POST", "/api/publish", reply);
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(toastText(page.get()), toast);
         QCOMPARE(shellNavigate().value().has_value(), toast.startsWith(QStringLiteral("已提交")));
     }
@@ -619,7 +612,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         w.engine.script("POST", "/api/publish", Reply::text("", 200, "application/json"));
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QVERIFY2(toastText(page.get()).startsWith(QStringLiteral("提交失败：")), qPrintable(toastText(page.get())));
         QVERIFY(!shellNavigate().value());
     }
@@ -660,7 +653,7 @@ private slots:
             if (b->text().startsWith(QStringLiteral("发布到 ")))
                 publish = b;
         publish->click();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(toastText(page.get()), toast);
         QCOMPARE(w.engine.count("/api/publish"), 0);
         QVERIFY(!page->busy());
@@ -680,7 +673,7 @@ private slots:
         w.engine.findAccount("xiaohongshu", "xhs1")->insert("valid", false); // xhs lost its login
         outcome(GatewayState::I().refresh(true));
         buttonLabelled(page.get(), QStringLiteral("发布到 3 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(w.engine.publishes.size(), 1);
         QCOMPARE(w.engine.publishes[0].value("targets").toArray(),
                  (QJsonArray{QJsonObject{{"platform", "douyin"}, {"account", "dy1"}}}));
@@ -720,7 +713,7 @@ private slots:
         page->findChild<LzInput *>()->setText(title);
         w.sh.service.scriptAction(kEndpoint, "jobs", list({QJsonObject{{"title", "云端首发"}, {"mode", "cloud"}}}));
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         const QList<RecordedRequest> jobs = w.sh.service.actionRequests(kEndpoint, "job_create");
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs[0].body, body);
@@ -738,7 +731,7 @@ private slots:
         auto page = w.open();
         shownButton(page.get(), "云端.mp4")->click();
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(toastText(page.get()), QStringLiteral("云端主机未开通"));
     }
 
@@ -847,7 +840,7 @@ private slots:
                 QTest::qWait(300); // pictures only: after the animations
                 openDialog()->grab().save(QStringLiteral("%1/distribute_bind_%2.png").arg(dir).arg(width));
                 buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
-                settle();
+                engineSettled(kWait);
             }
             {
                 World w;
@@ -916,7 +909,7 @@ private slots:
         page->show();
         QVERIFY(QTest::qWaitFor([&] { return httpCallsInFlight() > 0; }, kWait));
         delete page;
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "jobs").size(), 0);
     }
 
@@ -927,7 +920,7 @@ private slots:
         w.engine.script("GET", "/api/uploads", Reply::json(QJsonObject{{"list", QJsonArray{}}}).after(200));
         page->loadAssets();
         page.reset();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(w.engine.count("/api/uploads"), 2);
     }
 
@@ -938,7 +931,7 @@ private slots:
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(cloudState()).after(200));
         shownButton(page.get(), "云端")->click();
         page.reset();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "switch_mode").size(), 1);
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "assets").size(), 0);
     }
@@ -953,7 +946,7 @@ private slots:
         page.reset(); // the dialog goes with its window
         QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }, kWait));
         QTest::qWait(20); // nothing is claimed meanwhile
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "bind_claim").size(), 0);
     }
 
@@ -968,7 +961,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return httpCallsInFlight() > 0; }, kWait));
         const int loads = int(w.sh.service.actionRequests(kEndpoint, "status").size());
         page.reset();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "bind_claim").size(), 1);
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "status").size(), loads);
     }
@@ -983,7 +976,7 @@ private slots:
         w.engine.script("POST", "/api/publish", Reply::json(QJsonObject{{"tasks", QJsonArray{1}}}).after(200));
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
         page.reset();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(w.engine.count("/api/publish"), 1);
         QVERIFY(!shellNavigate().value());
     }
@@ -998,7 +991,7 @@ private slots:
         const int jobs = int(w.sh.service.actionRequests(kEndpoint, "jobs").size());
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
         page.reset();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "job_create").size(), 1);
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "jobs").size(), jobs);
     }
@@ -1010,9 +1003,10 @@ private slots:
         w.sh.service.scriptAction(kEndpoint, "jobs", list({QJsonObject{{"title", "x"}}}).after(200));
         page->refreshJobs();
         page.reset();
-        QVERIFY(settle());
+        QVERIFY(engineSettled(kWait));
     }
 };
 
-QTEST_MAIN(TestDistributePage)
+LZ_TEST_MAIN(TestDistributePage)
+} // namespace tst_distribute_page
 #include "tst_distribute_page.moc"

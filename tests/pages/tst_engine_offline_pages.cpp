@@ -11,6 +11,7 @@
 #include "ui/lz_text.h"
 
 #include "fakes/page_env.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QtTest>
@@ -19,6 +20,8 @@
 
 using PageFactory = std::function<QWidget *()>;
 Q_DECLARE_METATYPE(PageFactory)
+
+namespace tst_engine_offline_pages {
 
 class TestEngineOfflinePages : public QObject
 {
@@ -77,5 +80,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEngineOfflinePages)
+LZ_TEST_MAIN(TestEngineOfflinePages)
+} // namespace tst_engine_offline_pages
 #include "tst_engine_offline_pages.moc"

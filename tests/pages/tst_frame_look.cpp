@@ -12,6 +12,7 @@
 #include "ui/lz_spinner_view.h"
 #include "ui/lz_text.h"
 
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
@@ -22,6 +23,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_frame_look {
 
 namespace {
 
@@ -161,5 +164,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrameLook)
+LZ_TEST_MAIN(TestFrameLook)
+} // namespace tst_frame_look
 #include "tst_frame_look.moc"

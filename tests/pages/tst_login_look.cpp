@@ -13,6 +13,7 @@
 #include "ui/lz_toast.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QAccessible>
@@ -20,6 +21,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_login_look {
 
 namespace {
 
@@ -141,5 +144,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginLook)
+LZ_TEST_MAIN(TestLoginLook)
+} // namespace tst_login_look
 #include "tst_login_look.moc"

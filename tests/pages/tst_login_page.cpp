@@ -11,6 +11,7 @@
 #include "ui/qr_code_view.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QAbstractButton>
@@ -24,6 +25,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_login_page {
 
 namespace {
 
@@ -872,5 +875,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginPage)
+LZ_TEST_MAIN(TestLoginPage)
+} // namespace tst_login_page
 #include "tst_login_page.moc"

@@ -11,7 +11,9 @@
 
 #include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,9 +21,9 @@
 #include <QPointer>
 #include <QtTest>
 
-namespace {
+namespace tst_marketing_page {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+namespace {
 const QString kClub = u8("club.php");
 
 QJsonObject tool(const char *k, const char *name, const char *cat, const char *desc, QStringList examples = {},
@@ -265,5 +267,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMarketingPage)
+LZ_TEST_MAIN(TestMarketingPage)
+} // namespace tst_marketing_page
 #include "tst_marketing_page.moc"

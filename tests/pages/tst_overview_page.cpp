@@ -18,7 +18,9 @@
 #include "ui/lz_trend_chart.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 #include "fakes/ui_find.h"
 
 #include <QJsonArray>
@@ -32,15 +34,12 @@
 
 #include <memory>
 
+namespace tst_overview_page {
+
 namespace {
 
 const QString kClub = QStringLiteral("club.php");
 const QString kDash = QStringLiteral("dashboard/list");
-
-QJsonObject obj(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 QJsonObject fullReply()
 {
@@ -113,11 +112,6 @@ QList<T *> visibleChildren(QWidget *root, const QString &name = {})
     return out;
 }
 
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
 // The dashboard in a window against a fresh fake service, signed in as alice.
 struct Screen
 {
@@ -182,7 +176,6 @@ struct Screen
 };
 
 } // namespace
-
 
 class TestOverviewPage : public QObject
 {
@@ -937,5 +930,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOverviewPage)
+LZ_TEST_MAIN(TestOverviewPage)
+} // namespace tst_overview_page
 #include "tst_overview_page.moc"

@@ -15,7 +15,9 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 #include "fakes/ui_find.h"
 
 #include <QBuffer>
@@ -25,11 +27,11 @@
 #include <QPointer>
 #include <QtTest>
 
+namespace tst_platform_login {
+
 using namespace std::chrono_literals;
 
 namespace {
-
-QString u8(const char *s) { return QString::fromUtf8(s); }
 
 PlatformInfo douyin() { return builtinPlatforms()[0]; }
 
@@ -509,9 +511,9 @@ private slots:
         page.resize(1200, 800);
         page.show();
         page.login(douyin());
-        shootIfAsked(openDialog(), u8("login_name"));
+        shoot(openDialog(), u8("login_name"));
         openDialog()->findChild<AccountNameField *>()->input()->setText(u8("a b"));
-        shootIfAsked(openDialog(), u8("login_name_bad"));
+        shoot(openDialog(), u8("login_name_bad"));
         openDialog()->findChild<AccountNameField *>()->input()->setText(u8("主号"));
         // The engine answers with a "not ready" text at first: the waiting view stays.
         fake.failNext("GET", u8("/api/qr"), Reply::text("not ready", 200, "text/plain"), 3);
@@ -521,13 +523,14 @@ private slots:
         fake.taskLogs[id] = {u8("打开浏览器")};
         fake.setTaskStatus(id, u8("running"), u8("正在加载登录页"));
         QTest::qWait(2500); // pictures only: the waiting hint shows by then
-        shootIfAsked(openDialog(), u8("login_qr_waiting"));
+        shoot(openDialog(), u8("login_qr_waiting"));
         QVERIFY(QTest::qWaitFor([] { return qrView() && qrView()->qr(); }, 9000));
-        shootIfAsked(openDialog(), u8("login_qr_image"));
+        shoot(openDialog(), u8("login_qr_image"));
         buttonLabelled(openDialog(), u8("取消"))->click();
         QVERIFY(engineSettled());
     }
 };
 
-QTEST_MAIN(TestPlatformLogin)
+LZ_TEST_MAIN(TestPlatformLogin)
+} // namespace tst_platform_login
 #include "tst_platform_login.moc"

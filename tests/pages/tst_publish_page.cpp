@@ -22,7 +22,9 @@
 #include "ui/lz_toast.h"
 
 #include "fakes/await.h"
+#include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
@@ -39,14 +41,11 @@
 
 #include <memory>
 
+namespace tst_publish_page {
+
 namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
-
-bool settle()
-{
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000);
-}
 
 // Stands in for the system's open-file dialog: answers the queued picks in order and records what
 // it was asked. While held, it waits until release() (the user has the dialog open).
@@ -108,7 +107,7 @@ struct World
         engine.addAccount(s("zhihu"), s("知乎号"));
         engine.addAccount(s("tencent"), s("视频号"));
         outcome(GatewayState::I().save(engine.origin(), {}));
-        settle();
+        engineSettled(5000);
     }
     ~World()
     {
@@ -116,7 +115,7 @@ struct World
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<LzDialog *>(w))
                 w->deleteLater();
-        if (!settle())
+        if (!engineSettled(5000))
             qWarning("requests still in flight when the world goes");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         GatewayState::I().resetForTest();
@@ -639,7 +638,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return w.engine.count(waitOn) == 1; }, 3000));
         w.page.reset();
         outcome(std::move(task));
-        QVERIFY(settle());
+        QVERIFY(engineSettled(5000));
         QCOMPARE(w.engine.count(s("/api/publish")), 1);
         QVERIFY(w.home.logText().contains(s("[I] publish: 已提交 3 个发布任务")));
         QVERIFY(shellNavigate().isNull());
@@ -976,5 +975,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPublishPage)
+LZ_TEST_MAIN(TestPublishPage)
+} // namespace tst_publish_page
 #include "tst_publish_page.moc"

@@ -11,7 +11,9 @@
 
 #include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
@@ -21,9 +23,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace tst_resources_page {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+namespace {
 const QString kClub = u8("club.php");
 
 QJsonObject item(qint64 id, const char *name, const char *ext, qint64 points = 0, bool downloaded = false)
@@ -79,7 +81,8 @@ struct Home
     QByteArray oldHome, oldProfile;
 };
 
-QByteArray readAll(const QString &path)
+// A file's bytes, or "<missing>".
+QByteArray readOrMissing(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -277,7 +280,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
         const QString path = home.folder() + u8("/海报 模板.zip");
         QCOMPARE(page->savedPath(), path);
-        QCOMPARE(readAll(path), bytes);
+        QCOMPARE(readOrMissing(path), bytes);
         QCOMPARE(home.files(), QStringList{u8("Downloads/岚舟坊资源/海报 模板.zip")});
         QVERIFY(!page->downloading());
         QCOMPARE(noticeText(page.page), notice);
@@ -306,7 +309,7 @@ private slots:
         world.service.script("GET", served, Reply::text("second", 200));
         page->download(page->items().first());
         QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
-        QCOMPARE(readAll(path), QByteArray("second"));
+        QCOMPARE(readOrMissing(path), QByteArray("second"));
         QCOMPARE(home.files().size(), 1);
     }
 
@@ -389,9 +392,9 @@ private slots:
         page->download(page->items().first());
         QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
         QCOMPARE(page->savedPath(), path);
-        QCOMPARE(readAll(outside), QByteArray("keep"));
+        QCOMPARE(readOrMissing(outside), QByteArray("keep"));
         QVERIFY(!QFileInfo(path).isSymLink());
-        QCOMPARE(readAll(path), QByteArray("body"));
+        QCOMPARE(readOrMissing(path), QByteArray("body"));
         QCOMPARE(home.files(), (QStringList{u8("Downloads/岚舟坊资源/pack.zip"), u8("outside.txt")}));
     }
 
@@ -456,7 +459,7 @@ private slots:
         QVERIFY(!page->downloadButton(4)->isLoading());
         QVERIFY(page->savedPath().isEmpty());
         QVERIFY(!page->savedBanner());
-        QCOMPARE(readAll(home.folder() + u8("/pack.zip")), QByteArray("older"));
+        QCOMPARE(readOrMissing(home.folder() + u8("/pack.zip")), QByteArray("older"));
         QCOMPARE(home.files(), QStringList{u8("Downloads/岚舟坊资源/pack.zip")});
         // No reload after a failed download.
         QCOMPARE(world.service.actionRequests(kClub, u8("resources/list")).size(), 1);
@@ -522,9 +525,10 @@ private slots:
         QTest::qWait(100); // nothing more is written meanwhile
         // A download cut off by the page going leaves no file under the final name.
         if (waitOn == u"file")
-            QVERIFY(!QFile::exists(home.folder() + u8("/pack.zip")) || readAll(home.folder() + u8("/pack.zip")).size() == 4000);
+            QVERIFY(!QFile::exists(home.folder() + u8("/pack.zip")) || readOrMissing(home.folder() + u8("/pack.zip")).size() == 4000);
     }
 };
 
-QTEST_MAIN(TestResourcesPage)
+LZ_TEST_MAIN(TestResourcesPage)
+} // namespace tst_resources_page
 #include "tst_resources_page.moc"

@@ -11,6 +11,7 @@
 #include "ui/lz_text.h"
 
 #include "fakes/page_env.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
@@ -22,6 +23,8 @@
 #include <QTimeEdit>
 #include <QScrollArea>
 #include <QtTest>
+
+namespace tst_schedule_page {
 
 namespace {
 
@@ -98,7 +101,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake); // the built-in platforms: douyin is 抖音
+        QVERIFY(connectEngine(fake)); // the built-in platforms: douyin is 抖音
         ScheduleInfo s;
         QCOMPARE(SchedulePage::targetLine(s), QStringLiteral("未设置时间 · 0 个账号"));
         s.runAt = QStringLiteral("2026-12-20 09:00");
@@ -116,7 +119,7 @@ private slots:
         FakeEngine fake;
         fake.schedules = {schedule("a", "daily", false, {}, "2026-12-15 08:30:00", "失败：登录过期"),
                           schedule("b", "monthly", false)};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<SchedulePage>();
         QTRY_COMPARE(page->cards().size(), 2);
         QVERIFY(static_cast<LzBanner *>(page->banner())->text().startsWith(QStringLiteral("当前没有启用的队列。")));
@@ -148,7 +151,7 @@ private slots:
             QVERIFY(!page->createButton()->isEnabled());
         }
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<SchedulePage>();
         QCOMPARE(page->body()->mode(), LzBodyMode::content);
         QVERIFY(page->emptyCard()->isVisible());
@@ -161,7 +164,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.schedules = {schedule("a", "once", true)};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<SchedulePage>();
         QTRY_COMPARE(page->cards().size(), 1);
         fake.script("PATCH", QStringLiteral("/api/schedules/a"), Reply::json({}).after(200));
@@ -199,7 +202,7 @@ private slots:
         FakeEngine fake;
         fake.schedules = {schedule("a", "once", true), schedule("b", "once", true)};
         fake.runResult = result;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<SchedulePage>();
         ToastLog toasts(page.get());
         QTRY_COMPARE(page->cards().size(), 2);
@@ -222,7 +225,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.schedules = {schedule("a", "once", true)};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<SchedulePage>();
         ToastLog toasts(page.get());
         QTRY_COMPARE(page->cards().size(), 1);
@@ -242,7 +245,7 @@ private slots:
         ScheduleDialog::setClockForTest([] { return QDateTime(QDate(2026, 12, 31), QTime(23, 30, 15)); });
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         ScheduleDialog d;
         QCOMPARE(d.runAt(), QStringLiteral("2027-01-01 00:30"));
         QCOMPARE(ScheduleDialog::runAtText(QDateTime(QDate(2026, 3, 4), QTime(5, 6))), QStringLiteral("2026-03-04 05:06"));
@@ -259,7 +262,7 @@ private slots:
         fake.addUpload(QStringLiteral("doc.pdf"), QStringLiteral("file"));
         fake.addUpload(QStringLiteral("p.png"), QStringLiteral("image"), QStringLiteral("图"));
         fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<SchedulePage>();
         ToastLog toasts(page.get());
         ScheduleDialog *d = openDialogForm(*page);
@@ -299,7 +302,7 @@ private slots:
         FakeEngine fake;
         fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
         fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"));
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<SchedulePage>();
         fake.uploads.clear();
         ScheduleDialog *d = openDialogForm(*page);
@@ -342,7 +345,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"));
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<SchedulePage>();
         if (library == QLatin1String("video"))
             fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
@@ -368,7 +371,7 @@ private slots:
         FakeEngine fake;
         fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"), true, QStringLiteral("A&B"));
         fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<SchedulePage>();
         ScheduleDialog *d = openDialogForm(*page);
         QVERIFY(d);
@@ -401,7 +404,7 @@ private slots:
         ScheduleDialog::setClockForTest([] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); });
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         QWidget window;
         window.resize(800, 700);
         auto *d = new ScheduleDialog(&window);
@@ -448,7 +451,7 @@ private slots:
         fake.schedules = {schedule("a", "once", true)};
         fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
         fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"));
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto *page = openPage<SchedulePage>().release();
         QTRY_COMPARE(page->cards().size(), 1);
         const ScheduleInfo s = PlatformStore::I().schedules().first();
@@ -502,7 +505,7 @@ private slots:
         fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"), true, QStringLiteral("主号"));
         fake.addAccount(QStringLiteral("xiaohongshu"), QStringLiteral("b"), false, QStringLiteral("种草号"));
         fake.addUpload(QStringLiteral("春日穿搭.mp4"), QStringLiteral("video"));
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         for (int width : {1440, 700}) {
             auto page = openPage<SchedulePage>(width);
             shoot(page.get(), QStringLiteral("schedule_empty_%1").arg(width));
@@ -539,7 +542,7 @@ private slots:
         // An empty library and an account whose nickname has an "&".
         fake.uploads.clear();
         fake.addAccount(QStringLiteral("weibo"), QStringLiteral("c"), true, QStringLiteral("A&B"));
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         d = openDialogForm(*page);
         QVERIFY(d);
         QVERIFY(settle());
@@ -555,5 +558,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSchedulePage)
+LZ_TEST_MAIN(TestSchedulePage)
+} // namespace tst_schedule_page
 #include "tst_schedule_page.moc"

@@ -27,7 +27,10 @@
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/shots.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 #include "fakes/ui_find.h"
 
 #include <QApplication>
@@ -44,13 +47,9 @@
 
 #include <memory>
 
-namespace {
+namespace tst_settings_page {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -144,12 +143,6 @@ struct Fixture
     QString entry() const { return xdg.path() + QStringLiteral("/autostart/LanzoClient.desktop"); }
 };
 
-QString toastText(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t ? t->text() : QString();
-}
-
 bool toastIsError(QWidget *w)
 {
     LzToast *t = LzToast::current(w->window());
@@ -174,17 +167,6 @@ QJsonObject platform(const QString &key, const QString &name)
 }
 
 // Saves a page's screenshot when LANZO_SHOTS_DIR is set.
-void shoot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QCoreApplication::processEvents();
-    QTest::qWait(200); // pictures only: after the animations
-    QVERIFY(w->grab().save(dir + u'/' + name + QStringLiteral(".png")));
-}
-
 } // namespace
 
 class TestSettingsPage : public QObject
@@ -981,5 +963,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsPage)
+LZ_TEST_MAIN(TestSettingsPage)
+} // namespace tst_settings_page
 #include "tst_settings_page.moc"

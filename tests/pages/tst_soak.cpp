@@ -12,6 +12,7 @@
 
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_soak {
 
 namespace {
 
@@ -111,5 +114,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSoak)
+LZ_TEST_MAIN(TestSoak)
+} // namespace tst_soak
 #include "tst_soak.moc"

@@ -18,7 +18,9 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 #include "fakes/ui_find.h"
 
 #include <QDir>
@@ -33,11 +35,11 @@
 
 #include <memory>
 
+namespace tst_tasks_page {
+
 using namespace std::chrono_literals;
 
 namespace {
-
-QString u8(const char *s) { return QString::fromUtf8(s); }
 
 QJsonObject task(const char *id, const char *batch, const char *status, const char *kind = "publish",
                  const char *title = "标题", const char *platform = "douyin", const char *message = "")
@@ -684,16 +686,16 @@ private slots:
         TestHome home;
         {
             Shown offline(1440, 900);
-            shootIfAsked(offline.page, u8("tasks_offline_wide"));
+            shoot(offline.page, u8("tasks_offline_wide"));
             offline->resize(720, 900);
-            shootIfAsked(offline.page, u8("tasks_offline_narrow"));
+            shoot(offline.page, u8("tasks_offline_narrow"));
         }
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
         {
             Shown empty(1440, 900);
             QVERIFY(loaded(empty.page));
-            shootIfAsked(empty.page, u8("tasks_empty_wide"));
+            shoot(empty.page, u8("tasks_empty_wide"));
         }
         fake.tasks = {task("a1", "b1", "failed", "publish", "冬日穿搭合集", "douyin", "登录态过期，请重新扫码"),
                       task("a2", "b1", "running", "publish", "冬日穿搭合集", "xiaohongshu", "正在上传视频 42%"),
@@ -706,23 +708,24 @@ private slots:
                                    u8("[10:00:12] 登录态过期，停止")};
         Shown page(1440, 900);
         QVERIFY(loaded(page.page));
-        shootIfAsked(page.page, u8("tasks_data_wide"));
+        shoot(page.page, u8("tasks_data_wide"));
         TaskRow *hover = page->batchCards()[0]->rows()[1];
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), hover->tile()->mapToGlobal(QPointF(5, 5)));
         QCoreApplication::sendEvent(hover->tile(), &enter);
         QTest::qWait(200); // pictures only: after the animations
-        shootIfAsked(page.page, u8("tasks_data_hover"));
+        shoot(page.page, u8("tasks_data_hover"));
         page->resize(720, 1000);
-        shootIfAsked(page.page, u8("tasks_data_narrow"));
+        shoot(page.page, u8("tasks_data_narrow"));
         page->resize(1440, 900);
         page->showLog(page->tasks()[0]);
         auto *view = page->logDialog()->findChild<TaskLogView *>();
         QVERIFY(QTest::qWaitFor([&] { return view->lines().size() == 3; }, 3000));
-        shootIfAsked(page->logDialog(), u8("tasks_log"));
+        shoot(page->logDialog(), u8("tasks_log"));
         page->logDialog()->reject();
         QVERIFY(engineSettled());
     }
 };
 
-QTEST_MAIN(TestTasksPage)
+LZ_TEST_MAIN(TestTasksPage)
+} // namespace tst_tasks_page
 #include "tst_tasks_page.moc"

@@ -12,12 +12,15 @@
 #include "ui/lz_text.h"
 
 #include "fakes/page_env.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
 #include <QJsonArray>
 #include <QVBoxLayout>
 #include <QtTest>
+
+namespace tst_template_page {
 
 namespace {
 
@@ -85,7 +88,7 @@ private slots:
                                       {"tags", QJsonArray{"a", "b", "c", "d", "e", "f", "g"}}},
                           QJsonObject{{"id", "t2"}, {"name", "开箱"}, {"title", "开箱视频"}, {"description", "正文"},
                                       {"use_count", "12"}}};
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<TemplatePage>();
         QTRY_COMPARE(page->grid()->cells().size(), 2);
         QCOMPARE(page->body()->mode(), LzBodyMode::content);
@@ -115,7 +118,7 @@ private slots:
             QVERIFY(!page->createButton()->isEnabled());
         }
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<TemplatePage>();
         QTRY_COMPARE(page->body()->mode(), LzBodyMode::empty);
         QVERIFY(page->createButton()->isEnabled());
@@ -145,7 +148,7 @@ private slots:
         QFETCH(QByteArray, body);
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<TemplatePage>();
         TemplateForm *form = openForm(*page);
         QVERIFY(form);
@@ -167,7 +170,7 @@ private slots:
     {
         TestHome home;
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<TemplatePage>();
         TemplateForm *form = openForm(*page);
         buttonLabelled(form, QStringLiteral("保存模板"))->click();
@@ -194,7 +197,7 @@ private slots:
         FakeEngine fake;
         fake.addTemplate(QStringLiteral("口播"), {QStringLiteral("x")});
         const QString id = fake.templates.first().value("id").toString();
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<TemplatePage>();
         QTRY_VERIFY(page->cardFor(id + QStringLiteral("#0")));
         fake.failNext("POST", QStringLiteral("/api/templates/") + id + QStringLiteral("/use"), 500);
@@ -219,7 +222,7 @@ private slots:
         FakeEngine fake;
         fake.addTemplate(QStringLiteral("口播"), {QStringLiteral("x")});
         const QString id = fake.templates.first().value("id").toString();
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         auto *templates = new TemplatePage;
@@ -251,7 +254,7 @@ private slots:
         FakeEngine fake;
         fake.addTemplate(QStringLiteral("口播"));
         const QString id = fake.templates.first().value("id").toString();
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto page = openPage<TemplatePage>();
         ToastLog toasts(page.get());
         QTRY_VERIFY(page->cardFor(id + QStringLiteral("#0")));
@@ -280,7 +283,7 @@ private slots:
         FakeEngine fake;
         fake.addTemplate(QStringLiteral("口播"));
         const QString id = fake.templates.first().value("id").toString();
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         auto *page = openPage<TemplatePage>().release();
         QTRY_VERIFY(page->cardFor(id + QStringLiteral("#0")));
         const TemplateInfo t = PlatformStore::I().templates().first();
@@ -319,7 +322,7 @@ private slots:
             shoot(page.get(), QStringLiteral("template_offline_%1").arg(width));
         }
         FakeEngine fake;
-        connectEngine(fake);
+        QVERIFY(connectEngine(fake));
         for (int width : {1440, 700}) {
             auto page = openPage<TemplatePage>(width);
             shoot(page.get(), QStringLiteral("template_empty_%1").arg(width));
@@ -349,5 +352,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTemplatePage)
+LZ_TEST_MAIN(TestTemplatePage)
+} // namespace tst_template_page
 #include "tst_template_page.moc"

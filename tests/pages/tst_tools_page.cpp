@@ -8,15 +8,17 @@
 
 #include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/test_text.h"
 
 #include <QJsonArray>
 #include <QPointer>
 #include <QtTest>
 
-namespace {
+namespace tst_tools_page {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+namespace {
 const QString kClub = u8("club.php");
 
 QJsonObject tool(qint64 id, const char *endpoint, const char *name)
@@ -271,5 +273,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestToolsPage)
+LZ_TEST_MAIN(TestToolsPage)
+} // namespace tst_tools_page
 #include "tst_tools_page.moc"

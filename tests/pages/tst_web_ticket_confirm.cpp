@@ -6,8 +6,9 @@
 #include "ui/lz_text_btn.h"
 
 #include "fakes/fake_service.h"
-#include "fakes/ui_find.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/ui_find.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_web_ticket_confirm {
 
 namespace {
 
@@ -104,7 +107,6 @@ struct Fixture : ServiceHome
 };
 
 } // namespace
-
 
 class TestWebTicketConfirm : public QObject
 {
@@ -341,5 +343,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWebTicketConfirm)
+LZ_TEST_MAIN(TestWebTicketConfirm)
+} // namespace tst_web_ticket_confirm
 #include "tst_web_ticket_confirm.moc"

@@ -1,4 +1,5 @@
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "ui/lz_avatar.h"
 
@@ -6,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace tst_avatar {
 
 namespace {
 
@@ -157,5 +160,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAvatar)
+LZ_TEST_MAIN(TestAvatar)
+} // namespace tst_avatar
 #include "tst_avatar.moc"

@@ -10,6 +10,7 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
@@ -17,6 +18,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
+
+namespace tst_body_state {
 
 namespace {
 
@@ -221,5 +224,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBodyState)
+LZ_TEST_MAIN(TestBodyState)
+} // namespace tst_body_state
 #include "tst_body_state.moc"

@@ -1,9 +1,13 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 
+#include "fakes/suite.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QtTest>
+
+namespace tst_btn {
 
 class TestBtn : public QObject
 {
@@ -128,5 +132,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBtn)
+LZ_TEST_MAIN(TestBtn)
+} // namespace tst_btn
 #include "tst_btn.moc"

@@ -1,3 +1,4 @@
+#include "fakes/suite.h"
 #include "fakes/ui_find.h"
 #include "ui/confirm_dialog.h"
 #include "ui/lz.h"
@@ -12,10 +13,11 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace tst_dialog {
+
 namespace {
 
 enum class Close { Action, Cancel, CloseButton, Backdrop, Escape };
-
 
 void closeBy(LzDialog *d, Close how, const QString &actionLabel)
 {
@@ -213,5 +215,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDialog)
+LZ_TEST_MAIN(TestDialog)
+} // namespace tst_dialog
 #include "tst_dialog.moc"

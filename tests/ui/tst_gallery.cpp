@@ -1,5 +1,6 @@
 // Renders every kit widget in its states offscreen; with LANZO_GALLERY_DIR set it also writes the
 // pictures there to be looked at. The checks read colours off the pictures.
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "ui/boot_splash.h"
 #include "ui/lz.h"
@@ -30,6 +31,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
+
+namespace tst_gallery {
 
 namespace {
 
@@ -366,5 +369,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGallery)
+LZ_TEST_MAIN(TestGallery)
+} // namespace tst_gallery
 #include "tst_gallery.moc"

@@ -1,7 +1,11 @@
 #include "ui/lz.h"
 #include "ui/lz_hover_tile.h"
 
+#include "fakes/suite.h"
+
 #include <QtTest>
+
+namespace tst_hover_tile {
 
 class TestHoverTile : public QObject
 {
@@ -48,5 +52,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHoverTile)
+LZ_TEST_MAIN(TestHoverTile)
+} // namespace tst_hover_tile
 #include "tst_hover_tile.moc"

@@ -2,10 +2,14 @@
 #include "ui/lz.h"
 #include "ui/lz_icons.h"
 
+#include "fakes/suite.h"
+
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
+
+namespace tst_icons {
 
 namespace {
 
@@ -117,5 +121,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIcons)
+LZ_TEST_MAIN(TestIcons)
+} // namespace tst_icons
 #include "tst_icons.moc"

@@ -17,6 +17,8 @@
 #include "ui/lz_text.h"
 #include "ui/lz_tint_box.h"
 
+#include "fakes/suite.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +27,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
+
+namespace tst_kit {
 
 class TestKit : public QObject
 {
@@ -442,5 +446,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKit)
+LZ_TEST_MAIN(TestKit)
+} // namespace tst_kit
 #include "tst_kit.moc"

@@ -21,6 +21,7 @@
 #include "ui/lz_text_btn.h"
 
 #include <QAccessible>
+#include "fakes/suite.h"
 #include "fakes/ui_find.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@
 #include <QtTest>
 
 #include <functional>
+
+namespace tst_kit_controls {
 
 namespace {
 
@@ -178,7 +181,6 @@ private slots:
         QVERIFY(!LzPress::of(&text)->trigger());
         QCOMPARE(taps, 0);
     }
-
 
     // Assistive tools see a button with the shown text, and its press action taps it.
     void tappablesAreButtons()
@@ -472,5 +474,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKitControls)
+LZ_TEST_MAIN(TestKitControls)
+} // namespace tst_kit_controls
 #include "tst_kit_controls.moc"

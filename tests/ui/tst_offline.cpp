@@ -3,9 +3,14 @@
 #include "ui/lz_offline.h"
 #include "ui/lz_text.h"
 
+#include "fakes/suite.h"
+#include "fakes/ui_find.h"
+
 #include <QApplication>
 #include <QVBoxLayout>
 #include <QtTest>
+
+namespace tst_offline {
 
 namespace {
 
@@ -28,11 +33,6 @@ LzOfflineOptions options(Counts &c, bool starting, QStringList features = {QStri
             .onStart = [&c] { ++c.start; },
             .onSettings = [&c] { ++c.settings; },
             .starting = starting};
-}
-
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 bool showsText(QWidget *root, const QString &text)
@@ -153,5 +153,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOffline)
+LZ_TEST_MAIN(TestOffline)
+} // namespace tst_offline
 #include "tst_offline.moc"

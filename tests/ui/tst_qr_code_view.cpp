@@ -1,6 +1,10 @@
 #include "ui/qr_code_view.h"
 
+#include "fakes/suite.h"
+
 #include <QtTest>
+
+namespace tst_qr_code_view {
 
 class TestQrCodeView : public QObject
 {
@@ -94,5 +98,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQrCodeView)
+LZ_TEST_MAIN(TestQrCodeView)
+} // namespace tst_qr_code_view
 #include "tst_qr_code_view.moc"

@@ -6,6 +6,7 @@
 #include "ui/lz_scroll_fader.h"
 #include "ui/lz_text.h"
 
+#include "fakes/suite.h"
 #include "fakes/ui_find.h"
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_scroll_bars {
 
 namespace {
 
@@ -130,5 +133,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScrollBars)
+LZ_TEST_MAIN(TestScrollBars)
+} // namespace tst_scroll_bars
 #include "tst_scroll_bars.moc"

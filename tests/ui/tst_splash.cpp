@@ -1,7 +1,11 @@
 #include "ui/boot_splash.h"
 #include "ui/lz.h"
 
+#include "fakes/suite.h"
+
 #include <QtTest>
+
+namespace tst_splash {
 
 class TestSplash : public QObject
 {
@@ -132,5 +136,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSplash)
+LZ_TEST_MAIN(TestSplash)
+} // namespace tst_splash
 #include "tst_splash.moc"

@@ -1,8 +1,12 @@
 #include "ui/lz.h"
 #include "ui/lz_toast.h"
 
+#include "fakes/suite.h"
+
 #include <QVBoxLayout>
 #include <QtTest>
+
+namespace tst_toast {
 
 namespace {
 
@@ -211,5 +215,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestToast)
+LZ_TEST_MAIN(TestToast)
+} // namespace tst_toast
 #include "tst_toast.moc"

@@ -3,10 +3,14 @@
 
 #include "ui/lz.h"
 
+#include "fakes/suite.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
+
+namespace tst_trend_chart {
 
 namespace {
 
@@ -227,5 +231,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTrendChart)
+LZ_TEST_MAIN(TestTrendChart)
+} // namespace tst_trend_chart
 #include "tst_trend_chart.moc"

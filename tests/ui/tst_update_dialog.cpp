@@ -10,6 +10,7 @@
 #include "ui/update_dialog.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
 
@@ -22,6 +23,8 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace tst_update_dialog {
 
 namespace {
 
@@ -98,12 +101,6 @@ struct Fixture
         return panel;
     }
 };
-
-void click(QWidget *w)
-{
-    QVERIFY(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
 
 } // namespace
 
@@ -307,5 +304,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpdateDialog)
+LZ_TEST_MAIN(TestUpdateDialog)
+} // namespace tst_update_dialog
 #include "tst_update_dialog.moc"
