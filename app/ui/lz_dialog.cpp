@@ -2,6 +2,7 @@
 
 #include "ui/lz.h"
 #include "ui/lz_divider.h"
+#include "ui/lz_scroll_area.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
@@ -28,7 +29,7 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
       m_desc(std::move(desc)), m_window(context ? context->window() : nullptr),
       m_frame(new LzTintBox(m_desc.bare ? QColor(Qt::transparent) : QColor(Qt::white), 18, this)),
-      m_head(new QWidget), m_scroll(new QScrollArea)
+      m_head(new QWidget), m_scroll(new LzScrollArea)
 {
     setObjectName(QStringLiteral("LzDialog"));
     setAttribute(Qt::WA_TranslucentBackground);

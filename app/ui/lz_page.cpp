@@ -1,6 +1,7 @@
 #include "ui/lz_page.h"
 
 #include "ui/lz.h"
+#include "ui/lz_scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -14,7 +15,7 @@ constexpr int kBottom = 16;
 } // namespace
 
 LzPage::LzPage(QWidget *child, int maxWidth, bool fill, QWidget *parent)
-    : QWidget(parent), m_child(child), m_maxWidth(maxWidth), m_fill(fill), m_scroll(new QScrollArea(this)),
+    : QWidget(parent), m_child(child), m_maxWidth(maxWidth), m_fill(fill), m_scroll(new LzScrollArea(this)),
       m_host(new QWidget), m_row(new QHBoxLayout), m_column(new QVBoxLayout(m_host))
 {
     setAutoFillBackground(true);

@@ -22,8 +22,13 @@ void LzScrollArea::fit()
     const int right = shown(verticalScrollBar()) ? -verticalScrollBar()->sizeHint().width() : 0;
     const int bottom = shown(horizontalScrollBar()) ? -horizontalScrollBar()->sizeHint().height() : 0;
     const QMargins margins(0, 0, right, bottom);
-    if (viewportMargins() != margins)
-        setViewportMargins(margins);
+    if (viewportMargins() == margins)
+        return;
+    setViewportMargins(margins);
+    // The widget was sized against the edge the viewport had: reaching under a bar that is now gone
+    // made it as much wider than the viewport. It is sized again for the viewport it has.
+    QEvent sized(QEvent::LayoutRequest);
+    QScrollArea::event(&sized);
 }
 
 bool LzScrollArea::event(QEvent *e)

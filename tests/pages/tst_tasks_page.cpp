@@ -11,6 +11,7 @@
 #include "ui/lz_empty.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_page.h"
+#include "ui/lz_style.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -28,6 +29,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -555,9 +557,25 @@ private slots:
 
     // Refreshes that grow and shrink cards (a failed task adds the card's note) move the cards below,
     // which are copied on the screen rather than painted again: what the window shows afterwards is
-    // what painting the whole page anew shows.
+    // what painting the whole page anew shows. Under the kit's style the bar lies over the list, and
+    // a filter that empties the list takes it away and brings it back; the list keeps the viewport's
+    // width all along.
+    void screenAfterRefreshes_data()
+    {
+        QTest::addColumn<bool>("kit");
+        QTest::newRow("bars beside the list") << false;
+        QTest::newRow("kit bars over the list") << true;
+    }
     void screenAfterRefreshes()
     {
+        QFETCH(bool, kit);
+        const QString style = qApp->style()->name();
+        if (kit)
+            QApplication::setStyle(new LzStyle);
+        const auto restore = qScopeGuard([&] {
+            if (kit)
+                QApplication::setStyle(style);
+        });
         TestHome home;
         FakeEngine fake;
         for (int b = 0; b < 8; ++b)
@@ -566,6 +584,8 @@ private slots:
         QVERIFY(connectEngine(fake));
         Shown page(1100, 700);
         QVERIFY(loaded(page.page));
+        QScrollArea *area = page->page()->scrollArea();
+        QVERIFY(QTest::qWaitFor([&] { return area->verticalScrollBar()->isVisible(); }, 5000));
         // The window's picture once it is what a fresh paint of the page shows; the last one seen otherwise.
         QImage shown;
         QImage fresh;
@@ -578,13 +598,22 @@ private slots:
         };
         const QList<QPair<const char *, const char *>> steps{
             {"t0_0", "failed"}, {"t2_1", "failed"}, {"t0_0", "success"}, {"t4_0", "failed"},
-            {"t2_1", "unknown"}, {"t4_0", "success"}, {"t1_1", "failed"}, {"t1_1", "success"}};
+            {"t2_1", "unknown"}, {"t4_0", "success"}, {"t1_1", "failed"}, {"t1_1", "success"},
+            {"filter", "failed"}, {"t3_0", "failed"}, {"filter", "all"}, {"t3_0", "success"}};
         for (const auto &[id, status] : steps) {
-            fake.setTaskStatus(u8(id), u8(status), u8("原因"));
-            outcome(page->load());
+            if (u8(id) == u8("filter")) {
+                page->setFilter(u8(status));
+            } else {
+                fake.setTaskStatus(u8(id), u8(status), u8("原因"));
+                outcome(page->load());
+            }
+            const QString step = u8("after %1 → %2").arg(u8(id), u8(status));
             matchesFreshPaint();
             QVERIFY(!shown.isNull());
-            QVERIFY2(shown == fresh, qPrintable(u8("after %1 → %2").arg(u8(id), u8(status))));
+            QVERIFY2(shown == fresh, qPrintable(step));
+            QVERIFY2(area->widget()->width() == area->viewport()->width(), qPrintable(step));
+            if (kit)
+                QVERIFY2(area->viewport()->width() == area->width(), qPrintable(step));
         }
     }
 

@@ -93,6 +93,7 @@ private slots:
         QTRY_VERIFY(!bar->isVisible());
         QCOMPARE(area->viewport()->width(), area->width());
         QCOMPARE(area->viewport()->height(), area->height());
+        QCOMPARE(area->widget()->width(), area->width());
         area->resize(300, 240);
         check();
     }

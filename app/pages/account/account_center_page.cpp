@@ -15,6 +15,7 @@
 #include "ui/lz_keyed_rows.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_scroll_area.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
@@ -196,7 +197,7 @@ QWidget *AccountCenterPage::body()
     m_leftCol = vbox(left, 14);
     wl->addWidget(left);
     bodyStack->addWidget(m_wideBox);
-    m_narrowScroll = new QScrollArea;
+    m_narrowScroll = new LzScrollArea;
     m_narrowScroll->setWidgetResizable(true);
     m_narrowScroll->setFrameShape(QFrame::NoFrame);
     m_narrowScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -7,6 +7,7 @@
 #include "ui/lz_empty.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_keyed_rows.h"
+#include "ui/lz_scroll_area.h"
 #include "ui/lz_spinner_view.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
@@ -113,7 +114,7 @@ AccountListPanel::AccountListPanel(AccountActions actions) : m_actions(std::move
         {u8("没有新通知"), u8("作品审核结果、会员到期提醒会出现在这里"), u8("notifications_none"), QString()},
     };
     for (const auto &[title, desc, icon, note] : tabs) {
-        auto *scroll = new QScrollArea;
+        auto *scroll = new LzScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

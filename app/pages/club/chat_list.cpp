@@ -331,7 +331,8 @@ ChatList::ChatList(QWidget *parent)
     : QListView(parent), m_model(new ChatMsgModel(this)), m_delegate(new ChatBubbleDelegate(this)),
       m_settle(new QTimer(this))
 {
-    m_settle->setInterval(0);
+    if (m_settle->interval() != 0)
+        m_settle->setInterval(0); // the rest follow at once
     connect(m_settle, &QTimer::timeout, this, &ChatList::settleSlice);
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -405,7 +406,9 @@ void ChatList::resizeEvent(QResizeEvent *e)
     settleRows(top.isValid() ? top.row() : 0, 1, height);
     settleRows(m_model->rowCount() - 1, -1, height);
     relayout();
-    m_settle->start();
+    // The first slice waits a frame, so that the frame at the new width comes before it; while the
+    // edge is dragged, each new width puts the slices off again.
+    m_settle->start(kFrameMs);
 }
 
 void ChatList::settleRows(int first, int step, int height)
@@ -440,6 +443,8 @@ void ChatList::settleSlice()
     // A slice well within one frame; the rows it measures are mostly outside the view.
     QElapsedTimer slice;
     slice.start();
+    if (m_settle->interval() != 0)
+        m_settle->setInterval(0); // the rest follow at once
     const int rows = m_model->rowCount();
     while (m_settleNext < rows && slice.nsecsElapsed() < 4'000'000) {
         m_delegate->settle(m_settleNext);

@@ -132,6 +132,7 @@ public:
     bool settling() const { return m_settling; }
 
     static constexpr int kWheelStep = 20;
+    static constexpr int kFrameMs = 16;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

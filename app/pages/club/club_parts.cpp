@@ -3,6 +3,7 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_hover_tile.h"
+#include "ui/lz_scroll_area.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
@@ -43,7 +44,7 @@ LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc,
 QWidget *scrolling(QWidget *rows)
 {
     rows->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto *scroll = new QScrollArea;
+    auto *scroll = new LzScrollArea;
     scroll->setWidget(rows);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,7 @@
 #include "ui/lz_icon.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_scroll_area.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 
@@ -40,7 +41,7 @@ QWidget *notice()
 
 MuseumPage::MuseumPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin())
 {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new LzScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

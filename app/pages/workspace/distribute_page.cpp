@@ -24,6 +24,7 @@
 #include "ui/lz_input.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_scroll_area.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_skeleton.h"
 #include "ui/lz_text.h"
@@ -121,7 +122,7 @@ DistributePage::DistributePage(QWidget *parent) : QWidget(parent)
     col->addWidget(m_recent);
     col->addStretch(1);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = new LzScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
