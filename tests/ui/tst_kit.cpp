@@ -281,6 +281,12 @@ private slots:
         // Empty subtitle adds no height.
         LzPageHead empty(QStringLiteral("标题"), QStringLiteral(""), QStringLiteral("home"));
         QCOMPARE(empty.sizeHint().height(), bare.sizeHint().height());
+        // Without an icon the title starts at the left edge.
+        LzPageHead plain(QStringLiteral("标题"), QString(), QString());
+        plain.resize(400, 60);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QCOMPARE(plain.titleLabel()->x(), 0);
     }
 
     void cardHover()
