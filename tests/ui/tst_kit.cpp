@@ -177,6 +177,35 @@ private slots:
         QCOMPARE(input->keyboard(), newline ? LzKeyboard::multiline : LzKeyboard::text);
     }
 
+    // A multi-line input shows the lines it has room for without scrolling, whatever the script.
+    void inputFitsItsLines_data()
+    {
+        QTest::addColumn<int>("minLines");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two chinese") << 1 << 2 << QStringLiteral(" 口语化\n ");
+        QTest::newRow("four latin") << 3 << 6 << QStringLiteral("\n  {\"a\":1}\n\n");
+        QTest::newRow("six mixed") << 3 << 6 << QStringLiteral("一\nb\n三 c\nd\n五\nf");
+        QTest::newRow("three empty") << 3 << 6 << QString();
+        QTest::newRow("three typed empty") << 3 << 6 << QStringLiteral("\n\n");
+    }
+    void inputFitsItsLines()
+    {
+        QFETCH(int, minLines);
+        QFETCH(int, maxLines);
+        QFETCH(QString, text);
+        QScopedPointer<LzInput> input(lzInput(QStringLiteral("描述"), {.maxLines = maxLines, .minLines = minLines}));
+        input->resize(400, input->sizeHint().height());
+        input->show();
+        QVERIFY(QTest::qWaitForWindowExposed(input.data()));
+        input->setText(text);
+        auto *edit = input->findChild<QPlainTextEdit *>();
+        QVERIFY(edit);
+        QTRY_COMPARE(input->height(), input->sizeHint().height());
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->verticalScrollBar()->maximum(), 0);
+    }
+
     void searchCallbacks()
     {
         QStringList changed, submitted;
