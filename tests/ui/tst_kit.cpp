@@ -318,6 +318,40 @@ private slots:
         QCOMPARE(plain.titleLabel()->x(), 0);
     }
 
+    // Wrapping text in a card gets the height its width needs; a card taller than its content
+    // keeps the content at the top.
+    void cardWrapsText_data()
+    {
+        QTest::addColumn<int>("extra"); // height the card gets past its content
+        QTest::newRow("fitting") << 0;
+        QTest::newRow("taller") << 80;
+    }
+    void cardWrapsText()
+    {
+        QFETCH(int, extra);
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *card = new LzCard(nullptr, {.flat = true});
+        auto *title = new LzText(QStringLiteral("一个很长很长的标题，在这张卡片里要折成两行才放得下，Mixed with English words"),
+                                 {.size = 15, .maxLines = 2});
+        auto *below = new LzText(QStringLiteral("下一行"), {});
+        card->body()->addWidget(title);
+        card->body()->addWidget(below);
+        layout->addWidget(card);
+        if (extra == 0)
+            layout->addStretch(1);
+        host.resize(260, card->heightForWidth(260) + extra);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE(card->width(), 260);
+        QCoreApplication::processEvents();
+        QVERIFY(title->heightForWidth(title->width()) > title->sizeHint().height()); // two lines here
+        QCOMPARE(title->height(), title->heightForWidth(title->width()));
+        QCOMPARE(title->y(), card->body()->contentsMargins().top());
+        QCOMPARE(below->y(), title->geometry().bottom() + 1);
+    }
+
     void cardHover()
     {
         int taps = 0;
