@@ -20,14 +20,30 @@ QColor mix(QRgb a, QRgb b, qreal t)
                             ca.alphaF() + (cb.alphaF() - ca.alphaF()) * t);
 }
 
+// The card's column: a card taller than its content keeps the content at the top, at the height
+// its width needs (a layout aligned to the top would take the one-line hint of wrapping text).
+class CardColumn : public QVBoxLayout
+{
+public:
+    using QVBoxLayout::QVBoxLayout;
+    void setGeometry(const QRect &r) override
+    {
+        QRect used = r;
+        if (!(expandingDirections() & Qt::Vertical)) {
+            const int need = hasHeightForWidth() ? heightForWidth(r.width()) : sizeHint().height();
+            used.setHeight(qMin(r.height(), need));
+        }
+        QVBoxLayout::setGeometry(used);
+    }
+};
+
 } // namespace
 
 LzCard::LzCard(QWidget *child, LzCardOptions options, QWidget *parent)
-    : QWidget(parent), m_opt(std::move(options)), m_body(new QVBoxLayout(this))
+    : QWidget(parent), m_opt(std::move(options)), m_body(new CardColumn(this))
 {
     m_body->setContentsMargins(m_opt.padding);
     m_body->setSpacing(0);
-    m_body->setAlignment(Qt::AlignTop); // a card taller than its content keeps it at the top
     if (child)
         m_body->addWidget(child);
     if (!m_opt.flat || m_opt.onTap) {

@@ -79,7 +79,7 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
         styleEditor(m_multi);
         m_multi->viewport()->setAutoFillBackground(false);
         m_shownLines = m_minLines;
-        m_multi->setFixedHeight(int(std::ceil(fm.lineSpacing() * m_shownLines)) + 2);
+        m_multi->setFixedHeight(m_shownLines * int(std::ceil(fm.lineSpacing())) + 2);
         row->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
         row->addWidget(m_multi, 1);
         connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
@@ -111,28 +111,37 @@ void LzInput::fitLines()
     if (!m_multi || m_minLines == m_maxLines)
         return;
     // The text's lines as the editor wraps them at its width; past the maximum the count stops.
+    // The height follows the editor's layout: each paragraph's lines (a fallback font's are taller)
+    // rounded up to whole pixels, and a plain empty line for each line short of the minimum.
     const qreal width = qMax(1, m_multi->viewport()->width() - 2 * int(m_multi->document()->documentMargin()));
     QTextOption option = m_multi->document()->defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     int lines = 0;
-    for (QTextBlock b = m_multi->document()->begin(); b.isValid() && lines <= m_maxLines; b = b.next()) {
+    int height = 0;
+    for (QTextBlock b = m_multi->document()->begin(); b.isValid() && lines < m_maxLines; b = b.next()) {
         QTextLayout layout(b.text(), m_multi->font());
         layout.setTextOption(option);
         layout.beginLayout();
         int n = 0;
-        for (QTextLine line = layout.createLine(); line.isValid() && lines + n <= m_maxLines; line = layout.createLine()) {
+        qreal blockHeight = 0;
+        for (QTextLine line = layout.createLine(); line.isValid() && lines + n < m_maxLines; line = layout.createLine()) {
             line.setLineWidth(width);
+            line.setLeadingIncluded(true);
+            blockHeight += line.height();
             ++n;
         }
         layout.endLayout();
         lines += qMax(1, n);
+        height += int(std::ceil(blockHeight));
     }
     const int shown = std::clamp(lines, m_minLines, m_maxLines);
-    if (shown == m_shownLines)
+    const QFontMetricsF fm(m_multi->font());
+    height += (shown - qMin(lines, shown)) * int(std::ceil(fm.lineSpacing()));
+    const int fixed = height + 2;
+    if (shown == m_shownLines && fixed == m_multi->height())
         return;
     m_shownLines = shown;
-    const QFontMetricsF fm(m_multi->font());
-    m_multi->setFixedHeight(int(std::ceil(fm.lineSpacing() * shown)) + 2);
+    m_multi->setFixedHeight(fixed);
 }
 
 bool LzInput::eventFilter(QObject *watched, QEvent *e)

@@ -23,7 +23,8 @@ LzPageHead::LzPageHead(const QString &title, const QString &subtitle, const QStr
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
-    titleRow->addWidget(new LzIcon(icon, 17, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignVCenter);
+    if (!icon.isEmpty())
+        titleRow->addWidget(new LzIcon(icon, 17, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignVCenter);
     titleRow->addWidget(m_title, 1, Qt::AlignVCenter);
     left->addLayout(titleRow);
     if (!subtitle.isEmpty()) {

@@ -358,6 +358,7 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::newRow("yes") << true << Reply::json(QJsonObject{{"ok", true}}) << u8("已下线");
         QTest::newRow("refused") << true << FakeService::refusal(u8("设备不存在")) << u8("设备不存在");
+        QTest::newRow("refused without a text") << true << FakeService::refusal(QString()) << u8("操作失败");
         QTest::newRow("no") << false << Reply::json(QJsonObject{{"ok", true}}) << QString();
     }
 
@@ -607,6 +608,52 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
         QTest::qWait(100); // nothing is reloaded meanwhile for a page that is gone
         QCOMPARE(w.sent("profile").size(), 1);
+    }
+
+    // A refusal without a text and a reload over shown data, wide and narrow (pictures with
+    // LANZO_SHOTS_DIR set): the notice has the fallback text; the shown data stays while reloading.
+    void blankRefusalAndReload_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1440") << 1440;
+        QTest::newRow("860") << 860;
+    }
+    void blankRefusalAndReload()
+    {
+        QFETCH(int, width);
+        World w;
+        w.signIn();
+        w.fill();
+        w.home.service.scriptAction(QStringLiteral("publish_service.php"), QStringLiteral("status"),
+                                    Reply::json(obj(R"({"ok":true,"opened":true,"mode":"cloud"})")));
+        AccountCenterPage *p = w.open(width);
+        p->resize(width, 860);
+        QCOMPARE(p->rows(0)->count(), 2);
+        auto shoot = [](QWidget *page, const QString &name) {
+            const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
+            if (dir.isEmpty())
+                return;
+            QTest::qWait(250); // pictures only: after the animations
+            page->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+        };
+
+        w.script("orders", FakeService::refusal(QString()));
+        click(buttonLabelled(p, u8("刷新")));
+        QTRY_VERIFY(!p->loading());
+        QCOMPARE(toastText(p), u8("操作失败"));
+        QVERIFY(toastIsError(p));
+        QCOMPARE(p->rows(0)->count(), 2);
+        shoot(p, QStringLiteral("profile-refused-blank-%1").arg(width));
+
+        Reply slow = Reply::json(ordersReply());
+        slow.delayMs = 400;
+        w.script("orders", slow);
+        click(buttonLabelled(p, u8("刷新")));
+        QVERIFY(p->loading());
+        QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
+        shoot(p, QStringLiteral("profile-reloading-%1").arg(width));
+        QTRY_VERIFY(!p->loading());
+        QCOMPARE(p->rows(0)->count(), 2);
     }
 
     // With LANZO_SHOTS_DIR set: filled, empty and offline, wide and narrow.

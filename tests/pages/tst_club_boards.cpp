@@ -346,6 +346,119 @@ private slots:
         QVERIFY(b->stateTitle().isEmpty());
     }
 
+    // Each board wide and narrow with long and mixed-script titles, with nothing found, refused
+    // without a text and reloading (pictures with LANZO_SHOTS_DIR set): no text reaches past the
+    // page's right edge.
+    void statesAtWidths_data()
+    {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<int>("width");
+        for (const char *b : {"museum", "mall", "needs"})
+            for (int w : {1280, 900})
+                QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(QLatin1String(b)).arg(w)))
+                    << QString::fromLatin1(b) << w;
+    }
+    void statesAtWidths()
+    {
+        QFETCH(QString, board);
+        QFETCH(int, width);
+        const QString longTitle = QStringLiteral("一个很长很长的标题：做了半年的 AI 剪辑工具，上线三个月没有一个付费用户，复盘下来问题出在定价和渠道");
+        const QString mixedTitle = QStringLiteral("Mixed 标题 with English words, 中文 and かな, long enough to need cutting somewhere");
+        auto retitle = [&](QJsonArray list, const char *key) {
+            for (int i = 0; i < 2 && i < list.size(); ++i) {
+                QJsonObject o = list[i].toObject();
+                o[QLatin1String(key)] = i == 0 ? longTitle : mixedTitle;
+                o[QStringLiteral("desc")] = longTitle + mixedTitle;
+                o[QStringLiteral("summary")] = longTitle + mixedTitle;
+                list[i] = o;
+            }
+            return list;
+        };
+        ClubWorld world;
+        std::unique_ptr<QWidget> page;
+        ClubBoardBase *b = nullptr;
+        LzSearch *search = nullptr;
+        std::function<void()> load;
+        QJsonArray data;
+        const char *action = nullptr;
+        QString empty, failed;
+        if (board == QStringLiteral("museum")) {
+            auto *m = new MuseumPage;
+            b = m->board();
+            load = [m] { m->load(); };
+            page.reset(m);
+            action = "cases/list";
+            data = retitle(cases(4), "title");
+            empty = QStringLiteral("这个分类还没有案例");
+            failed = QStringLiteral("没拉到案例");
+        } else if (board == QStringLiteral("mall")) {
+            auto *m = new MallPage;
+            b = m->board();
+            search = m->search();
+            load = [m] { m->load(); };
+            page.reset(m);
+            action = "mall/products";
+            data = retitle(products(), "name");
+            empty = QStringLiteral("这个分类下还没上架商品");
+            failed = QStringLiteral("没拉到商品");
+        } else {
+            auto *m = new NeedsPage;
+            b = m->board();
+            search = m->search();
+            load = [m] { m->load(); };
+            page.reset(m);
+            action = "needs/list";
+            data = retitle(needs(), "title");
+            empty = QStringLiteral("暂时没有需求");
+            failed = QStringLiteral("没拉到需求");
+        }
+        Reply slow = clubList(data);
+        slow.delayMs = 400;
+        world.script(action, QList<Reply>{clubList(data), clubList({}), FakeService::refusal(QString()),
+                                          clubList(data), slow});
+        page->resize(width, 860);
+        page->show();
+        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        auto textsInside = [&] {
+            for (LzText *t : page->findChildren<LzText *>()) {
+                if (!t->isVisibleTo(page.get()) || t->text().isEmpty())
+                    continue;
+                const QRect r(t->mapTo(page.get(), QPoint(0, 0)), t->size());
+                if (r.right() >= page->width()) {
+                    qWarning() << "past the right edge:" << t->text() << r;
+                    return false;
+                }
+            }
+            return true;
+        };
+        const QString tag = board + u'_' + QString::number(width);
+        QCOMPARE(b->body()->mode(), LzBodyMode::content);
+        QVERIFY(textsInside());
+        clubShot(page.get(), QStringLiteral("states_data_") + tag);
+
+        if (search)
+            search->setText(QStringLiteral("没有这样的东西"));
+        load();
+        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QCOMPARE(b->stateTitle(), empty);
+        clubShot(page.get(), QStringLiteral("states_nothing_") + tag);
+
+        load();
+        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QCOMPARE(b->stateTitle(), failed);
+        QCOMPARE(b->stateDesc(), QStringLiteral("操作失败"));
+        QVERIFY(textsInside());
+        clubShot(page.get(), QStringLiteral("states_refused_") + tag);
+
+        load();
+        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        load();
+        QCOMPARE(b->body()->mode(), LzBodyMode::loading);
+        clubShot(page.get(), QStringLiteral("states_reloading_") + tag);
+        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QCOMPARE(b->body()->mode(), LzBodyMode::content);
+    }
+
     // Each board deleted while its load waits.
     void deletedMidLoad()
     {

@@ -352,6 +352,68 @@ private slots:
         QVERIFY(!p.board()->loading());
     }
 
+    // The list in each of its states at a wide, a medium and a narrow width (pictures with
+    // LANZO_SHOTS_DIR set): nothing reaches past the page's right edge.
+    void statesAtWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("900") << 900;
+        QTest::newRow("740") << 740;
+    }
+    void statesAtWidths()
+    {
+        QFETCH(int, width);
+        QJsonArray list = posts(5);
+        QJsonObject first = list[0].toObject();
+        first["title"] = QStringLiteral("一个很长很长的标题：从零开始做一个 AI 剪辑工具，三个月踩过的二十七个坑和最后怎么活下来的");
+        list[0] = first;
+        QJsonObject mixed = list[1].toObject();
+        mixed["title"] = QStringLiteral("Mixed 标题 with English words and 中文 and 日本語かな, long enough to need cutting at the end");
+        list[1] = mixed;
+        Reply held = clubList(list, QJsonObject{{"total", 45}});
+        ClubWorld world;
+        world.script("posts/hot", hot());
+        world.script("posts/list", QList<Reply>{held, clubList({}, QJsonObject{{"total", 0}}),
+                                                 FakeService::refusal(QString()), held, slow(held, 400)});
+        CommunityPage p;
+        p.resize(1440, 900);
+        p.show();
+        QVERIFY(idle(p));
+        p.resize(width, 900);
+        QVERIFY(idle(p));
+        const QString tag = QString::number(width);
+        auto inside = [&](QWidget *w) {
+            const QRect r(w->mapTo(&p, QPoint(0, 0)), w->size());
+            return r.left() >= 0 && r.right() < p.width();
+        };
+        QVERIFY(inside(p.listFrame()));
+        QVERIFY(inside(p.search()));
+        QCOMPARE(p.fab()->isVisible(), width < 760 + 28);
+        clubShot(&p, QStringLiteral("community_states_data_") + tag);
+
+        p.goPage(1);
+        QVERIFY(idle(p));
+        QCOMPARE(p.listState(), QStringLiteral("这里还没有帖子"));
+        QVERIFY(inside(p.listFrame()));
+        clubShot(&p, QStringLiteral("community_states_empty_") + tag);
+
+        p.goPage(1);
+        QVERIFY(idle(p));
+        QCOMPARE(p.listState(), QStringLiteral("没能拉到帖子"));
+        QCOMPARE(p.board()->error(), QStringLiteral("操作失败"));
+        clubShot(&p, QStringLiteral("community_states_refused_") + tag);
+
+        p.goPage(1);
+        QVERIFY(idle(p));
+        p.goPage(2);
+        QVERIFY(p.board()->loading());
+        QVERIFY(p.nextButton()->isVisible());
+        QVERIFY(inside(p.listFrame()));
+        clubShot(&p, QStringLiteral("community_states_reloading_") + tag);
+        QVERIFY(idle(p));
+    }
+
     // The selected category pill takes the tint over 130 ms; the one left loses it.
     void categoryPills()
     {

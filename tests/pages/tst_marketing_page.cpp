@@ -197,6 +197,64 @@ private slots:
         QVERIFY(!page->result());
     }
 
+    // The screen at a wide and a narrow width in the states a user reaches (pictures with
+    // LANZO_SHOTS_DIR set): long and mixed-script names, a filter that matches nothing, the busy
+    // button under the pointer, a reload over the shown list and a refusal without a text.
+    void statesAtWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("900") << 900;
+    }
+    void statesAtWidths()
+    {
+        QFETCH(int, width);
+        const QString tag = QString::number(width);
+        Reply list = toolList({tool("long", "一个名字特别特别长的工具：小红书、抖音、视频号三端通用的种草文案生成器", "社媒",
+                                    "描述也很长很长，一行放不下的时候应该在末尾用省略号截断，而不是溢出卡片",
+                                    {u8("一个很长很长很长很长的示例主题，看看标签会不会挤出卡片"), u8("露营灯")}),
+                               tool("mixed", "Mixed 名称 with English 和中文 かな", "外联", "冷启动 email 模板 with 中文")});
+        Reply slowList = list;
+        slowList.delayMs = 400;
+        Reply slowGen = Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("文案")}});
+        slowGen.delayMs = 400;
+        ServiceHome world(u8("tok-m"));
+        world.service.scriptAction(kClub, u8("marketing/tools"),
+                                   QList<Reply>{list, slowList, FakeService::refusal(QString())});
+        world.service.scriptAction(kClub, u8("marketing/generate"), slowGen);
+        Shown page(width, 820);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->tools().size(), 2);
+        const QRect gen(page->generateButton()->mapTo(page.page, QPoint(0, 0)), page->generateButton()->size());
+        QVERIFY(QRect(QPoint(0, 0), page->size()).contains(gen));
+        shoot(page.page, u8("marketing-states-data-") + tag);
+
+        page->filterBox()->setText(u8("没有这个工具"));
+        QTRY_VERIFY(page->shown().isEmpty());
+        shoot(page.page, u8("marketing-states-filtered-") + tag);
+        page->filterBox()->setText(QString());
+        QTRY_COMPARE(page->shown().size(), 2);
+
+        page->topicInput()->setText(u8("露营灯"));
+        page->generate();
+        QVERIFY(page->generating());
+        QVERIFY(page->generateButton()->isLoading());
+        QTest::mouseMove(page->generateButton());
+        shoot(page.page, u8("marketing-states-busy-") + tag);
+        QVERIFY(QTest::qWaitFor([&] { return !page->generating(); }, 5000));
+
+        page->load();
+        QVERIFY(page->loading());
+        shoot(page.page, u8("marketing-states-reloading-") + tag);
+        QVERIFY(loaded(page.page));
+
+        page->load();
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->board()->stateTitle(), u8("没拉到工具"));
+        QCOMPARE(page->error(), u8("操作失败"));
+        shoot(page.page, u8("marketing-states-refused-") + tag);
+    }
+
     // A refusal without a text is a failure all the same: the tool card shows its error block.
     void refusalWithoutText()
     {

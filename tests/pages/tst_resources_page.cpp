@@ -195,6 +195,82 @@ private slots:
         QVERIFY(page->downloadButton(3)->isVisible());
     }
 
+    // The screen wide and narrow (pictures with LANZO_SHOTS_DIR set): long and mixed-script names,
+    // the busy download button under the pointer, a search that finds nothing, a refusal without a
+    // text and a reload over the shown cards; no text reaches past a card's right edge.
+    void statesAtWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("900") << 900;
+    }
+    void statesAtWidths()
+    {
+        QFETCH(int, width);
+        const QString tag = QString::number(width);
+        QJsonObject longOne = item(1, "一个名字特别特别长的资源包：小红书、抖音、视频号三端通用的封面模板合集", "zip", 5);
+        longOne[u8("desc")] = u8("描述也很长很长，两行放不下的时候应该在第二行末尾用省略号截断，而不是溢出卡片或者把下面的按钮挤出去。");
+        QJsonObject mixed = item(2, "Mixed 名称 with English words 和中文 かな", "pdf", 0, true);
+        mixed[u8("uploader")] = u8("Someone With A Long Name 岚舟");
+        Reply shown = list({longOne, mixed, item(3, "海报", "")});
+        Reply slowBook = booked(u8("x"), QString());
+        slowBook.delayMs = 400;
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"),
+                                   QList<Reply>{shown, list({}), FakeService::refusal(QString()), shown,
+                                                shown.after(400), shown});
+        world.service.scriptAction(kClub, u8("resources/download"), slowBook);
+        Shown page(width, 820);
+        QVERIFY(loaded(page.page));
+        auto insideCards = [&] {
+            for (QWidget *t : page->findChildren<QWidget *>()) {
+                if (qstrcmp(t->metaObject()->className(), "LzText") != 0 || !t->isVisibleTo(page.page))
+                    continue;
+                QWidget *card = t->parentWidget();
+                while (card && qstrcmp(card->metaObject()->className(), "LzCard") != 0)
+                    card = card->parentWidget();
+                if (!card)
+                    continue;
+                const QRect r(t->mapTo(card, QPoint(0, 0)), t->size());
+                if (r.right() >= card->width()) {
+                    qWarning() << "past the card's edge:" << t->accessibleName() << r << card->width();
+                    return false;
+                }
+            }
+            return true;
+        };
+        QVERIFY(insideCards());
+        shoot(page.page, u8("resources-states-data-") + tag);
+
+        page->download(page->items().at(0));
+        QVERIFY(page->downloadButton(1)->isLoading());
+        QTest::mouseMove(page->downloadButton(1));
+        shoot(page.page, u8("resources-states-busy-") + tag);
+        QVERIFY(QTest::qWaitFor([&] { return !page->downloading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !LzToast::current(page->window()); }, 5000));
+
+        page->search()->setText(u8("没有这样的资源"));
+        page->load();
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->stateTitle(), u8("这个分类下还没有资源"));
+        shoot(page.page, u8("resources-states-nothing-") + tag);
+
+        page->load();
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->stateTitle(), u8("没拉到资源"));
+        QCOMPARE(page->error(), u8("操作失败"));
+        shoot(page.page, u8("resources-states-refused-") + tag);
+
+        page->search()->setText(QString());
+        page->load();
+        QVERIFY(loaded(page.page));
+        page->load();
+        QVERIFY(page->loading());
+        shoot(page.page, u8("resources-states-reloading-") + tag);
+        QVERIFY(loaded(page.page));
+        QVERIFY(insideCards());
+    }
+
     // Two downloads at once: the first stays busy through the reload the second one starts, and
     // cannot be started again while it runs.
     void twoDownloads()

@@ -204,6 +204,53 @@ private slots:
         shoot(page.page, u8("tools-empty-900"));
     }
 
+    // The screen at a wide and a narrow width (pictures with LANZO_SHOTS_DIR set): long names, the
+    // busy run button under the pointer, a reload over the shown list, a refusal without a text.
+    void statesAtWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("900") << 900;
+    }
+    void statesAtWidths()
+    {
+        QFETCH(int, width);
+        const QString tag = QString::number(width);
+        QJsonArray a{tool(1, "json", "一个名字特别特别长的工具：JSON 格式化、校验和压缩三合一，顺便还能转成 YAML"),
+                     tool(2, "md5", "Mixed 名称 MD5 校验 かな 한국어")};
+        Reply list = Reply::json(QJsonObject{{u8("ok"), true}, {u8("list"), a}});
+        Reply slowList = list;
+        slowList.delayMs = 400;
+        Reply slowRun = Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{}")}});
+        slowRun.delayMs = 400;
+        ServiceHome world(u8("tok-t"));
+        world.service.scriptAction(kClub, u8("tools/list"), QList<Reply>{list, slowList, FakeService::refusal(QString())});
+        world.service.scriptAction(kClub, u8("tools/run"), slowRun);
+        Shown page(width, 820);
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->tools().size(), 2);
+        shoot(page.page, u8("tools-states-data-") + tag);
+
+        page->input()->setText(u8("{\"a\":1}"));
+        page->run();
+        QVERIFY(page->running());
+        QVERIFY(page->runButton()->isLoading());
+        QTest::mouseMove(page->runButton());
+        shoot(page.page, u8("tools-states-busy-") + tag);
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 5000));
+
+        page->load();
+        QVERIFY(page->loading());
+        shoot(page.page, u8("tools-states-reloading-") + tag);
+        QVERIFY(loaded(page.page));
+
+        page->load();
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->board()->stateTitle(), u8("没拉到工具"));
+        QCOMPARE(page->error(), u8("操作失败"));
+        shoot(page.page, u8("tools-states-refused-") + tag);
+    }
+
     // A refusal without a text is a failure all the same: the tool card shows its error block.
     void refusalWithoutText()
     {

@@ -181,6 +181,35 @@ private slots:
         QCOMPARE(input->keyboard(), newline ? LzKeyboard::multiline : LzKeyboard::text);
     }
 
+    // A multi-line input shows the lines it has room for without scrolling, whatever the script.
+    void inputFitsItsLines_data()
+    {
+        QTest::addColumn<int>("minLines");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two chinese") << 1 << 2 << QStringLiteral(" 口语化\n ");
+        QTest::newRow("four latin") << 3 << 6 << QStringLiteral("\n  {\"a\":1}\n\n");
+        QTest::newRow("six mixed") << 3 << 6 << QStringLiteral("一\nb\n三 c\nd\n五\nf");
+        QTest::newRow("three empty") << 3 << 6 << QString();
+        QTest::newRow("three typed empty") << 3 << 6 << QStringLiteral("\n\n");
+    }
+    void inputFitsItsLines()
+    {
+        QFETCH(int, minLines);
+        QFETCH(int, maxLines);
+        QFETCH(QString, text);
+        QScopedPointer<LzInput> input(lzInput(QStringLiteral("描述"), {.maxLines = maxLines, .minLines = minLines}));
+        input->resize(400, input->sizeHint().height());
+        input->show();
+        QVERIFY(QTest::qWaitForWindowExposed(input.data()));
+        input->setText(text);
+        auto *edit = input->findChild<QPlainTextEdit *>();
+        QVERIFY(edit);
+        QTRY_COMPARE(input->height(), input->sizeHint().height());
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->verticalScrollBar()->maximum(), 0);
+    }
+
     void searchCallbacks()
     {
         QStringList changed, submitted;
@@ -285,6 +314,46 @@ private slots:
         // Empty subtitle adds no height.
         LzPageHead empty(QStringLiteral("标题"), QStringLiteral(""), QStringLiteral("home"));
         QCOMPARE(empty.sizeHint().height(), bare.sizeHint().height());
+        // Without an icon the title starts at the left edge.
+        LzPageHead plain(QStringLiteral("标题"), QString(), QString());
+        plain.resize(400, 60);
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QCOMPARE(plain.titleLabel()->x(), 0);
+    }
+
+    // Wrapping text in a card gets the height its width needs; a card taller than its content
+    // keeps the content at the top.
+    void cardWrapsText_data()
+    {
+        QTest::addColumn<int>("extra"); // height the card gets past its content
+        QTest::newRow("fitting") << 0;
+        QTest::newRow("taller") << 80;
+    }
+    void cardWrapsText()
+    {
+        QFETCH(int, extra);
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *card = new LzCard(nullptr, {.flat = true});
+        auto *title = new LzText(QStringLiteral("一个很长很长的标题，在这张卡片里要折成两行才放得下，Mixed with English words"),
+                                 {.size = 15, .maxLines = 2});
+        auto *below = new LzText(QStringLiteral("下一行"), {});
+        card->body()->addWidget(title);
+        card->body()->addWidget(below);
+        layout->addWidget(card);
+        if (extra == 0)
+            layout->addStretch(1);
+        host.resize(260, card->heightForWidth(260) + extra);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE(card->width(), 260);
+        QCoreApplication::processEvents();
+        QVERIFY(title->heightForWidth(title->width()) > title->sizeHint().height()); // two lines here
+        QCOMPARE(title->height(), title->heightForWidth(title->width()));
+        QCOMPARE(title->y(), card->body()->contentsMargins().top());
+        QCOMPARE(below->y(), title->geometry().bottom() + 1);
     }
 
     void cardHover()

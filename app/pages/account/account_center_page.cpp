@@ -325,7 +325,7 @@ QCoro::Task<> AccountCenterPage::load()
         m_offline = failure.offline ? *failure.text : QString();
         m_expired = failure.expired;
         if (!failure.offline && !failure.expired)
-            lzToast(this, *failure.text, true);
+            lzToast(this, failure.text->trimmed().isEmpty() ? u8("操作失败") : *failure.text, true);
     }
     m_data.loading = false;
     applyAll();
@@ -387,8 +387,10 @@ QCoro::Task<> AccountCenterPage::revoke(AppDevice device)
     try {
         co_await AppApi(session.origin()).revokeDevice(session.token().value_or(QString()), device.deviceId);
     } catch (const std::exception &e) {
-        if (self)
-            lzToast(self, QString::fromUtf8(e.what()), true);
+        if (self) {
+            const QString text = QString::fromUtf8(e.what());
+            lzToast(self, text.trimmed().isEmpty() ? u8("操作失败") : text, true);
+        }
         co_return;
     }
     if (!self)
@@ -404,8 +406,10 @@ QCoro::Task<> AccountCenterPage::read(AppNotice notice)
     try {
         co_await AppApi(session.origin()).readNotice(session.token().value_or(QString()), notice.id);
     } catch (const std::exception &e) {
-        if (self)
-            lzToast(self, QString::fromUtf8(e.what()), true);
+        if (self) {
+            const QString text = QString::fromUtf8(e.what());
+            lzToast(self, text.trimmed().isEmpty() ? u8("操作失败") : text, true);
+        }
         co_return;
     }
     if (self)
