@@ -1,6 +1,7 @@
 #include "core/app_api.h"
 
 #include "core/http_call.h"
+#include "core/json_key.h"
 #include "core/json_read.h"
 #include "core/service_request.h"
 
@@ -8,21 +9,16 @@
 
 namespace {
 
-QString k(const char *key)
-{
-    return QString::fromLatin1(key);
-}
-
 QString s(const QJsonObject &o, const char *key)
 {
-    return JsonLenient::text(o.value(k(key)));
+    return JsonLenient::text(o.value(jsonKey(key)));
 }
 
 template<typename T>
 QList<T> records(const QJsonObject &reply)
 {
     QList<T> out;
-    for (const QJsonObject &o : JsonLenient::asList(reply.value(k("list"))))
+    for (const QJsonObject &o : JsonLenient::asList(reply.value(jsonKey("list"))))
         out.append(T::fromJson(o));
     return out;
 }
@@ -31,14 +27,14 @@ QList<T> records(const QJsonObject &reply)
 
 AppProfile AppProfile::fromJson(const QJsonObject &reply)
 {
-    const QJsonObject user = JsonLenient::asMap(reply.value(k("user")));
-    const QJsonObject member = JsonLenient::asMap(reply.value(k("member")));
+    const QJsonObject user = JsonLenient::asMap(reply.value(jsonKey("user")));
+    const QJsonObject member = JsonLenient::asMap(reply.value(jsonKey("member")));
     AppProfile p;
-    p.id = JsonLenient::integer(user.value(k("id")));
+    p.id = JsonLenient::integer(user.value(jsonKey("id")));
     p.username = s(user, "username");
     p.email = s(user, "email");
     p.phone = s(user, "phone");
-    p.coin = JsonLenient::real(user.value(k("coin")));
+    p.coin = JsonLenient::real(user.value(jsonKey("coin")));
     p.levelText = s(member, "level_text");
     if (p.levelText.isEmpty())
         p.levelText = QStringLiteral("普通会员");
@@ -49,17 +45,17 @@ AppProfile AppProfile::fromJson(const QJsonObject &reply)
 
 AppNotice AppNotice::fromJson(const QJsonObject &o)
 {
-    return {.id = JsonLenient::integer(o.value(k("id"))),
+    return {.id = JsonLenient::integer(o.value(jsonKey("id"))),
             .title = s(o, "title"),
             .body = s(o, "body"),
             .kind = s(o, "kind"),
-            .read = JsonLenient::trueOrOne(o.value(k("read"))),
+            .read = JsonLenient::trueOrOne(o.value(jsonKey("read"))),
             .createdAt = s(o, "created_at")};
 }
 
 AppNotices AppNotices::fromJson(const QJsonObject &reply)
 {
-    return {.list = records<AppNotice>(reply), .unread = JsonLenient::integer(reply.value(k("unread")))};
+    return {.list = records<AppNotice>(reply), .unread = JsonLenient::integer(reply.value(jsonKey("unread")))};
 }
 
 AppDevice AppDevice::fromJson(const QJsonObject &o)
@@ -68,15 +64,15 @@ AppDevice AppDevice::fromJson(const QJsonObject &o)
             .deviceName = s(o, "device_name"),
             .platform = s(o, "platform"),
             .lastSeen = s(o, "last_seen"),
-            .online = o.value(k("online")) == QJsonValue(true),
-            .current = o.value(k("current")) == QJsonValue(true)};
+            .online = o.value(jsonKey("online")) == QJsonValue(true),
+            .current = o.value(jsonKey("current")) == QJsonValue(true)};
 }
 
 AppOrder AppOrder::fromJson(const QJsonObject &o)
 {
     return {.orderNo = s(o, "order_no"),
             .subject = s(o, "subject"),
-            .amount = JsonLenient::real(o.value(k("amount"))),
+            .amount = JsonLenient::real(o.value(jsonKey("amount"))),
             .status = s(o, "status"),
             .statusText = s(o, "status_text"),
             .payway = s(o, "payway"),
@@ -98,11 +94,11 @@ QJsonObject AppApi::decode(int status, const QByteArray &body)
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         throw AppApiOffline(QStringLiteral("平台接口返回异常（HTTP %1）").arg(status));
     const QJsonObject o = doc.object();
-    if (o.value(k("ok")) == QJsonValue(true))
+    if (o.value(jsonKey("ok")) == QJsonValue(true))
         return o;
-    if (o.value(k("need_login")) == QJsonValue(true))
+    if (o.value(jsonKey("need_login")) == QJsonValue(true))
         throw AppApiException(QStringLiteral("登录已失效，请重新登录"), true);
-    const QJsonValue error = o.value(k("error"));
+    const QJsonValue error = o.value(jsonKey("error"));
     if (error.isUndefined() || error.isNull())
         throw AppApiException(QStringLiteral("操作失败"));
     throw AppApiException(jsonTextForm(error));
@@ -135,34 +131,34 @@ QCoro::Task<QJsonObject> AppApi::post(QString action, QJsonObject body, QString 
 
 QCoro::Task<AppProfile> AppApi::profile(QString token) const
 {
-    co_return AppProfile::fromJson(co_await get(k("profile"), token));
+    co_return AppProfile::fromJson(co_await get(jsonKey("profile"), token));
 }
 
 QCoro::Task<AppNotices> AppApi::notices(QString token) const
 {
-    co_return AppNotices::fromJson(co_await get(k("notices"), token));
+    co_return AppNotices::fromJson(co_await get(jsonKey("notices"), token));
 }
 
 QCoro::Task<> AppApi::readNotice(QString token, qint64 id) const
 {
     QJsonObject body;
-    body.insert(k("id"), id);
-    co_await post(k("notice_read"), body, token);
+    body.insert(jsonKey("id"), id);
+    co_await post(jsonKey("notice_read"), body, token);
 }
 
 QCoro::Task<QList<AppDevice>> AppApi::devices(QString token) const
 {
-    co_return records<AppDevice>(co_await get(k("devices"), token));
+    co_return records<AppDevice>(co_await get(jsonKey("devices"), token));
 }
 
 QCoro::Task<> AppApi::revokeDevice(QString token, QString deviceId) const
 {
     QJsonObject body;
-    body.insert(k("device_id"), deviceId);
-    co_await post(k("device_revoke"), body, token);
+    body.insert(jsonKey("device_id"), deviceId);
+    co_await post(jsonKey("device_revoke"), body, token);
 }
 
 QCoro::Task<QList<AppOrder>> AppApi::orders(QString token) const
 {
-    co_return records<AppOrder>(co_await get(k("orders"), token));
+    co_return records<AppOrder>(co_await get(jsonKey("orders"), token));
 }

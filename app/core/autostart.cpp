@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("autostart");
+const QString kAutostartTag = QStringLiteral("autostart");
 
 QString g_program;
 std::function<QString()> g_remove;
@@ -38,7 +38,7 @@ QCoro::Task<QString> Autostart::rawValue()
     QString command;
     const QString error = AutostartPlatform::read(command);
     if (!error.isEmpty()) {
-        Log::w(kTag, QStringLiteral("读取失败：") + error);
+        Log::w(kAutostartTag, QStringLiteral("读取失败：") + error);
         co_return QString();
     }
     co_return command;
@@ -54,10 +54,10 @@ QCoro::Task<QString> Autostart::setEnabled(bool enable)
     if (!enable) {
         const QString error = g_remove ? g_remove() : AutostartPlatform::remove();
         if (!error.isEmpty())
-            Log::w(kTag, QStringLiteral("设置失败：") + error);
+            Log::w(kAutostartTag, QStringLiteral("设置失败：") + error);
         if (co_await isEnabled())
             co_return error.isEmpty() ? QStringLiteral("删除后仍在，可能被安全软件拦了") : error;
-        Log::i(kTag, QStringLiteral("已取消开机自启"));
+        Log::i(kAutostartTag, QStringLiteral("已取消开机自启"));
         co_return QString();
     }
 
@@ -66,16 +66,16 @@ QCoro::Task<QString> Autostart::setEnabled(bool enable)
     const QString command = AutostartPlatform::command(path, minimized);
     if (command.isEmpty()) {
         const QString error = QStringLiteral("程序路径里有引号，写不进启动项");
-        Log::w(kTag, QStringLiteral("设置失败：") + error);
+        Log::w(kAutostartTag, QStringLiteral("设置失败：") + error);
         co_return error;
     }
     const QString error = AutostartPlatform::write(command);
     if (!error.isEmpty()) {
-        Log::w(kTag, QStringLiteral("设置失败：") + error);
+        Log::w(kAutostartTag, QStringLiteral("设置失败：") + error);
         co_return error;
     }
     if (co_await isEnabled()) {
-        Log::i(kTag, QStringLiteral("已设置开机自启：") + path + QLatin1Char(' ')
+        Log::i(kAutostartTag, QStringLiteral("已设置开机自启：") + path + QLatin1Char(' ')
                          + (minimized ? QStringLiteral("--minimized") : QString()));
         co_return QString();
     }

@@ -122,7 +122,7 @@ bool isDigits(const QByteArray &text)
         && std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-OrderedJson failure(const QString &error)
+OrderedJson bridgeFailure(const QString &error)
 {
     return OrderedJson::object({{"ok", false}, {"error", error}});
 }
@@ -334,7 +334,7 @@ private:
 
     bool refuse(int status, const char *error)
     {
-        BridgeServer::Answer().send(m_socket, status, failure(QString::fromLatin1(error)));
+        BridgeServer::Answer().send(m_socket, status, bridgeFailure(QString::fromLatin1(error)));
         answered();
         return false;
     }
@@ -441,7 +441,7 @@ int BridgeServer::deferredCount() const
 bool BridgeServer::deferIfRoom(BridgeConnection *connection, const Answer &answer)
 {
     if (deferredCount() >= m_limits.deferred) {
-        answer.send(connection->socket(), 503, failure(QStringLiteral("too many waiting requests")));
+        answer.send(connection->socket(), 503, bridgeFailure(QStringLiteral("too many waiting requests")));
         return false;
     }
     connection->defer();
@@ -488,13 +488,13 @@ void BridgeServer::handle(BridgeConnection *connection, const Request &request)
     answer.gzip = acceptsGzip(headerValue(headers, "Accept-Encoding"));
 
     if (!hostAllowed(headerValue(headers, "Host"), m_port)) {
-        answer.send(guard, 403, failure(QStringLiteral("host not allowed")));
+        answer.send(guard, 403, bridgeFailure(QStringLiteral("host not allowed")));
         return;
     }
     const bool allowed = origin.isEmpty() ? !sentByWebPage(headerValue(headers, "Sec-Fetch-Site"))
                                           : originAllowed(origin);
     if (!allowed) {
-        answer.send(guard, 403, failure(QStringLiteral("origin not allowed")));
+        answer.send(guard, 403, bridgeFailure(QStringLiteral("origin not allowed")));
         return;
     }
     if (!origin.isEmpty()) {
@@ -533,19 +533,19 @@ void BridgeServer::handle(BridgeConnection *connection, const Request &request)
         const QString askingOrigin =
             query.hasQueryItem(QStringLiteral("origin")) ? value(QStringLiteral("origin")) : origin;
         if (!ticketFormat.match(ticket).hasMatch())
-            answer.send(guard, 200, failure(QStringLiteral("票据格式不正确")));
+            answer.send(guard, 200, bridgeFailure(QStringLiteral("票据格式不正确")));
         else if (!session.loggedIn())
-            answer.send(guard, 200, failure(QStringLiteral("客户端尚未登录，请先在客户端登录")));
+            answer.send(guard, 200, bridgeFailure(QStringLiteral("客户端尚未登录，请先在客户端登录")));
         else if (deferIfRoom(connection, answer))
             answerTicket(guard, answer, ticket, askingOrigin, false);
     } else if (path == "/deeplink") {
         const auto ticket = parseTicket(value(QStringLiteral("url")));
         if (!ticket)
-            answer.send(guard, 200, failure(QStringLiteral("链接无法识别")));
+            answer.send(guard, 200, bridgeFailure(QStringLiteral("链接无法识别")));
         else if (deferIfRoom(connection, answer))
             answerTicket(guard, answer, *ticket, QStringLiteral("deeplink"), true);
     } else {
-        answer.send(guard, 404, failure(QStringLiteral("not found")));
+        answer.send(guard, 404, bridgeFailure(QStringLiteral("not found")));
     }
 }
 
@@ -562,11 +562,11 @@ QCoro::Task<> BridgeServer::answerTicket(QPointer<QTcpSocket> socket, Answer ans
         else if (reply.ok)
             body = OrderedJson::object({{"ok", true}, {"action", "confirming"}});
         else
-            body = failure(reply.error.value_or(QStringLiteral("用户取消")));
+            body = bridgeFailure(reply.error.value_or(QStringLiteral("用户取消")));
     } catch (const std::exception &e) {
-        body = failure(QString::fromUtf8(e.what()));
+        body = bridgeFailure(QString::fromUtf8(e.what()));
     } catch (...) {
-        body = failure(QStringLiteral("未知错误"));
+        body = bridgeFailure(QStringLiteral("未知错误"));
     }
     // A client that hung up meanwhile is simply not answered.
     answer.send(socket, 200, body);

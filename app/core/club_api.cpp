@@ -1,6 +1,7 @@
 #include "core/club_api.h"
 
 #include "core/http_call.h"
+#include "core/json_key.h"
 #include "core/json_read.h"
 #include "core/session.h"
 
@@ -8,11 +9,6 @@
 #include <QUrl>
 
 namespace {
-
-QString k(const char *key)
-{
-    return QString::fromLatin1(key);
-}
 
 QString enc(const QString &v)
 {
@@ -34,11 +30,11 @@ QJsonObject ClubApi::decode(int status, const QByteArray &body)
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         throw ClubOffline(QStringLiteral("平台返回异常（HTTP %1）").arg(status));
     const QJsonObject o = doc.object();
-    if (o.value(k("ok")) == QJsonValue(true))
+    if (o.value(jsonKey("ok")) == QJsonValue(true))
         return o;
-    if (o.value(k("need_login")) == QJsonValue(true))
+    if (o.value(jsonKey("need_login")) == QJsonValue(true))
         throw ClubException(QStringLiteral("登录已失效，请重新登录"));
-    const QJsonValue error = o.value(k("error"));
+    const QJsonValue error = o.value(jsonKey("error"));
     if (error.isUndefined() || error.isNull())
         throw ClubException(QStringLiteral("操作失败"));
     throw ClubException(jsonTextForm(error));
@@ -80,126 +76,127 @@ QCoro::Task<QJsonObject> ClubApi::post(QString module, QString action, QJsonObje
 
 QCoro::Task<QJsonObject> ClubApi::dashboard() const
 {
-    co_return co_await get(k("dashboard"), k("list"));
+    co_return co_await get(jsonKey("dashboard"), jsonKey("list"));
 }
 
 QCoro::Task<ClubPostPage> ClubApi::posts(QString category, QString kw, int page, QString sort) const
 {
-    const ClubQuery query{{k("category"), category}, {k("kw"), kw},
-                                        {k("page"), QString::number(page)}, {k("sort"), sort}};
-    const QJsonObject o = co_await get(k("posts"), k("list"), query);
+    const ClubQuery query{{jsonKey("category"), category}, {jsonKey("kw"), kw},
+                                        {jsonKey("page"), QString::number(page)}, {jsonKey("sort"), sort}};
+    const QJsonObject o = co_await get(jsonKey("posts"), jsonKey("list"), query);
     co_return ClubPostPage::fromJson(o);
 }
 
 QCoro::Task<ClubHot> ClubApi::postsHot() const
 {
-    co_return ClubHot::fromJson(co_await get(k("posts"), k("hot")));
+    co_return ClubHot::fromJson(co_await get(jsonKey("posts"), jsonKey("hot")));
 }
 
 QCoro::Task<ClubPostDetail> ClubApi::postDetail(qint64 id) const
 {
-    const ClubQuery query{{k("id"), QString::number(id)}};
-    co_return ClubPostDetail::fromJson(co_await get(k("posts"), k("detail"), query));
+    const ClubQuery query{{jsonKey("id"), QString::number(id)}};
+    co_return ClubPostDetail::fromJson(co_await get(jsonKey("posts"), jsonKey("detail"), query));
 }
 
 QCoro::Task<QJsonObject> ClubApi::replyPost(qint64 id, QString content) const
 {
-    const QJsonObject body{{k("id"), id}, {k("content"), content}};
-    co_return co_await post(k("posts"), k("reply"), body);
+    const QJsonObject body{{jsonKey("id"), id}, {jsonKey("content"), content}};
+    co_return co_await post(jsonKey("posts"), jsonKey("reply"), body);
 }
 
 QCoro::Task<ClubLike> ClubApi::likePost(qint64 id) const
 {
-    const QJsonObject body{{k("id"), id}};
-    const QJsonObject o = co_await post(k("posts"), k("like"), body);
-    co_return ClubLike{.liked = o.value(k("liked")) == QJsonValue(true), .likes = JsonRead::integer(o, k("likes"))};
+    const QJsonObject body{{jsonKey("id"), id}};
+    const QJsonObject o = co_await post(jsonKey("posts"), jsonKey("like"), body);
+    co_return ClubLike{.liked = o.value(jsonKey("liked")) == QJsonValue(true),
+                       .likes = JsonRead::integer(o, jsonKey("likes"))};
 }
 
 QCoro::Task<qint64> ClubApi::createPost(QString category, QString content, QString title) const
 {
-    const QJsonObject body{{k("title"), title}, {k("content"), content},
-                                                    {k("category"), category}, {k("tags"), QString()}};
-    const QJsonObject o = co_await post(k("posts"), k("create"), body);
-    co_return JsonRead::integer(o, k("id"));
+    const QJsonObject body{{jsonKey("title"), title}, {jsonKey("content"), content},
+                                                    {jsonKey("category"), category}, {jsonKey("tags"), QString()}};
+    const QJsonObject o = co_await post(jsonKey("posts"), jsonKey("create"), body);
+    co_return JsonRead::integer(o, jsonKey("id"));
 }
 
 QCoro::Task<QList<ChatRoom>> ClubApi::chatRooms() const
 {
-    co_return ClubRead::records<ChatRoom>(co_await get(k("chat"), k("rooms")), k("list"));
+    co_return ClubRead::records<ChatRoom>(co_await get(jsonKey("chat"), jsonKey("rooms")), jsonKey("list"));
 }
 
 QCoro::Task<QList<ChatMsg>> ClubApi::chatMessages(qint64 room, qint64 after) const
 {
-    ClubQuery query{{k("room"), QString::number(room)}};
+    ClubQuery query{{jsonKey("room"), QString::number(room)}};
     if (after > 0)
-        query.append({k("after"), QString::number(after)});
-    co_return ClubRead::records<ChatMsg>(co_await get(k("chat"), k("messages"), query), k("list"));
+        query.append({jsonKey("after"), QString::number(after)});
+    co_return ClubRead::records<ChatMsg>(co_await get(jsonKey("chat"), jsonKey("messages"), query), jsonKey("list"));
 }
 
 QCoro::Task<QJsonObject> ClubApi::chatSend(qint64 room, QString content) const
 {
-    const QJsonObject body{{k("room"), room}, {k("content"), content}, {k("kind"), k("text")}};
-    co_return co_await post(k("chat"), k("send"), body);
+    const QJsonObject body{{jsonKey("room"), room}, {jsonKey("content"), content}, {jsonKey("kind"), jsonKey("text")}};
+    co_return co_await post(jsonKey("chat"), jsonKey("send"), body);
 }
 
 QCoro::Task<QList<CaseItem>> ClubApi::cases(QString category) const
 {
-    const ClubQuery query{{k("category"), category}};
-    co_return ClubRead::records<CaseItem>(co_await get(k("cases"), k("list"), query), k("list"));
+    const ClubQuery query{{jsonKey("category"), category}};
+    co_return ClubRead::records<CaseItem>(co_await get(jsonKey("cases"), jsonKey("list"), query), jsonKey("list"));
 }
 
 QCoro::Task<QList<MallItem>> ClubApi::mallProducts(QString category, QString kw, QString sort) const
 {
-    const ClubQuery query{{k("category"), category}, {k("kw"), kw}, {k("sort"), sort}};
-    const QJsonObject o = co_await get(k("mall"), k("products"), query);
-    co_return ClubRead::records<MallItem>(o, k("list"));
+    const ClubQuery query{{jsonKey("category"), category}, {jsonKey("kw"), kw}, {jsonKey("sort"), sort}};
+    const QJsonObject o = co_await get(jsonKey("mall"), jsonKey("products"), query);
+    co_return ClubRead::records<MallItem>(o, jsonKey("list"));
 }
 
 QCoro::Task<QList<ResourceItem>> ClubApi::resources(QString category, QString kw) const
 {
-    const ClubQuery query{{k("category"), category}, {k("kw"), kw}};
-    const QJsonObject o = co_await get(k("resources"), k("list"), query);
-    co_return ClubRead::records<ResourceItem>(o, k("list"));
+    const ClubQuery query{{jsonKey("category"), category}, {jsonKey("kw"), kw}};
+    const QJsonObject o = co_await get(jsonKey("resources"), jsonKey("list"), query);
+    co_return ClubRead::records<ResourceItem>(o, jsonKey("list"));
 }
 
 QCoro::Task<ClubDownload> ClubApi::resourceDownload(qint64 id) const
 {
-    const QJsonObject body{{k("id"), id}};
-    const QJsonObject o = co_await post(k("resources"), k("download"), body);
-    co_return ClubDownload{.name = JsonLenient::text(o.value(k("name"))),
-                           .url = JsonLenient::text(o.value(k("url"))),
-                           .cost = JsonRead::integer(o, k("cost")),
-                           .balance = JsonRead::real(o, k("balance"))};
+    const QJsonObject body{{jsonKey("id"), id}};
+    const QJsonObject o = co_await post(jsonKey("resources"), jsonKey("download"), body);
+    co_return ClubDownload{.name = JsonLenient::text(o.value(jsonKey("name"))),
+                           .url = JsonLenient::text(o.value(jsonKey("url"))),
+                           .cost = JsonRead::integer(o, jsonKey("cost")),
+                           .balance = JsonRead::real(o, jsonKey("balance"))};
 }
 
 QCoro::Task<QList<MarketTool>> ClubApi::marketingTools() const
 {
-    co_return ClubRead::records<MarketTool>(co_await get(k("marketing"), k("tools")), k("list"));
+    co_return ClubRead::records<MarketTool>(co_await get(jsonKey("marketing"), jsonKey("tools")), jsonKey("list"));
 }
 
 QCoro::Task<MarketResult> ClubApi::marketingGenerate(QString tool, QString topic, QString extra) const
 {
-    const QJsonObject body{{k("tool"), tool}, {k("topic"), topic}, {k("extra"), extra}};
-    const QJsonObject o = co_await post(k("marketing"), k("generate"), body);
+    const QJsonObject body{{jsonKey("tool"), tool}, {jsonKey("topic"), topic}, {jsonKey("extra"), extra}};
+    const QJsonObject o = co_await post(jsonKey("marketing"), jsonKey("generate"), body);
     co_return MarketResult::fromJson(o);
 }
 
 QCoro::Task<QList<ToolItem>> ClubApi::tools() const
 {
-    co_return ClubRead::records<ToolItem>(co_await get(k("tools"), k("list")), k("list"));
+    co_return ClubRead::records<ToolItem>(co_await get(jsonKey("tools"), jsonKey("list")), jsonKey("list"));
 }
 
 QCoro::Task<QString> ClubApi::runTool(QString tool, QString input, qint64 len, QString mode) const
 {
-    const QJsonObject body{{k("tool"), tool}, {k("input"), input}, {k("mode"), mode},
-                                                    {k("len"), len}};
-    const QJsonObject o = co_await post(k("tools"), k("run"), body);
-    co_return JsonLenient::text(o.value(k("output")));
+    const QJsonObject body{{jsonKey("tool"), tool}, {jsonKey("input"), input}, {jsonKey("mode"), mode},
+                                                    {jsonKey("len"), len}};
+    const QJsonObject o = co_await post(jsonKey("tools"), jsonKey("run"), body);
+    co_return JsonLenient::text(o.value(jsonKey("output")));
 }
 
 QCoro::Task<QList<NeedItem>> ClubApi::needs(QString category, QString kw) const
 {
-    const ClubQuery query{{k("category"), category}, {k("kw"), kw}};
-    const QJsonObject o = co_await get(k("needs"), k("list"), query);
-    co_return ClubRead::records<NeedItem>(o, k("list"));
+    const ClubQuery query{{jsonKey("category"), category}, {jsonKey("kw"), kw}};
+    const QJsonObject o = co_await get(jsonKey("needs"), jsonKey("list"), query);
+    co_return ClubRead::records<NeedItem>(o, jsonKey("list"));
 }

@@ -46,8 +46,6 @@ QList<QJsonObject> objects(const QJsonObject &o, const QString &key)
 
 } // namespace ClubRead
 
-using namespace ClubRead;
-
 namespace {
 
 QString key(const char *name)
@@ -65,6 +63,7 @@ void textUnlessNull(const QJsonObject &o, const QString &k, QString &out)
 
 QList<QPair<qint64, QString>> idTitles(const QJsonObject &o, const QString &listKey)
 {
+    using namespace ClubRead;
     QList<QPair<qint64, QString>> out;
     for (const QJsonObject &item : objects(o, listKey))
         out.append({number(item, key("id")), text(item, key("title"))});
@@ -75,6 +74,7 @@ QList<QPair<qint64, QString>> idTitles(const QJsonObject &o, const QString &list
 
 ClubPost ClubPost::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     ClubPost p;
     p.id = number(o, key("id"));
     p.title = text(o, key("title"));
@@ -94,6 +94,7 @@ ClubPost ClubPost::fromJson(const QJsonObject &o)
 
 ClubPostPage ClubPostPage::fromJson(const QJsonObject &reply)
 {
+    using namespace ClubRead;
     ClubPostPage page;
     page.list = records<ClubPost>(reply, key("list"));
     page.total = number(reply, key("total"));
@@ -103,6 +104,7 @@ ClubPostPage ClubPostPage::fromJson(const QJsonObject &reply)
 
 ClubHot ClubHot::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     ClubHot h;
     h.total = number(o, key("total"));
     h.today = number(o, key("today"));
@@ -115,6 +117,7 @@ ClubHot ClubHot::fromJson(const QJsonObject &o)
 
 ClubReply ClubReply::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     ClubReply r;
     r.content = text(o, key("content"));
     r.author = text(o, key("author"));
@@ -127,6 +130,7 @@ ClubReply ClubReply::fromJson(const QJsonObject &o)
 
 ClubPostDetail ClubPostDetail::fromJson(const QJsonObject &reply)
 {
+    using namespace ClubRead;
     const QJsonObject post = JsonRead::object(reply, key("post"));
     ClubPostDetail d;
     d.id = number(post, key("id"));
@@ -159,6 +163,7 @@ QString ClubPostDetail::plainContent() const
 
 ChatRoom ChatRoom::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     ChatRoom r;
     r.id = number(o, key("id"));
     r.count = number(o, key("count"));
@@ -169,6 +174,7 @@ ChatRoom ChatRoom::fromJson(const QJsonObject &o)
 
 ChatMsg ChatMsg::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     ChatMsg m;
     m.id = number(o, key("id"));
     m.content = text(o, key("content"));
@@ -181,6 +187,7 @@ ChatMsg ChatMsg::fromJson(const QJsonObject &o)
 
 CaseItem CaseItem::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     CaseItem c;
     c.views = number(o, key("views"));
     c.likes = number(o, key("likes"));
@@ -197,6 +204,7 @@ CaseItem CaseItem::fromJson(const QJsonObject &o)
 
 MallItem MallItem::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     MallItem m;
     m.price = number(o, key("price"));
     m.sales = number(o, key("sales"));
@@ -216,6 +224,7 @@ MallItem MallItem::fromJson(const QJsonObject &o)
 
 ResourceItem ResourceItem::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     ResourceItem r;
     r.id = number(o, key("id"));
     r.downloads = number(o, key("downloads"));
@@ -233,6 +242,7 @@ ResourceItem ResourceItem::fromJson(const QJsonObject &o)
 
 MarketTool MarketTool::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     MarketTool t;
     t.k = text(o, key("k"));
     t.name = text(o, key("name"));
@@ -246,6 +256,7 @@ MarketTool MarketTool::fromJson(const QJsonObject &o)
 
 MarketResult MarketResult::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     MarketResult r;
     r.output = text(o, key("output"));
     r.fallback = flag(o, key("fallback"));
@@ -254,6 +265,7 @@ MarketResult MarketResult::fromJson(const QJsonObject &o)
 
 ToolItem ToolItem::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     ToolItem t;
     t.id = number(o, key("id"));
     t.uses = number(o, key("uses"));
@@ -266,6 +278,7 @@ ToolItem ToolItem::fromJson(const QJsonObject &o)
 
 NeedItem NeedItem::fromJson(const QJsonObject &o)
 {
+    using namespace ClubRead;
     NeedItem n;
     n.people = number(o, key("people"));
     n.views = number(o, key("views"));

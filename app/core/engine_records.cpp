@@ -5,8 +5,6 @@
 
 #include <QJsonArray>
 
-using namespace JsonRead;
-
 namespace {
 
 bool absent(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
@@ -35,6 +33,7 @@ quint32 PlatformInfo::parseColor(const QString &text)
 
 PlatformInfo PlatformInfo::fromJson(const QJsonObject &o)
 {
+    using namespace JsonRead;
     PlatformInfo p;
     p.key = requiredText(o, QStringLiteral("key"));
     p.name = text(o, QStringLiteral("name"), p.key);
@@ -67,6 +66,7 @@ PlatformInfo PlatformInfo::fromJson(const QJsonObject &o)
 
 AccountInfo AccountInfo::fromJson(const QJsonObject &o)
 {
+    using namespace JsonRead;
     AccountInfo a;
     a.platform = requiredText(o, QStringLiteral("platform"));
     a.account = requiredText(o, QStringLiteral("account"));

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("gateway");
+const QString kGatewayTag = QStringLiteral("gateway");
 const QString kNotConnected = QStringLiteral("未连接");
 
 // What one refresh read from the engine.
@@ -69,9 +69,9 @@ QCoro::Task<> GatewayState::load()
             if (!stored.isEmpty())
                 m_url = stored;
         }
-        m_token = (co_await readSealedPref(QLatin1String(kTokenKey), kTag)).value_or(QString());
+        m_token = (co_await readSealedPref(QLatin1String(kTokenKey), kGatewayTag)).value_or(QString());
     } catch (const std::exception &e) {
-        Log::w(kTag, QStringLiteral("读取引擎设置失败：") + QString::fromUtf8(e.what()));
+        Log::w(kGatewayTag, QStringLiteral("读取引擎设置失败：") + QString::fromUtf8(e.what()));
     }
     emit changed();
 
@@ -111,14 +111,14 @@ QCoro::Task<> GatewayState::refresh(bool silent)
         m_platforms = std::move(snapshot->platforms);
         m_accounts = std::move(snapshot->accounts);
         m_refreshedAt = QDateTime::currentDateTime();
-        Log::i(kTag, QStringLiteral("已连接 %1 平台=%2 账号=%3").arg(m_url).arg(m_platforms.size()).arg(m_accounts.size()));
+        Log::i(kGatewayTag, QStringLiteral("已连接 %1 平台=%2 账号=%3").arg(m_url).arg(m_platforms.size()).arg(m_accounts.size()));
     } else {
         m_api.reset();
         m_ready = false;
         m_failed = true;
         m_statusText = QStringLiteral("连不上网关");
         m_platforms = builtinPlatforms();
-        Log::w(kTag, QStringLiteral("刷新失败：") + failureText);
+        Log::w(kGatewayTag, QStringLiteral("刷新失败：") + failureText);
     }
     m_busy = false;
     emit changed();
@@ -137,7 +137,7 @@ QCoro::Task<> GatewayState::save(QString url, QString token)
         if (token.isEmpty())
             Prefs::remove(QLatin1String(kTokenKey));
         else
-            co_await writeSealedPref(QLatin1String(kTokenKey), token, kTag);
+            co_await writeSealedPref(QLatin1String(kTokenKey), token, kGatewayTag);
     } catch (...) {
         storeFailure = std::current_exception();
     }
@@ -250,7 +250,7 @@ QCoro::Task<bool> GatewayState::startEngine()
     try {
         ready = co_await runStart();
     } catch (const std::exception &e) {
-        Log::w(kTag, QStringLiteral("引擎启动失败：") + QString::fromUtf8(e.what()));
+        Log::w(kGatewayTag, QStringLiteral("引擎启动失败：") + QString::fromUtf8(e.what()));
     }
     m_starting = false;
     emit changed();
@@ -261,7 +261,7 @@ QCoro::Task<bool> GatewayState::runStart()
 {
     const std::optional<QString> python = findEnginePython();
     if (!python) {
-        Log::w(kTag, QStringLiteral("没找到引擎，跳过自动启动"));
+        Log::w(kGatewayTag, QStringLiteral("没找到引擎，跳过自动启动"));
         co_return false;
     }
     // python, bin (Scripts), .venv: the engine folder; the working folder holds it.
@@ -270,11 +270,11 @@ QCoro::Task<bool> GatewayState::runStart()
     engine.cdUp();
     const QString workDir = QDir::cleanPath(engine.absolutePath() + QStringLiteral("/.."));
     if (!QFileInfo(workDir + QStringLiteral("/gateway")).isDir()) {
-        Log::w(kTag, QStringLiteral("引擎工作目录里没有 gateway 包：") + QDir::toNativeSeparators(workDir));
+        Log::w(kGatewayTag, QStringLiteral("引擎工作目录里没有 gateway 包：") + QDir::toNativeSeparators(workDir));
         co_return false;
     }
     const int port = enginePort(m_url);
-    Log::i(kTag, QStringLiteral("启动引擎：%1 cwd=%2 port=%3")
+    Log::i(kGatewayTag, QStringLiteral("启动引擎：%1 cwd=%2 port=%3")
                      .arg(QDir::toNativeSeparators(*python), QDir::toNativeSeparators(workDir))
                      .arg(port));
 
@@ -288,7 +288,7 @@ QCoro::Task<bool> GatewayState::runStart()
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached()) {
-        Log::w(kTag, QStringLiteral("引擎启动失败：") + process.errorString());
+        Log::w(kGatewayTag, QStringLiteral("引擎启动失败：") + process.errorString());
         co_return false;
     }
 
@@ -299,13 +299,13 @@ QCoro::Task<bool> GatewayState::runStart()
             const EngineApi probe(Api(m_url, m_token));
             const EngineHealth health = co_await probe.health();
             if (health.ok) {
-                Log::i(kTag, QStringLiteral("引擎已就绪（等了 %1ms）").arg(qint64(attempt) * timings.poll.count()));
+                Log::i(kGatewayTag, QStringLiteral("引擎已就绪（等了 %1ms）").arg(qint64(attempt) * timings.poll.count()));
                 co_return true;
             }
         } catch (const std::exception &) {
             // not up yet
         }
     }
-    Log::w(kTag, QStringLiteral("引擎启动超时"));
+    Log::w(kGatewayTag, QStringLiteral("引擎启动超时"));
     co_return false;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-QString seg(const QString &text) { return Api::encode(text); }
+QString pathSeg(const QString &text) { return Api::encode(text); }
 
 template<typename T>
 QList<T> lenientList(const QJsonValue &reply)
@@ -57,20 +57,20 @@ QCoro::Task<> PlatformApi::patchSchedule(QString id, bool enabled) const
 {
     const Api api = client();
     const QJsonObject body{{QStringLiteral("enabled"), enabled}};
-    co_await api.patch(QStringLiteral("/api/schedules/") + seg(id), body);
+    co_await api.patch(QStringLiteral("/api/schedules/") + pathSeg(id), body);
 }
 
 QCoro::Task<> PlatformApi::deleteSchedule(QString id) const
 {
     const Api api = client();
-    co_await api.del(QStringLiteral("/api/schedules/") + seg(id));
+    co_await api.del(QStringLiteral("/api/schedules/") + pathSeg(id));
 }
 
 QCoro::Task<QString> PlatformApi::runSchedule(QString id) const
 {
     const Api api = client();
     const QJsonValue reply =
-        co_await api.post(QStringLiteral("/api/schedules/") + seg(id) + QStringLiteral("/run"), QJsonObject());
+        co_await api.post(QStringLiteral("/api/schedules/") + pathSeg(id) + QStringLiteral("/run"), QJsonObject());
     const QJsonValue result = JsonLenient::asMap(reply).value(QStringLiteral("result"));
     if (result.isUndefined() || result.isNull())
         co_return QStringLiteral("已提交");
@@ -101,13 +101,13 @@ QCoro::Task<TemplateInfo> PlatformApi::createTemplate(QString name, QString titl
 QCoro::Task<> PlatformApi::deleteTemplate(QString id) const
 {
     const Api api = client();
-    co_await api.del(QStringLiteral("/api/templates/") + seg(id));
+    co_await api.del(QStringLiteral("/api/templates/") + pathSeg(id));
 }
 
 QCoro::Task<> PlatformApi::useTemplate(QString id) const
 {
     const Api api = client();
-    co_await api.post(QStringLiteral("/api/templates/") + seg(id) + QStringLiteral("/use"), QJsonObject());
+    co_await api.post(QStringLiteral("/api/templates/") + pathSeg(id) + QStringLiteral("/use"), QJsonObject());
 }
 
 QCoro::Task<StatsData> PlatformApi::stats(int days) const
@@ -136,7 +136,7 @@ QCoro::Task<> PlatformApi::patchAsset(QString path, QString title, QStringList t
 QCoro::Task<> PlatformApi::patchAccount(QString platform, QString account, QString group, QString note) const
 {
     const Api api = client();
-    const QString path = QStringLiteral("/api/accounts/") + seg(platform) + u'/' + seg(account);
+    const QString path = QStringLiteral("/api/accounts/") + pathSeg(platform) + u'/' + pathSeg(account);
     const QJsonObject body{{QStringLiteral("group"), group}, {QStringLiteral("note"), note}};
     co_await api.patch(path, body);
 }

@@ -2,8 +2,6 @@
 
 #include "core/json_read.h"
 
-using namespace JsonLenient;
-
 namespace {
 
 QJsonValue at(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)); }
@@ -11,6 +9,7 @@ QJsonValue at(const QJsonObject &o, const char *key) { return o.value(QLatin1Str
 template<typename T>
 QList<T> readAll(const QJsonValue &v)
 {
+    using namespace JsonLenient;
     QList<T> out;
     for (const QJsonObject &item : asList(v))
         out.append(T::fromJson(item));
@@ -26,11 +25,13 @@ QJsonObject ScheduleTarget::toJson() const
 
 ScheduleTarget ScheduleTarget::fromJson(const QJsonObject &o)
 {
+    using namespace JsonLenient;
     return ScheduleTarget{text(at(o, "platform")), text(at(o, "account"))};
 }
 
 ScheduleInfo ScheduleInfo::fromJson(const QJsonObject &o)
 {
+    using namespace JsonLenient;
     ScheduleInfo s;
     s.id = text(at(o, "id"));
     s.name = text(at(o, "name"));
@@ -48,6 +49,7 @@ ScheduleInfo ScheduleInfo::fromJson(const QJsonObject &o)
 
 TemplateInfo TemplateInfo::fromJson(const QJsonObject &o)
 {
+    using namespace JsonLenient;
     TemplateInfo t;
     t.id = text(at(o, "id"));
     t.name = text(at(o, "name"));
@@ -60,17 +62,20 @@ TemplateInfo TemplateInfo::fromJson(const QJsonObject &o)
 
 DailyPoint DailyPoint::fromJson(const QJsonObject &o)
 {
+    using namespace JsonLenient;
     return DailyPoint{text(at(o, "date")), integer(at(o, "total")), integer(at(o, "success")),
                       integer(at(o, "failed"))};
 }
 
 PlatformSlice PlatformSlice::fromJson(const QJsonObject &o)
 {
+    using namespace JsonLenient;
     return PlatformSlice{text(at(o, "platform")), integer(at(o, "total")), integer(at(o, "success"))};
 }
 
 StatsData StatsData::fromJson(const QJsonObject &o)
 {
+    using namespace JsonLenient;
     StatsData s;
     const QJsonObject summary = asMap(at(o, "summary"));
     s.total = integer(at(summary, "total"));
@@ -100,6 +105,7 @@ const StatsData &StatsData::empty()
 
 AssetInfo AssetInfo::fromJson(const QJsonObject &o)
 {
+    using namespace JsonLenient;
     AssetInfo a;
     a.name = text(at(o, "name"));
     a.path = text(at(o, "path"));

@@ -2,10 +2,9 @@
 
 #include "core/json_read.h"
 
-using namespace JsonRead;
-
 PublishLocal PublishLocal::fromJson(const QJsonObject &o)
 {
+    using namespace JsonRead;
     PublishLocal l;
     l.opened = flag(o, QStringLiteral("opened"));
     l.online = flag(o, QStringLiteral("online"));
@@ -17,6 +16,7 @@ PublishLocal PublishLocal::fromJson(const QJsonObject &o)
 
 PublishCloud PublishCloud::fromJson(const QJsonObject &o)
 {
+    using namespace JsonRead;
     PublishCloud c;
     c.status = integer(o, QStringLiteral("status"), 0);
     c.statusText = text(o, QStringLiteral("status_text"), QStringLiteral("未开通"));
@@ -26,6 +26,7 @@ PublishCloud PublishCloud::fromJson(const QJsonObject &o)
 
 PublishState PublishState::fromJson(const QJsonObject &o)
 {
+    using namespace JsonRead;
     PublishState s;
     s.opened = flag(o, QStringLiteral("opened"));
     s.mode = text(o, QStringLiteral("mode"));
@@ -40,6 +41,7 @@ PublishState PublishState::fromJson(const QJsonObject &o)
 
 PublishJob PublishJob::fromJson(const QJsonObject &o)
 {
+    using namespace JsonRead;
     PublishJob j;
     j.mode = text(o, QStringLiteral("mode"), QStringLiteral("local"));
     j.title = text(o, QStringLiteral("title"));
@@ -52,6 +54,7 @@ PublishJob PublishJob::fromJson(const QJsonObject &o)
 
 PublishAsset PublishAsset::fromJson(const QJsonObject &o)
 {
+    using namespace JsonRead;
     PublishAsset a;
     a.id = integer(o, QStringLiteral("id"), 0);
     a.size = integer(o, QStringLiteral("size"), 0);

@@ -38,7 +38,7 @@ QList<qint64> versionNumbers(const QString &version)
     return out;
 }
 
-UpdateCheck failure(const QString &text)
+UpdateCheck checkFailure(const QString &text)
 {
     UpdateCheck c;
     c.error = text;
@@ -57,27 +57,27 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 UpdateCheck readManifest(int status, const QByteArray &body)
 {
     if (status != 200)
-        return failure(QStringLiteral("服务器返回 %1").arg(status));
+        return checkFailure(QStringLiteral("服务器返回 %1").arg(status));
     QJsonParseError err{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
     if (err.error != QJsonParseError::NoError) {
         // A JSON value that is not an object or a list still is a manifest of the wrong shape.
         const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &err);
         if (err.error == QJsonParseError::NoError && wrapped.array().size() == 1)
-            return failure(QStringLiteral("版本清单格式不对"));
-        return failure(QStringLiteral("连不上更新服务器"));
+            return checkFailure(QStringLiteral("版本清单格式不对"));
+        return checkFailure(QStringLiteral("连不上更新服务器"));
     }
     if (!doc.isObject())
-        return failure(QStringLiteral("版本清单格式不对"));
+        return checkFailure(QStringLiteral("版本清单格式不对"));
     const QJsonValue products = doc.object().value(QStringLiteral("products"));
     if (!products.isObject())
-        return failure(QStringLiteral("版本清单里没有产品信息"));
+        return checkFailure(QStringLiteral("版本清单里没有产品信息"));
     const QJsonValue desktop = products.toObject().value(QStringLiteral("desktop"));
     if (!desktop.isObject())
-        return failure(QStringLiteral("清单里还没有桌面端版本，可能刚发布中"));
+        return checkFailure(QStringLiteral("清单里还没有桌面端版本，可能刚发布中"));
     UpdateInfo info = UpdateInfo::fromJson(desktop.toObject());
     if (info.version.isEmpty())
-        return failure(QStringLiteral("版本号缺失"));
+        return checkFailure(QStringLiteral("版本号缺失"));
     UpdateCheck c;
     c.desktop = std::move(info);
     return c;
@@ -147,9 +147,9 @@ QCoro::Task<UpdateCheck> UpdateChecker::check(std::chrono::milliseconds limit)
     request.setRawHeader("Accept", "application/json");
     const HttpResult r = co_await httpSend(request, "GET", {}, limit);
     if (r.timedOut)
-        co_return failure(QStringLiteral("连接超时，检查一下网络或代理"));
+        co_return checkFailure(QStringLiteral("连接超时，检查一下网络或代理"));
     if (r.transportFailed())
-        co_return failure(QStringLiteral("连不上更新服务器"));
+        co_return checkFailure(QStringLiteral("连不上更新服务器"));
     co_return readManifest(r.status, r.body);
 }
 

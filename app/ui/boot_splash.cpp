@@ -16,8 +16,8 @@ namespace {
 
 constexpr qreal kIcon = 96;
 constexpr qreal kIconRadius = 22;
-constexpr qreal kTrackW = 168;
-constexpr qreal kTrackH = 3;
+constexpr qreal kSplashTrackW = 168;
+constexpr qreal kSplashTrackH = 3;
 constexpr qreal kSegment = 0.38;
 
 const char kName[] = "岚舟坊";
@@ -151,7 +151,7 @@ void BootSplash::paintEvent(QPaintEvent *)
     const QFont tagFont = Lz::font(12);
     const qreal nameH = QFontMetricsF(nameFont).height();
     const qreal tagH = QFontMetricsF(tagFont).height();
-    const qreal columnH = kIcon + 20 + nameH + 6 + tagH + 30 + kTrackH;
+    const qreal columnH = kIcon + 20 + nameH + 6 + tagH + 30 + kSplashTrackH;
     const qreal cx = width() / 2.0;
     qreal y = (height() - columnH) / 2.0;
 
@@ -203,14 +203,14 @@ void BootSplash::paintEvent(QPaintEvent *)
 
     // The bar: a segment 38 % of the track that rests left, slides, and rests right.
     {
-        const QRectF track(cx - kTrackW / 2, y, kTrackW, kTrackH);
+        const QRectF track(cx - kSplashTrackW / 2, y, kSplashTrackW, kSplashTrackH);
         QPainterPath clip;
         clip.addRoundedRect(track, 2, 2);
         p.save();
         p.setClipPath(clip);
         p.fillRect(track, QColor::fromRgba(0xFFE9ECF5));
-        const qreal segW = kTrackW * kSegment;
-        const QRectF seg(track.left() + segmentT(bar()) * (kTrackW - segW), track.top(), segW, kTrackH);
+        const qreal segW = kSplashTrackW * kSegment;
+        const QRectF seg(track.left() + segmentT(bar()) * (kSplashTrackW - segW), track.top(), segW, kSplashTrackH);
         p.fillRect(seg, Lz::brandGradient(seg));
         p.restore();
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-QColor mix(QRgb a, QRgb b, qreal t)
+QColor mixRgb(QRgb a, QRgb b, qreal t)
 {
     const QColor ca = QColor::fromRgba(a), cb = QColor::fromRgba(b);
     return QColor::fromRgbF(ca.redF() + (cb.redF() - ca.redF()) * t, ca.greenF() + (cb.greenF() - ca.greenF()) * t,
@@ -103,6 +103,6 @@ void LzCard::applyHover(qreal t)
 {
     const auto &a = Lz::kCardRest;
     const auto &b = Lz::kCardHover;
-    m_shadow->setShadow(mix(a.color, b.color, t), a.dy + (b.dy - a.dy) * t, a.blur + (b.blur - a.blur) * t);
+    m_shadow->setShadow(mixRgb(a.color, b.color, t), a.dy + (b.dy - a.dy) * t, a.blur + (b.blur - a.blur) * t);
     m_shadow->setLift(2 * t);
 }

@@ -12,8 +12,8 @@
 #include <cmath>
 
 namespace {
-constexpr int kHeight = 32;
-constexpr int kInset = 14;
+constexpr int kChipHeight = 32;
+constexpr int kChipInset = 14;
 constexpr qreal kRadius = 9;
 constexpr int kCountGap = 6;
 } // namespace
@@ -66,7 +66,7 @@ QSize LzChip::sizeHint() const
     qreal w = QFontMetricsF(Lz::font(13, m_selected ? 500 : 400)).horizontalAdvance(text());
     if (m_count)
         w += kCountGap + QFontMetricsF(Lz::font(11.5)).horizontalAdvance(countText());
-    return QSize(int(std::ceil(w)) + 2 * kInset, kHeight);
+    return QSize(int(std::ceil(w)) + 2 * kChipInset, kChipHeight);
 }
 
 void LzChip::paintEvent(QPaintEvent *)
@@ -91,7 +91,7 @@ void LzChip::paintEvent(QPaintEvent *)
     const QFont countFont = Lz::font(11.5);
     const qreal lw = QFontMetricsF(labelFont).horizontalAdvance(text());
     const qreal cw = m_count ? kCountGap + QFontMetricsF(countFont).horizontalAdvance(countText()) : 0;
-    qreal x = qMax<qreal>(kInset, (r.width() - lw - cw) / 2);
+    qreal x = qMax<qreal>(kChipInset, (r.width() - lw - cw) / 2);
     p.setFont(labelFont);
     p.setPen(fg);
     p.drawText(QRectF(x, 0, lw + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());

@@ -12,7 +12,7 @@ namespace {
 constexpr int kHeight = 28;
 constexpr int kInset = 12;
 
-QColor mix(QColor a, QColor b, qreal t)
+QColor mixColor(QColor a, QColor b, qreal t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
@@ -67,7 +67,7 @@ void LzPill::paintEvent(QPaintEvent *)
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     }
     p.setFont(Lz::font(13, m_selected ? 600 : 400));
-    p.setPen(mix(QColor::fromRgba(Lz::kSecondaryText), QColor::fromRgba(Lz::kBrand), t));
+    p.setPen(mixColor(QColor::fromRgba(Lz::kSecondaryText), QColor::fromRgba(Lz::kBrand), t));
     p.drawText(r, Qt::AlignCenter, text());
     if (hasFocus()) {
         QPen ring(QColor::fromRgba(Lz::kBrand), 1.5);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr qreal kTextSize = 11.5;
 constexpr qreal kVInset = 2.5;
-constexpr qreal kDot = 5;
+constexpr qreal kTagDot = 5;
 constexpr qreal kDotGap = 5;
 
 QFont tagFont()
@@ -69,7 +69,7 @@ QSize LzTag::sizeHint() const
     const QFontMetricsF fm(tagFont());
     qreal w = 2 * sideInset() + fm.horizontalAdvance(m_label);
     if (m_dot)
-        w += kDot + kDotGap;
+        w += kTagDot + kDotGap;
     return QSize(int(std::ceil(w)), int(std::ceil(fm.height() + 2 * kVInset)));
 }
 
@@ -85,8 +85,8 @@ void LzTag::paintEvent(QPaintEvent *)
     qreal x = sideInset();
     if (m_dot) {
         p.setBrush(c.text);
-        p.drawEllipse(QRectF(x, r.center().y() - kDot / 2, kDot, kDot));
-        x += kDot + kDotGap;
+        p.drawEllipse(QRectF(x, r.center().y() - kTagDot / 2, kTagDot, kTagDot));
+        x += kTagDot + kDotGap;
     }
     const QFont f = tagFont();
     p.setFont(f);

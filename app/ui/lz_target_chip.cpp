@@ -1,6 +1,7 @@
 #include "ui/lz_target_chip.h"
 
 #include "ui/lz.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_icons.h"
 
 #include <QFontMetricsF>
@@ -10,9 +11,9 @@
 
 namespace {
 
-QColor rgba(QRgb c) { return QColor::fromRgba(c); }
+using LzConvert::rgba;
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
+QColor targetChipMix(const QColor &a, const QColor &b, qreal t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
@@ -77,7 +78,7 @@ LzTargetChip::Look LzTargetChip::colours() const
 
 LzTargetChip::Look LzTargetChip::current() const
 {
-    return {mix(m_from.fill, m_to.fill, m_t), mix(m_from.border, m_to.border, m_t)};
+    return {targetChipMix(m_from.fill, m_to.fill, m_t), targetChipMix(m_from.border, m_to.border, m_t)};
 }
 
 void LzTargetChip::paintEvent(QPaintEvent *)

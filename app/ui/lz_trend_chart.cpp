@@ -12,8 +12,8 @@ namespace {
 
 constexpr qreal kLeft = 34;
 constexpr qreal kRight = 12;
-constexpr qreal kTop = 12;
-constexpr qreal kBottom = 22;
+constexpr qreal kChartTop = 12;
+constexpr qreal kChartBottom = 22;
 
 QFont chartFont()
 {
@@ -39,7 +39,7 @@ LzTrendLayout lzTrendLayout(QSizeF size, qsizetype labelCount, const QList<LzSer
     const qreal w = size.width();
     const qreal h = size.height();
     const qreal pw = std::max(w - (kLeft + kRight), 1.0);
-    const qreal ph = std::max(h - (kTop + kBottom), 1.0);
+    const qreal ph = std::max(h - (kChartTop + kChartBottom), 1.0);
     int peak = 1;
     for (const LzSeries &s : series)
         for (int v : s.values)
@@ -47,7 +47,7 @@ LzTrendLayout lzTrendLayout(QSizeF size, qsizetype labelCount, const QList<LzSer
     LzTrendLayout out;
     out.top = std::max(int(std::ceil(peak * 1.25)), 1);
     for (int i = 0; i <= 4; ++i) {
-        const qreal y = kTop + ph / 4 * i;
+        const qreal y = kChartTop + ph / 4 * i;
         const qreal value = out.top - out.top / 4.0 * i;
         out.grid.append({y, QString::number(qint64(std::round(value)))});
     }
@@ -64,7 +64,7 @@ LzTrendLayout lzTrendLayout(QSizeF size, qsizetype labelCount, const QList<LzSer
     for (const LzSeries &s : series) {
         QList<QPointF> pts;
         for (qsizetype j = 0; j < s.values.size(); ++j)
-            pts.append({kLeft + step * j, kTop + ph - s.values[j] / qreal(out.top) * ph});
+            pts.append({kLeft + step * j, kChartTop + ph - s.values[j] / qreal(out.top) * ph});
         out.points.append(pts);
     }
     return out;

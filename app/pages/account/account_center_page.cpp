@@ -11,6 +11,7 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_keyed_rows.h"
 #include "ui/lz_page.h"
@@ -27,13 +28,9 @@
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
-QColor rgba(QRgb c) { return QColor::fromRgba(c); }
+using LzConvert::u8;
+using LzConvert::rgba;
 const QString kLog = QStringLiteral("account");
-
-using AccountLook::text;
-using AccountLook::hbox;
-using AccountLook::vbox;
 
 // Built outside the coroutines: GCC cannot take these initialisers inside a co_await.
 QueryPairs nextQuery(const QString &path) { return {{QStringLiteral("next"), path}}; }
@@ -115,6 +112,7 @@ QString AccountCenterPage::maskMail(const QString &email)
 
 AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
 {
+    using AccountLook::vbox;
     const AccountActions actions{
         .openWeb = [this](const QString &path) { openWeb(path); },
         .revoke = [this](const AppDevice &d) { revoke(d); },
@@ -149,6 +147,9 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
 // The orange card of an unreachable or undeployed service and the card of an expired sign-in.
 void AccountCenterPage::noticeCards(QVBoxLayout *col)
 {
+    using AccountLook::text;
+    using AccountLook::hbox;
+    using AccountLook::vbox;
     m_offlineCard = new LzCard(nullptr, {.flat = true, .color = rgba(0xFFFFF4E5), .border = rgba(0xFFF7D9AE)});
     {
         auto *row = new QWidget;
@@ -188,6 +189,8 @@ void AccountCenterPage::noticeCards(QVBoxLayout *col)
 // Two columns when wide, one scrolling column when narrow; placeBody moves the cards between them.
 QWidget *AccountCenterPage::body()
 {
+    using AccountLook::hbox;
+    using AccountLook::vbox;
     auto *body = new QWidget;
     auto *bodyStack = vbox(body, 0);
     m_wideBox = new QWidget;

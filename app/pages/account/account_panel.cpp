@@ -4,6 +4,7 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_keyed_rows.h"
@@ -25,11 +26,8 @@
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
-QColor rgba(QRgb c) { return QColor::fromRgba(c); }
-using AccountLook::text;
-using AccountLook::hbox;
-using AccountLook::vbox;
+using LzConvert::u8;
+using LzConvert::rgba;
 
 // A light card for one list item.
 LzCard *itemCard(std::function<void()> onTap = {})
@@ -85,6 +83,9 @@ protected:
 
 AccountListPanel::AccountListPanel(AccountActions actions) : m_actions(std::move(actions)), m_card(new LzCard)
 {
+    using AccountLook::text;
+    using AccountLook::hbox;
+    using AccountLook::vbox;
     QVBoxLayout *b = m_card->body();
     b->setSpacing(12);
     auto *chips = new QWidget;
@@ -179,6 +180,9 @@ void AccountListPanel::apply(const AccountData &data)
 
 QWidget *AccountListPanel::orderRow(const AppOrder &o) const
 {
+    using AccountLook::text;
+    using AccountLook::hbox;
+    using AccountLook::vbox;
     LzCard *card = itemCard();
     auto *row = new QWidget;
     auto *l = hbox(row, 10);
@@ -208,6 +212,9 @@ QWidget *AccountListPanel::orderRow(const AppOrder &o) const
 
 QWidget *AccountListPanel::deviceRow(const AppDevice &d) const
 {
+    using AccountLook::text;
+    using AccountLook::hbox;
+    using AccountLook::vbox;
     LzCard *card = itemCard();
     auto *row = new QWidget;
     auto *l = hbox(row, 12);
@@ -236,6 +243,8 @@ QWidget *AccountListPanel::deviceRow(const AppDevice &d) const
 
 QWidget *AccountListPanel::noticeRow(const AppNotice &n) const
 {
+    using AccountLook::text;
+    using AccountLook::hbox;
     std::function<void()> onTap;
     if (!n.read) {
         const auto read = m_actions.read;

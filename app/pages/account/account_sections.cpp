@@ -5,6 +5,7 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_section_title.h"
@@ -19,11 +20,8 @@
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
-QColor rgba(QRgb c) { return QColor::fromRgba(c); }
-using AccountLook::text;
-using AccountLook::hbox;
-using AccountLook::vbox;
+using LzConvert::u8;
+using LzConvert::rgba;
 
 // A rounded square with translucent white fill (the banner's initial).
 class GlyphBox : public QWidget
@@ -51,6 +49,7 @@ protected:
 // A wrapped note in a left-column card, high enough for its lines at the column's width.
 LzText *note(const QString &s)
 {
+    using AccountLook::text;
     LzText *t = text(s, 12, Lz::kMutedText, 400, 0);
     t->setMinimumHeight(t->heightForWidth(330 - 28));
     return t;
@@ -59,6 +58,7 @@ LzText *note(const QString &s)
 // A value over a small label, in white on the banner.
 QWidget *figure(LzText *value, const QString &label)
 {
+    using AccountLook::vbox;
     auto *w = new QWidget;
     auto *l = vbox(w, 2);
     l->addWidget(value);
@@ -123,6 +123,8 @@ QString AccountData::email() const
 
 AccountBanner::AccountBanner()
 {
+    using AccountLook::hbox;
+    using AccountLook::vbox;
     auto *l = hbox(this, 16);
     l->setContentsMargins(20, 18, 24, 18);
     m_glyph = new LzText(QString(), {.size = 22, .weight = 700, .color = Qt::white, .align = Qt::AlignCenter});
@@ -193,6 +195,8 @@ void AccountBanner::apply(const AccountData &data)
 
 AccountProfileCard::AccountProfileCard(const AccountActions &actions) : m_card(new LzCard)
 {
+    using AccountLook::text;
+    using AccountLook::hbox;
     QVBoxLayout *b = m_card->body();
     b->setSpacing(10);
     b->addWidget(new LzSectionTitle(u8("账号资料"), u8("badge")));
@@ -244,6 +248,8 @@ void AccountProfileCard::apply(const AccountData &data)
 
 AccountSecurityCard::AccountSecurityCard(const AccountActions &actions) : m_card(new LzCard)
 {
+    using AccountLook::text;
+    using AccountLook::hbox;
     QVBoxLayout *b = m_card->body();
     b->setSpacing(12);
     b->addWidget(new LzSectionTitle(u8("账号安全"), u8("shield")));

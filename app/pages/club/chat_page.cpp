@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("chat");
+const QString kChatTag = QStringLiteral("chat");
 
 // A room row; the selected one on the light brand tint.
 class RoomRow : public QWidget
@@ -186,7 +186,7 @@ QCoro::Task<> ChatPage::boot()
     } catch (const std::exception &e) {
         if (ticket.stale())
             co_return;
-        Log::w(kTag, clubFailure(e));
+        Log::w(kChatTag, clubFailure(e));
         m_error = clubFailure(e);
         m_loading = false;
         refreshRooms();
@@ -208,7 +208,7 @@ QCoro::Task<> ChatPage::loadRoom(qint64 id)
     } catch (const std::exception &e) {
         if (ticket.stale() || m_roomId != id)
             co_return;
-        Log::w(kTag, clubFailure(e));
+        Log::w(kChatTag, clubFailure(e));
         m_error = clubFailure(e);
         refreshPanel();
     }
@@ -228,7 +228,7 @@ QCoro::Task<> ChatPage::poll()
             applyPolled(room, msgs);
     } catch (const std::exception &e) {
         if (self)
-            Log::w(kTag, QStringLiteral("poll: ") + clubFailure(e));
+            Log::w(kChatTag, QStringLiteral("poll: ") + clubFailure(e));
     }
 }
 
@@ -263,7 +263,7 @@ QCoro::Task<> ChatPage::send()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        Log::w(kTag, clubFailure(e));
+        Log::w(kChatTag, clubFailure(e));
         m_sending = false;
         m_sendBtn->setLoading(false);
         if (sent)

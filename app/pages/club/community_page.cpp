@@ -35,9 +35,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("community");
+const QString kCommunityTag = QStringLiteral("community");
 
-QColor muted()
+QColor communityMuted()
 {
     return QColor(Lz::kMutedText);
 }
@@ -76,7 +76,7 @@ CommunityPage::CommunityPage(QWidget *parent) : QWidget(parent), m_api(Session::
     rowCol->setSpacing(0);
     m_board = std::make_unique<ClubBoard<ClubPost, ClubPostPage>>(
         this, rows, rowCol,
-        ClubBoardTexts{.tag = kTag,
+        ClubBoardTexts{.tag = kCommunityTag,
                        .failedTitle = QStringLiteral("没能拉到帖子"),
                        .emptyTitle = QStringLiteral("这里还没有帖子"),
                        .emptyDesc = QStringLiteral("换个分类或关键词试试，也可以发第一篇"),
@@ -99,7 +99,7 @@ CommunityPage::CommunityPage(QWidget *parent) : QWidget(parent), m_api(Session::
     m_pager = new QWidget;
     auto *pagerRow = new QHBoxLayout(m_pager);
     pagerRow->setContentsMargins(14, 8, 14, 8);
-    m_pagerText = new LzText(QString(), {.size = 12.5, .color = muted()});
+    m_pagerText = new LzText(QString(), {.size = 12.5, .color = communityMuted()});
     m_prev = new LzBtn(QStringLiteral("上一页"), [this] { goPage(m_page - 1); }, {.kind = LzBtnKind::ghost, .small = true});
     m_next = new LzBtn(QStringLiteral("下一页"), [this] { goPage(m_page + 1); }, {.kind = LzBtnKind::ghost, .small = true});
     pagerRow->addWidget(m_pagerText, 1);
@@ -291,7 +291,7 @@ QWidget *CommunityPage::toolbar()
     card->body()->addLayout(first);
     auto *second = new QHBoxLayout;
     second->setSpacing(6);
-    second->addWidget(new LzIcon(QStringLiteral("sell"), 14, muted()));
+    second->addWidget(new LzIcon(QStringLiteral("sell"), 14, communityMuted()));
     for (const QString &c : categories()) {
         auto *pill = new LzPill(c, c == m_cat, [this, c] { pickCategory(c); });
         m_catPills.append(pill);
@@ -357,7 +357,7 @@ QCoro::Task<> CommunityPage::loadHot()
         refreshSide();
     } catch (const std::exception &e) {
         if (self)
-            Log::w(kTag, QStringLiteral("hot: ") + clubFailure(e));
+            Log::w(kCommunityTag, QStringLiteral("hot: ") + clubFailure(e));
     }
 }
 
@@ -388,7 +388,7 @@ void CommunityPage::refreshSide()
         c->setSpacing(2);
         c->addWidget(new LzText(m_hot ? QString::number(n) : QStringLiteral("-"),
                                 {.size = 20, .weight = 700, .color = QColor(Lz::kText), .align = Qt::AlignHCenter}));
-        c->addWidget(new LzText(label, {.size = 11.5, .color = muted(), .align = Qt::AlignHCenter}));
+        c->addWidget(new LzText(label, {.size = 11.5, .color = communityMuted(), .align = Qt::AlignHCenter}));
         figRow->addLayout(c, 1);
     }
     figures->body()->addLayout(figRow);
@@ -396,7 +396,7 @@ void CommunityPage::refreshSide()
 
     auto *top = sideCard(QStringLiteral("热门话题"));
     if (!m_hot || m_hot->top.isEmpty()) {
-        top->body()->addWidget(new LzText(QStringLiteral("暂无"), {.size = 12.5, .color = muted()}));
+        top->body()->addWidget(new LzText(QStringLiteral("暂无"), {.size = 12.5, .color = communityMuted()}));
     } else {
         for (int i = 0; i < m_hot->top.size(); ++i) {
             const auto &[id, title] = m_hot->top[i];
@@ -405,7 +405,7 @@ void CommunityPage::refreshSide()
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(8);
             row->addWidget(new LzText(QString::number(i + 1), {.size = 13, .weight = 700,
-                                                               .color = i < 3 ? QColor(Lz::kWarning) : muted()}));
+                                                               .color = i < 3 ? QColor(Lz::kWarning) : communityMuted()}));
             row->addWidget(new LzText(title, {.size = 12.5, .color = QColor(Lz::kText)}), 1);
             const qint64 postId = id;
             top->body()->addWidget(new LzTap(line, [this, postId] { open(postId); }));
@@ -415,7 +415,7 @@ void CommunityPage::refreshSide()
 
     auto *tags = sideCard(QStringLiteral("标签"));
     if (!m_hot || m_hot->tags.isEmpty()) {
-        tags->body()->addWidget(new LzText(QStringLiteral("暂无标签"), {.size = 12.5, .color = muted()}));
+        tags->body()->addWidget(new LzText(QStringLiteral("暂无标签"), {.size = 12.5, .color = communityMuted()}));
     } else {
         auto *box = new QWidget;
         auto *flow = new LzFlowLayout(6, 6, box);
@@ -486,7 +486,7 @@ void CommunityPage::refreshDetail()
         auto *first = new QHBoxLayout;
         first->addWidget(new LzTag(d.category, LzTagTone::brand, true));
         first->addStretch(1);
-        first->addWidget(new LzText(d.time, {.size = 12, .color = muted()}));
+        first->addWidget(new LzText(d.time, {.size = 12, .color = communityMuted()}));
         col->addLayout(first);
     }
     auto *title = new LzSelectableText(d.title, narrow ? 17.0 : 19.0, 700, QColor(Lz::kText));
@@ -496,10 +496,10 @@ void CommunityPage::refreshDetail()
     author->setSpacing(8);
     author->addWidget(new LzAvatar(d.author, clubAvatarUrl(d.avatar), 26));
     author->addWidget(new LzText(d.author, {.size = 13, .color = QColor(Lz::kText)}));
-    author->addWidget(new LzText(QStringLiteral("%1 阅读").arg(d.views), {.size = 12, .color = muted()}));
+    author->addWidget(new LzText(QStringLiteral("%1 阅读").arg(d.views), {.size = 12, .color = communityMuted()}));
     author->addStretch(1);
     if (narrow)
-        author->addWidget(new LzText(d.time, {.size = 12, .color = muted()}));
+        author->addWidget(new LzText(d.time, {.size = 12, .color = communityMuted()}));
     col->addLayout(author);
     col->addWidget(new LzDivider);
     auto *content = new LzSelectableText(d.plainContent(), 14, 400, QColor(Lz::kText));
@@ -519,7 +519,7 @@ void CommunityPage::refreshDetail()
                             .kind = d.liked ? LzBtnKind::soft : LzBtnKind::plain, .small = true});
     pill->setObjectName(QStringLiteral("likePill"));
     likeRow->addWidget(pill);
-    likeRow->addWidget(new LzText(QStringLiteral("%1 条回复").arg(d.replies.size()), {.size = 12.5, .color = muted()}));
+    likeRow->addWidget(new LzText(QStringLiteral("%1 条回复").arg(d.replies.size()), {.size = 12.5, .color = communityMuted()}));
     likeRow->addStretch(1);
     col->addLayout(likeRow);
     m_detailCol->addWidget(post);
@@ -534,7 +534,7 @@ void CommunityPage::refreshDetail()
     head->addStretch(1);
     replies->body()->addLayout(head);
     if (d.replies.isEmpty())
-        replies->body()->addWidget(new LzText(QStringLiteral("还没有人回复，来说两句"), {.size = 12.5, .color = muted()}));
+        replies->body()->addWidget(new LzText(QStringLiteral("还没有人回复，来说两句"), {.size = 12.5, .color = communityMuted()}));
     for (const ClubReply &r : d.replies) {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
@@ -544,7 +544,7 @@ void CommunityPage::refreshDetail()
         auto *meta = new QHBoxLayout;
         meta->setSpacing(8);
         meta->addWidget(new LzText(r.author, {.size = 12.5, .weight = 600, .color = QColor(Lz::kText)}));
-        meta->addWidget(new LzText(r.time, {.size = 11.5, .color = muted()}));
+        meta->addWidget(new LzText(r.time, {.size = 11.5, .color = communityMuted()}));
         meta->addStretch(1);
         rc->addLayout(meta);
         auto *text = new LzSelectableText(replyText(r.content), 13, 400, QColor(Lz::kText));

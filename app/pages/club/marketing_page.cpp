@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("marketing");
+const QString kMarketingTag = QStringLiteral("marketing");
 
 // A grey tag that runs onTap when clicked.
 class TapTag : public LzTag
@@ -97,7 +97,7 @@ MarketingPage::MarketingPage(QWidget *parent) : QWidget(parent), m_api(Session::
     scroll->setMaximumHeight(560);
     m_board = std::make_unique<ClubBoard<MarketTool>>(
         this, scroll, rowCol,
-        ClubBoardTexts{.tag = kTag, .failedTitle = QStringLiteral("没拉到工具")},
+        ClubBoardTexts{.tag = kMarketingTag, .failedTitle = QStringLiteral("没拉到工具")},
         ClubBoard<MarketTool>::Rows{
             .make = [this](const MarketTool &t, bool) {
                 auto *tile = new LzIconTile(QStringLiteral("bolt"), 26, 7, colour(t.bg), 15, colour(t.color));
@@ -241,7 +241,7 @@ QCoro::Task<> MarketingPage::generate()
         m_generating = false;
         m_gen->setLoading(false);
         const QString text = clubFailure(e);
-        Log::w(kTag, text);
+        Log::w(kMarketingTag, text);
         if (!ticket.stale())
             toast(text);
     }

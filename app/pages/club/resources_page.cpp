@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("resources");
+const QString kResourcesTag = QStringLiteral("resources");
 
 // The 34 x 34 extension box of a card.
 class ExtBox : public QWidget
@@ -102,7 +102,7 @@ ResourcesPage::ResourcesPage(QWidget *parent) : QWidget(parent), m_api(Session::
     flow->setLineAlignment(Qt::AlignTop); // cards of a line share their top
     m_board = std::make_unique<ClubBoard<ResourceItem>>(
         this, cards, flow,
-        ClubBoardTexts{.tag = kTag,
+        ClubBoardTexts{.tag = kResourcesTag,
                        .failedTitle = QStringLiteral("没拉到资源"),
                        .emptyTitle = QStringLiteral("这个分类下还没有资源"),
                        .emptyDesc = QStringLiteral("换个分类或关键词试试"),
@@ -220,7 +220,7 @@ QCoro::Task<> ResourcesPage::download(ResourceItem item)
         if (!self)
             co_return;
         const QString text = clubFailure(e);
-        Log::w(kTag, text);
+        Log::w(kResourcesTag, text);
         if (m_downloading == item.id)
             m_downloading.reset();
         setBusy(item.id, false);

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("tools");
+const QString kToolsTag = QStringLiteral("tools");
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
@@ -108,7 +108,7 @@ ToolsPage::ToolsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().orig
     rowCol->setSpacing(2);
     rowCol->addStretch(1);
     m_board = std::make_unique<ClubBoard<ToolItem>>(
-        this, ClubParts::scrolling(rows), rowCol, ClubBoardTexts{.tag = kTag, .failedTitle = s("没拉到工具")},
+        this, ClubParts::scrolling(rows), rowCol, ClubBoardTexts{.tag = kToolsTag, .failedTitle = s("没拉到工具")},
         ClubBoard<ToolItem>::Rows{
             .make = [this](const ToolItem &t, bool) {
                 const bool sel = m_sel && m_sel->id == t.id;
@@ -218,7 +218,7 @@ QCoro::Task<> ToolsPage::run()
         if (m_runBtn)
             m_runBtn->setLoading(false);
         const QString text = clubFailure(e);
-        Log::w(kTag, text);
+        Log::w(kToolsTag, text);
         if (!ticket.stale())
             toast(text);
     }

@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace OverviewParts;
-
 // The bar of one funnel stage: filled to share percent.
 class FunnelBar : public QWidget
 {
@@ -31,9 +29,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(rgb(0xFFF1F3F9));
+        p.setBrush(OverviewParts::rgb(0xFFF1F3F9));
         p.drawRoundedRect(QRectF(rect()), 4, 4);
-        p.setBrush(rgb(Lz::kBrand));
+        p.setBrush(OverviewParts::rgb(Lz::kBrand));
         p.drawRoundedRect(QRectF(0, 0, width() * m_share / 100.0, height()), 4, 4);
     }
 
@@ -43,11 +41,10 @@ private:
 
 } // namespace
 
-using namespace Overview;
-using namespace OverviewParts;
-
 QWidget *OverviewPage::trendCard()
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     struct Key
     {
         const char *label;
@@ -114,6 +111,8 @@ QWidget *OverviewPage::trendCard()
 
 QWidget *OverviewPage::platformCard()
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     struct Figure
     {
         const char *label, *key, *icon;
@@ -145,6 +144,8 @@ QWidget *OverviewPage::platformCard()
 
 QWidget *OverviewPage::funnelCard()
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     auto *body = new QWidget;
     auto *col = vbox(body, 9);
     const QList<QJsonObject> &stages = m_state.funnel;
@@ -164,6 +165,8 @@ QWidget *OverviewPage::funnelCard()
 
 QWidget *OverviewPage::funnelRow(const QJsonObject &stage, int first, int peak)
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     const int v = toInt(stage.value(k("value")));
     const FunnelShare share = funnelShare(v, first, peak);
     auto *w = new QWidget;
@@ -183,6 +186,7 @@ QWidget *OverviewPage::funnelRow(const QJsonObject &stage, int first, int peak)
 
 QWidget *OverviewPage::feedCard()
 {
+    using namespace OverviewParts;
     auto *go = new QWidget;
     auto *gr = hbox(go, 2);
     gr->addWidget(text(QStringLiteral("去社区"), 12, kGrey));
@@ -214,6 +218,8 @@ QWidget *OverviewPage::feedCard()
 
 QWidget *OverviewPage::hotCard()
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     auto *body = new QWidget;
     auto *col = vbox(body, 2);
     if (m_state.hot.isEmpty())
@@ -240,6 +246,7 @@ QWidget *OverviewPage::hotCard()
 
 QWidget *OverviewPage::quickCard()
 {
+    using namespace OverviewParts;
     struct Entry
     {
         const char *page, *label, *icon;
@@ -286,6 +293,8 @@ QWidget *OverviewPage::quickCard()
 
 QWidget *OverviewPage::myOrders()
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("myOrders"));
     auto *col = vbox(w, 6);

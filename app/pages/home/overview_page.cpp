@@ -44,12 +44,11 @@
 
 namespace {
 
-using namespace OverviewParts;
-
-const QString kTag = QStringLiteral("dashboard");
+const QString kOverviewTag = QStringLiteral("dashboard");
 
 QWidget *placeholder()
 {
+    using namespace OverviewParts;
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("overviewSkeleton"));
     auto *col = vbox(w, 0);
@@ -75,6 +74,7 @@ QWidget *placeholder()
 // Two pieces side by side with the given flexes, or stacked when not wide.
 QWidget *pair(bool wide, QWidget *a, int flexA, QWidget *b, int flexB)
 {
+    using namespace OverviewParts;
     auto *w = new QWidget;
     if (wide) {
         auto *row = hbox(w, 12);
@@ -149,11 +149,10 @@ FunnelShare funnelShare(int value, int first, int peak)
 
 } // namespace Overview
 
-using namespace Overview;
-
 OverviewPage::OverviewPage(std::function<void(const QString &)> onGoto, QWidget *parent)
     : QWidget(parent), m_onGoto(std::move(onGoto)), m_column(new QWidget)
 {
+    using namespace OverviewParts;
     if (!m_onGoto)
         m_onGoto = [](const QString &key) { shellNavigate().set(key); };
     m_column->setObjectName(QStringLiteral("overviewColumn"));
@@ -215,6 +214,8 @@ QString OverviewPage::failureText(const std::exception &e) const
 
 void OverviewPage::apply(const QJsonObject &reply)
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     m_state.stats = map(reply.value(k("stats")));
     m_state.trend = map(reply.value(k("trend")));
     m_state.funnel = list(reply.value(k("funnel")));
@@ -228,6 +229,8 @@ void OverviewPage::apply(const QJsonObject &reply)
 
 QCoro::Task<> OverviewPage::load(bool silent)
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     const LoadGen::Ticket ticket = m_loads.start(this);
     const ClubApi api(Session::I().origin());
     if (!silent) {
@@ -243,7 +246,7 @@ QCoro::Task<> OverviewPage::load(bool silent)
         m_state.loading = false;
         m_state.error.reset();
         rebuild();
-        Log::i(kTag, QStringLiteral("数据面板已刷新：积分 ") + num(m_state.stats.value(k("points"))));
+        Log::i(kOverviewTag, QStringLiteral("数据面板已刷新：积分 ") + num(m_state.stats.value(k("points"))));
     } catch (const std::exception &e) {
         if (ticket.stale())
             co_return;
@@ -255,6 +258,8 @@ QCoro::Task<> OverviewPage::load(bool silent)
 
 QCoro::Task<> OverviewPage::checkin()
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     if (m_state.checking)
         co_return;
     m_state.checking = true;
@@ -279,6 +284,7 @@ QCoro::Task<> OverviewPage::checkin()
 
 QCoro::Task<> OverviewPage::addTodo()
 {
+    using namespace OverviewParts;
     const QString title = m_todoInput->text().trimmed();
     if (title.isEmpty())
         co_return;
@@ -299,6 +305,7 @@ QCoro::Task<> OverviewPage::addTodo()
 
 QCoro::Task<> OverviewPage::todoAction(QString action, int id)
 {
+    using namespace OverviewParts;
     QPointer<OverviewPage> self(this);
     const ClubApi api(Session::I().origin());
     QJsonObject body;
@@ -316,6 +323,7 @@ QCoro::Task<> OverviewPage::todoAction(QString action, int id)
 
 void OverviewPage::rebuild()
 {
+    using namespace OverviewParts;
     const bool inputFocused = m_todoInput->editor()->hasFocus();
     m_todoInput->hide();
     m_todoInput->setParent(this);
@@ -390,6 +398,8 @@ QWidget *OverviewPage::head()
 
 QWidget *OverviewPage::kpis(int width)
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     struct Tile
     {
         const char *title;

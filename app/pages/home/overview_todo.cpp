@@ -8,11 +8,9 @@
 
 #include <QMenu>
 
-using namespace Overview;
-using namespace OverviewParts;
-
 QWidget *OverviewPage::priorityPicker()
 {
+    using namespace OverviewParts;
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("priorityPicker"));
     box->setToolTip(QStringLiteral("优先级"));
@@ -38,6 +36,8 @@ QWidget *OverviewPage::priorityPicker()
 
 QWidget *OverviewPage::todoCard()
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     const QList<QJsonObject> &todos = m_state.todos;
     QWidget *trailing = nullptr;
     if (!todos.isEmpty()) {
@@ -66,6 +66,8 @@ QWidget *OverviewPage::todoCard()
 
 QWidget *OverviewPage::todoRow(const QJsonObject &todo)
 {
+    using namespace Overview;
+    using namespace OverviewParts;
     const bool done = toInt(todo.value(k("done"))) == 1;
     const QJsonValue pv = todo.value(k("priority"));
     const QString priority = pv.isUndefined() || pv.isNull() ? QStringLiteral("普通") : JsonLenient::text(pv);

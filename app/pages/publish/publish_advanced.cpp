@@ -21,12 +21,10 @@
 
 namespace {
 
-LzText *grey(const QString &t, qreal size = 12, int maxLines = 1)
+LzText *advancedGrey(const QString &t, qreal size = 12, int maxLines = 1)
 {
     return new LzText(t, {.size = size, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = maxLines});
 }
-
-void setShown(QWidget *w, bool shown) { publishSetShown(w, shown); }
 
 } // namespace
 
@@ -43,7 +41,7 @@ PublishAdvanced::PublishAdvanced(Actions actions, QWidget *parent) : QWidget(par
     head->setSpacing(8);
     head->addWidget(new LzIcon(QStringLiteral("tune"), 16, QColor::fromRgba(Lz::kBrand)));
     head->addWidget(new LzText(QStringLiteral("进阶设置"), {.size = 13.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
-    m_summary = grey(QStringLiteral("封面 / 合集 / 分区"));
+    m_summary = advancedGrey(QStringLiteral("封面 / 合集 / 分区"));
     head->addWidget(m_summary);
     head->addStretch(1);
     m_arrow = new LzIcon(QStringLiteral("expand_more"), 18, QColor::fromRgba(Lz::kMutedText));
@@ -140,7 +138,7 @@ PublishAdvanced::PublishAdvanced(Actions actions, QWidget *parent) : QWidget(par
     m_reprint = new LzChip(QStringLiteral("转载"), false, [this] { m_actions.setOriginality(QStringLiteral("reprint")); });
     orig->addWidget(m_original);
     orig->addWidget(m_reprint);
-    orig->addWidget(grey(QStringLiteral("知乎必填")));
+    orig->addWidget(advancedGrey(QStringLiteral("知乎必填")));
     orig->addStretch(1);
     body->addWidget(m_originalityRow);
 
@@ -149,7 +147,7 @@ PublishAdvanced::PublishAdvanced(Actions actions, QWidget *parent) : QWidget(par
     m_warningBox->setContentsMargins(0, 0, 0, 0);
     m_warningBox->setSpacing(4);
     body->addWidget(warnHolder);
-    m_emptyNote = grey(QStringLiteral("不填也能发，这些参数各平台都有默认值。"), 12, 0);
+    m_emptyNote = advancedGrey(QStringLiteral("不填也能发，这些参数各平台都有默认值。"), 12, 0);
     body->addWidget(m_emptyNote);
 }
 
@@ -165,7 +163,7 @@ QStringList PublishAdvanced::warningLines() const
 void PublishAdvanced::sync(const PublishDraft &s)
 {
     const PublishDraft::Advanced a = s.advanced();
-    setShown(this, a.any());
+    publishSetShown(this, a.any());
     if (!a.any())
         return;
     const int filled = s.filledCount();
@@ -174,25 +172,25 @@ void PublishAdvanced::sync(const PublishDraft &s)
     const QString arrow = s.advancedOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more");
     if (m_arrow->name() != arrow)
         m_arrow->setName(arrow);
-    setShown(m_body, s.advancedOpen);
+    publishSetShown(m_body, s.advancedOpen);
     if (!s.advancedOpen)
         return;
 
-    setShown(m_coverRow, a.cover);
+    publishSetShown(m_coverRow, a.cover);
     m_coverText->setText(s.cover ? QStringLiteral("封面：") + Api::fileNameOf(*s.cover)
                                  : QStringLiteral("封面：默认从视频里截一帧"));
-    setShown(m_coverRemove, s.cover.has_value());
+    publishSetShown(m_coverRemove, s.cover.has_value());
     m_coverPick->setText(s.cover ? QStringLiteral("换一张") : QStringLiteral("选封面"));
-    setShown(m_collectionField, a.collection);
-    setShown(m_biliField, a.partition);
+    publishSetShown(m_collectionField, a.collection);
+    publishSetShown(m_biliField, a.partition);
     const std::optional<qint64> tid = PublishDraft::parseTid(s.biliTid.trimmed());
     for (int i = 0; i < m_presets.size(); ++i) {
         const bool on = tid && *tid == PublishDraft::biliPresets()[i].id;
         if (m_presets[i]->isSelected() != on)
             m_presets[i]->setSelected(on);
     }
-    setShown(m_categoryField, a.category && !a.zhihu);
-    setShown(m_zhihuField, a.category && a.zhihu.has_value());
+    publishSetShown(m_categoryField, a.category && !a.zhihu);
+    publishSetShown(m_zhihuField, a.category && a.zhihu.has_value());
     if (a.zhihu) {
         if (a.zhihu->categoryValues != m_zhihuValues) {
             m_zhihuValues = a.zhihu->categoryValues;
@@ -210,10 +208,10 @@ void PublishAdvanced::sync(const PublishDraft &s)
             m_zhihuBox->setCurrentIndex(at);
         }
     }
-    setShown(m_shortTitleField, a.shortTitle);
-    setShown(m_draftRow, a.draft);
+    publishSetShown(m_shortTitleField, a.shortTitle);
+    publishSetShown(m_draftRow, a.draft);
     m_draft->setOn(s.draft);
-    setShown(m_originalityRow, a.originality);
+    publishSetShown(m_originalityRow, a.originality);
     const bool original = s.originality == QLatin1String("original");
     if (m_original->isSelected() != original)
         m_original->setSelected(original);
@@ -230,7 +228,7 @@ void PublishAdvanced::sync(const PublishDraft &s)
     for (int i = 0; i < m_warnings.size(); ++i) {
         if (i < warnings.size())
             m_warnings[i]->setText(QStringLiteral("· ") + warnings[i]);
-        setShown(m_warnings[i], i < warnings.size());
+        publishSetShown(m_warnings[i], i < warnings.size());
     }
-    setShown(m_emptyNote, filled == 0 && warnings.isEmpty());
+    publishSetShown(m_emptyNote, filled == 0 && warnings.isEmpty());
 }

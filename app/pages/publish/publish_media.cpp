@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kThumb = 88;
-constexpr int kRowHeight = 104;
+constexpr int kMediaThumb = 88;
+constexpr int kMediaRowHeight = 104;
 
 LzText *text(const QString &t, qreal size, QRgb color, int weight = 400, int maxLines = 1)
 {
@@ -60,7 +60,7 @@ private:
 
 PublishThumb::PublishThumb(const QString &path, QWidget *parent) : QWidget(parent), m_path(path)
 {
-    setFixedSize(kThumb, kThumb);
+    setFixedSize(kMediaThumb, kMediaThumb);
     setCursor(Qt::OpenHandCursor);
     setAccessibleName(Api::fileNameOf(path));
     QImageReader reader(path);
@@ -68,7 +68,7 @@ PublishThumb::PublishThumb(const QString &path, QWidget *parent) : QWidget(paren
     const QSize size = reader.size();
     if (size.isValid()) {
         const qreal dpr = qApp->devicePixelRatio();
-        const QSize target = size.scaled(QSize(kThumb, kThumb) * dpr, Qt::KeepAspectRatioByExpanding);
+        const QSize target = size.scaled(QSize(kMediaThumb, kMediaThumb) * dpr, Qt::KeepAspectRatioByExpanding);
         if (target.width() < size.width())
             reader.setScaledSize(target);
     }
@@ -152,9 +152,9 @@ void PublishThumb::mouseReleaseEvent(QMouseEvent *e)
 PublishAddTile::PublishAddTile(bool big, QWidget *parent) : QWidget(parent), m_big(big)
 {
     if (big)
-        setFixedHeight(kRowHeight);
+        setFixedHeight(kMediaRowHeight);
     else
-        setFixedSize(kThumb, kThumb);
+        setFixedSize(kMediaThumb, kMediaThumb);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -227,7 +227,7 @@ QWidget *PublishMediaZone::buildVideo()
     stack->setContentsMargins(0, 0, 0, 0);
 
     auto *empty = new ClickBox(pick, QColor::fromRgba(Lz::kPage), QColor::fromRgba(Lz::kBrandOutline));
-    empty->setFixedHeight(kRowHeight);
+    empty->setFixedHeight(kMediaRowHeight);
     empty->setAccessibleName(QStringLiteral("选择视频文件"));
     auto *ecol = new QVBoxLayout(empty);
     ecol->setContentsMargins(12, 14, 12, 14);
@@ -269,7 +269,7 @@ QWidget *PublishMediaZone::buildStrip()
     col->setSpacing(8);
 
     auto *rowHolder = new QWidget;
-    rowHolder->setFixedHeight(kRowHeight);
+    rowHolder->setFixedHeight(kMediaRowHeight);
     m_stripStack = new QStackedLayout(rowHolder);
     m_stripStack->setContentsMargins(0, 0, 0, 0);
 

@@ -40,9 +40,9 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("publish");
+const QString kPublishTag = QStringLiteral("publish");
 
-LzText *grey(const QString &t, qreal size = 12, int maxLines = 0)
+LzText *pageGrey(const QString &t, qreal size = 12, int maxLines = 0)
 {
     return new LzText(t, {.size = size, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = maxLines, .lineHeight = 1.5});
 }
@@ -54,8 +54,6 @@ LzBtn *actionButton(const QString &label, bool value, LzBtnKind kind)
     options.small = true;
     return LzDialog::action(label, value, options);
 }
-
-void setShown(QWidget *w, bool shown) { publishSetShown(w, shown); }
 
 } // namespace
 
@@ -164,7 +162,7 @@ QWidget *PublishPage::editorColumn()
     m_templateRow = new QWidget;
     auto *tflow = new LzFlowLayout(8, 8, m_templateRow);
     tflow->setContentsMargins(0, 0, 0, 12);
-    tflow->addWidget(grey(QStringLiteral("套模板"), 12.5, 1));
+    tflow->addWidget(pageGrey(QStringLiteral("套模板"), 12.5, 1));
     body->addWidget(m_templateRow);
 
     m_media = new PublishMediaZone({
@@ -219,7 +217,7 @@ QWidget *PublishPage::editorColumn()
     sched->setSpacing(6);
     m_schedule = lzInput(QStringLiteral("2026-11-05 18:30"));
     sched->addWidget(m_schedule);
-    sched->addWidget(grey(QStringLiteral("格式 YYYY-MM-DD HH:MM。微博、百家号不支持定时，会立即发出。")));
+    sched->addWidget(pageGrey(QStringLiteral("格式 YYYY-MM-DD HH:MM。微博、百家号不支持定时，会立即发出。")));
     body->addWidget(m_scheduleBox);
     m_scheduleBox->hide();
     return card;
@@ -258,7 +256,7 @@ void PublishPage::placeColumns(int width)
 void PublishPage::refresh()
 {
     const GatewayState &g = GatewayState::I();
-    setShown(m_banner, !g.ready());
+    publishSetShown(m_banner, !g.ready());
     if (!g.ready())
         m_banner->textLabel()->setText(QStringLiteral("本地引擎未连接（") + g.statusText()
                                        + QStringLiteral("）。发布需要引擎在跑，到「设置 → 本地引擎」接通后回来。"));
@@ -278,7 +276,7 @@ void PublishPage::refresh()
     m_advanced->sync(m_state);
     if (m_scheduleSwitch->isOn() != m_state.scheduled)
         m_scheduleSwitch->setOn(m_state.scheduled);
-    setShown(m_scheduleBox, m_state.scheduled);
+    publishSetShown(m_scheduleBox, m_state.scheduled);
     m_targets->sync(m_state);
 }
 
@@ -287,9 +285,9 @@ void PublishPage::refreshTitleLimits()
     const qint64 max = m_state.titleMax();
     const qint64 min = m_state.titleMin();
     const qsizetype len = m_state.titleLength();
-    setShown(m_counter, max >= 1);
+    publishSetShown(m_counter, max >= 1);
     LzText *hint = m_titleField->hintText();
-    setShown(hint, max >= 1);
+    publishSetShown(hint, max >= 1);
     if (max < 1)
         return;
     m_counter->setText(QStringLiteral("%1/%2").arg(len).arg(max));
@@ -317,7 +315,7 @@ void PublishPage::refreshTemplates()
         flow->addWidget(chip);
         m_templateChips.append(chip);
     }
-    setShown(m_templateRow, !first.isEmpty());
+    publishSetShown(m_templateRow, !first.isEmpty());
 }
 
 void PublishPage::takePending()
@@ -600,9 +598,9 @@ QCoro::Task<> PublishPage::submit()
         failure = QString::fromUtf8(e.what());
     }
     if (receipt)
-        Log::i(kTag, QStringLiteral("已提交 %1 个发布任务").arg(receipt->taskCount));
+        Log::i(kPublishTag, QStringLiteral("已提交 %1 个发布任务").arg(receipt->taskCount));
     else
-        Log::w(kTag, QStringLiteral("发布失败：") + failure);
+        Log::w(kPublishTag, QStringLiteral("发布失败：") + failure);
     if (ticket.ownerGone())
         co_return;
 
@@ -620,7 +618,7 @@ QCoro::Task<> PublishPage::submit()
         col->addWidget(new LzText(QStringLiteral("下面这些设置部分平台不支持，已自动跳过："),
                                   {.size = 13.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0, .lineHeight = 1.7}));
         for (const QString &w : receipt->warnings)
-            col->addWidget(grey(QStringLiteral("· ") + w, 12.5));
+            col->addWidget(pageGrey(QStringLiteral("· ") + w, 12.5));
         LzDialogSpec dialogSpec;
         dialogSpec.title = QStringLiteral("已提交 %1 个任务").arg(receipt->taskCount);
         dialogSpec.child = box;

@@ -25,12 +25,10 @@ namespace {
 
 constexpr QRgb kPickedBorder = 0xFFDCD4FF;
 
-LzText *grey(const QString &t, qreal size = 12, int maxLines = 0)
+LzText *targetsGrey(const QString &t, qreal size = 12, int maxLines = 0)
 {
     return new LzText(t, {.size = size, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = maxLines, .lineHeight = 1.5});
 }
-
-void setShown(QWidget *w, bool shown) { publishSetShown(w, shown); }
 
 // One account of the choice dialog; a click anywhere toggles it.
 class AccountCheckRow : public QWidget
@@ -170,8 +168,8 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
     const QString accountsLabel = QStringLiteral("%1/%2 个号").arg(chosen.size()).arg(accounts.size());
     if (m_accounts->text() != accountsLabel)
         m_accounts->setText(accountsLabel);
-    setShown(m_accounts, accounts.size() > 1);
-    setShown(m_login, m_bare);
+    publishSetShown(m_accounts, accounts.size() > 1);
+    publishSetShown(m_login, m_bare);
     m_fade->setOpacity(m_bare ? 0.55 : 1.0);
     if (cursor().shape() != (m_bare ? Qt::ArrowCursor : Qt::PointingHandCursor))
         setCursor(m_bare ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -208,7 +206,7 @@ PublishTargets::PublishTargets(Actions actions, QWidget *parent) : QWidget(paren
                                 QStringLiteral("power_off"));
     first->body()->addWidget(m_noPlatforms);
     first->body()->addSpacing(10);
-    first->body()->addWidget(grey(QStringLiteral("灰色平台表示还没登录账号，去「账号矩阵」扫码后就能选。")));
+    first->body()->addWidget(targetsGrey(QStringLiteral("灰色平台表示还没登录账号，去「账号矩阵」扫码后就能选。")));
     col->addWidget(first);
 
     // Second card: what will be sent.
@@ -240,7 +238,7 @@ PublishTargets::PublishTargets(Actions actions, QWidget *parent) : QWidget(paren
     m_publish = new LzBtn(QString(), {}, {.icon = QStringLiteral("rocket_launch"), .kind = LzBtnKind::primary, .block = true});
     second->body()->addWidget(m_publish);
     second->body()->addSpacing(10);
-    second->body()->addWidget(grey(QStringLiteral("发布过程中会打开真实浏览器窗口，属正常现象，别手动关掉。")));
+    second->body()->addWidget(targetsGrey(QStringLiteral("发布过程中会打开真实浏览器窗口，属正常现象，别手动关掉。")));
     col->addWidget(second);
     col->addStretch(1);
 }
@@ -268,8 +266,8 @@ void PublishTargets::sync(const PublishDraft &s)
         m_order = order;
         publishRelayout(m_rowBox->parentWidget());
     }
-    setShown(m_noPlatforms, offered.isEmpty());
-    setShown(m_all, !offered.isEmpty());
+    publishSetShown(m_noPlatforms, offered.isEmpty());
+    publishSetShown(m_all, !offered.isEmpty());
     const QString allLabel = s.plats.size() == offered.size() ? QStringLiteral("取消全选") : QStringLiteral("全选");
     if (m_all->text() != allLabel)
         m_all->setText(allLabel);
@@ -298,10 +296,10 @@ void PublishTargets::sync(const PublishDraft &s)
         m_tagOrder = tags;
         publishRelayout(m_tagBox);
     }
-    setShown(m_tagBox, !s.plats.isEmpty());
-    setShown(m_emptyPick, s.plats.isEmpty());
-    setShown(m_pickWithAccounts, !offered.isEmpty());
-    setShown(m_publish, !s.plats.isEmpty());
+    publishSetShown(m_tagBox, !s.plats.isEmpty());
+    publishSetShown(m_emptyPick, s.plats.isEmpty());
+    publishSetShown(m_pickWithAccounts, !offered.isEmpty());
+    publishSetShown(m_publish, !s.plats.isEmpty());
 
     const QString label = s.busy ? (s.progress.isEmpty() ? QStringLiteral("处理中…") : s.progress)
                                  : QStringLiteral("一键发布到 %1 个平台").arg(s.plats.size());

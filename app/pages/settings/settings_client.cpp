@@ -19,7 +19,7 @@
 
 namespace {
 
-LzBtnOptions tinyGhost()
+LzBtnOptions clientTinyGhost()
 {
     return {.kind = LzBtnKind::ghost, .tiny = true};
 }
@@ -38,7 +38,7 @@ QCoro::Task<> revealLog(QPointer<QWidget> context)
 
 SettingsClient::SettingsClient(QWidget *parent)
     : QWidget(parent),
-      m_check(new LzBtn(QStringLiteral("检查更新"), nullptr, tinyGhost()))
+      m_check(new LzBtn(QStringLiteral("检查更新"), nullptr, clientTinyGhost()))
 {
     LzCard *card = SettingsParts::card();
     QVBoxLayout *col = card->body();
@@ -49,10 +49,10 @@ SettingsClient::SettingsClient(QWidget *parent)
         if (QClipboard *clip = QGuiApplication::clipboard())
             clip->setText(QStringLiteral("lanzo://login"));
         lzToast(this, QStringLiteral("已复制"));
-    }, tinyGhost());
+    }, clientTinyGhost());
     col->addWidget(SettingsParts::kv(QStringLiteral("协议"), QStringLiteral("lanzo://　（网页点「在客户端打开」时唤起）"), copy));
     col->addWidget(SettingsParts::kv(QStringLiteral("本地桥"), QStringLiteral("127.0.0.1:18790　（端口被占用时自动顺延）")));
-    auto *open = new LzBtn(QStringLiteral("打开目录"), [this] { revealLog(this); }, tinyGhost());
+    auto *open = new LzBtn(QStringLiteral("打开目录"), [this] { revealLog(this); }, clientTinyGhost());
     col->addWidget(SettingsParts::kv(QStringLiteral("日志目录"), Log::path(), open));
     syncCheck();
     SettingsParts::place(this, card, 4);

@@ -6,6 +6,7 @@
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_field.h"
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_icon.h"
@@ -26,10 +27,7 @@
 
 namespace {
 
-QColor rgba(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
+using LzConvert::rgba;
 
 const QString kDefaultUrl = QString::fromLatin1(GatewayState::kDefaultUrl);
 

@@ -8,6 +8,7 @@
 #include "pages/settings/settings_start.h"
 #include "ui/lz.h"
 #include "ui/lz_card.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
@@ -40,10 +41,7 @@ const Section kSections[6] = {
     {"description", "运行日志", "排查用"},
 };
 
-QColor rgba(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
+using LzConvert::rgba;
 
 // A pill of the narrow navigation strip.
 class SectionPill : public QWidget

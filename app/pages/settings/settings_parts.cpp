@@ -4,6 +4,7 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_section_title.h"
@@ -54,10 +55,7 @@ const Help kHelp[6] = {
       {"反馈问题", "把最近一段日志复制出来，比截图有用。"}}},
 };
 
-QColor rgba(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
+using LzConvert::rgba;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_chip.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_field.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_section_title.h"
@@ -23,10 +24,7 @@
 
 namespace {
 
-QColor rgba(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
+using LzConvert::rgba;
 
 constexpr QRgb kPaleOrange = 0xFFFFF6ED;
 constexpr QRgb kOrangeText = 0xFFB54708;

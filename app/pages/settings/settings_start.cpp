@@ -7,6 +7,7 @@
 #include "ui/lz_card.h"
 #include "ui/lz.h"
 #include "ui/lz_banner.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_spinner_view.h"
 #include "ui/lz_switch.h"
@@ -32,10 +33,7 @@ bool trayAvailable()
     return g_trayAvailable ? g_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-QColor rgba(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
+using LzConvert::rgba;
 
 } // namespace
 

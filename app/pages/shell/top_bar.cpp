@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr QRgb kEntryHover = 0xFFF5F6FA;
+constexpr QRgb kTopEntryHover = 0xFFF5F6FA;
 constexpr QRgb kBrandName = 0xFF1C2541;
 constexpr QRgb kPillFill = 0xFFFFF4E5;
 
@@ -291,7 +291,7 @@ void TopBar::rebuildEntries()
         const bool current = item.key == m_key;
         const QString key = item.key;
         auto *tile = new LzHoverTile([this, key] { if (m_onNavigate) m_onNavigate(key); }, 9,
-                                     QColor::fromRgba(kEntryHover), current);
+                                     QColor::fromRgba(kTopEntryHover), current);
         tile->setFixedHeight(34);
         tile->setAccessibleName(item.title);
         tile->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

@@ -30,13 +30,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace LoginParts;
-
 namespace {
 
 constexpr int kNoticeMs = 4000;
 
-LoginPage::Timings &timingsRef()
+LoginPage::Timings &loginTimingsRef()
 {
     static LoginPage::Timings t;
     return t;
@@ -57,12 +55,12 @@ QCoro::Task<bool> defaultConfirm(QWidget *context, QString ticket)
 
 void LoginPage::setTimings(Timings timings)
 {
-    timingsRef() = std::move(timings);
+    loginTimingsRef() = std::move(timings);
 }
 
 LoginPage::Timings LoginPage::timings()
 {
-    return timingsRef();
+    return loginTimingsRef();
 }
 
 void LoginPage::setTicketConfirm(TicketConfirm confirm)
@@ -73,6 +71,7 @@ void LoginPage::setTicketConfirm(TicketConfirm confirm)
 LoginPage::LoginPage(std::optional<QString> ticket, QWidget *parent)
     : QWidget(parent), m_ticket(std::move(ticket)), m_codeTimer(new QTimer(this))
 {
+    using namespace LoginParts;
     setObjectName(QStringLiteral("LoginPage"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -182,6 +181,7 @@ void LoginPage::showEvent(QShowEvent *e)
 LzInput *LoginPage::field(QWidget *pane, const QString &label, const QString &hint, const QString &icon,
                           QWidget *tail, bool digits)
 {
+    using namespace LoginParts;
     auto *input = lzInput(hint, {.keyboard = digits ? std::optional(LzKeyboard::number) : std::nullopt, .suffix = tail});
     input->setAccessibleName(label);
     if (auto *row = qobject_cast<QHBoxLayout *>(input->layout())) {
@@ -201,6 +201,7 @@ LzInput *LoginPage::field(QWidget *pane, const QString &label, const QString &hi
 
 QWidget *LoginPage::buildLoginPane()
 {
+    using namespace LoginParts;
     auto *pane = new QWidget;
     QVBoxLayout *col = tightColumn(pane);
     heading(col, QStringLiteral("欢迎回来"), QStringLiteral("登录后同步你的账号、会员权益与发布任务"));
@@ -326,12 +327,13 @@ AuthApi LoginPage::api() const
 
 QDateTime LoginPage::now() const
 {
-    const auto &clock = timingsRef().now;
+    const auto &clock = loginTimingsRef().now;
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
 QCoro::Task<> LoginPage::doLogin()
 {
+    using namespace LoginParts;
     if (m_busy)
         co_return;
     if (!m_agreed) {
@@ -361,9 +363,9 @@ QCoro::Task<> LoginPage::doLogin()
         Log::i(kTag, QStringLiteral("登录成功 user=") + r.user.username);
         co_await Session::I().signIn(r.token, r.user);
     } catch (const std::exception &e) {
-        Log::w(kTag, QStringLiteral("登录失败：") + failureText(e));
+        Log::w(kTag, QStringLiteral("登录失败：") + LoginParts::failureText(e));
         if (self)
-            self->setErr(failureText(e));
+            self->setErr(LoginParts::failureText(e));
     }
     if (self)
         self->setBusy(false);
@@ -371,6 +373,7 @@ QCoro::Task<> LoginPage::doLogin()
 
 QCoro::Task<> LoginPage::sendCode(bool reg)
 {
+    using namespace LoginParts;
     const QString target = (reg ? m_regEmail : m_target)->text().trimmed();
     if (target.isEmpty()) {
         setErr(reg ? QStringLiteral("请先填写邮箱") : QStringLiteral("请先填写手机号或邮箱"));
@@ -390,9 +393,9 @@ QCoro::Task<> LoginPage::sendCode(bool reg)
         self->countdown(reg);
         self->toast(QStringLiteral("验证码已发送，请查收邮件"));
     } catch (const std::exception &e) {
-        Log::w(kTag, QStringLiteral("验证码发送失败：") + failureText(e));
+        Log::w(kTag, QStringLiteral("验证码发送失败：") + LoginParts::failureText(e));
         if (self)
-            self->setErr(failureText(e));
+            self->setErr(LoginParts::failureText(e));
     }
 }
 

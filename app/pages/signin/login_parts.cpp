@@ -86,10 +86,9 @@ QWidget *orLine()
 
 } // namespace LoginParts
 
-using LoginParts::rgba;
-
 LoginBrandPane::LoginBrandPane(QWidget *parent) : QWidget(parent)
 {
+    using LoginParts::rgba;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(64, 48, 48, 48);
     outer->addStretch(1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lz_convert.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -21,10 +23,7 @@ constexpr int kFieldHeight = 46;
 constexpr QRgb kFieldFill = 0xFFF8F9FC;  // the lightly tinted input box
 constexpr QRgb kPrimaryOff = 0xFFC5BEF6; // the main button without an action
 
-inline QColor rgba(QRgb c)
-{
-    return QColor::fromRgba(c);
-}
+using LzConvert::rgba;
 
 inline QString failureText(const std::exception &e)
 {

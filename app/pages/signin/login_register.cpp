@@ -20,8 +20,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-using namespace LoginParts;
-
 bool LoginPage::isEmail(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
@@ -42,6 +40,7 @@ QByteArray LoginPage::registrationBody(const QString &username, const QString &p
 
 QWidget *LoginPage::buildRegisterPane()
 {
+    using namespace LoginParts;
     auto *pane = new QWidget;
     QVBoxLayout *col = tightColumn(pane);
     heading(col, QStringLiteral("创建账号"), QStringLiteral("邮箱注册，注册后自动登录并领取新人礼"));
@@ -69,6 +68,7 @@ QWidget *LoginPage::buildRegisterPane()
 
 QCoro::Task<> LoginPage::doRegister()
 {
+    using namespace LoginParts;
     if (m_busy)
         co_return;
     if (!m_agreed) {
@@ -122,9 +122,9 @@ QCoro::Task<> LoginPage::doRegister()
         const LoginResult login = co_await AuthApi(origin).login(QStringLiteral("password"), name, password);
         co_await Session::I().signIn(login.token, login.user);
     } catch (const std::exception &e) {
-        Log::w(QStringLiteral("register"), QStringLiteral("注册失败：") + failureText(e));
+        Log::w(QStringLiteral("register"), QStringLiteral("注册失败：") + LoginParts::failureText(e));
         if (self)
-            self->setErr(failureText(e));
+            self->setErr(LoginParts::failureText(e));
     }
     if (self)
         self->setBusy(false);

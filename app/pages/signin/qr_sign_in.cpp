@@ -20,8 +20,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace LoginParts;
-
 namespace {
 
 // The white veil over a scanned code.
@@ -32,10 +30,11 @@ public:
     {
         auto *col = new QVBoxLayout(this);
         col->addStretch(1);
-        col->addWidget(new LzIcon(QStringLiteral("check_circle"), 46, rgba(Lz::kSuccess)), 0, Qt::AlignHCenter);
+        col->addWidget(new LzIcon(QStringLiteral("check_circle"), 46, LoginParts::rgba(Lz::kSuccess)), 0,
+                       Qt::AlignHCenter);
         col->addSpacing(8);
         col->addWidget(new LzText(QStringLiteral("已扫描\n请在手机上确认"),
-                                  {.size = 13.5, .weight = 600, .color = rgba(Lz::kText), .maxLines = 2,
+                                  {.size = 13.5, .weight = 600, .color = LoginParts::rgba(Lz::kText), .maxLines = 2,
                                    .lineHeight = 1.5, .align = Qt::AlignHCenter}));
         col->addStretch(1);
     }
@@ -55,6 +54,7 @@ protected:
 QrSignIn::QrSignIn(int pollMs, Clock now, std::function<void()> onMode, QWidget *parent)
     : QWidget(parent), m_now(std::move(now)), m_onMode(std::move(onMode)), m_pollTimer(new QTimer(this))
 {
+    using namespace LoginParts;
     m_pollTimer->setInterval(pollMs);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { poll(); });
 
@@ -94,6 +94,7 @@ QrSignIn::~QrSignIn()
 
 QWidget *QrSignIn::buildBody()
 {
+    using namespace LoginParts;
     auto *box = new LzCard(nullptr, {.padding = QMargins(18, 18, 18, 18), .flat = true});
     box->setFixedSize(232, 232);
     auto *host = new QWidget;
@@ -158,6 +159,7 @@ void QrSignIn::leave()
 
 QCoro::Task<> QrSignIn::start()
 {
+    using namespace LoginParts;
     m_pollTimer->stop();
     m_active = true;
     const int gen = ++m_gen;
@@ -180,16 +182,17 @@ QCoro::Task<> QrSignIn::start()
         if (self->m_active)
             self->m_pollTimer->start();
     } catch (const std::exception &e) {
-        Log::w(kTag, QStringLiteral("二维码生成失败：") + failureText(e));
+        Log::w(kTag, QStringLiteral("二维码生成失败：") + LoginParts::failureText(e));
         if (self && gen == self->m_gen) {
             self->m_settled = true;
-            self->setState(QStringLiteral("dead"), QStringLiteral("生成失败：") + failureText(e));
+            self->setState(QStringLiteral("dead"), QStringLiteral("生成失败：") + LoginParts::failureText(e));
         }
     }
 }
 
 QCoro::Task<> QrSignIn::poll()
 {
+    using namespace LoginParts;
     if (!m_ticket || m_settled)
         co_return;
     if (m_expiry && m_now() > *m_expiry) {

@@ -5,6 +5,7 @@
 #include "core/gateway_state.h"
 #include "core/navigation.h"
 #include "core/platform_api.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_dot.h"
 #include "ui/lz_spinner_slot.h"
 #include "pages/workspace/platform_login_dialog.h"
@@ -38,9 +39,9 @@
 
 namespace {
 
-AccountsPage::Timings g_timings;
+AccountsPage::Timings g_accountsTimings;
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using LzConvert::u8;
 
 QWidget *miniStat(const QString &value, const QString &label, QRgb color)
 {
@@ -77,8 +78,8 @@ LzDialogSpec groupDialog(const AccountInfo &account, QWidget *form)
 
 } // namespace
 
-const AccountsPage::Timings &AccountsPage::timings() { return g_timings; }
-void AccountsPage::setTimingsForTest(Timings timings) { g_timings = timings; }
+const AccountsPage::Timings &AccountsPage::timings() { return g_accountsTimings; }
+void AccountsPage::setTimingsForTest(Timings timings) { g_accountsTimings = timings; }
 
 QStringList AccountsPage::capabilities(const PlatformInfo &p)
 {
@@ -441,7 +442,7 @@ QCoro::Task<> AccountsPage::check(AccountInfo account)
     if (!start)
         co_return;
     QPointer<AccountsPage> self(this);
-    const Timings t = g_timings;
+    const Timings t = g_accountsTimings;
     setBusy(true, account.platform + u'/' + account.account);
     try {
         const QString taskId = co_await EngineApi(*start).checkAccount(account.platform, account.account);
@@ -471,7 +472,7 @@ QCoro::Task<> AccountsPage::checkAll()
     if (m_busy)
         co_return;
     QPointer<AccountsPage> self(this);
-    const Timings t = g_timings;
+    const Timings t = g_accountsTimings;
     setBusy(true, u8("全部账号"));
     try {
         const qint64 count = co_await PlatformApi(GatewayState::I().api()).checkAll();

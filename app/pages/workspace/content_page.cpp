@@ -44,7 +44,7 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("content");
+const QString kContentTag = QStringLiteral("content");
 constexpr int kRowHeight = 58;
 
 std::function<QStringList()> &filePicker()
@@ -397,7 +397,7 @@ QCoro::Task<> ContentPage::load()
             co_return;
         applyLibrary(std::move(lib));
     } catch (const std::exception &e) {
-        Log::w(kTag, QStringLiteral("素材列表失败：") + failureText(e));
+        Log::w(kContentTag, QStringLiteral("素材列表失败：") + failureText(e));
         if (ticket.stale())
             co_return;
         m_error = QStringLiteral("读取失败：") + failureText(e);
@@ -468,7 +468,7 @@ QCoro::Task<> ContentPage::uploadFiles(QStringList paths)
             co_await client->uploadFile(path, std::move(sent));
             ++imported;
         } catch (const std::exception &e) {
-            Log::w(kTag, QStringLiteral("上传失败 ") + path + QStringLiteral("：") + failureText(e));
+            Log::w(kContentTag, QStringLiteral("上传失败 ") + path + QStringLiteral("：") + failureText(e));
             if (self)
                 lzToast(self, QStringLiteral("上传失败：") + failureText(e), true);
         }
@@ -586,7 +586,7 @@ void ContentPage::revealDir()
         try {
             co_await revealInExplorer(dir);
         } catch (const std::exception &e) {
-            Log::w(kTag, QStringLiteral("打开目录失败：") + failureText(e));
+            Log::w(kContentTag, QStringLiteral("打开目录失败：") + failureText(e));
             if (self)
                 lzToast(self, failureText(e), true);
         }

@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_hover_button.h"
 #include "ui/lz_icons.h"
@@ -16,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QColor rgba(QRgb c) { return QColor::fromRgba(c); }
+using LzConvert::rgba;
 } // namespace
 
 namespace distribute {

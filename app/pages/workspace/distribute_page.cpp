@@ -19,6 +19,7 @@
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_field.h"
 #include "ui/lz_input.h"
@@ -41,11 +42,11 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("distribute");
+const QString kDistributeTag = QStringLiteral("distribute");
 
-QColor rgba(QRgb c) { return QColor::fromRgba(c); }
+using LzConvert::rgba;
 
-LzBtn *tinyGhost(const QString &label, const QString &icon, std::function<void()> onPressed)
+LzBtn *tinyGhostLook(const QString &label, const QString &icon, std::function<void()> onPressed)
 {
     return new LzBtn(label, std::move(onPressed), {.icon = icon, .kind = LzBtnKind::ghost, .tiny = true});
 }
@@ -160,7 +161,7 @@ QWidget *DistributePage::buildPublishCard()
     QVBoxLayout *col = card->body();
     col->setSpacing(0);
 
-    m_refreshAssets = tinyGhost(QStringLiteral("刷新素材"), QStringLiteral("refresh"), [this] { loadAssets(); });
+    m_refreshAssets = tinyGhostLook(QStringLiteral("刷新素材"), QStringLiteral("refresh"), [this] { loadAssets(); });
     m_cardTitle = new LzSectionTitle(QStringLiteral("一步发布"), QStringLiteral("send"), m_refreshAssets,
                                      QStringLiteral("跑在本机"));
     col->addWidget(m_cardTitle);
@@ -351,7 +352,7 @@ void DistributePage::pruneTargets()
                 break;
             }
     if (kept.size() != m_targets.size()) {
-        Log::i(kTag, QStringLiteral("%1 个发布目标已不可用，不再发送").arg(m_targets.size() - kept.size()));
+        Log::i(kDistributeTag, QStringLiteral("%1 个发布目标已不可用，不再发送").arg(m_targets.size() - kept.size()));
         m_targets = kept;
         rebuild();
     }
@@ -389,7 +390,7 @@ QCoro::Task<> DistributePage::load()
     if (ticket.stale())
         co_return;
     if (error) {
-        Log::w(kTag, *error);
+        Log::w(kDistributeTag, *error);
         m_error = error;
     }
     m_loading = false;
@@ -425,7 +426,7 @@ QCoro::Task<> DistributePage::loadAssets()
     } catch (const std::exception &e) {
         if (ticket.stale())
             co_return;
-        Log::w(kTag, QStringLiteral("素材列表读取失败：") + QString::fromUtf8(e.what()));
+        Log::w(kDistributeTag, QStringLiteral("素材列表读取失败：") + QString::fromUtf8(e.what()));
     }
     if (ticket.stale())
         co_return;
@@ -458,7 +459,7 @@ QCoro::Task<> DistributePage::switchMode(QString mode)
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        Log::w(kTag, QStringLiteral("切换模式失败：") + errorText(e));
+        Log::w(kDistributeTag, QStringLiteral("切换模式失败：") + errorText(e));
         lzToast(this, errorText(e));
     }
     if (!self)
@@ -507,7 +508,7 @@ QCoro::Task<> DistributePage::bindDevice()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        Log::w(kTag, QStringLiteral("绑定失败：") + errorText(e));
+        Log::w(kDistributeTag, QStringLiteral("绑定失败：") + errorText(e));
         lzToast(this, errorText(e));
     }
     if (!self)
@@ -562,7 +563,7 @@ QCoro::Task<> DistributePage::publishCloud()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        Log::w(kTag, QStringLiteral("云端发布失败：") + errorText(e));
+        Log::w(kDistributeTag, QStringLiteral("云端发布失败：") + errorText(e));
         lzToast(this, errorText(e));
     }
     if (!self)
@@ -609,7 +610,7 @@ QCoro::Task<> DistributePage::publishLocal()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        Log::w(kTag, QStringLiteral("提交失败：") + QString::fromUtf8(e.what()));
+        Log::w(kDistributeTag, QStringLiteral("提交失败：") + QString::fromUtf8(e.what()));
         lzToast(this, QStringLiteral("提交失败：") + QString::fromUtf8(e.what()));
     }
     if (!self)
@@ -629,6 +630,6 @@ QCoro::Task<> DistributePage::refreshJobs()
         rebuild();
     } catch (const std::exception &e) {
         if (self)
-            Log::w(kTag, QStringLiteral("最近提交读取失败：") + QString::fromUtf8(e.what()));
+            Log::w(kDistributeTag, QStringLiteral("最近提交读取失败：") + QString::fromUtf8(e.what()));
     }
 }

@@ -1,5 +1,6 @@
 #include "pages/workspace/distribute_recent.h"
 
+#include "ui/lz_convert.h"
 #include "ui/lz_dot.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
-QColor rgba(QRgb c) { return QColor::fromRgba(c); }
+using LzConvert::rgba;
 
-LzText *grey(const QString &text, qreal size)
+LzText *recentGrey(const QString &text, qreal size)
 {
     return new LzText(text, {.size = size, .color = rgba(Lz::kMutedText)});
 }
@@ -49,7 +50,7 @@ public:
         : QWidget(parent), m_dot(new LzDot({}, 7)),
           m_title(new LzText(QString(), {.size = 13, .weight = 500, .color = rgba(Lz::kText)})),
           m_where(new LzTag(QString(), LzTagTone::gray)), m_status(new LzText(QString(), {.size = 12.5, .weight = 500})),
-          m_time(grey(QString(), 12))
+          m_time(recentGrey(QString(), 12))
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(2, 8, 2, 8);
@@ -94,7 +95,7 @@ DistributeRecent::DistributeRecent(std::function<void()> onRefresh, QWidget *par
         QStringLiteral("最近提交"), QStringLiteral("history"),
         new LzBtn(QStringLiteral("刷新"), std::move(onRefresh), {.kind = LzBtnKind::ghost, .tiny = true}),
         QStringLiteral("网页和客户端发起的都在这里")));
-    m_none = grey(QStringLiteral("还没有提交过发布任务"), 12.5);
+    m_none = recentGrey(QStringLiteral("还没有提交过发布任务"), 12.5);
     col->addWidget(m_none);
     m_list = new QVBoxLayout;
     m_list->setSpacing(0);

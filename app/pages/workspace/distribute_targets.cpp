@@ -5,6 +5,7 @@
 #include "core/gateway_state.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_target_chip.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-QColor rgba(QRgb c) { return QColor::fromRgba(c); }
+using LzConvert::rgba;
 
 LzBtn *tinyGhost(const QString &label, const QString &icon, std::function<void()> onPressed)
 {

@@ -3,6 +3,7 @@
 #include "core/api.h"
 #include "core/engine_api.h"
 #include "core/gateway_state.h"
+#include "ui/lz_convert.h"
 #include "ui/lz_spinner_view.h"
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-QrLoginView::Timings g_timings;
+QrLoginView::Timings g_qrLoginTimings;
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using LzConvert::u8;
 
 // The white box of the QR image: a thin outline, the image inset by 7 once there is one.
 class QrBox : public QWidget
@@ -157,8 +158,8 @@ void AccountNameField::refresh()
 
 // ---- QR dialog ----
 
-const QrLoginView::Timings &QrLoginView::timings() { return g_timings; }
-void QrLoginView::setTimingsForTest(Timings timings) { g_timings = timings; }
+const QrLoginView::Timings &QrLoginView::timings() { return g_qrLoginTimings; }
+void QrLoginView::setTimingsForTest(Timings timings) { g_qrLoginTimings = timings; }
 
 QrLoginView::QrLoginView(QString platform, QString platformName, QRgb platformColor, QString account, QString taskId,
                          QWidget *parent)
@@ -208,7 +209,7 @@ QrLoginView::QrLoginView(QString platform, QString platformName, QRgb platformCo
     });
     col->addWidget(cancel);
 
-    m_timer.setInterval(g_timings.poll);
+    m_timer.setInterval(g_qrLoginTimings.poll);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_waited += kTickSeconds;
         refresh();

@@ -1,5 +1,6 @@
 #include "pages/workspace/tasks_page.h"
 
+#include "ui/lz_convert.h"
 #include "ui/lz_dot.h"
 #include "ui/lz_spinner_slot.h"
 
@@ -42,9 +43,9 @@
 
 namespace {
 
-TasksPage::Timings g_timings;
+TasksPage::Timings g_tasksTimings;
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using LzConvert::u8;
 
 QWidget *loadingCard()
 {
@@ -81,8 +82,8 @@ LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
 } // namespace
 
 
-const TasksPage::Timings &TasksPage::timings() { return g_timings; }
-void TasksPage::setTimingsForTest(Timings timings) { g_timings = timings; }
+const TasksPage::Timings &TasksPage::timings() { return g_tasksTimings; }
+void TasksPage::setTimingsForTest(Timings timings) { g_tasksTimings = timings; }
 
 TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
 {
@@ -153,7 +154,7 @@ TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(m_page);
 
-    m_timer.setInterval(g_timings.refresh);
+    m_timer.setInterval(g_tasksTimings.refresh);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         if (m_auto)
             load();
