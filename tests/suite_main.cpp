@@ -1,6 +1,8 @@
 // The entry of a folder's test program: the first argument names the suite to run.
 #include "fakes/suite.h"
 
+#include "core/http_call.h"
+
 #include <QByteArray>
 
 #include <cstdio>
@@ -37,6 +39,13 @@ bool LzSuites::add(const char *file, Run run)
 {
     suites().emplace(suiteName(file), run);
     return true;
+}
+
+int LzSuites::finish(int result)
+{
+    if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 15000))
+        std::fprintf(stderr, "suite: %d requests still running at its end\n", httpCallsInFlight());
+    return result;
 }
 
 int main(int argc, char **argv)

@@ -15,6 +15,9 @@ namespace LzSuites {
 using Run = int (*)(int argc, char **argv);
 // Adds the suite of the source file `file` (its __FILE__); answers true, for a static initialiser.
 bool add(const char *file, Run run);
+// The suite's result, once the requests its cases left running are done (or have had 15 s), so that
+// none is cut off by the application object going away.
+int finish(int result);
 
 } // namespace LzSuites
 
@@ -27,7 +30,7 @@ bool add(const char *file, Run run);
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                              \
         TestObject tc;                                                                                        \
         QTest::setMainSourcePath(__FILE__);                                                                   \
-        return QTest::qExec(&tc, argc, argv);                                                                 \
+        return LzSuites::finish(QTest::qExec(&tc, argc, argv));                                               \
     }                                                                                                         \
     [[maybe_unused]] const bool lzSuiteAdded_##TestObject = LzSuites::add(__FILE__, lzRunSuite_##TestObject); \
     }
