@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lz_convert.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,7 +10,7 @@
 
 // Small helpers the suites share.
 
-inline QString u8(const char *s) { return QString::fromUtf8(s); }
+using LzConvert::u8;
 
 // A JSON object written as text.
 inline QJsonObject obj(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }

@@ -12,6 +12,7 @@
 #include "ui/lz_toast.h"
 
 #include "club_world.h"
+#include "fakes/club_screen.h"
 #include "fakes/suite.h"
 #include "fakes/ui_find.h"
 
@@ -354,13 +355,7 @@ private slots:
 
     // The list in each of its states at a wide, a medium and a narrow width (pictures with
     // LANZO_SHOTS_DIR set): nothing reaches past the page's right edge.
-    void statesAtWidths_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::newRow("1280") << 1280;
-        QTest::newRow("900") << 900;
-        QTest::newRow("740") << 740;
-    }
+    void statesAtWidths_data() { addWidthRows({1280, 900, 740}); }
     void statesAtWidths()
     {
         QFETCH(int, width);

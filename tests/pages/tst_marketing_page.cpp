@@ -200,12 +200,7 @@ private slots:
     // The screen at a wide and a narrow width in the states a user reaches (pictures with
     // LANZO_SHOTS_DIR set): long and mixed-script names, a filter that matches nothing, the busy
     // button under the pointer, a reload over the shown list and a refusal without a text.
-    void statesAtWidths_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::newRow("1280") << 1280;
-        QTest::newRow("900") << 900;
-    }
+    void statesAtWidths_data() { addWidthRows({1280, 900}); }
     void statesAtWidths()
     {
         QFETCH(int, width);
@@ -243,16 +238,7 @@ private slots:
         shoot(page.page, u8("marketing-states-busy-") + tag);
         QVERIFY(QTest::qWaitFor([&] { return !page->generating(); }, 5000));
 
-        page->load();
-        QVERIFY(page->loading());
-        shoot(page.page, u8("marketing-states-reloading-") + tag);
-        QVERIFY(loaded(page.page));
-
-        page->load();
-        QVERIFY(loaded(page.page));
-        QCOMPARE(page->board()->stateTitle(), u8("没拉到工具"));
-        QCOMPARE(page->error(), u8("操作失败"));
-        shoot(page.page, u8("marketing-states-refused-") + tag);
+        reloadThenRefusedBlank(page, u8("没拉到工具"), u8("marketing-states-"), tag);
     }
 
     // A refusal without a text is a failure all the same: the tool card shows its error block.

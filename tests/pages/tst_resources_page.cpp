@@ -198,12 +198,7 @@ private slots:
     // The screen wide and narrow (pictures with LANZO_SHOTS_DIR set): long and mixed-script names,
     // the busy download button under the pointer, a search that finds nothing, a refusal without a
     // text and a reload over the shown cards; no text reaches past a card's right edge.
-    void statesAtWidths_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::newRow("1280") << 1280;
-        QTest::newRow("900") << 900;
-    }
+    void statesAtWidths_data() { addWidthRows({1280, 900}); }
     void statesAtWidths()
     {
         QFETCH(int, width);

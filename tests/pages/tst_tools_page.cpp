@@ -206,12 +206,7 @@ private slots:
 
     // The screen at a wide and a narrow width (pictures with LANZO_SHOTS_DIR set): long names, the
     // busy run button under the pointer, a reload over the shown list, a refusal without a text.
-    void statesAtWidths_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::newRow("1280") << 1280;
-        QTest::newRow("900") << 900;
-    }
+    void statesAtWidths_data() { addWidthRows({1280, 900}); }
     void statesAtWidths()
     {
         QFETCH(int, width);
@@ -239,16 +234,7 @@ private slots:
         shoot(page.page, u8("tools-states-busy-") + tag);
         QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 5000));
 
-        page->load();
-        QVERIFY(page->loading());
-        shoot(page.page, u8("tools-states-reloading-") + tag);
-        QVERIFY(loaded(page.page));
-
-        page->load();
-        QVERIFY(loaded(page.page));
-        QCOMPARE(page->board()->stateTitle(), u8("没拉到工具"));
-        QCOMPARE(page->error(), u8("操作失败"));
-        shoot(page.page, u8("tools-states-refused-") + tag);
+        reloadThenRefusedBlank(page, u8("没拉到工具"), u8("tools-states-"), tag);
     }
 
     // A refusal without a text is a failure all the same: the tool card shows its error block.

@@ -112,7 +112,6 @@ QString AccountCenterPage::maskMail(const QString &email)
 
 AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
 {
-    using AccountLook::vbox;
     const AccountActions actions{
         .openWeb = [this](const QString &path) { openWeb(path); },
         .revoke = [this](const AppDevice &d) { revoke(d); },
@@ -120,7 +119,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
         .selectPanel = [this](int panel) { setPanel(panel); },
     };
     auto *column = new QWidget;
-    auto *col = vbox(column, 14);
+    auto *col = AccountLook::vbox(column, 14);
 
     auto *refresh = new LzBtn(u8("刷新"), [this] { load(); },
                               {.icon = u8("refresh"), .kind = LzBtnKind::ghost, .tiny = true});
@@ -138,7 +137,7 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     placeBody(true);
 
     m_page = new LzPage(column, 1360, true);
-    auto *root = vbox(this, 0);
+    auto *root = AccountLook::vbox(this, 0);
     root->addWidget(m_page);
 
     applyAll();
@@ -147,17 +146,14 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
 // The orange card of an unreachable or undeployed service and the card of an expired sign-in.
 void AccountCenterPage::noticeCards(QVBoxLayout *col)
 {
-    using AccountLook::text;
-    using AccountLook::hbox;
-    using AccountLook::vbox;
     m_offlineCard = new LzCard(nullptr, {.flat = true, .color = rgba(0xFFFFF4E5), .border = rgba(0xFFF7D9AE)});
     {
         auto *row = new QWidget;
-        auto *l = hbox(row, 12);
+        auto *l = AccountLook::hbox(row, 12);
         l->addWidget(new LzIcon(u8("cloud_off"), 22, rgba(0xFFF79009)), 0, Qt::AlignTop);
         auto *texts = new QWidget;
-        auto *t = vbox(texts, 4);
-        t->addWidget(text(u8("平台侧接口还没部署"), 14, Lz::kText, 600));
+        auto *t = AccountLook::vbox(texts, 4);
+        t->addWidget(AccountLook::text(u8("平台侧接口还没部署"), 14, Lz::kText, 600));
         // A roomier line keeps the underscores of the file name clear of the next line.
         m_offlineText = new LzText(QString(), {.size = 12.5, .color = rgba(Lz::kSecondaryText), .maxLines = 0,
                                                .lineHeight = 1.6});
@@ -171,12 +167,12 @@ void AccountCenterPage::noticeCards(QVBoxLayout *col)
     m_expiredCard = new LzCard(nullptr, {.flat = true, .color = rgba(Lz::kDangerTint), .border = rgba(Lz::kErrorOutline)});
     {
         auto *row = new QWidget;
-        auto *l = hbox(row, 12);
+        auto *l = AccountLook::hbox(row, 12);
         l->addWidget(new LzIcon(u8("lock_clock"), 22, rgba(Lz::kDanger)));
         auto *texts = new QWidget;
-        auto *t = vbox(texts, 4);
-        t->addWidget(text(u8("登录已失效，请重新登录"), 14, Lz::kText, 600));
-        t->addWidget(text(u8("账户数据要用有效的登录才能读取，重新登录后再打开本页即可。"), 12.5, Lz::kSecondaryText, 400, 0));
+        auto *t = AccountLook::vbox(texts, 4);
+        t->addWidget(AccountLook::text(u8("登录已失效，请重新登录"), 14, Lz::kText, 600));
+        t->addWidget(AccountLook::text(u8("账户数据要用有效的登录才能读取，重新登录后再打开本页即可。"), 12.5, Lz::kSecondaryText, 400, 0));
         l->addWidget(texts, 1);
         l->addWidget(new LzBtn(u8("重新登录"), [] { signInAgain(); },
                                {.icon = u8("login"), .kind = LzBtnKind::primary, .small = true}));
@@ -189,15 +185,13 @@ void AccountCenterPage::noticeCards(QVBoxLayout *col)
 // Two columns when wide, one scrolling column when narrow; placeBody moves the cards between them.
 QWidget *AccountCenterPage::body()
 {
-    using AccountLook::hbox;
-    using AccountLook::vbox;
     auto *body = new QWidget;
-    auto *bodyStack = vbox(body, 0);
+    auto *bodyStack = AccountLook::vbox(body, 0);
     m_wideBox = new QWidget;
-    auto *wl = hbox(m_wideBox, 14);
+    auto *wl = AccountLook::hbox(m_wideBox, 14);
     auto *left = new QWidget;
     left->setFixedWidth(330);
-    m_leftCol = vbox(left, 14);
+    m_leftCol = AccountLook::vbox(left, 14);
     wl->addWidget(left);
     bodyStack->addWidget(m_wideBox);
     m_narrowScroll = new LzScrollArea;
@@ -205,7 +199,7 @@ QWidget *AccountCenterPage::body()
     m_narrowScroll->setFrameShape(QFrame::NoFrame);
     m_narrowScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *narrow = new QWidget;
-    m_narrowCol = vbox(narrow, 14);
+    m_narrowCol = AccountLook::vbox(narrow, 14);
     m_narrowScroll->setWidget(narrow);
     m_narrowScroll->viewport()->setAutoFillBackground(false);
     narrow->setAutoFillBackground(false);

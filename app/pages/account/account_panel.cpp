@@ -83,13 +83,10 @@ protected:
 
 AccountListPanel::AccountListPanel(AccountActions actions) : m_actions(std::move(actions)), m_card(new LzCard)
 {
-    using AccountLook::text;
-    using AccountLook::hbox;
-    using AccountLook::vbox;
     QVBoxLayout *b = m_card->body();
     b->setSpacing(12);
     auto *chips = new QWidget;
-    auto *cl = hbox(chips, 8);
+    auto *cl = AccountLook::hbox(chips, 8);
     const QStringList labels{u8("订单"), u8("登录设备"), u8("通知")};
     for (int i = 0; i < labels.size(); ++i) {
         const auto select = m_actions.selectPanel;
@@ -102,7 +99,7 @@ AccountListPanel::AccountListPanel(AccountActions actions) : m_actions(std::move
 
     m_tabs = new QStackedWidget;
     auto *spin = new QWidget;
-    auto *sl = vbox(spin, 0);
+    auto *sl = AccountLook::vbox(spin, 0);
     auto *spinner = new LzSpinnerView(26);
     spinner->setAccessibleName(u8("加载中"));
     sl->addWidget(spinner, 0, Qt::AlignCenter);
@@ -120,14 +117,14 @@ AccountListPanel::AccountListPanel(AccountActions actions) : m_actions(std::move
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *inner = new QWidget;
-        auto *il = vbox(inner, 10);
+        auto *il = AccountLook::vbox(inner, 10);
         auto *list = new LzKeyedRows;
         il->addWidget(list);
         auto *empty = new LzEmpty(title, desc, icon);
         il->addWidget(empty);
         QWidget *noteLabel = nullptr;
         if (!note.isEmpty()) {
-            noteLabel = text(note, 12, Lz::kMutedText, 400, 0);
+            noteLabel = AccountLook::text(note, 12, Lz::kMutedText, 400, 0);
             il->addWidget(noteLabel);
         }
         il->addStretch(1);
@@ -180,16 +177,13 @@ void AccountListPanel::apply(const AccountData &data)
 
 QWidget *AccountListPanel::orderRow(const AppOrder &o) const
 {
-    using AccountLook::text;
-    using AccountLook::hbox;
-    using AccountLook::vbox;
     LzCard *card = itemCard();
     auto *row = new QWidget;
-    auto *l = hbox(row, 10);
+    auto *l = AccountLook::hbox(row, 10);
     auto *texts = new QWidget;
-    auto *t = vbox(texts, 3);
-    t->addWidget(text(o.subject.isEmpty() ? u8("订单") : o.subject, 13.5, Lz::kText, 600));
-    t->addWidget(text(o.orderNo + u8(" · ") + o.createdAt, 11.5, Lz::kMutedText));
+    auto *t = AccountLook::vbox(texts, 3);
+    t->addWidget(AccountLook::text(o.subject.isEmpty() ? u8("订单") : o.subject, 13.5, Lz::kText, 600));
+    t->addWidget(AccountLook::text(o.orderNo + u8(" · ") + o.createdAt, 11.5, Lz::kMutedText));
     l->addWidget(texts, 1);
     if (!o.payway.isEmpty())
         l->addWidget(new LzTag(o.payway, LzTagTone::gray));
@@ -212,25 +206,23 @@ QWidget *AccountListPanel::orderRow(const AppOrder &o) const
 
 QWidget *AccountListPanel::deviceRow(const AppDevice &d) const
 {
-    using AccountLook::text;
-    using AccountLook::hbox;
-    using AccountLook::vbox;
     LzCard *card = itemCard();
     auto *row = new QWidget;
-    auto *l = hbox(row, 12);
+    auto *l = AccountLook::hbox(row, 12);
     const bool desktop = d.platform.toLower().contains(u8("win"));
     l->addWidget(new LzIcon(desktop ? u8("desktop_windows") : u8("smartphone"), 22,
                             rgba(d.online ? 0xFF12B76A : Lz::kMutedText)));
     auto *texts = new QWidget;
-    auto *t = vbox(texts, 3);
+    auto *t = AccountLook::vbox(texts, 3);
     auto *nameRow = new QWidget;
-    auto *nl = hbox(nameRow, 6);
-    nl->addWidget(text(d.deviceName.isEmpty() ? u8("未命名设备") : d.deviceName, 13.5, Lz::kText, 600));
+    auto *nl = AccountLook::hbox(nameRow, 6);
+    nl->addWidget(AccountLook::text(d.deviceName.isEmpty() ? u8("未命名设备") : d.deviceName, 13.5, Lz::kText, 600));
     if (d.current)
         nl->addWidget(new LzTag(u8("本机"), LzTagTone::brand));
     nl->addStretch(1);
     t->addWidget(nameRow);
-    t->addWidget(text(d.lastSeen.isEmpty() ? u8("没有心跳记录") : u8("最近在线 ") + d.lastSeen, 11.5, Lz::kMutedText));
+    t->addWidget(AccountLook::text(d.lastSeen.isEmpty() ? u8("没有心跳记录") : u8("最近在线 ") + d.lastSeen, 11.5,
+                                   Lz::kMutedText));
     l->addWidget(texts, 1);
     l->addWidget(new LzTag(d.online ? u8("在线") : u8("离线"), d.online ? LzTagTone::green : LzTagTone::gray, true));
     if (!d.current) {
@@ -243,8 +235,6 @@ QWidget *AccountListPanel::deviceRow(const AppDevice &d) const
 
 QWidget *AccountListPanel::noticeRow(const AppNotice &n) const
 {
-    using AccountLook::text;
-    using AccountLook::hbox;
     std::function<void()> onTap;
     if (!n.read) {
         const auto read = m_actions.read;
@@ -252,15 +242,15 @@ QWidget *AccountListPanel::noticeRow(const AppNotice &n) const
     }
     LzCard *card = itemCard(onTap);
     auto *head = new QWidget;
-    auto *l = hbox(head, 8);
+    auto *l = AccountLook::hbox(head, 8);
     l->addWidget(new LzTag(noticeKind(n.kind), noticeTone(n.kind)));
-    l->addWidget(text(n.title, 13.5, Lz::kText, n.read ? 400 : 700), 1);
+    l->addWidget(AccountLook::text(n.title, 13.5, Lz::kText, n.read ? 400 : 700), 1);
     if (!n.read)
         l->addWidget(new Dot, 0, Qt::AlignVCenter);
-    l->addWidget(text(n.createdAt, 11.5, Lz::kMutedText));
+    l->addWidget(AccountLook::text(n.createdAt, 11.5, Lz::kMutedText));
     card->body()->addWidget(head);
     if (!n.body.isEmpty())
-        card->body()->addWidget(text(n.body, 12.5, Lz::kSecondaryText, 400, 0));
+        card->body()->addWidget(AccountLook::text(n.body, 12.5, Lz::kSecondaryText, 400, 0));
     if (!n.read)
         card->setCursor(Qt::PointingHandCursor);
     return card;

@@ -49,8 +49,7 @@ protected:
 // A wrapped note in a left-column card, high enough for its lines at the column's width.
 LzText *note(const QString &s)
 {
-    using AccountLook::text;
-    LzText *t = text(s, 12, Lz::kMutedText, 400, 0);
+    LzText *t = AccountLook::text(s, 12, Lz::kMutedText, 400, 0);
     t->setMinimumHeight(t->heightForWidth(330 - 28));
     return t;
 }
@@ -58,9 +57,8 @@ LzText *note(const QString &s)
 // A value over a small label, in white on the banner.
 QWidget *figure(LzText *value, const QString &label)
 {
-    using AccountLook::vbox;
     auto *w = new QWidget;
-    auto *l = vbox(w, 2);
+    auto *l = AccountLook::vbox(w, 2);
     l->addWidget(value);
     l->addWidget(new LzText(label, {.size = 11.5, .color = QColor(255, 255, 255, 200)}));
     return w;
@@ -123,18 +121,16 @@ QString AccountData::email() const
 
 AccountBanner::AccountBanner()
 {
-    using AccountLook::hbox;
-    using AccountLook::vbox;
-    auto *l = hbox(this, 16);
+    auto *l = AccountLook::hbox(this, 16);
     l->setContentsMargins(20, 18, 24, 18);
     m_glyph = new LzText(QString(), {.size = 22, .weight = 700, .color = Qt::white, .align = Qt::AlignCenter});
     l->addWidget(new GlyphBox(m_glyph));
     auto *who = new QWidget;
-    auto *w = vbox(who, 6);
+    auto *w = AccountLook::vbox(who, 6);
     m_name = new LzText(QString(), {.size = 18, .weight = 700, .color = Qt::white});
     w->addWidget(m_name);
     auto *tags = new QWidget;
-    auto *tl = hbox(tags, 6);
+    auto *tl = AccountLook::hbox(tags, 6);
     m_level = new LzTag(QString(), LzTagTone::brand);
     m_mode = new LzTag(QString(), LzTagTone::green);
     tl->addWidget(m_level);
@@ -195,26 +191,24 @@ void AccountBanner::apply(const AccountData &data)
 
 AccountProfileCard::AccountProfileCard(const AccountActions &actions) : m_card(new LzCard)
 {
-    using AccountLook::text;
-    using AccountLook::hbox;
     QVBoxLayout *b = m_card->body();
     b->setSpacing(10);
     b->addWidget(new LzSectionTitle(u8("账号资料"), u8("badge")));
     auto addRow = [b](const QString &label, LzText *value) {
         auto *row = new QWidget;
-        auto *l = hbox(row, 8);
-        auto *name = text(label, 12.5, Lz::kMutedText);
+        auto *l = AccountLook::hbox(row, 8);
+        auto *name = AccountLook::text(label, 12.5, Lz::kMutedText);
         name->setFixedWidth(72);
         l->addWidget(name);
         l->addWidget(value, 1);
         b->addWidget(row);
         return row;
     };
-    m_id = text(QString(), 13, Lz::kText);
-    m_expire = text(QString(), 13, Lz::kText);
-    m_coin = text(QString(), 13, Lz::kText);
-    m_email = text(QString(), 13, Lz::kText);
-    m_phone = text(QString(), 13, Lz::kText);
+    m_id = AccountLook::text(QString(), 13, Lz::kText);
+    m_expire = AccountLook::text(QString(), 13, Lz::kText);
+    m_coin = AccountLook::text(QString(), 13, Lz::kText);
+    m_email = AccountLook::text(QString(), 13, Lz::kText);
+    m_phone = AccountLook::text(QString(), 13, Lz::kText);
     addRow(u8("用户 ID"), m_id);
     addRow(u8("会员到期"), m_expire);
     addRow(u8("余额"), m_coin);
@@ -248,23 +242,22 @@ void AccountProfileCard::apply(const AccountData &data)
 
 AccountSecurityCard::AccountSecurityCard(const AccountActions &actions) : m_card(new LzCard)
 {
-    using AccountLook::text;
-    using AccountLook::hbox;
     QVBoxLayout *b = m_card->body();
     b->setSpacing(12);
     b->addWidget(new LzSectionTitle(u8("账号安全"), u8("shield")));
     const auto openWeb = actions.openWeb;
     auto addRow = [openWeb, b](const QString &icon, const QString &label, LzText *value, const QString &action) {
         auto *row = new QWidget;
-        auto *l = hbox(row, 10);
+        auto *l = AccountLook::hbox(row, 10);
         l->addWidget(new LzIcon(icon, 18, rgba(Lz::kSecondaryText)));
-        auto *name = text(label, 13, Lz::kText);
+        auto *name = AccountLook::text(label, 13, Lz::kText);
         l->addWidget(name);
         l->addStretch(1);
         l->addWidget(value);
         QWidget *link = nullptr;
         if (!action.isEmpty()) {
-            link = new LzTap(text(action, 12.5, Lz::kBrand, 600), [openWeb] { openWeb(u8("/console/index.php")); });
+            link = new LzTap(AccountLook::text(action, 12.5, Lz::kBrand, 600),
+                             [openWeb] { openWeb(u8("/console/index.php")); });
             link->setCursor(Qt::PointingHandCursor);
             link->setAccessibleName(action);
             l->addWidget(link);
@@ -272,13 +265,13 @@ AccountSecurityCard::AccountSecurityCard(const AccountActions &actions) : m_card
         b->addWidget(row);
         return link;
     };
-    m_mail = text(QString(), 12.5, Lz::kSecondaryText);
-    m_devices = text(QString(), 12.5, Lz::kSecondaryText);
-    m_created = text(QString(), 12.5, Lz::kSecondaryText);
+    m_mail = AccountLook::text(QString(), 12.5, Lz::kSecondaryText);
+    m_devices = AccountLook::text(QString(), 12.5, Lz::kSecondaryText);
+    m_created = AccountLook::text(QString(), 12.5, Lz::kSecondaryText);
     m_bindLink = addRow(u8("mail_outline"), u8("登录邮箱"), m_mail, u8("去绑定"));
-    addRow(u8("lock_outline"), u8("登录密码"), text(u8("已设置"), 12.5, Lz::kSecondaryText), u8("去修改"));
+    addRow(u8("lock_outline"), u8("登录密码"), AccountLook::text(u8("已设置"), 12.5, Lz::kSecondaryText), u8("去修改"));
     addRow(u8("devices"), u8("登录设备"), m_devices, u8("查看"));
-    addRow(u8("verified_user"), u8("二次验证"), text(u8("未开启"), 12.5, Lz::kSecondaryText), u8("去开启"));
+    addRow(u8("verified_user"), u8("二次验证"), AccountLook::text(u8("未开启"), 12.5, Lz::kSecondaryText), u8("去开启"));
     addRow(u8("event"), u8("注册时间"), m_created, QString());
     b->addWidget(new LzDivider);
     b->addWidget(note(u8("同一个账号在多台设备登录会互相顶号，发布前建议只留一台。")));
