@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include <malloc.h>
 
@@ -49,6 +50,32 @@ ChatMsg message(qint64 id)
     m.time = QStringLiteral("10:%1").arg(id % 60, 2, 10, QLatin1Char('0'));
     return m;
 }
+
+// Times the events the message list and its viewport get: its own share of a width change (its
+// resize, layout and paint), apart from the window's.
+class TimedApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    QSet<const QObject *> watched;
+    qint64 spentNs = 0;
+
+    bool notify(QObject *o, QEvent *e) override
+    {
+        if (!watched.contains(o) || m_depth > 0)
+            return QApplication::notify(o, e);
+        QElapsedTimer t;
+        t.start();
+        ++m_depth;
+        const bool done = QApplication::notify(o, e);
+        --m_depth;
+        spentNs += t.nsecsElapsed();
+        return done;
+    }
+
+private:
+    int m_depth = 0;
+};
 
 // Counts the frames the message list paints.
 class Frames : public QObject
@@ -100,7 +127,12 @@ Stats stats(QList<double> ms)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Each new window size makes the window's backing store again. With glibc's moving thresholds
+    // (and the trims below) the old one goes back to the system and the new one is faulted in page by
+    // page, at changes the allocator picks; fixed thresholds leave that to sizes not seen before.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    TimedApp app(argc, argv);
     const int total = argc > 1 ? atoi(argv[1]) : 5000;
     const int perPoll = argc > 2 ? std::max(1, atoi(argv[2])) : 1;
     const int emptyPolls = argc > 3 ? atoi(argv[3]) : 5000;
@@ -128,6 +160,43 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     Frames frames;
     page.messageList()->viewport()->installEventFilter(&frames);
+
+    // A width change costs the event-loop work up to its painted frame; rows measured later in the
+    // background must keep every later pass of the event loop short too.
+    const auto step = [] {
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return t.nsecsElapsed() / 1e6;
+    };
+    ChatList *list = page.messageList();
+    app.watched = {list, list->viewport()};
+    QList<double> resized, own, passes, settled;
+    const auto widthChange = [&](int width, bool settle) {
+        QElapsedTimer t;
+        t.start();
+        const int before = frames.painted;
+        app.spentNs = 0;
+        page.resize(width, 800);
+        for (int j = 0; j < 4 && frames.painted == before; ++j)
+            step();
+        resized << t.nsecsElapsed() / 1e6;
+        own << app.spentNs / 1e6;
+        if (!settle)
+            return;
+        while (list->settling())
+            passes << step();
+        settled << t.nsecsElapsed() / 1e6;
+    };
+    // The same drag with the room's one message: what the window costs whatever the list holds.
+    for (int width = 900; width <= 1200; width += 10)
+        widthChange(width, false);
+    const Stats bare = stats(resized);
+    std::printf("drag from 900 to 1200 px with one message: per width p50 %.1f ms, max %.1f ms (the list's own "
+                "part max %.1f ms)\n", bare.p50, bare.max, stats(own).max);
+    resized.clear();
+    own.clear();
 
     std::printf("%d messages, %d per poll, list %d px wide\n", total, perPoll, page.messageList()->listWidth());
     std::printf("messages  rss_kb  poll_ms_p50  poll_ms_p95  poll_ms_max   (polls since the previous line)\n");
@@ -195,49 +264,31 @@ int main(int argc, char **argv)
                 e.p50, e.max);
 
     // Resizing the window with every message kept: wrapped rows are measured again at the new width.
-    // A width change costs the event-loop work up to its painted frame; rows measured later in the
-    // background must keep every later pass of the event loop short too.
-    const auto step = [] {
-        QElapsedTimer t;
-        t.start();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        return t.nsecsElapsed() / 1e6;
-    };
-    ChatList *list = page.messageList();
-    QList<double> resized, passes, settled;
-    const auto widthChange = [&](int width, bool settle) {
-        QElapsedTimer t;
-        t.start();
-        const int before = frames.painted;
-        page.resize(width, 800);
-        for (int j = 0; j < 4 && frames.painted == before; ++j)
-            step();
-        resized << t.nsecsElapsed() / 1e6;
-        if (!settle)
-            return;
-        while (list->settling())
-            passes << step();
-        settled << t.nsecsElapsed() / 1e6;
-    };
     for (int i = 0; i < 20; ++i)
         widthChange(i % 2 ? 1200 : 900, true);
     const Stats r = stats(resized);
+    const Stats rOwn = stats(own);
     const Stats pass = stats(passes.isEmpty() ? QList<double>{0} : passes);
     const Stats measured = stats(settled);
-    std::printf("resize between 900 and 1200 px at %lld rows: to the painted frame p50 %.1f ms, max %.1f ms; "
-                "later passes of the event loop max %.1f ms (%lld); every row measured after p50 %.1f ms\n",
-                qlonglong(page.bubbleCount()), r.p50, r.max, pass.max, qlonglong(passes.size()), measured.p50);
+    std::printf("resize between 900 and 1200 px at %lld rows: to the painted frame p50 %.1f ms, max %.1f ms "
+                "(the first %.1f ms); the list's own part p50 %.1f ms, max %.1f ms; later passes of the event "
+                "loop max %.1f ms (%lld); every row measured after p50 %.1f ms\n",
+                qlonglong(page.bubbleCount()), r.p50, r.max, resized.first(), rOwn.p50, rOwn.max, pass.max,
+                qlonglong(passes.size()), measured.p50);
 
     // Dragging the edge: a new width every frame, the background never given time to finish.
     resized.clear();
+    own.clear();
     for (int width = 900; width <= 1200; width += 10)
         widthChange(width, false);
     const Stats d = stats(resized);
+    const Stats dOwn = stats(own);
     passes.clear();
     while (list->settling())
         passes << step();
-    std::printf("drag from 900 to 1200 px in 10 px steps: per width p50 %.1f ms, max %.1f ms; then %lld passes, max %.1f ms\n",
-                d.p50, d.max, qlonglong(passes.size()), stats(passes.isEmpty() ? QList<double>{0} : passes).max);
+    std::printf("drag from 900 to 1200 px in 10 px steps: per width p50 %.1f ms, max %.1f ms (the list's own part "
+                "p50 %.1f ms, max %.1f ms); then %lld passes, max %.1f ms\n",
+                d.p50, d.max, dOwn.p50, dOwn.max, qlonglong(passes.size()),
+                stats(passes.isEmpty() ? QList<double>{0} : passes).max);
     return 0;
 }
