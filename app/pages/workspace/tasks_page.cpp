@@ -28,6 +28,7 @@
 #include "ui/lz_text.h"
 #include "ui/lz_tint_box.h"
 #include "ui/lz_toast.h"
+#include "ui/lz_top_column.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -130,7 +131,7 @@ TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
     // repaints that row, not its whole card.
     m_cardsHost = new LzCardShadows;
     auto *cardsHost = m_cardsHost;
-    m_cardsCol = new QVBoxLayout(cardsHost);
+    m_cardsCol = new LzTopColumn(cardsHost);
     m_cardsCol->setContentsMargins(0, 0, 0, 0);
     m_cardsCol->setSpacing(12);
     contentCol->addWidget(cardsHost);
@@ -351,7 +352,7 @@ QCoro::Task<> TasksPage::showLog(TaskInfo task)
 // ---- batch card ----
 
 TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_card(new LzCard(nullptr, {.flat = true})),
+    : LzBoundary(parent), m_actions(std::move(actions)), m_card(new LzCard(nullptr, {.flat = true})),
       m_title(new LzText(QString(), {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)})),
       m_sub(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)})),
       m_spinner(new LzSpinnerSlot(LzSpinnerLook::ring(16, lzStateColor(LzTagTone::blue), Qt::white), this)),
@@ -361,9 +362,7 @@ TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
 {
     // Opaque: a card moved by a change above it is then copied on the screen, not painted again.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_card);
+    setChild(m_card);
     m_card->body()->setSpacing(10);
 
     auto *head = new QWidget;
@@ -498,14 +497,12 @@ QList<TaskRow *> TaskBatchCard::rows() const
 // ---- task row ----
 
 TaskRow::TaskRow(const TaskInfo &task, TaskBatchCard::Actions actions, QWidget *parent)
-    : QWidget(parent), m_task(task), m_tile(new LzHoverTile({}, 8, QColor::fromRgba(Lz::kPage))), m_dot(new LzDot),
+    : LzBoundary(parent), m_task(task), m_tile(new LzHoverTile({}, 8, QColor::fromRgba(Lz::kPage))), m_dot(new LzDot),
       m_who(new LzText(QString(), {.size = 13, .color = QColor::fromRgba(Lz::kText)})),
       m_status(new LzTag(QString(), LzTagTone::gray)),
       m_message(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_tile);
+    setChild(m_tile);
     QHBoxLayout *row = m_tile->row();
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(8);

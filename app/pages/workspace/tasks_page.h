@@ -2,6 +2,7 @@
 
 #include "core/engine_records.h"
 #include "core/reply_order.h"
+#include "ui/lz_boundary.h"
 #include "ui/lz_tag.h"
 
 #include <QHash>
@@ -105,7 +106,7 @@ class LzSpinnerSlot;
 
 // One batch: its tone, title, progress and one row per task. Rows are kept by task id across
 // refreshes and updated only when their task changed.
-class TaskBatchCard : public QWidget
+class TaskBatchCard : public LzBoundary
 {
     Q_OBJECT
 public:
@@ -153,7 +154,7 @@ private:
 };
 
 // One task of a batch: status dot, platform and account, status tag, message, "重发" and "日志".
-class TaskRow : public QWidget
+class TaskRow : public LzBoundary
 {
     Q_OBJECT
 public:
