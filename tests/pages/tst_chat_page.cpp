@@ -224,6 +224,49 @@ private slots:
             QCOMPARE(list->visualRect(model->index(row, 0)).top(), list->visualRect(model->index(row - 1, 0)).bottom() + 1);
     }
 
+    // Rows painted again after width changes look as rows first painted at that width: their texts
+    // are laid out again where their wrapping or the cut of a long name changed.
+    void repaintAfterWidthChanges()
+    {
+        ClubWorld world;
+        world.script("chat/rooms", rooms());
+        QJsonArray many;
+        for (int id = 1; id <= 14; ++id) {
+            QJsonObject m = msg(id, id % 3 ? "早上好" : "这是一条很长的消息，用来看换行：今天的素材剪完了，大家帮忙看看开头三秒够不够抓人？",
+                                id % 4 == 0);
+            m.insert("avatar", QString());
+            if (id % 2)
+                m.insert("author", QStringLiteral("一个名字特别特别特别特别特别特别特别特别特别特别特别特别特别特别特别长的群友"));
+            many.append(m);
+        }
+        world.script("chat/messages", clubList(many));
+        const auto shown = [&](const QList<int> &widths, QImage &out) {
+            ChatPage page;
+            page.resize(widths.first(), 760);
+            page.show();
+            if (!booted(page))
+                return false;
+            ChatList *list = page.messageList();
+            QScrollBar *bar = list->verticalScrollBar();
+            for (int width : widths.mid(1)) {
+                page.resize(width, 760);
+                if (!QTest::qWaitFor([&] { return list->listWidth() > 0 && !list->settling(); }))
+                    return false;
+            }
+            if (!QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
+                return false;
+            out = list->viewport()->grab().toImage();
+            return true;
+        };
+        QImage changed, fresh;
+        QVERIFY(shown({760, 1200, 760}, changed));
+        QVERIFY(shown({760}, fresh));
+        QCOMPARE(changed, fresh);
+        QVERIFY(shown({1200, 760, 1200}, changed));
+        QVERIFY(shown({1200}, fresh));
+        QCOMPARE(changed, fresh);
+    }
+
     // Others' pictures are fetched once per address and painted in their rows; own messages keep the
     // letter disc and fetch nothing.
     void avatarPictures()

@@ -246,10 +246,12 @@ QSize ChatBubbleDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
 const ChatBubbleDelegate::Prepared &ChatBubbleDelegate::prepared(int row, const ChatMsg &m, const Measure &mm,
                                                                   const Shape &s) const
 {
-    if (Prepared *hit = m_prepared.object(row); hit && hit->width == mm.width)
+    const Fit fit{mm.wraps ? mm.bubbleWidth - 2 * kPadX : -1, m.mine ? -1 : s.name.width(),
+                  m.mine ? -1 : s.time.width()};
+    if (Prepared *hit = m_prepared.object(row); hit && hit->fit == fit)
         return *hit;
     auto *pp = new Prepared;
-    pp->width = mm.width;
+    pp->fit = fit;
     // Laid out as a painter lays out one line of text in a box, so that it lands on the same pixels.
     const auto shaped = [](const QString &text, const QFont &font) {
         Shaped out{std::make_shared<QTextLayout>(text, font)};

@@ -90,9 +90,16 @@ private:
         std::shared_ptr<QTextLayout> text; // one line, its glyphs kept
         qreal height = 0;
     };
+    // What a row's shaped texts were made for: the width its text wraps at (-1: it does not wrap),
+    // and the widths its name and time were cut to. A row that keeps them keeps its shapes.
+    struct Fit
+    {
+        int text = -1, name = -1, time = -1;
+        bool operator==(const Fit &) const = default;
+    };
     struct Prepared
     {
-        int width = -1;
+        Fit fit;
         QList<Shaped> lines;
         Shaped name, time;
     };
