@@ -270,10 +270,12 @@ int main(int argc, char **argv)
     const Stats rOwn = stats(own);
     const Stats pass = stats(passes.isEmpty() ? QList<double>{0} : passes);
     const Stats measured = stats(settled);
+    // The first change after the memory figures makes the window's backing store on a trimmed heap.
+    const double rest = *std::max_element(resized.cbegin() + 1, resized.cend());
     std::printf("resize between 900 and 1200 px at %lld rows: to the painted frame p50 %.1f ms, max %.1f ms "
-                "(the first %.1f ms); the list's own part p50 %.1f ms, max %.1f ms; later passes of the event "
-                "loop max %.1f ms (%lld); every row measured after p50 %.1f ms\n",
-                qlonglong(page.bubbleCount()), r.p50, r.max, resized.first(), rOwn.p50, rOwn.max, pass.max,
+                "(the first %.1f ms, the others at most %.1f ms); the list's own part p50 %.1f ms, max %.1f ms; "
+                "later passes of the event loop max %.1f ms (%lld); every row measured after p50 %.1f ms\n",
+                qlonglong(page.bubbleCount()), r.p50, r.max, resized.first(), rest, rOwn.p50, rOwn.max, pass.max,
                 qlonglong(passes.size()), measured.p50);
 
     // Dragging the edge: a new width every frame, the background never given time to finish.
