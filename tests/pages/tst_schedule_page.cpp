@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QTimeEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace tst_schedule_page {
@@ -309,7 +310,7 @@ private slots:
         QVERIFY(textsIn(d).contains(QStringLiteral("内容库里还没有素材，先去上传")));
         d->saveButton()->click();
         QCOMPARE(d->error(), QStringLiteral("先选一个素材"));
-        buttonLabelled(d, QStringLiteral("取消"))->click();
+        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QTRY_VERIFY(!openDialog());
 
         fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
@@ -399,6 +400,36 @@ private slots:
     }
 
     // Picking the time: a date, then a time; seconds 0. Cancelling leaves it.
+    // In a window too short for the whole form, the form scrolls and its buttons stay in view.
+    void buttonsStayInView()
+    {
+        TestHome home;
+        FakeEngine fake;
+        for (int i = 0; i < 6; ++i)
+            fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a%1").arg(i), true, QStringLiteral("号%1").arg(i));
+        fake.addUpload(QStringLiteral("春日穿搭.mp4"), QStringLiteral("video"));
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<SchedulePage>(1200, 800);
+        ScheduleDialog *d = openDialogForm(*page);
+        QVERIFY(d);
+        QScrollArea *area = nullptr;
+        for (QWidget *w = d; w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        QVERIFY(area);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0); // the form is taller than the dialog
+        const QList<QWidget *> buttons{d->saveButton(), buttonLabelled(openDialog(), QStringLiteral("取消"))};
+        for (QWidget *button : buttons) {
+            QVERIFY(button && button->isVisible());
+            QVERIFY(!area->isAncestorOf(button));
+            const QRect inWindow(button->mapTo(page.get(), QPoint()), button->size());
+            QVERIFY(page->rect().contains(inWindow));
+        }
+        d->saveButton()->click(); // still the form's
+        QTRY_COMPARE(d->error(), QStringLiteral("标题不能为空，发布平台都要求"));
+        LzDialog::finishFrom(d, false);
+        QTRY_VERIFY(!openDialog());
+    }
+
     void pickTime()
     {
         ScheduleDialog::setClockForTest([] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); });
@@ -410,6 +441,12 @@ private slots:
         auto *d = new ScheduleDialog(&window);
         window.show();
         QTRY_VERIFY(!d->loading());
+        // The time box is outlined as the drop-down beside it is.
+        QTRY_VERIFY(d->timeBox()->isVisible() && d->timeBox()->width() > 0);
+        const auto topEdge = [](QWidget *w) { return w->grab().toImage().pixelColor(w->width() / 2, 0).rgb(); };
+        QCOMPARE(topEdge(d->repeatBox()), QColor::fromRgba(Lz::kCardOutline).rgb());
+        QCOMPARE(topEdge(d->timeBox()), topEdge(d->repeatBox()));
+
         d->pickTime();
         QTRY_VERIFY(openDialog());
         auto *calendar = openDialog()->findChild<QCalendarWidget *>();

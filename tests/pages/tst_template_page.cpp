@@ -157,7 +157,7 @@ private slots:
         form->descInput()->setText(desc);
         form->tagsInput()->setText(topics);
         const int loads = fake.count(QStringLiteral("/api/templates"));
-        buttonLabelled(form, QStringLiteral("保存模板"))->click();
+        buttonLabelled(openDialog(), QStringLiteral("保存模板"))->click();
         QTRY_VERIFY(!openDialog());
         const QList<RecordedRequest> posts = fake.requests(QStringLiteral("/api/templates"));
         const RecordedRequest post = *std::find_if(posts.begin(), posts.end(), [](const RecordedRequest &r) { return r.method == "POST"; });
@@ -173,19 +173,19 @@ private slots:
         QVERIFY(connectEngine(fake));
         auto page = openPage<TemplatePage>();
         TemplateForm *form = openForm(*page);
-        buttonLabelled(form, QStringLiteral("保存模板"))->click();
+        buttonLabelled(openDialog(), QStringLiteral("保存模板"))->click();
         QCOMPARE(form->error(), QStringLiteral("标题不能为空"));
         QCOMPARE(fake.count(QStringLiteral("/api/templates")), 1);
 
         // The engine goes away: the dialog stays with the text in red and the input kept.
         form->titleInput()->setText(QStringLiteral("标题"));
         GatewayState::I().reset();
-        buttonLabelled(form, QStringLiteral("保存模板"))->click();
+        buttonLabelled(openDialog(), QStringLiteral("保存模板"))->click();
         QTRY_COMPARE(form->error(), QStringLiteral("本地引擎未连接"));
         QVERIFY(openDialog());
         QVERIFY(!form->saving());
         QCOMPARE(form->titleInput()->text(), QStringLiteral("标题"));
-        buttonLabelled(form, QStringLiteral("取消"))->click();
+        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QTRY_VERIFY(!openDialog());
     }
 
@@ -293,7 +293,7 @@ private slots:
             QVERIFY(form);
             if (call == QLatin1String("save")) {
                 form->titleInput()->setText(QStringLiteral("标题"));
-                buttonLabelled(form, QStringLiteral("保存模板"))->click();
+                buttonLabelled(openDialog(), QStringLiteral("保存模板"))->click();
                 QTRY_COMPARE(fake.requests().last().method, QByteArray("POST"));
             }
         } else if (call == QLatin1String("delete")) {
@@ -344,10 +344,10 @@ private slots:
         form->tagsInput()->setText(QStringLiteral("#好物，#日常  开箱"));
         shoot(openDialog(), QStringLiteral("template_form_1000"));
         GatewayState::I().reset();
-        buttonLabelled(form, QStringLiteral("保存模板"))->click();
+        buttonLabelled(openDialog(), QStringLiteral("保存模板"))->click();
         QTRY_VERIFY(!form->error().isEmpty());
         shoot(openDialog(), QStringLiteral("template_form_error_1000"));
-        buttonLabelled(form, QStringLiteral("取消"))->click();
+        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QTRY_VERIFY(!openDialog());
     }
 };

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QScrollArea>
+#include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,6 +67,13 @@ QCoro::Task<> removeThenReload(QWidget *page, ConfirmOptions confirm, std::funct
         if (self)
             lzToast(self, failureText(e), true);
     }
+}
+
+QList<QWidget *> takeFormFoot(QHBoxLayout *&row, LzBtn *cancel, LzBtn *save)
+{
+    delete row;
+    row = nullptr;
+    return {cancel, save};
 }
 
 void showFormFoot(QWidget *form, LzText *errorLine, const QString &error, LzBtn *cancel, LzBtn *save,

@@ -2,6 +2,7 @@
 
 #include "ui/confirm_dialog.h"
 
+#include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -10,6 +11,7 @@
 
 class LzBtn;
 class LzText;
+class QHBoxLayout;
 class QObject;
 class QScrollArea;
 class QWidget;
@@ -34,3 +36,6 @@ QCoro::Task<> removeThenReload(QWidget *page, ConfirmOptions confirm, std::funct
 // closes the dialog with false except while saving, save says "保存中" and spins while saving.
 void showFormFoot(QWidget *form, LzText *errorLine, const QString &error, LzBtn *cancel, LzBtn *save,
                   const QString &saveLabel, bool saving);
+// Takes a form's foot row out of it, for the action row of the dialog that shows the form: that row
+// stays in view while the form scrolls. The buttons stay the form's until the dialog takes them.
+QList<QWidget *> takeFormFoot(QHBoxLayout *&row, LzBtn *cancel, LzBtn *save);

@@ -108,7 +108,9 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
 
     auto *timeRow = new QHBoxLayout;
     timeRow->setSpacing(12);
-    m_timeBox = new LzTintBox(Qt::white, 9);
+    auto *timeBox = new LzTintBox(Qt::white, 9);
+    timeBox->setOutline(QColor::fromRgba(Lz::kCardOutline)); // as the drop-downs' border
+    m_timeBox = timeBox;
     m_timeBox->setObjectName(QStringLiteral("scheduleTime"));
     m_timeBox->setCursor(Qt::PointingHandCursor);
     m_timeBox->setMinimumHeight(38);
@@ -120,7 +122,6 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     m_timeText = new LzText(runAt(), {.size = 13, .color = QColor::fromRgba(Lz::kText)});
     timeInner->addWidget(m_timeText, 1);
     timeInner->addWidget(new LzIcon(QStringLiteral("arrow_drop_down"), 18, QColor::fromRgba(Lz::kMutedText)));
-    m_timeBox->setStyleSheet(QStringLiteral("#scheduleTime{border:1px solid #E7EAF2;border-radius:9px}"));
     timeRow->addWidget(new LzField(QStringLiteral("执行时间"), m_timeBox, QString(), true), 1);
     m_repeatBox = new QComboBox;
     m_repeatBox->setStyleSheet(deco());
@@ -169,13 +170,13 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     form->addWidget(m_errorText);
     col->addWidget(m_form);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    m_foot = new QHBoxLayout;
+    m_foot->addStretch(1);
     m_cancel = new LzBtn(QStringLiteral("取消"), {}, {.kind = LzBtnKind::ghost, .small = true});
     m_save = new LzBtn(QStringLiteral("加入队列"), {}, {.kind = LzBtnKind::primary, .small = true});
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    col->addLayout(buttons);
+    m_foot->addWidget(m_cancel);
+    m_foot->addWidget(m_save);
+    col->addLayout(m_foot);
     refresh();
     QTimer::singleShot(0, this, [this] { load(); });
 }
@@ -610,7 +611,12 @@ QCoro::Task<> SchedulePage::remove(ScheduleInfo s)
 QCoro::Task<> SchedulePage::create()
 {
     QPointer<SchedulePage> self(this);
-    LzDialogSpec dialogSpec{.title = QStringLiteral("新建定时队列"), .child = new ScheduleDialog, .width = 520, .closeOnBackdrop = false};
+    auto *form = new ScheduleDialog;
+    LzDialogSpec dialogSpec{.title = QStringLiteral("新建定时队列"),
+                            .child = form,
+                            .actions = form->takeFoot(),
+                            .width = 520,
+                            .closeOnBackdrop = false};
     const std::optional<bool> saved = co_await showLzDialog<bool>(this, std::move(dialogSpec));
     if (!self || !saved.value_or(false))
         co_return;

@@ -2,6 +2,7 @@
 
 #include "core/load_gen.h"
 #include "core/platform_records.h"
+#include "pages/shell/page_frame.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -50,6 +51,8 @@ public:
     QList<QCheckBox *> targetBoxes() const { return m_checks; }
     LzBtn *saveButton() const { return m_save; }
     QWidget *timeBox() const { return m_timeBox; }
+    // The cancel and save buttons, for the dialog's action row.
+    QList<QWidget *> takeFoot() { return takeFormFoot(m_foot, m_cancel, m_save); }
 
     // Tests fix the moment the dialog opens.
     static void setClockForTest(std::function<QDateTime()> clock);
@@ -90,6 +93,7 @@ private:
     LzText *m_errorText;
     LzBtn *m_cancel;
     LzBtn *m_save;
+    QHBoxLayout *m_foot;
     LoadGen m_loads;
 };
 

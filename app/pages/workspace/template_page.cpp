@@ -69,14 +69,14 @@ TemplateForm::TemplateForm(QWidget *parent)
     m_errorText = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0});
     m_errorText->hide();
     col->addWidget(m_errorText);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    m_foot = new QHBoxLayout;
+    m_foot->addStretch(1);
     m_cancel = new LzBtn(QStringLiteral("取消"), [this] { LzDialog::finishFrom(this, false); },
                          {.kind = LzBtnKind::plain, .small = true});
     m_save = new LzBtn(QStringLiteral("保存模板"), [this] { save(); }, {.kind = LzBtnKind::primary, .small = true});
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    col->addLayout(buttons);
+    m_foot->addWidget(m_cancel);
+    m_foot->addWidget(m_save);
+    col->addLayout(m_foot);
 }
 
 void TemplateForm::refresh()
@@ -235,9 +235,11 @@ QWidget *TemplatePage::card(const TemplateInfo &t)
 QCoro::Task<> TemplatePage::create()
 {
     QPointer<TemplatePage> self(this);
+    auto *form = new TemplateForm;
     LzDialogSpec dialogSpec{.title = QStringLiteral("新建模板"),
                .subtitle = QStringLiteral("把常发的文案存下来，发布页一键套用"),
-               .child = new TemplateForm,
+               .child = form,
+               .actions = form->takeFoot(),
                .width = 480};
     const std::optional<bool> saved = co_await showLzDialog<bool>(this, std::move(dialogSpec));
     if (saved.value_or(false))

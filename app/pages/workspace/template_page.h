@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform_records.h"
+#include "pages/shell/page_frame.h"
 
 #include <QHash>
 #include <QList>
@@ -30,6 +31,8 @@ public:
     QString error() const { return m_error; }
     bool saving() const { return m_saving; }
     QCoro::Task<> save();
+    // The cancel and save buttons, for the dialog's action row.
+    QList<QWidget *> takeFoot() { return takeFormFoot(m_foot, m_cancel, m_save); }
 
 private:
     void refresh();
@@ -43,6 +46,7 @@ private:
     LzText *m_errorText;
     LzBtn *m_cancel;
     LzBtn *m_save;
+    QHBoxLayout *m_foot;
 };
 
 // The template library: the engine's templates as cards, a dialog for new ones, deletion, and the
