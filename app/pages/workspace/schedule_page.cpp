@@ -111,7 +111,6 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     auto *timeBox = new LzTintBox(Qt::white, 9);
     timeBox->setOutline(QColor::fromRgba(Lz::kCardOutline)); // as the drop-downs' border
     m_timeBox = timeBox;
-    m_timeBox->setObjectName(QStringLiteral("scheduleTime"));
     m_timeBox->setCursor(Qt::PointingHandCursor);
     m_timeBox->setMinimumHeight(38);
     m_timeBox->installEventFilter(this);
