@@ -132,12 +132,16 @@ QString safeName(const QString &name, const QString &ext)
             s.chop(1);
         return s;
     };
-    out = trimEnd(cut(out, kNameBytes - nameBytes(suffix), kNameUnits - suffix.size()));
-    if (out.trimmed().isEmpty())
-        out = QStringLiteral("download");
-    if (reservedOnWindows(out + suffix))
-        out.prepend(u'_');
-    return out + suffix;
+    // The name cut to what is left beside the extension and room more units (and bytes).
+    const auto fit = [&](qsizetype room) {
+        return trimEnd(cut(out, kNameBytes - nameBytes(suffix) - room, kNameUnits - suffix.size() - room));
+    };
+    QString kept = fit(0);
+    if (kept.trimmed().isEmpty())
+        kept = QStringLiteral("download");
+    else if (reservedOnWindows(kept + suffix))
+        kept = u'_' + fit(1); // still the device's name: it is at most 7 long
+    return kept + suffix;
 }
 
 std::optional<QString> inside(const QString &dir, const QString &fileName)

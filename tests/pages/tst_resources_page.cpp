@@ -415,6 +415,13 @@ private slots:
         QTest::newRow("printer port") << u8("Lpt9") << u8("log") << u8("_Lpt9.log");
         QTest::newRow("not a device") << u8("CONSOLE") << u8("txt") << u8("CONSOLE.txt");
         QTest::newRow("COM0 is no device") << u8("COM0") << u8("txt") << u8("COM0.txt");
+        QTest::newRow("superscript port") << u8("COM¹") << u8("txt") << u8("_COM¹.txt");
+        QTest::newRow("superscript printer port, lower case") << u8("lpt³") << QString() << u8("_lpt³");
+        QTest::newRow("device name at the length limit") << u8("CON.") + QString(300, u'a') << u8("txt")
+                                                         << u8("_CON.") + QString(230, u'a') + u8(".txt");
+        QTest::newRow("device name at the byte limit") << u8("NUL.") + QString(85, QChar(0x8D44)) << u8("zip")
+                                                       << u8("_NUL.") + QString(76, QChar(0x8D44)) + u8(".zip");
+        QTest::newRow("line and paragraph separators") << u8("a\u2028b\u2029c") << u8("md") << u8("a_b_c.md");
         QTest::newRow("85 three-byte characters") << QString(85, QChar(0x8D44)) << u8("zip")
                                                   << QString(78, QChar(0x8D44)) + u8(".zip");
         QTest::newRow("long ASCII") << QString(300, u'a') << u8("pdf") << QString(235, u'a') + u8(".pdf");
