@@ -157,16 +157,61 @@ std::optional<QString> inside(const QString &dir, const QString &fileName)
     return path;
 }
 
+namespace {
+
+// The scheme that starts text ("https" of "https://h/f"), or empty when text has none.
+QString schemeOf(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u':')
+            return text.left(i);
+        const bool alpha = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        const bool more = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+        if (!alpha && (i == 0 || !more))
+            break;
+    }
+    return {};
+}
+
+} // namespace
+
 std::optional<QUrl> address(const QString &origin, const QString &url)
 {
-    // Read as a browser reads an address: blanks and reserved characters are percent-encoded.
-    QUrl u(url.trimmed(), QUrl::TolerantMode);
-    if (!u.isValid())
+    // Read as a browser reads an address: tabs and line breaks dropped, controls and blanks at the
+    // ends trimmed, backslashes ahead of the query read as slashes in an http(s) address; what is
+    // left over is percent-encoded.
+    QString text = url;
+    text.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from].unicode() <= 0x20)
+        ++from;
+    while (to > from && text[to - 1].unicode() <= 0x20)
+        --to;
+    text = text.mid(from, to - from);
+    if (text.isEmpty())
         return std::nullopt;
-    if (u.isRelative())
-        u = QUrl(origin).resolved(u);
-    const QString scheme = u.scheme().toLower();
-    if ((scheme != u"http" && scheme != u"https") || u.host().isEmpty())
+
+    QString scheme = schemeOf(text).toLower();
+    if (scheme.isEmpty()) {
+        // Relative: the origin in front, as text, so that a path of the origin is kept.
+        const bool slash = text.startsWith(u'/') || text.startsWith(u'\\');
+        QString base = origin;
+        if (slash && base.endsWith(u'/'))
+            base.chop(1);
+        else if (!slash && !base.endsWith(u'/'))
+            base += u'/';
+        text = base + text;
+        scheme = schemeOf(text).toLower();
+    }
+    if (scheme != u"http" && scheme != u"https")
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size() && text[i] != u'?' && text[i] != u'#'; ++i)
+        if (text[i] == u'\\')
+            text[i] = u'/';
+
+    const QUrl u(text, QUrl::TolerantMode);
+    if (!u.isValid() || u.scheme().toLower() != scheme || u.host().isEmpty())
         return std::nullopt;
     return u;
 }

@@ -32,8 +32,9 @@ QString safeName(const QString &name, const QString &ext);
 // dir + "/" + fileName when that path names a file directly inside dir; none otherwise.
 std::optional<QString> inside(const QString &dir, const QString &fileName);
 
-// The address to fetch: a relative one resolved against origin; none unless it is http or https
-// with a host.
+// The address to fetch, read as a browser reads it: tabs and line breaks dropped, controls and blanks
+// trimmed at the ends, backslashes as slashes ahead of the query; a relative one put after origin as
+// text (with one "/" between), so a path of origin is kept. None unless it is http or https with a host.
 std::optional<QUrl> address(const QString &origin, const QString &url);
 
 // GETs url without any of the service's headers and streams the body to a new file beside path, which

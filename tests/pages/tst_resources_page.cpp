@@ -325,6 +325,10 @@ private slots:
         QTest::newRow("bar in query") << u8("/files/pack.zip?sig=a|b") << u8("/files/pack.zip") << qint64(2) << 8.0 << u8("已下载，扣除 2 积分，余额 8");
         QTest::newRow("absolute with blank") << u8("{origin}/files/my pack.zip") << u8("/files/my pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
         QTest::newRow("lone percent") << u8("/files/100% pack.zip") << u8("/files/100% pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
+        QTest::newRow("backslashes") << u8("\\files\\pack.zip") << u8("/files/pack.zip") << qint64(2) << 8.0 << u8("已下载，扣除 2 积分，余额 8");
+        QTest::newRow("absolute with backslashes") << u8("{origin}\\files\\pack.zip") << u8("/files/pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
+        QTest::newRow("tab and line breaks") << u8("/files/pa\tck\n.zip\r\n") << u8("/files/pack.zip") << qint64(2) << 8.0 << u8("已下载，扣除 2 积分，余额 8");
+        QTest::newRow("controls and blanks around") << u8("\x01 \x1f/files/pack.zip \x02 ") << u8("/files/pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
     }
     void downloadSavesFile()
     {
@@ -495,6 +499,46 @@ private slots:
         QCOMPARE(ResourceFile::inside(dir.path(), file).has_value(), ok);
     }
 
+    // The address fetched for what the booking answered, with the origin the service's.
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("fetched"); // fully encoded; empty when refused
+        const QString h = u8("https://h");
+        QTest::newRow("relative") << h << u8("/f") << u8("https://h/f");
+        QTest::newRow("relative without slash") << h << u8("f") << u8("https://h/f");
+        QTest::newRow("origin with a path") << u8("https://h/base") << u8("/f") << u8("https://h/base/f");
+        QTest::newRow("origin with a path, without slash") << u8("https://h/base") << u8("f?a=1") << u8("https://h/base/f?a=1");
+        QTest::newRow("origin with a trailing slash") << u8("https://h/") << u8("/f") << u8("https://h/f");
+        QTest::newRow("two slashes stay on the origin") << h << u8("//cdn.example/f") << u8("https://h//cdn.example/f");
+        QTest::newRow("absolute") << h << u8("HTTP://cdn.example:8080/f") << u8("http://cdn.example:8080/f");
+        QTest::newRow("backslashes") << h << u8("\\files\\pack.zip") << u8("https://h/files/pack.zip");
+        QTest::newRow("backslashes, absolute") << h << u8("https:\\\\cdn.example\\f") << u8("https://cdn.example/f");
+        QTest::newRow("backslashes in query and fragment kept") << h << u8("\\f?p=a\\b#c\\d") << u8("https://h/f?p=a%5Cb#c%5Cd");
+        QTest::newRow("tab and line breaks") << h << u8("/fi\tles/pa\nck.zip\r") << u8("https://h/files/pack.zip");
+        QTest::newRow("line break in the host") << h << u8("https://cdn.\r\nexample/f") << u8("https://cdn.example/f");
+        QTest::newRow("controls and blanks around") << h << u8(" \x01\x1f/f") + QChar(0) + u8(" ") << u8("https://h/f");
+        QTest::newRow("other controls and blanks inside") << h << u8("/a b\x01" "c") << u8("https://h/a%20b%01c");
+        QTest::newRow("no-break space at the end") << h << u8("/f\u00a0") << u8("https://h/f%C2%A0");
+        QTest::newRow("empty host") << h << u8("http:///a") << QString();
+        QTest::newRow("empty host, backslashes") << h << u8("http:\\\\\\a") << QString();
+        QTest::newRow("no slashes") << h << u8("https:pack.zip") << QString();
+        QTest::newRow("no host") << h << u8("https://") << QString();
+        QTest::newRow("blank") << h << u8(" \t ") << QString();
+        QTest::newRow("file") << h << u8("file:///etc/passwd") << QString();
+        QTest::newRow("drive letter") << h << u8("C:\\x.zip") << QString();
+        QTest::newRow("no origin") << QString() << u8("/f") << QString();
+    }
+    void addresses()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, url);
+        QFETCH(QString, fetched);
+        const std::optional<QUrl> got = ResourceFile::address(origin, url);
+        QCOMPARE(got ? got->toString(QUrl::FullyEncoded) : QString(), fetched);
+    }
+
     // Failures toast their message, leave no file under the final name and keep an older one.
     void downloadFailures_data()
     {
@@ -504,6 +548,8 @@ private slots:
         QTest::newRow("404") << booked(u8("pack"), u8("/missing.zip")) << u8("文件下载失败（HTTP 404）");
         QTest::newRow("file scheme") << booked(u8("pack"), u8("file:///etc/passwd")) << u8("文件地址无效");
         QTest::newRow("ftp") << booked(u8("pack"), u8("ftp://example.com/a")) << u8("文件地址无效");
+        QTest::newRow("empty host") << booked(u8("pack"), u8("http:///a")) << u8("文件地址无效");
+        QTest::newRow("no slashes") << booked(u8("pack"), u8("https:pack.zip")) << u8("文件地址无效");
         QTest::newRow("cut short") << booked(u8("pack"), u8("/cut.zip")) << u8("*");
         QTest::newRow("refused") << FakeService::refusal(u8("积分不足")) << u8("积分不足");
     }
@@ -541,6 +587,11 @@ private slots:
         QCOMPARE(home.files(), QStringList{u8("Downloads/岚舟坊资源/pack.zip")});
         // No reload after a failed download.
         QCOMPARE(world.service.actionRequests(kClub, u8("resources/list")).size(), 1);
+        // An address refused is never asked for.
+        if (notice == u8("文件地址无效")) {
+            for (const RecordedRequest &r : world.service.requests())
+                QVERIFY2(r.path.startsWith(u8("/console/api/")), qPrintable(r.path));
+        }
     }
 
     void cards()
