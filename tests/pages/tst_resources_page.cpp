@@ -302,10 +302,31 @@ private slots:
         QVERIFY(page->downloadButton(1)->isLoading());
         QVERIFY(!page->downloadButton(2)->isLoading());
         page->download(page->items().at(0));
-        QCOMPARE(world.service.actionRequests(kClub, u8("resources/download")).size(), 2);
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(1); }, 10000));
+        QCOMPARE(world.service.actionRequests(kClub, u8("resources/download")).size(), 2);
         QVERIFY(!page->downloadButton(1)->isLoading());
         QVERIFY(!QFile::exists(home.folder() + u8("/慢包.zip")));
+    }
+
+    // A second download of a resource whose booking is still answered books nothing: it is charged once.
+    void oneBookingPerResource()
+    {
+        Home home;
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"), list({item(6, "pack", "zip", 3)}));
+        world.service.scriptAction(kClub, u8("resources/download"), booked(u8("pack"), u8("/f"), 3, 9).after(300));
+        world.service.script("GET", u8("/f"), Reply::text("body", 200));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->download(page->items().first());
+        page->download(page->items().first());
+        // Both bookings would have arrived before the first answer; the file is saved and the list reloaded.
+        QVERIFY(QTest::qWaitFor([&] { return world.service.actionRequests(kClub, u8("resources/list")).size() == 2; }, 5000));
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->savedPath(), home.folder() + u8("/pack.zip"));
+        QVERIFY(!page->busy(6));
+        QCOMPARE(world.service.actionRequests(kClub, u8("resources/download")).size(), 1);
+        QCOMPARE(world.service.requests(u8("/f")).size(), 1);
     }
 
     // The download is booked with the id, the file is fetched without the sign-in token from the
