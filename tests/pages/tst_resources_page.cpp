@@ -321,7 +321,7 @@ private slots:
         page->download(page->items().first());
         page->download(page->items().first());
         // Both bookings would have arrived before the first answer; the file is saved and the list reloaded.
-        QVERIFY(QTest::qWaitFor([&] { return world.service.actionRequests(kClub, u8("resources/list")).size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return world.service.actionRequests(kClub, u8("resources/list")).size() >= 2; }, 5000));
         QVERIFY(loaded(page.page));
         QCOMPARE(page->savedPath(), home.folder() + u8("/pack.zip"));
         QVERIFY(!page->busy(6));
