@@ -943,8 +943,8 @@ private slots:
         const Fetched r = raw(f.port, get(f.port, "/ping"));
         QCOMPARE(r.status, 200);
         QCOMPARE(f.bridge->deferredCount(), deferred);
-        f.wait = nullptr;
         emit gate.opened();
+        QTRY_COMPARE_WITH_TIMEOUT(f.bridge->deferredCount(), 0, 5000);
     }
 
     // A burst of connects while the bridge is busy waits in the system's queue, all of it: none is left
