@@ -455,8 +455,11 @@ private slots:
         auto upload = capture(Api(sink.origin(), {}).uploadFile(path, {}, owner.get()));
         QTRY_VERIFY(sink.received > 256 * 1024);
         sink.paused = true; // the upload waits for the engine to take more
+        QElapsedTimer clock;
+        clock.start();
         owner.reset();
         QTRY_VERIFY_WITH_TIMEOUT(sink.closeArrived(), 500);
+        qInfo("the close arrived %lld ms after the owner went", qint64(clock.elapsed()));
         const qint64 arrived = sink.arrived();
         sink.paused = false;
         QTRY_VERIFY(sink.drained());
