@@ -1,5 +1,7 @@
 #include "handover_request.h"
 
+#include "core/deep_link_limits.h"
+
 namespace handover {
 
 std::string percentEncodeUrl(std::string_view utf8)
@@ -24,7 +26,7 @@ std::string percentEncodeUrl(std::string_view utf8)
 
 std::string requestPath(std::string_view utf8Link)
 {
-    return "/deeplink?url=" + percentEncodeUrl(utf8Link);
+    return deep_link_limits::kHandOverPrefix + percentEncodeUrl(utf8Link);
 }
 
 } // namespace handover

@@ -1,5 +1,7 @@
 #include "host_args.h"
 
+#include "core/deep_link_limits.h"
+
 #include <array>
 
 HostArgs HostArgs::parse(const QStringList &arguments)
@@ -8,7 +10,7 @@ HostArgs HostArgs::parse(const QStringList &arguments)
                                                   QStringLiteral("qor://"), QStringLiteral("QOR://")};
     HostArgs args;
     for (const QString &raw : arguments) {
-        QString a = raw.isValidUtf16() ? raw.left(32767) : QString();
+        QString a = raw.isValidUtf16() ? raw.left(deep_link_limits::kArgumentUnits) : QString();
         if (a.size() < raw.size() && !a.isEmpty() && a.back().isHighSurrogate())
             a.chop(1); // its low half was cut off
 

@@ -2,10 +2,12 @@
 
 #include "core/config.h"
 #include "core/http_wire.h"
+#include "core/log.h"
 #include "core/session.h"
 
 #include "core/ordered_json.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,6 +19,12 @@
 #include <cstdio>
 #include <cstring>
 #include <zlib.h>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
@@ -120,6 +128,37 @@ bool isDigits(const QByteArray &text)
 {
     return !text.isEmpty() && text.size() <= 18
         && std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The longest queue of connections not yet taken that the system allows: a burst of connects waits
+// there instead of being tried again a second later.
+int listenBacklog()
+{
+#ifdef Q_OS_LINUX
+    QFile f(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    bool ok = false;
+    const int most = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt(&ok) : 0;
+    if (ok && most > 0)
+        return most;
+#endif
+    return SOMAXCONN;
+}
+
+// A refused request as the log names it: its method and path, never its query (where a link's ticket is).
+QString requestShape(const QByteArray &head)
+{
+    QByteArray line = head.left(128);
+    for (const char stop : {'\r', '\n', '?'})
+        if (const qsizetype at = line.indexOf(stop); at >= 0)
+            line.truncate(at);
+    const QList<QByteArray> parts = line.split(' ');
+    QByteArray shape = parts.value(0);
+    if (parts.size() > 1)
+        shape += ' ' + parts[1];
+    for (char &c : shape)
+        if (c < 0x20 || c > 0x7e)
+            c = '_';
+    return QString::fromLatin1(shape);
 }
 
 OrderedJson bridgeFailure(const QString &error)
@@ -234,13 +273,13 @@ private:
                 }
                 if (end < 0) {
                     if (m_head.size() > m_limits.headerBytes)
-                        refuse(413, "request too large");
+                        refuseTooLarge(QStringLiteral("头部超过 %1 字节").arg(m_limits.headerBytes));
                     continue;
                 }
                 const QByteArray rest = m_head.mid(end);
                 m_head.truncate(end);
                 if (m_head.size() > m_limits.headerBytes) {
-                    refuse(413, "request too large");
+                    refuseTooLarge(QStringLiteral("头部超过 %1 字节").arg(m_limits.headerBytes));
                     return;
                 }
                 if (!parseHead())
@@ -328,8 +367,15 @@ private:
         if (m_request.hostCount > 1)
             return refuse(400, "bad request");
         if (m_bodyLeft > m_limits.bodyBytes)
-            return refuse(413, "request too large");
+            return refuseTooLarge(QStringLiteral("内容 %1 字节，超过 %2 字节").arg(m_bodyLeft).arg(m_limits.bodyBytes));
         return true;
+    }
+
+    // Says in the log what was dropped: a link handed over too long must not just vanish.
+    bool refuseTooLarge(const QString &detail)
+    {
+        Log::w(QStringLiteral("bridge"), QStringLiteral("请求太大，已丢弃：%1（%2）").arg(requestShape(m_head), detail));
+        return refuse(413, "request too large");
     }
 
     bool refuse(int status, const char *error)
@@ -365,9 +411,11 @@ int BridgeServer::start()
     if (m_server)
         return m_port;
     QString lastError;
+    const int backlog = listenBacklog();
     for (int i = 0; i < kPortCount; ++i) {
         const quint16 port = quint16(kFirstPort + i);
         auto *server = new QTcpServer(this);
+        server->setListenBacklogSize(backlog);
         if (server->listen(QHostAddress::LocalHost, port)) {
             connect(server, &QTcpServer::newConnection, this, &BridgeServer::accept);
             // Out of descriptors: stop asking for a moment instead of failing the same accept again and again.

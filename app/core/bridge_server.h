@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/deep_link_limits.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -53,7 +55,9 @@ public:
     // What one request and the server may take.
     struct Limits
     {
-        qsizetype headerBytes = 16 * 1024;
+        // The header fields, and a request line as long as that of the longest link a second start
+        // hands over.
+        qsizetype headerBytes = 16 * 1024 + deep_link_limits::kHandOverTarget;
         qsizetype bodyBytes = 64 * 1024;
         // From the connection on until the request is complete (a deferred answer is not counted).
         std::chrono::milliseconds requestTime{10000};

@@ -222,6 +222,8 @@ private slots:
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<bool>("on");
         QTest::newRow("Hidden") << QByteArray("Hidden=true\n") << false;
+        QTest::newRow("Hidden as 1") << QByteArray("Hidden=1\n") << false;
+        QTest::newRow("Hidden as True, no boolean to GLib") << QByteArray("Hidden=True\n") << true;
         QTest::newRow("GNOME switch off") << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
         QTest::newRow("GNOME switch off as 0") << QByteArray("X-GNOME-Autostart-enabled = 0\n") << false;
         QTest::newRow("not hidden") << QByteArray("Hidden=false\n") << true;

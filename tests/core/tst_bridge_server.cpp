@@ -18,6 +18,12 @@
 #include <algorithm>
 #include <memory>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace tst_bridge_server {
 
 namespace {
@@ -109,6 +115,48 @@ QList<quint16> freeBridgePorts()
     }
     return out;
 }
+
+// A connection made with the system's sockets alone, without this thread's event loop: it connects
+// without waiting and reads nothing unless asked.
+class PlainClient
+{
+public:
+    explicit PlainClient(int port, int receiveBuffer = 0)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(port));
+        ::connect(m_fd, reinterpret_cast<const sockaddr *>(&a), sizeof a);
+    }
+    ~PlainClient() { ::close(m_fd); }
+    int fd() const { return m_fd; }
+    PlainClient(const PlainClient &) = delete;
+    PlainClient &operator=(const PlainClient &) = delete;
+
+    // The handshake is done: the system answered for the server.
+    bool connected() const
+    {
+        pollfd p{m_fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)
+            && ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    bool send(const QByteArray &bytes) { return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size(); }
+    // Bytes that arrived and were not read.
+    int unread() const
+    {
+        int n = 0;
+        return ::ioctl(m_fd, FIONREAD, &n) == 0 ? n : 0;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 // This process's resident memory.
 qint64 residentBytes()
@@ -468,6 +516,8 @@ private slots:
         QTest::newRow("length in hex") << QByteArray("Content-Length: 0x0\r\n") << 400;
         QTest::newRow("length with a blank inside") << QByteArray("Content-Length: 0 0\r\n") << 400;
         QTest::newRow("length in other digits") << QByteArray("Content-Length: ０\r\n") << 400;
+        QTest::newRow("length of 20 digits") << QByteArray("Content-Length: 12345678901234567890\r\n") << 400;
+        QTest::newRow("length beyond 64 bits") << QByteArray("Content-Length: 9223372036854775808\r\n") << 400;
     }
 
     void strictHeaders()
@@ -854,6 +904,97 @@ private slots:
                     ++answered;
             return answered == 64;
         }, 5000));
+    }
+
+    // Connections that got their answer but leave it unread make room too: with the rest of a full
+    // table waiting for deferred answers, a new request is let in at once.
+    void answeredUnreadConnectionsMakeRoom()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        const int connections = 8;
+        const int deferred = 3;
+        f.bridge->setLimitsForTest({.connections = connections, .deferred = deferred});
+        // An answer far larger than what the system buffers for a peer that reads nothing: it stays
+        // with the bridge.
+        f.signIn(QString(4 << 20, u'a'));
+        Gate gate;
+        f.wait = &gate;
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < deferred; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            QTcpSocket *socket = held.back().get();
+            connect(socket, &QTcpSocket::connected, socket,
+                    [socket, port = f.port] { socket->write(get(port, "/deeplink?url=lanzo://x?t%3D" + kTicket.toLatin1())); });
+            socket->connectToHost(QHostAddress::LocalHost, quint16(f.port));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.bridge->deferredCount(), deferred, 5000);
+        std::vector<std::unique_ptr<PlainClient>> unread;
+        for (int i = 0; i < connections - deferred; ++i) {
+            unread.push_back(std::make_unique<PlainClient>(f.port, 4096));
+            QVERIFY(QTest::qWaitFor([&] { return unread.back()->connected(); }, 5000));
+            QVERIFY(unread.back()->send(get(f.port, "/ping")));
+        }
+        // Each has the start of its answer, and the bridge still holds them all.
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(unread.begin(), unread.end(), [](const auto &c) { return c->unread() > 0; }),
+                                 5000);
+        QCOMPARE(f.bridge->connectionCount(), connections);
+
+        const Fetched r = raw(f.port, get(f.port, "/ping"));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(f.bridge->deferredCount(), deferred);
+        emit gate.opened();
+        QTRY_COMPARE_WITH_TIMEOUT(f.bridge->deferredCount(), 0, 5000);
+    }
+
+    // A burst of connects while the bridge is busy waits in the system's queue, all of it: none is left
+    // for the system to try again a second later.
+    void aBurstOfConnectsWaitsInTheQueue()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        QFile limit(QStringLiteral("/proc/sys/net/core/somaxconn"));
+        const int most = limit.open(QIODevice::ReadOnly) ? limit.readAll().trimmed().toInt() : 0;
+        const int burst = qMin(200, most);
+        if (burst <= 64)
+            LZ_SKIP_UNLESS_CI("the system's connection queue is too short to tell");
+        // This thread does not return to the event loop meanwhile: the bridge accepts none of them.
+        std::vector<std::unique_ptr<PlainClient>> clients;
+        for (int i = 0; i < burst; ++i)
+            clients.push_back(std::make_unique<PlainClient>(f.port));
+        const auto connected = [&] {
+            return int(std::count_if(clients.begin(), clients.end(), [](const auto &c) { return c->connected(); }));
+        };
+        QDeadlineTimer deadline(5000);
+        std::vector<pollfd> waiting;
+        for (const auto &c : clients)
+            waiting.push_back({c->fd(), POLLOUT, 0});
+        while (!waiting.empty() && !deadline.hasExpired()) {
+            if (::poll(waiting.data(), nfds_t(waiting.size()), int(deadline.remainingTime())) < 0)
+                break;
+            std::erase_if(waiting, [](const pollfd &p) { return p.revents != 0; });
+        }
+        QCOMPARE(connected(), burst);
+        clients.clear();
+        QCOMPARE(raw(f.port, get(f.port, "/ping")).status, 200);
+    }
+
+    // A link too long for the bridge is not dropped unnoticed: the log names the request, without its
+    // query, where the ticket is.
+    void anOversizedRequestIsLogged()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.bridge->setLimitsForTest({.headerBytes = 1024});
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, quint16(f.port));
+        QVERIFY(client.waitForConnected(5000));
+        client.write("GET /deeplink?url=lanzo://x?t%3D" + kTicket.toLatin1() + "%26pad%3D" + QByteArray(2000, 'a'));
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, 5000);
+        const QString log = f.home.logText();
+        QVERIFY2(log.contains(QStringLiteral("[W] bridge: 请求太大，已丢弃：GET /deeplink（头部超过 1024 字节）")),
+                 qPrintable(log));
+        QVERIFY(!log.contains(kTicket.left(8)));
     }
 
     // A request not complete in time is dropped; a connection waiting for its deferred answer is not.

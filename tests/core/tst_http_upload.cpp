@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -122,28 +124,56 @@ private:
     QTcpSocket m_fillers[3];
 };
 
-// Takes a request body slowly, a little at a time, and notes when the client closes the connection.
+// Takes a request body slowly, a little at a time (nothing while paused), and notes when the client
+// closes the connection.
 class SlowSink : public QTcpServer
 {
 public:
     qint64 received = 0;
     bool closed = false;
+    bool paused = false;
 
     SlowSink()
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = nextPendingConnection()) {
+                m_socket = s;
                 s->setReadBufferSize(64 * 1024);
                 s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
                 connect(s, &QTcpSocket::disconnected, this, [this] { closed = true; });
                 auto *tick = new QTimer(s);
-                connect(tick, &QTimer::timeout, s, [this, s] { received += s->read(32 * 1024).size(); });
+                connect(tick, &QTimer::timeout, s, [this, s] {
+                    if (!paused)
+                        received += s->read(32 * 1024).size();
+                });
                 tick->start(10);
             }
         });
     }
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+    // The system has the close (a reset, or the end after the last byte), whether or not the bytes
+    // before it were read.
+    bool closeArrived() const
+    {
+        if (!m_socket || m_socket->socketDescriptor() < 0)
+            return closed;
+        pollfd p{int(m_socket->socketDescriptor()), POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    }
+    // Every byte that reached this end: read, waiting in the socket and waiting in the system.
+    qint64 arrived() const
+    {
+        int queued = 0;
+        if (m_socket && m_socket->socketDescriptor() >= 0)
+            ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &queued);
+        return received + (m_socket ? m_socket->bytesAvailable() : 0) + queued;
+    }
+    bool drained() const { return closed && (!m_socket || m_socket->bytesAvailable() == 0); }
+
+private:
+    QPointer<QTcpSocket> m_socket;
 };
 
 // Sets environment variables for one test.
@@ -412,7 +442,8 @@ private slots:
     }
 
     // An upload whose owner (its page, its task) goes away stops at once: the engine sees the connection
-    // end long before the body is through, and the upload fails as cancelled.
+    // end long before the body is through, even while it takes nothing, and no byte comes after the
+    // end; the upload fails as cancelled.
     void abandonedUploadStops()
     {
         QTemporaryDir dir;
@@ -423,8 +454,17 @@ private slots:
         auto owner = std::make_unique<QObject>();
         auto upload = capture(Api(sink.origin(), {}).uploadFile(path, {}, owner.get()));
         QTRY_VERIFY(sink.received > 256 * 1024);
+        sink.paused = true; // the upload waits for the engine to take more
+        QElapsedTimer clock;
+        clock.start();
         owner.reset();
-        QTRY_VERIFY(sink.closed);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.closeArrived(), 500);
+        qInfo("the close arrived %lld ms after the owner went", qint64(clock.elapsed()));
+        const qint64 arrived = sink.arrived();
+        sink.paused = false;
+        QTRY_VERIFY(sink.drained());
+        QVERIFY2(sink.received <= arrived, qPrintable(QStringLiteral("%1 bytes after the end").arg(sink.received - arrived)));
+        QVERIFY(sink.closed);
         QVERIFY2(sink.received < size / 2, qPrintable(QString::number(sink.received)));
         const auto r = QCoro::waitFor(std::move(upload));
         QVERIFY(r.failed);

@@ -1,5 +1,6 @@
 #include "handover.h"
 #include "handover_request.h"
+#include "host_args.h"
 
 #include "core/bridge_server.h"
 #include "host/refused_port.h"
@@ -84,6 +85,17 @@ HandOverRun runHandOver(const QString &link)
     worker->wait();
     return run;
 }
+
+// The client's own bridge, noting each ticket it is handed with its origin.
+struct RecordingBridge
+{
+    QStringList tickets;
+    BridgeServer bridge{[this](QString ticket, QString origin) -> QCoro::Task<BridgeReply> {
+                            tickets << ticket + QLatin1Char('|') + origin;
+                            co_return BridgeReply{.ok = true, .error = std::nullopt};
+                        },
+                        QStringLiteral("1.0.0")};
+};
 
 QUrlQuery queryOf(const QByteArray &head)
 {
@@ -191,19 +203,30 @@ private slots:
 
     void theBridgeReadsTheLinkBack()
     {
-        QStringList tickets;
-        BridgeServer bridge(
-            [&tickets](QString ticket, QString origin) -> QCoro::Task<BridgeReply> {
-                tickets << ticket + QLatin1Char('|') + origin;
-                co_return BridgeReply{.ok = true, .error = std::nullopt};
-            },
-            QStringLiteral("1.0.0"));
-        if (bridge.start() != 18790)
+        RecordingBridge b;
+        if (b.bridge.start() != 18790)
             LZ_SKIP_UNLESS_CI("port 18790 is taken by another program");
         const HandOverRun run = runHandOver(QStringLiteral("lanzo://login?t=") + kTicket + QStringLiteral("&from=web page"));
         QVERIFY(run.result);
-        QCOMPARE(tickets, QStringList{kTicket + QStringLiteral("|deeplink")});
-        bridge.stop();
+        QCOMPARE(b.tickets, QStringList{kTicket + QStringLiteral("|deeplink")});
+        b.bridge.stop();
+    }
+
+    // The longest link a start passes on reaches the running client: what the host keeps of an argument
+    // fits what the bridge reads of a request.
+    void theLongestLinkIsHandedOver()
+    {
+        RecordingBridge b;
+        if (b.bridge.start() != 18790)
+            LZ_SKIP_UNLESS_CI("port 18790 is taken by another program");
+        // Past the ticket, every unit takes nine characters of the request.
+        const QString link = QStringLiteral("lanzo://login?t=") + kTicket + QStringLiteral("&from=") + QString(40000, u'岚');
+        const HostArgs args = HostArgs::parse({link});
+        QCOMPARE(args.deepLink.size(), 32767);
+        const HandOverRun run = runHandOver(args.deepLink);
+        QVERIFY(run.result);
+        QCOMPARE(b.tickets, QStringList{kTicket + QStringLiteral("|deeplink")});
+        b.bridge.stop();
     }
 };
 

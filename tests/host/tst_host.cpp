@@ -228,14 +228,16 @@ private slots:
     }
 
 #ifndef Q_OS_WIN
-    // The hand-over is one short line: a peer that sends more is dropped, and what it sent does not
-    // activate.
+    // The hand-over is one short line, "activate": a peer that sends more is dropped as soon as that
+    // is clear, not when its time is up, and what it sent does not activate.
     void anOverlongActivationIsDropped_data()
     {
         QTest::addColumn<QByteArray>("message");
         QTest::newRow("8 MiB line") << QByteArray(8 << 20, 'a') + '\n';
         QTest::newRow("no line feed") << QByteArray(8 << 20, 'a');
+        QTest::newRow("long line, no line feed") << QByteArray(100, 'a');
         QTest::newRow("activation after junk") << QByteArray(100, 'a') + "\nactivate\n";
+        QTest::newRow("longer word") << QByteArray("activatex\n");
     }
     void anOverlongActivationIsDropped()
     {
@@ -248,7 +250,8 @@ private slots:
         peer.connectToServer(home.clientDir() + "/instance.sock");
         QVERIFY(peer.waitForConnected(5000));
         peer.write(message);
-        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
+        // Well before the 2 s after which a silent peer is dropped.
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 1000);
         QCOMPARE(activations.count(), 0);
         // A later start is still heard.
         QCOMPARE(runHost({}), 0);

@@ -120,6 +120,19 @@ int main()
         closesocket(holder);
     }
     {
+        // The longest link the host passes on goes out whole: 32,767 units, nearly all of them three
+        // UTF-8 bytes and nine characters of the request.
+        std::string longest = "lanzo://login?t=0123456789abcdef0123456789abcdef&x=";
+        for (size_t units = longest.size(); units < 32767; ++units)
+            longest += "\xE5\xB2\x9A";
+        OneShotServer server(200);
+        CHECK(handover::handOverDeepLinkWin(longest, {server.port()}, limits));
+        const std::string head = server.head();
+        CHECK(head.rfind("GET " + handover::requestPath(longest) + " HTTP/1.1\r\n", 0) == 0);
+        if (g_failures)
+            std::printf("longest link: a head of %zu bytes arrived\n", head.size());
+    }
+    {
         // A server that never answers: each attempt ends at the receive limit.
         OneShotServer silent(0);
         const ULONGLONG start = GetTickCount64();

@@ -1,0 +1,14 @@
+#pragma once
+
+// How long a deep link can be on its way from a second start to the running client's bridge; the host
+// and the bridge both hold to these, so that every link the host passes on fits what the bridge reads.
+namespace deep_link_limits {
+
+// The host keeps at most this many UTF-16 units of an argument.
+inline constexpr long long kArgumentUnits = 32767;
+// The hand-over's request target is this, then the encoded link.
+inline constexpr char kHandOverPrefix[] = "/deeplink?url=";
+// The target for the longest link: each unit as up to three UTF-8 bytes, each byte as "%XX".
+inline constexpr long long kHandOverTarget = sizeof kHandOverPrefix - 1 + kArgumentUnits * 3 * 3;
+
+} // namespace deep_link_limits
