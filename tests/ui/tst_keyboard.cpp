@@ -1,0 +1,492 @@
+// The kit's controls with the keyboard alone: Tab reaches each one and marks it where the pointer
+// leaves no mark, Space and Return work it, holders of controls are no stops, dialogs keep the focus
+// and give it back; assistive tools hear no icon ligatures and the on/off state of toggles.
+#include "fakes/suite.h"
+#include "fakes/ui_find.h"
+#include "ui/lz.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_card.h"
+#include "ui/lz_check_box.h"
+#include "ui/lz_chip.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_focus.h"
+#include "ui/lz_hover_tile.h"
+#include "ui/lz_icon.h"
+#include "ui/lz_icon_tile.h"
+#include "ui/lz_input.h"
+#include "ui/lz_outline_btn.h"
+#include "ui/lz_page.h"
+#include "ui/lz_pill.h"
+#include "ui/lz_scroll_area.h"
+#include "ui/lz_seg.h"
+#include "ui/lz_switch.h"
+#include "ui/lz_tap.h"
+#include "ui/lz_target_chip.h"
+#include "ui/lz_text.h"
+#include "ui/lz_text_btn.h"
+
+#include <QAbstractAnimation>
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace tst_keyboard {
+
+namespace {
+
+// Builds a control whose activation runs act; answers the widget to put in a window and sets
+// *control to the one that takes the focus.
+using Make = std::function<QWidget *(std::function<void()> act, QWidget **control)>;
+
+struct Kind
+{
+    const char *name;
+    bool returnActs; // a toggle takes Space alone
+    Make make;
+};
+
+template <class W>
+QWidget *self(W *w, QWidget **control)
+{
+    *control = w;
+    return w;
+}
+
+QWidget *clicks(QAbstractButton *b, std::function<void()> act, QWidget **control)
+{
+    QObject::connect(b, &QAbstractButton::clicked, b, [act] { act(); });
+    return self(b, control);
+}
+
+QList<Kind> kinds()
+{
+    const QColor gray = QColor::fromRgba(Lz::kGrayFill);
+    return {
+        {"LzBtn primary", true, [](auto a, auto c) { return self(new LzBtn(QStringLiteral("发布"), a), c); }},
+        {"LzBtn plain", true,
+         [](auto a, auto c) { return self(new LzBtn(QStringLiteral("全选"), a, {.kind = LzBtnKind::plain}), c); }},
+        {"LzBtn ghost", true,
+         [](auto a, auto c) { return self(new LzBtn(QStringLiteral("取消"), a, {.kind = LzBtnKind::ghost}), c); }},
+        {"LzBtn soft", true,
+         [](auto a, auto c) {
+             return self(new LzBtn(QStringLiteral("去登录"), a, {.icon = QStringLiteral("login"), .kind = LzBtnKind::soft}),
+                         c);
+         }},
+        {"LzBtn danger filled", true,
+         [](auto a, auto c) {
+             return self(new LzBtn(QStringLiteral("删除"), a, {.fill = QColor::fromRgba(Lz::kDanger)}), c);
+         }},
+        {"LzTextBtn", true, [](auto a, auto c) { return self(new LzTextBtn(QStringLiteral("立即注册"), a), c); }},
+        {"LzOutlineBtn", true,
+         [](auto a, auto c) {
+             return self(new LzOutlineBtn(QStringLiteral("qr_code_2"), QStringLiteral("扫码登录"), a), c);
+         }},
+        {"LzChip", true, [](auto a, auto c) { return self(new LzChip(QStringLiteral("全部"), false, a, 3), c); }},
+        {"LzChip selected", true,
+         [](auto a, auto c) { return self(new LzChip(QStringLiteral("已选"), true, a, 2), c); }},
+        {"LzPill", true, [](auto a, auto c) { return self(new LzPill(QStringLiteral("教程"), false, a), c); }},
+        {"LzTargetChip", true,
+         [](auto a, auto c) { return clicks(new LzTargetChip(QStringLiteral("抖音"), QStringLiteral("main"), true), a, c); }},
+        {"LzAddChip", true,
+         [](auto a, auto c) { return clicks(new LzAddChip(QStringLiteral("小红书"), QColor(0xFF2442)), a, c); }},
+        {"LzSeg", true,
+         [](auto a, auto c) {
+             auto *seg = new LzSeg({QStringLiteral("账号密码"), QStringLiteral("验证码")}, {});
+             seg->setFixedWidth(240);
+             clicks(seg->segment(0), a, c);
+             return seg;
+         }},
+        {"LzSeg pill", true,
+         [](auto a, auto c) {
+             auto *seg = new LzSeg({QStringLiteral("视频"), QStringLiteral("图文")},
+                                   {.icons = {QStringLiteral("movie"), QStringLiteral("image")}}, {});
+             clicks(seg->segment(0), a, c);
+             return seg;
+         }},
+        {"LzSwitch", false,
+         [](auto a, auto c) { return self(new LzSwitch(false, [a](bool) { a(); }), c); }},
+        {"LzSwitch labelled", false,
+         [](auto a, auto c) { return self(new LzSwitch(QStringLiteral("开机自启"), true, [a](bool) { a(); }), c); }},
+        {"LzCheckBox", false,
+         [](auto a, auto c) { return clicks(new LzCheckBox(QStringLiteral("我已阅读并同意")), a, c); }},
+        {"LzTap", true,
+         [](auto a, auto c) {
+             auto *tap = new LzTap(new LzIcon(QStringLiteral("close"), 17, QColor::fromRgba(Lz::kMutedText)), a);
+             tap->setAccessibleName(QStringLiteral("关闭"));
+             tap->setFixedSize(30, 30);
+             return self(tap, c);
+         }},
+        {"LzHoverTile", true,
+         [gray](auto a, auto c) {
+             auto *t = new LzHoverTile(a, 10, gray);
+             t->row()->setContentsMargins(12, 8, 12, 8);
+             t->row()->addWidget(new LzText(QStringLiteral("任务中心"), {}));
+             return self(t, c);
+         }},
+        {"LzHoverTile selected", true,
+         [gray](auto a, auto c) {
+             auto *t = new LzHoverTile(a, 10, gray, true);
+             t->row()->setContentsMargins(12, 8, 12, 8);
+             t->row()->addWidget(new LzText(QStringLiteral("发布中心"), {}));
+             return self(t, c);
+         }},
+        {"LzCard", true,
+         [](auto a, auto c) { return self(new LzCard(new LzText(QStringLiteral("卡片"), {}), {.onTap = a}), c); }},
+    };
+}
+
+// A window with a line edit, where the focus starts, then the control on a tint.
+struct Host
+{
+    std::unique_ptr<QWidget> window{new QWidget};
+    QLineEdit *start = new QLineEdit;
+    QWidget *control = nullptr;
+    int acts = 0;
+
+    explicit Host(int kind)
+    {
+        window->setAutoFillBackground(true);
+        QPalette pal = window->palette();
+        pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kBrandTint));
+        window->setPalette(pal);
+        auto *l = new QVBoxLayout(window.get());
+        l->setContentsMargins(16, 16, 16, 16);
+        l->addWidget(start);
+        l->addWidget(kinds()[kind].make([this] { ++acts; }, &control), 0, Qt::AlignLeft);
+        window->resize(320, 150);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        start->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+    }
+
+    // The control's picture once its fades, ripples and lifts have run out.
+    QImage settled() const
+    {
+        const auto still = [this] {
+            const QList<QAbstractAnimation *> running = control->findChildren<QAbstractAnimation *>();
+            return std::none_of(running.begin(), running.end(),
+                                [](const QAbstractAnimation *a) { return a->state() == QAbstractAnimation::Running; });
+        };
+        if (!QTest::qWaitFor(still, 5000))
+            qWarning("animations still running");
+        return control->grab().toImage();
+    }
+};
+
+// Pixels that clearly changed between two pictures of one widget.
+int changedPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue()) > 90)
+                ++n;
+        }
+    return n;
+}
+
+void walk(QAccessibleInterface *a, const std::function<void(QAccessibleInterface *)> &visit)
+{
+    if (!a)
+        return;
+    visit(a);
+    for (int i = 0; i < a->childCount(); ++i)
+        walk(a->child(i), visit);
+}
+
+} // namespace
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+    using Answer = std::shared_ptr<std::optional<std::optional<int>>>;
+    // Outlives a failed case: the dialog answers after it.
+    static Answer ask(QWidget *context, LzDialogSpec desc)
+    {
+        auto out = std::make_shared<std::optional<std::optional<int>>>();
+        [](QWidget *context, LzDialogSpec desc, Answer out) -> QCoro::Task<> {
+            *out = co_await showLzDialog<int>(context, std::move(desc));
+        }(context, std::move(desc), out);
+        return out;
+    }
+
+private slots:
+    void initTestCase() { Lz::apply(*qApp); }
+
+    void kinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("returnActs");
+        const QList<Kind> all = kinds();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(all[i].name) << i << all[i].returnActs;
+    }
+
+    // Tab reaches the control and marks it clearly, along its edge: a line of changed pixels at
+    // least half its outline long.
+    void tabMarks_data() { kinds_data(); }
+    void tabMarks()
+    {
+        QFETCH(int, kind);
+        Host h(kind);
+        QVERIFY(h.control->focusPolicy() & Qt::TabFocus);
+        const QImage unfocused = h.settled();
+        QTest::keyClick(h.start, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), h.control);
+        const QImage focused = h.settled();
+        const int outline = h.control->width() + h.control->height();
+        QVERIFY2(changedPixels(unfocused, focused) >= outline,
+                 qPrintable(QStringLiteral("%1 changed pixels").arg(changedPixels(unfocused, focused))));
+        QTest::keyClick(h.control, Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), h.start);
+        QCOMPARE(h.settled(), unfocused);
+    }
+
+    // Space works the focused control; Return too, but for toggles.
+    void keysAct_data() { kinds_data(); }
+    void keysAct()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, returnActs);
+        Host h(kind);
+        QTest::keyClick(h.start, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), h.control);
+        QTest::keyClick(h.control, Qt::Key_Space);
+        QCOMPARE(h.acts, 1);
+        QTest::keyClick(h.control, Qt::Key_Return);
+        QTest::keyClick(h.control, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(h.acts, returnActs ? 3 : 1);
+    }
+
+    // A pointer press leaves no mark: the control looks as it does without the focus, whether the
+    // press gave it the focus or it had it from Tab.
+    void pressLeavesNoMark_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("tabFirst");
+        const QList<Kind> all = kinds();
+        for (int i = 0; i < all.size(); ++i) {
+            QTest::addRow("%s", all[i].name) << i << false;
+            QTest::addRow("%s, after Tab", all[i].name) << i << true;
+        }
+    }
+    void pressLeavesNoMark()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, tabFirst);
+        Host h(kind);
+        if (tabFirst) {
+            QTest::keyClick(h.start, Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), h.control);
+        }
+        auto *box = qobject_cast<QCheckBox *>(h.control);
+        const QPoint at(4, h.control->height() / 2);
+        QTest::mouseClick(h.control, Qt::LeftButton, {}, at);
+        if (box) // back to how it was
+            QTest::mouseClick(h.control, Qt::LeftButton, {}, at);
+        QTest::mouseMove(h.start, h.start->rect().center());
+        const QImage pressed = h.settled();
+        const bool focused = h.control->hasFocus();
+        QCOMPARE(focused, tabFirst || (h.control->focusPolicy() & Qt::ClickFocus));
+        h.control->clearFocus();
+        QVERIFY(!h.control->hasFocus());
+        QCOMPARE(pressed, h.settled());
+    }
+
+    // A scroll area, a page and a card that hold controls are no Tab stops; the controls are.
+    void holdersAreNoStops()
+    {
+        QWidget window;
+        auto *l = new QVBoxLayout(&window);
+        auto *start = new QLineEdit;
+        l->addWidget(start);
+        auto *a = new LzBtn(QStringLiteral("一"), [] {});
+        auto *kitScroll = new LzScrollArea;
+        kitScroll->setWidget(a);
+        l->addWidget(kitScroll);
+        auto *b = new LzBtn(QStringLiteral("二"), [] {});
+        auto *plainScroll = new QScrollArea;
+        plainScroll->setWidget(b);
+        l->addWidget(plainScroll);
+        auto *c = new LzBtn(QStringLiteral("三"), [] {});
+        l->addWidget(new LzCard(c, {}));
+        auto *d = new LzBtn(QStringLiteral("四"), [] {});
+        l->addWidget(new LzPage(d));
+        window.resize(300, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        start->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QList<QWidget *> stops;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QApplication::focusWidget();
+        }
+        const QList<QWidget *> expected{a, b, c, d, start};
+        QCOMPARE(stops, expected);
+    }
+
+    // An icon's ligature is nobody's text: not the icon's, not that of the control around it, nowhere
+    // in a dialog; an icon-only control keeps the name it was given.
+    void iconsAreNoText()
+    {
+        QWidget context;
+        context.resize(800, 600);
+        context.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&context));
+        auto *body = new QWidget;
+        auto *l = new QVBoxLayout(body);
+        l->addWidget(new LzIcon(QStringLiteral("task_alt"), 18, Qt::black));
+        l->addWidget(new LzIconTile(QStringLiteral("download"), 40, 10, Qt::gray, 20, Qt::white));
+        l->addWidget(new LzTap(new LzIcon(QStringLiteral("content_copy"), 16, Qt::black), [] {}));
+        l->addWidget(new LzBtn(QStringLiteral("上传"), [] {}, {.icon = QStringLiteral("upload")}));
+        const Answer out = ask(&context, {.title = QStringLiteral("素材"), .child = body, .titleIcon = QStringLiteral("folder")});
+        LzDialog *d = nullptr;
+        QTRY_VERIFY((d = context.window()->findChild<LzDialog *>()) && d->isVisible());
+        const QStringList ligatures{"task_alt", "download", "content_copy", "upload", "folder", "close"};
+        QStringList heard;
+        int graphics = 0;
+        walk(QAccessible::queryAccessibleInterface(d), [&](QAccessibleInterface *a) {
+            for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+                for (const QString &lig : ligatures)
+                    if (a->text(t).contains(lig))
+                        heard << a->text(t);
+            if (a->role() == QAccessible::Graphic) {
+                ++graphics;
+                QCOMPARE(a->text(QAccessible::Name), QString());
+            }
+        });
+        QCOMPARE(heard, QStringList());
+        QCOMPARE(graphics, 5); // the button paints its icon
+        QAccessibleInterface *close = QAccessible::queryAccessibleInterface(d->closeButton());
+        QCOMPARE(close->text(QAccessible::Name), QStringLiteral("关闭"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(buttonLabelled(d, QStringLiteral("上传")))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("上传"));
+        d->reject();
+        QTRY_VERIFY(out->has_value());
+    }
+
+    // A check box, a switch and a tickable chip say whether they are on, and follow it.
+    void onOffStates_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *k : {"check box", "switch", "labelled switch", "target chip", "chip"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void onOffStates()
+    {
+        QFETCH(QString, kind);
+        QWidget *w = nullptr;
+        std::function<void(bool)> set;
+        if (kind == "check box") {
+            auto *b = new LzCheckBox(QStringLiteral("同意"));
+            set = [b](bool on) { b->setChecked(on); };
+            w = b;
+        } else if (kind == "switch" || kind == "labelled switch") {
+            auto *s = kind == "switch" ? new LzSwitch(false, {}) : new LzSwitch(QStringLiteral("自启"), false, {});
+            set = [s](bool on) { s->setOn(on); };
+            w = s;
+        } else if (kind == "target chip") {
+            auto *c = new LzTargetChip(QStringLiteral("抖音"), QStringLiteral("main"), true);
+            set = [c](bool on) { c->setSelected(on); };
+            w = c;
+        } else {
+            auto *c = new LzChip(QStringLiteral("全部"), false, [] {});
+            set = [c](bool on) { c->setSelected(on); };
+            w = c;
+        }
+        std::unique_ptr<QWidget> owner(w);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QVERIFY(a->state().checkable);
+        QVERIFY(!a->state().checked);
+        set(true);
+        QVERIFY(a->state().checked);
+        set(false);
+        QVERIFY(!a->state().checked);
+        QVERIFY(a->actionInterface());
+        QVERIFY(!a->actionInterface()->actionNames().isEmpty());
+    }
+
+    // A dialog opens with the focus on its first input; Tab and Shift+Tab go round its own controls;
+    // however it closes, the focus goes back to where it was.
+    void dialogFocus_data()
+    {
+        QTest::addColumn<QString>("close");
+        for (const char *c : {"escape", "close button", "action"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void dialogFocus()
+    {
+        QFETCH(QString, close);
+        QWidget context;
+        auto *l = new QVBoxLayout(&context);
+        auto *before = new LzBtn(QStringLiteral("新建"), [] {});
+        l->addWidget(new QLineEdit);
+        l->addWidget(before);
+        context.resize(800, 600);
+        context.show();
+        QVERIFY(QTest::qWaitForWindowActive(&context));
+        before->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), before);
+
+        auto *body = new QWidget;
+        auto *col = new QVBoxLayout(body);
+        col->addWidget(new LzCheckBox(QStringLiteral("同时保存为模板")));
+        auto *name = new LzInput(QStringLiteral("名称"));
+        col->addWidget(name);
+        col->addWidget(new LzInput(QStringLiteral("说明")));
+        const Answer out = ask(&context,
+            {.title = QStringLiteral("新建队列"), .child = body,
+             .actions = {LzDialog::action(QStringLiteral("取消"), 0, {.kind = LzBtnKind::ghost}),
+                         LzDialog::action(QStringLiteral("创建"), 1)}});
+        LzDialog *d = nullptr;
+        QTRY_VERIFY((d = context.findChild<LzDialog *>()) && d->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), name->lineEdit());
+
+        // The close button, the check box, two inputs, two actions: round once each way.
+        for (bool forward : {true, false}) {
+            QList<QWidget *> seen;
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget *fw = QApplication::focusWidget();
+                QVERIFY2(fw && d->isAncestorOf(fw), fw ? fw->metaObject()->className() : "no focus");
+                QVERIFY(!seen.contains(fw));
+                seen << fw;
+            }
+            QCOMPARE(seen.last(), name->lineEdit());
+        }
+
+        if (close == "escape") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (close == "close button") {
+            d->closeButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(d->closeButton(), Qt::Key_Return);
+        } else {
+            LzBtn *create = buttonLabelled(d, QStringLiteral("创建"));
+            create->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(create, Qt::Key_Space);
+        }
+        QTRY_VERIFY(out->has_value());
+        QCOMPARE(**out, close == "action" ? std::optional<int>(1) : std::optional<int>());
+        QTRY_COMPARE(QApplication::focusWidget(), before);
+        QVERIFY(LzFocus::of(before)->markShown());
+    }
+};
+
+LZ_TEST_MAIN(TestKeyboard)
+} // namespace tst_keyboard
+#include "tst_keyboard.moc"
