@@ -39,13 +39,13 @@ private:
 } // namespace
 
 LzEdgeFade::LzEdgeFade(QAbstractScrollArea *area, QColor background, int depth)
-    : QObject(area), m_area(area), m_top(new Fade(area, background, true)),
+    : QObject(area), m_area(area), m_view(area->viewport()), m_top(new Fade(area, background, true)),
       m_bottom(new Fade(area, background, false)), m_depth(depth)
 {
     QScrollBar *bar = area->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &LzEdgeFade::sync);
     connect(bar, &QScrollBar::rangeChanged, this, &LzEdgeFade::sync);
-    area->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
     // Over the view, under the bar.
     if (QWidget *box = bar->parentWidget(); box && box != area)
         box->raise();
@@ -64,7 +64,7 @@ bool LzEdgeFade::bottom() const
 
 bool LzEdgeFade::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == m_area->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
+    if (watched == m_view && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
         sync();
     return QObject::eventFilter(watched, e);
 }
@@ -72,7 +72,7 @@ bool LzEdgeFade::eventFilter(QObject *watched, QEvent *e)
 void LzEdgeFade::sync()
 {
     const QScrollBar *bar = m_area->verticalScrollBar();
-    const QRect view = m_area->viewport()->geometry();
+    const QRect view = m_view->geometry();
     const int depth = qMin(m_depth, view.height() / 3);
     m_top->setGeometry(view.left(), view.top(), view.width(), depth);
     m_bottom->setGeometry(view.left(), view.bottom() + 1 - depth, view.width(), depth);

@@ -26,6 +26,7 @@ private:
     void sync();
 
     QAbstractScrollArea *m_area;
+    QWidget *m_view;
     QWidget *m_top;
     QWidget *m_bottom;
     int m_depth;
