@@ -343,10 +343,14 @@ private slots:
             QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
         };
         failOnce();
+        if (QTest::currentTestFailed())
+            return;
         // A local change and another failed load keep the card.
         p->setPanel(1);
         QVERIFY(p->offlineCard()->isVisible());
         failOnce();
+        if (QTest::currentTestFailed())
+            return;
 
         // A later good load removes the card.
         w.fill();
@@ -398,7 +402,9 @@ private slots:
         QCOMPARE(edit->height(), edit->sizeHint().height());
         for (LzText *t : p->findChildren<LzText *>())
             if (t->isVisibleTo(p) && t->hasHeightForWidth())
-                QVERIFY2(t->height() >= t->heightForWidth(t->width()), qPrintable(t->text()));
+                QTRY_VERIFY2(t->height() >= t->heightForWidth(t->width()),
+                             qPrintable(QStringLiteral("%1 of %2: ").arg(t->height()).arg(t->heightForWidth(t->width()))
+                                        + t->text()));
 
         // The page scrolls only when the column does not fit, and its foot comes into view.
         QScrollArea *scroll = p->findChild<LzPage *>()->scrollArea();

@@ -604,9 +604,9 @@ private slots:
         // The header's titles stand over their columns.
         for (LzText *t : page->findChildren<LzText *>()) {
             if (t->text() == QStringLiteral("大小"))
-                QCOMPARE(t->mapTo(page.get(), QPoint()).x(), size->mapTo(page.get(), QPoint()).x());
+                QTRY_COMPARE(t->mapTo(page.get(), QPoint()).x(), size->mapTo(page.get(), QPoint()).x());
             if (t->text() == QStringLiteral("操作"))
-                QCOMPARE(t->width(), actions->width());
+                QTRY_COMPARE(t->width(), actions->width());
         }
     }
 

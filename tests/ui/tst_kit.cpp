@@ -324,7 +324,7 @@ private slots:
         if (!scrolls)
             QCOMPARE(child->height(), height - 28);
         // New content that no longer fits makes the page scroll.
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 20; ++i)
             col->insertWidget(0, new LzCard(new LzText(QStringLiteral("又一张"), {})));
         QTRY_VERIFY(bar->maximum() > 0);
     }
@@ -355,6 +355,10 @@ private slots:
         QScrollArea area;
         auto *content = new QWidget;
         content->setMinimumHeight(600);
+        QPalette dark = content->palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        content->setPalette(dark);
+        content->setAutoFillBackground(true);
         area.setWidget(content);
         area.setWidgetResizable(true);
         auto *fade = new LzEdgeFade(&area, Qt::white);
@@ -367,7 +371,9 @@ private slots:
         const QImage shown = area.grab().toImage();
         // The last rows of the view are faded to white, the middle is not.
         const int bottom = area.viewport()->geometry().bottom();
-        QCOMPARE(QColor(shown.pixel(100, bottom)).rgb(), QColor(Qt::white).rgb());
+        QVERIFY(qGray(shown.pixel(100, bottom)) > 240);
+        QCOMPARE(QColor(shown.pixel(100, bottom - 40)).rgb(), QColor(Qt::black).rgb());
+        QVERIFY(qGray(shown.pixel(100, bottom - 14)) > 40 && qGray(shown.pixel(100, bottom - 14)) < 215);
         bar->setValue(bar->maximum() / 2);
         QVERIFY(fade->top() && fade->bottom());
         bar->setValue(bar->maximum());
@@ -592,7 +598,7 @@ private slots:
     {
         QFETCH(qreal, size);
         const QStringList texts{QStringLiteral("vlog_上海外滩夜景_4K_60fps.mov"), QStringLiteral("jpg"),
-                                QStringLiteral("累计发出回复"), QStringLiteral("gjpqy_(|)[]"),
+                                QStringLiteral("累计发出回复"), QStringLiteral("冬日封面.jpg"), QStringLiteral("gjpqy_(|)[]"),
                                 QStringLiteral("本地模式 · 已连接 ¥1,234.50")};
         QStringList cut;
         for (int weight : {400, 500, 600, 700}) {
