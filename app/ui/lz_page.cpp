@@ -3,7 +3,9 @@
 #include "ui/lz.h"
 #include "ui/lz_scroll_area.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,6 +48,8 @@ LzPage::LzPage(QWidget *child, int maxWidth, bool fill, QWidget *parent)
     }
     m_scroll->setWidget(m_host);
     m_host->installEventFilter(this);
+    if (m_child)
+        m_child->installEventFilter(this);
     relayout();
 }
 
@@ -62,8 +66,15 @@ void LzPage::resizeEvent(QResizeEvent *e)
 
 bool LzPage::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == m_host && e->type() == QEvent::Resize)
-        centre();
+    if (watched == m_host && e->type() == QEvent::Resize) {
+        if (m_fill)
+            relayout();
+        else
+            centre();
+    }
+    // New content may no longer fit the height the page fills.
+    if (watched == m_child && e->type() == QEvent::LayoutRequest && m_fill)
+        relayout();
     return QWidget::eventFilter(watched, e);
 }
 
@@ -77,6 +88,17 @@ void LzPage::centre()
         m_row->setContentsMargins(m);
 }
 
+int LzPage::neededHeight() const
+{
+    QLayout *layout = m_child->layout();
+    if (!layout)
+        return m_child->minimumSizeHint().height();
+    if (!layout->hasHeightForWidth())
+        return layout->totalMinimumSize().height();
+    const int avail = (m_host->width() > 0 ? m_host->width() : width()) - 2 * sideInset();
+    return layout->totalMinimumHeightForWidth(qMax(1, qMin(avail, m_maxWidth)));
+}
+
 void LzPage::relayout()
 {
     const int side = sideInset();
@@ -88,8 +110,10 @@ void LzPage::relayout()
     if (!m_child)
         return;
     if (filling) {
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_child->setFixedHeight(childHeight);
+        // Content that does not fit the height left is not squeezed below its own: the page scrolls.
+        const int need = neededHeight();
+        m_scroll->setVerticalScrollBarPolicy(need > childHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        m_child->setFixedHeight(qMax(childHeight, need));
         m_row->setAlignment(m_child, {});
     } else {
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -7,8 +7,9 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 // The frame of a screen: side insets 14 (12 under 760 wide), top 12, bottom 16, the child centred
-// and at most maxWidth wide. With fill the child gets exactly the height left and nothing scrolls;
-// otherwise (or when no height is left) the page scrolls vertically.
+// and at most maxWidth wide. With fill the child gets the height left and nothing scrolls, unless
+// its content needs more: then it keeps its minimum height and the page scrolls. Without fill (or
+// when no height is left) the page scrolls vertically.
 class LzPage : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ protected:
 private:
     void relayout();
     void centre();
+    // The least height the child's content takes at the width it has.
+    int neededHeight() const;
 
     QWidget *m_child;
     int m_maxWidth;

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -15,6 +16,7 @@ LzText::LzText(const QString &text, Style style, QWidget *parent)
       m_font(Lz::font(style.size, style.weight, style.letterSpacing))
 {
     m_font.setStrikeOut(style.strikeOut);
+    m_box = lineBox(m_font);
     if (!m_style.color.isValid())
         m_style.color = QColor::fromRgba(Lz::kText);
     setAccessibleName(text);
@@ -47,10 +49,36 @@ void LzText::setColor(const QColor &color)
     update();
 }
 
+LzText::LineBox LzText::lineBox(const QFont &font)
+{
+    static QHash<QString, LineBox> known;
+    const QString key = font.key();
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    // A line holding Latin and Chinese takes the extents of every font it is drawn in.
+    const QFontMetricsF fm(font);
+    qreal ascent = fm.ascent();
+    qreal descent = fm.descent();
+    QTextLayout probe(QStringLiteral("Ag_\u56FD\u6C49"), font);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    probe.endLayout();
+    if (line.isValid()) {
+        ascent = qMax(ascent, line.ascent());
+        descent = qMax(descent, line.descent());
+    }
+    const LineBox box{int(std::ceil(ascent - 0.01)), int(std::ceil(descent - 0.01))};
+    known.insert(key, box);
+    return box;
+}
+
 qreal LzText::lineStep() const
 {
-    const QFontMetricsF fm(m_font);
-    return m_style.lineHeight > 0 ? m_style.size * m_style.lineHeight : fm.height();
+    // Never below the line the fonts need, so no ascender, descender or underscore is cut.
+    const qreal own = m_box.height();
+    return m_style.lineHeight > 0 ? qMax(own, m_style.size * m_style.lineHeight) : own;
 }
 
 LzText::Laid LzText::layoutText(qreal width) const
@@ -157,14 +185,18 @@ void LzText::paintEvent(QPaintEvent *)
     const qreal total = step * laid.lines.size();
     qreal y = 0;
     if (m_style.align & Qt::AlignVCenter)
-        y = (height() - total) / 2.0;
+        y = std::floor((height() - total) / 2.0);
+    const Qt::Alignment h = m_style.align & Qt::AlignHorizontal_Mask;
     for (const QString &line : laid.lines) {
-        // Each line sits in the middle of its step, as text with a line height does.
-        const QRectF box(0, y, width(), step);
-        Qt::Alignment h = m_style.align & Qt::AlignHorizontal_Mask;
-        if (!h)
-            h = Qt::AlignLeft;
-        p.drawText(box, int(h | Qt::AlignVCenter | Qt::TextSingleLine), line);
+        // Each line sits in the middle of its step, as text with a line height does; the baseline
+        // leaves the fonts' whole ascent above it and their descent below.
+        const qreal baseline = y + std::floor((step - m_box.height()) / 2.0) + m_box.ascent;
+        qreal x = 0;
+        if (h & (Qt::AlignRight | Qt::AlignHCenter)) {
+            const qreal free = width() - fm.horizontalAdvance(line);
+            x = (h & Qt::AlignRight) ? free : free / 2.0;
+        }
+        p.drawText(QPointF(x, baseline), line);
         y += step;
     }
 }

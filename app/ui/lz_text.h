@@ -41,6 +41,16 @@ public:
     };
     static Laid layoutLines(const QString &text, const QFont &font, int maxLines, qreal width);
 
+    // The room one line of text needs above and below its baseline, in whole pixels: the larger
+    // ascent and descent of the font itself and of the font the system falls back to for Chinese.
+    struct LineBox
+    {
+        int ascent;
+        int descent;
+        int height() const { return ascent + descent; }
+    };
+    static LineBox lineBox(const QFont &font);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return m_style.maxLines != 1; }
@@ -56,6 +66,7 @@ private:
     QString m_text;
     Style m_style;
     QFont m_font;
+    LineBox m_box;
     // Layouts ask for the height at the width they offer and at each enclosing layout's hinted one,
     // again on every pass up the tree; the last few answers are kept until the text changes.
     mutable QSize m_heights[4]{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};

@@ -1,10 +1,12 @@
 #include "core/http_call.h"
 #include "core/session.h"
 #include "pages/account/account_center_page.h"
+#include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_keyed_rows.h"
+#include "ui/lz_page.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -21,6 +23,8 @@
 #include <QJsonArray>
 #include <QLayout>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -287,68 +291,130 @@ private slots:
         QTEST(AccountCenterPage::maskMail(input), "securityMail");
     }
 
-    // Only an unreachable or missing service shows the orange card; an expired sign-in has its own.
+    // Every failed load leaves the orange card with its message until a load succeeds; only an
+    // unreachable or missing service gets the deployment title and line, a refusal its message alone.
     void failures_data()
     {
         QTest::addColumn<Reply>("reply");
-        QTest::addColumn<QString>("offline");
-        QTest::addColumn<bool>("expired");
-        QTest::addColumn<QString>("toast");
-        QTest::newRow("404") << Reply::text("nope", 404) << u8("平台接口未部署（client_app.php 404）") << false << QString();
-        QTest::newRow("not json") << Reply::text("<html>", 502) << u8("平台接口返回异常（HTTP 502）") << false << QString();
-        QTest::newRow("hang up") << Reply::hangup() << u8("连不上平台：") << false << QString();
-        QTest::newRow("need login") << Reply::json(obj(R"({"ok":false,"need_login":true,"error":"x"})")) << QString()
-                                    << true << QString();
-        QTest::newRow("refused") << FakeService::refusal(u8("账号已冻结")) << QString() << false << u8("账号已冻结");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("unreachable");
+        QTest::newRow("404") << Reply::text("nope", 404) << u8("平台接口未部署（client_app.php 404）") << true;
+        QTest::newRow("not json") << Reply::text("<html>", 502) << u8("平台接口返回异常（HTTP 502）") << true;
+        QTest::newRow("hang up") << Reply::hangup() << u8("连不上平台：") << true;
+        QTest::newRow("need login") << Reply::json(obj(R"({"ok":false,"need_login":true,"error":"x"})"))
+                                    << u8("登录已失效，请重新登录") << false;
+        QTest::newRow("refused") << FakeService::refusal(u8("账号已冻结")) << u8("账号已冻结") << false;
     }
 
     void failures()
     {
         QFETCH(Reply, reply);
-        QFETCH(QString, offline);
-        QFETCH(bool, expired);
-        QFETCH(QString, toast);
+        QFETCH(QString, message);
+        QFETCH(bool, unreachable);
         World w;
         w.signIn();
         w.fill();
         AccountCenterPage *p = w.open();
         QCOMPARE(p->rows(0)->count(), 2);
 
-        w.script("devices", reply);
-        click(buttonLabelled(p, u8("刷新")));
-        QVERIFY(p->loading()); // a hang-up may be retried once by the network stack: no request count here
-        QTRY_VERIFY(!p->loading());
-        QVERIFY2(offline.isEmpty() ? p->offlineText().isEmpty() : p->offlineText().startsWith(offline),
-                 qPrintable(p->offlineText()));
-        QCOMPARE(p->offlineCard()->isVisible(), !offline.isEmpty());
-        if (!offline.isEmpty())
-            QVERIFY(shownTexts(p->offlineCard()).contains(u8("平台侧接口还没部署")));
-        QCOMPARE(p->signInExpired(), expired);
-        QCOMPARE(p->expiredCard()->isVisible(), expired);
-        if (!toast.isEmpty()) {
-            QCOMPARE(toastText(p), toast);
-            QVERIFY(toastIsError(p));
-        }
-        // The data loaded before stays.
-        QCOMPARE(p->rows(0)->count(), 2);
-        QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
+        auto failOnce = [&] {
+            w.script("devices", reply);
+            click(buttonLabelled(p, u8("刷新")));
+            QVERIFY(p->loading()); // a hang-up may be retried once by the network stack: no request count here
+            QTRY_VERIFY(!p->loading());
+            QVERIFY2(p->offlineText().startsWith(message), qPrintable(p->offlineText()));
+            QCOMPARE(p->serviceUnreachable(), unreachable);
+            QVERIFY(p->offlineCard()->isVisible());
+            const QStringList texts = shownTexts(p->offlineCard());
+            QCOMPARE(texts.contains(u8("平台侧接口还没部署")), unreachable);
+            if (unreachable) {
+                QCOMPARE(texts.size(), 2);
+                QVERIFY(texts.last().startsWith(message));
+                QVERIFY(texts.last().contains(u8("需要把 console/api/client_app.php 传到服务器。")));
+            } else {
+                QCOMPARE(texts, QStringList{message});
+            }
+            // The card is the report: no passing notice, and nothing that signs the user out.
+            QCOMPARE(toastText(p), QString());
+            QVERIFY(!buttonLabelled(p, u8("重新登录")));
+            QVERIFY(Session::I().loggedIn());
+            // The data loaded before stays.
+            QCOMPARE(p->rows(0)->count(), 2);
+            QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
+        };
+        failOnce();
+        if (QTest::currentTestFailed())
+            return;
+        // A local change and another failed load keep the card.
+        p->setPanel(1);
+        QVERIFY(p->offlineCard()->isVisible());
+        failOnce();
+        if (QTest::currentTestFailed())
+            return;
 
-        // A later good load removes the cards.
+        // A later good load removes the card.
         w.fill();
         click(buttonLabelled(p, u8("刷新")));
         QVERIFY(p->loading());
         QTRY_VERIFY(!p->loading());
         QVERIFY(!p->offlineCard()->isVisible());
-        QVERIFY(!p->expiredCard()->isVisible());
+        QCOMPARE(p->offlineText(), QString());
+    }
 
-        if (expired) {
-            // "重新登录" ends the session, which takes the user back to the sign-in screen.
-            w.script("devices", reply);
-            click(buttonLabelled(p, u8("刷新")));
-            QTRY_VERIFY(p->expiredCard()->isVisible());
-            click(buttonLabelled(p, u8("重新登录")));
-            QTRY_VERIFY(!Session::I().loggedIn());
-        }
+    // The page in a 1280 × 800 window, with and without the orange card: what does not fit
+    // scrolls, and no card of the left column is squeezed below its own height.
+    void tallContentScrolls_data()
+    {
+        QTest::addColumn<bool>("notice");
+        QTest::addColumn<int>("height");
+        QTest::newRow("notice, 1280 x 800") << true << 742;
+        QTest::newRow("no notice, 1280 x 800") << false << 742;
+        QTest::newRow("notice, tall window") << true << 1400;
+    }
+    void tallContentScrolls()
+    {
+        QFETCH(bool, notice);
+        QFETCH(int, height);
+        World w;
+        w.signIn();
+        w.fill();
+        if (notice)
+            w.script("orders", Reply::text("nope", 404));
+        AccountCenterPage *p = w.open(1066);
+        p->resize(1066, height);
+        QCOMPARE(p->offlineCard()->isVisible(), notice);
+        QVERIFY(p->wide());
+        auto cardWith = [p](const QString &text) -> LzCard * {
+            for (LzCard *c : p->findChildren<LzCard *>())
+                if (shownTexts(c).contains(text))
+                    return c;
+            return nullptr;
+        };
+        LzCard *profile = cardWith(u8("账号资料"));
+        LzCard *security = cardWith(u8("账号安全"));
+        QVERIFY(profile && security);
+        auto own = [](QWidget *c) { return c->hasHeightForWidth() ? c->heightForWidth(c->width()) : c->sizeHint().height(); };
+        QTRY_VERIFY2(profile->height() >= own(profile) && security->height() >= own(security),
+                     qPrintable(QStringLiteral("profile %1 of %2, security %3 of %4")
+                                    .arg(profile->height()).arg(own(profile)).arg(security->height()).arg(own(security))));
+        LzBtn *edit = buttonLabelled(p, u8("在网页端修改资料"));
+        QVERIFY(edit);
+        QCOMPARE(edit->height(), edit->sizeHint().height());
+        for (LzText *t : p->findChildren<LzText *>())
+            if (t->isVisibleTo(p) && t->hasHeightForWidth())
+                QTRY_VERIFY2(t->height() >= t->heightForWidth(t->width()),
+                             qPrintable(QStringLiteral("%1 of %2: ").arg(t->height()).arg(t->heightForWidth(t->width()))
+                                        + t->text()));
+
+        // The page scrolls only when the column does not fit, and its foot comes into view.
+        QScrollArea *scroll = p->findChild<LzPage *>()->scrollArea();
+        const bool fits = security->mapTo(p, QPoint(0, security->height())).y() <= height;
+        QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, !fits);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QRect foot(security->mapTo(scroll->viewport(), QPoint()), security->size());
+        QVERIFY2(scroll->viewport()->rect().contains(foot),
+                 qPrintable(QStringLiteral("security card at %1..%2 in a view of %3")
+                                .arg(foot.top()).arg(foot.bottom()).arg(scroll->viewport()->height())));
     }
 
     void revoke_data()
@@ -611,7 +677,7 @@ private slots:
     }
 
     // A refusal without a text and a reload over shown data, wide and narrow (pictures with
-    // LANZO_SHOTS_DIR set): the notice has the fallback text; the shown data stays while reloading.
+    // LANZO_SHOTS_DIR set): the card has the fallback text; the shown data stays while reloading.
     void blankRefusalAndReload_data()
     {
         QTest::addColumn<int>("width");
@@ -640,8 +706,8 @@ private slots:
         w.script("orders", FakeService::refusal(QString()));
         click(buttonLabelled(p, u8("刷新")));
         QTRY_VERIFY(!p->loading());
-        QCOMPARE(toastText(p), u8("操作失败"));
-        QVERIFY(toastIsError(p));
+        QVERIFY(p->offlineCard()->isVisible());
+        QCOMPARE(shownTexts(p->offlineCard()), QStringList{u8("操作失败")});
         QCOMPARE(p->rows(0)->count(), 2);
         shoot(p, QStringLiteral("profile-refused-blank-%1").arg(width));
 

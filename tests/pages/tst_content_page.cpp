@@ -11,6 +11,7 @@
 #include "ui/lz_offline.h"
 #include "ui/lz_row_list.h"
 #include "ui/lz_search.h"
+#include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 
 #include "fakes/page_env.h"
@@ -541,6 +542,72 @@ private slots:
             QCOMPARE(fake.count(QStringLiteral("/api/upload")), 2); // the import goes on without the page
         else
             QCOMPARE(int(fake.requests().size()), before);
+    }
+
+    // At full width the columns keep their widths and the name takes the rest; narrower, every
+    // column gives up space in proportion to its width, and only the name is ever cut.
+    void columnsShareANarrowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("1440") << 1440 << false;
+        QTest::newRow("760") << 760 << true;
+        QTest::newRow("700") << 700 << true;
+    }
+    void columnsShareANarrowWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        TestHome home;
+        FakeEngine fake;
+        fake.uploads = {file(QStringLiteral("vlog_上海外滩夜景_4K_60fps.mov"), "video", 734003200),
+                        file(QStringLiteral("冬日限定·温暖穿搭合集.jpg"), "image", 1536)};
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<ContentPage>(width);
+        QWidget *row = rowOf(*page, QStringLiteral("vlog_上海外滩夜景_4K_60fps.mov"));
+        QVERIFY(row);
+        LzText *size = nullptr;
+        LzText *time = nullptr;
+        for (LzText *t : row->findChildren<LzText *>()) {
+            if (t->text() == QStringLiteral("700.0 MB"))
+                size = t;
+            if (t->text() == QStringLiteral("2026-12-15 09:00"))
+                time = t;
+        }
+        QVERIFY(size && time);
+        QWidget *type = row->findChild<LzTag *>()->parentWidget();
+        QWidget *actions = buttonLabelled(row, QStringLiteral("去发布"))->parentWidget();
+        const QList<int> asks{90, 90, 140, 186};
+        const QList<int> widths{type->width(), size->width(), time->width(), actions->width()};
+        const int name = row->width() - 2 * 14 - widths[0] - widths[1] - widths[2] - widths[3];
+        const QString seen = QStringLiteral("name %1, columns %2 %3 %4 %5")
+                                 .arg(name).arg(widths[0]).arg(widths[1]).arg(widths[2]).arg(widths[3]);
+        if (!narrow) {
+            QVERIFY2(widths == asks, qPrintable(seen));
+            QVERIFY2(name >= 300, qPrintable(seen));
+            return;
+        }
+        // Every column gives up space; none more than its share of the name's (asking 300), which
+        // it only keeps back where its content needs it.
+        const double share = 1.0 - name / 300.0;
+        QVERIFY2(share > 0.02, qPrintable(seen));
+        for (int i = 0; i < asks.size(); ++i) {
+            QVERIFY2(widths[i] < asks[i], qPrintable(seen));
+            QVERIFY2(widths[i] >= asks[i] * (1 - share) - 2, qPrintable(seen));
+        }
+        // Nothing but the name is cut: the size and time read whole, the three buttons fit.
+        QVERIFY2(!size->isElided() && !time->isElided(), qPrintable(seen));
+        for (LzBtn *b : actions->findChildren<LzBtn *>()) {
+            QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text() + u' ' + seen));
+            QVERIFY2(b->geometry().right() < actions->width(), qPrintable(b->text() + u' ' + seen));
+        }
+        // The header's titles stand over their columns.
+        for (LzText *t : page->findChildren<LzText *>()) {
+            if (t->text() == QStringLiteral("大小"))
+                QTRY_COMPARE(t->mapTo(page.get(), QPoint()).x(), size->mapTo(page.get(), QPoint()).x());
+            if (t->text() == QStringLiteral("操作"))
+                QTRY_COMPARE(t->width(), actions->width());
+        }
     }
 
     // With LANZO_SHOTS_DIR set: the page wide and narrow, with data, empty, offline, loading, typed.

@@ -8,6 +8,7 @@
 #include "ui/lz.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
+#include "ui/lz_edge_fade.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_spinner_view.h"
 #include "ui/lz_text.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -100,6 +103,46 @@ private slots:
             QVERIFY(qAbs(none->mapTo(&bar, QPoint(none->width() / 2, 0)).x() - bar.width() / 2) <= 2);
         }
         save(&bar, QStringLiteral("side_bar_filter_") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // Entries past the fold: the list's lower edge fades while more lies below, its upper edge once
+    // scrolled; the last entry ("设置") can be scrolled into view. Heights of the frame at 720 and 800.
+    void sideBarShowsItScrolls_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("720") << 720 - 58 << true;
+        QTest::newRow("800") << 800 - 58 << true;
+        QTest::newRow("1400") << 1400 - 58 << false;
+    }
+    void sideBarShowsItScrolls()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, scrolls);
+        TestHome home;
+        SideBar bar(QStringLiteral("overview"), {}, false, QString(), {});
+        bar.resize(SideBar::kWidth, height);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QScrollBar *scroll = bar.list()->verticalScrollBar();
+        QTRY_COMPARE(scroll->maximum() > 0, scrolls);
+        QCOMPARE(bar.listFade()->bottom(), scrolls);
+        QVERIFY(!bar.listFade()->top());
+        save(&bar, QStringLiteral("side_bar_%1").arg(height + 58));
+        QWidget *last = bar.entry(QStringLiteral("settings"));
+        QVERIFY(last);
+        auto inView = [&] {
+            const QRect r(last->mapTo(bar.list()->viewport(), QPoint()), last->size());
+            return bar.list()->viewport()->rect().contains(r);
+        };
+        QCOMPARE(inView(), !scrolls);
+        if (!scrolls)
+            return;
+        scroll->setValue(scroll->maximum());
+        QVERIFY(inView());
+        QVERIFY(bar.listFade()->top());
+        QVERIFY(!bar.listFade()->bottom());
+        save(&bar, QStringLiteral("side_bar_%1_scrolled").arg(height + 58));
     }
 
     // While the engine state is busy the refresh button spins, and the spinner stays visible under the

@@ -3,6 +3,8 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
+#include "ui/lz_columns.h"
+#include "ui/lz_edge_fade.h"
 #include "ui/lz_field.h"
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_input.h"
@@ -20,7 +22,9 @@
 #include "fakes/suite.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -284,6 +288,100 @@ private slots:
             QTRY_COMPARE(child->height(), height - 28);
     }
 
+    // A filling page whose content needs more than the height left keeps the content's own
+    // height and scrolls; with room to spare the content fills it exactly.
+    void pageFillScrollsWhatDoesNotFit_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("room") << 900 << false;
+        QTest::newRow("short") << 300 << true;
+    }
+    void pageFillScrollsWhatDoesNotFit()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, scrolls);
+        auto *child = new QWidget;
+        auto *col = new QVBoxLayout(child);
+        col->setContentsMargins(0, 0, 0, 0);
+        QList<LzCard *> cards;
+        for (int i = 0; i < 4; ++i) {
+            cards << new LzCard(new LzText(QStringLiteral("第 %1 张卡片：一段要折行的说明文字，放不下时整页滚动而不是压扁卡片。").arg(i),
+                                           {.maxLines = 0, .lineHeight = 1.7}));
+            col->addWidget(cards.last());
+        }
+        col->addStretch(1);
+        LzPage page(child, 1560, true);
+        page.resize(420, height);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+        QTRY_COMPARE(bar->maximum() > 0, scrolls);
+        QVERIFY(page.filling());
+        for (LzCard *c : cards)
+            QVERIFY2(c->height() >= c->heightForWidth(c->width()),
+                     qPrintable(QStringLiteral("%1 of %2").arg(c->height()).arg(c->heightForWidth(c->width()))));
+        if (!scrolls)
+            QCOMPARE(child->height(), height - 28);
+        // New content that no longer fits makes the page scroll.
+        for (int i = 0; i < 20; ++i)
+            col->insertWidget(0, new LzCard(new LzText(QStringLiteral("又一张"), {})));
+        QTRY_VERIFY(bar->maximum() > 0);
+    }
+
+    void columnsFit_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("widths");
+        // Asks 300, 100, 100, 150, 200 (850 in all); leasts 100, 40, 60, 120, 150.
+        QTest::newRow("room: the first takes the rest") << 1000 << QList<int>{450, 100, 100, 150, 200};
+        QTest::newRow("exactly") << 850 << QList<int>{300, 100, 100, 150, 200};
+        QTest::newRow("each gives up a tenth") << 765 << QList<int>{270, 90, 90, 135, 180};
+        // At 0.7 the last two would drop below their leasts: they keep them, the rest share 325.
+        QTest::newRow("held at the leasts") << 595 << QList<int>{195, 65, 65, 120, 150};
+        QTest::newRow("no room: the leasts") << 300 << QList<int>{100, 40, 60, 120, 150};
+    }
+    void columnsFit()
+    {
+        QFETCH(int, width);
+        QFETCH(QList<int>, widths);
+        const QList<LzColumn> columns{{300, 100}, {100, 40}, {100, 60}, {150, 120}, {200, 150}};
+        QCOMPARE(lzFitColumns(width, columns), widths);
+    }
+
+    // The fades of a scrolling view show where more lies past an edge.
+    void edgeFades()
+    {
+        QScrollArea area;
+        auto *content = new QWidget;
+        content->setMinimumHeight(600);
+        QPalette dark = content->palette();
+        dark.setColor(QPalette::Window, Qt::black);
+        content->setPalette(dark);
+        content->setAutoFillBackground(true);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        auto *fade = new LzEdgeFade(&area, Qt::white);
+        area.resize(200, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QScrollBar *bar = area.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(!fade->top() && fade->bottom());
+        const QImage shown = area.grab().toImage();
+        // The last rows of the view are faded to white, the middle is not.
+        const int bottom = area.viewport()->geometry().bottom();
+        QVERIFY(qGray(shown.pixel(100, bottom)) > 240);
+        QCOMPARE(QColor(shown.pixel(100, bottom - 40)).rgb(), QColor(Qt::black).rgb());
+        QVERIFY(qGray(shown.pixel(100, bottom - 14)) > 40 && qGray(shown.pixel(100, bottom - 14)) < 215);
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(fade->top() && fade->bottom());
+        bar->setValue(bar->maximum());
+        QVERIFY(fade->top() && !fade->bottom());
+        content->setMinimumHeight(100);
+        QTRY_VERIFY(!fade->top() && !fade->bottom());
+    }
+
     void pageScrolls()
     {
         auto *child = new QWidget;
@@ -484,6 +582,62 @@ private slots:
             QCOMPARE(t.heightForWidth(width), maxLines == 1 ? t.sizeHint().height() : int(std::ceil(13 * 1.7 * lines)));
         else
             QVERIFY(t.heightForWidth(width) > 13 * 1.7 * 2);
+    }
+
+    // One-line texts at every size the kit uses: each glyph's ink lies inside the label. The label
+    // is compared column by column with the same text drawn on a canvas with room to spare.
+    void oneLineInk_data()
+    {
+        QTest::addColumn<qreal>("size");
+        for (qreal size : {10.0, 10.5, 11.0, 11.5, 11.8, 12.0, 12.5, 12.8, 13.0, 13.5, 14.0, 14.5, 15.0, 16.5, 17.0,
+                           18.0, 19.0, 20.0, 22.0, 24.0, 25.0, 26.0, 34.0})
+            QTest::addRow("%g", size) << size;
+    }
+
+    void oneLineInk()
+    {
+        QFETCH(qreal, size);
+        const QStringList texts{QStringLiteral("vlog_上海外滩夜景_4K_60fps.mov"), QStringLiteral("jpg"),
+                                QStringLiteral("累计发出回复"), QStringLiteral("冬日封面.jpg"), QStringLiteral("gjpqy_(|)[]"),
+                                QStringLiteral("本地模式 · 已连接 ¥1,234.50")};
+        QStringList cut;
+        for (int weight : {400, 500, 600, 700}) {
+            for (const QString &text : texts) {
+                LzText label(text, {.size = size, .weight = weight, .color = Qt::black,
+                                    .letterSpacing = size >= 25 ? -0.5 : 0.0});
+                label.resize(label.sizeHint());
+                const QImage shown = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QColor ground = label.palette().color(QPalette::Window);
+
+                const QFont font = Lz::font(size, weight, size >= 25 ? -0.5 : 0.0);
+                const int room = int(size * 2);
+                QImage canvas(shown.width() + room, shown.height() + 2 * room, QImage::Format_RGB32);
+                canvas.fill(ground);
+                {
+                    QPainter p(&canvas);
+                    p.setFont(font);
+                    p.setPen(Qt::black);
+                    p.drawText(QPointF(0, room + QFontMetricsF(font).ascent()), text);
+                }
+                auto ink = [&](const QImage &img, int x) {
+                    int sum = 0;
+                    for (int y = 0; y < img.height(); ++y)
+                        sum += qMax(0, qGray(ground.rgb()) - qGray(img.pixel(x, y)));
+                    return sum;
+                };
+                int lostAt = -1;
+                for (int x = 0; x < canvas.width() && lostAt < 0; ++x) {
+                    const int drawn = ink(canvas, x);
+                    const int kept = x < shown.width() ? ink(shown, x) : 0;
+                    if (drawn - kept > 24)
+                        lostAt = x;
+                }
+                if (lostAt >= 0)
+                    cut << QStringLiteral("%1 (weight %2, %3 px high) loses ink at x %4")
+                               .arg(text).arg(weight).arg(shown.height()).arg(lostAt);
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     void flowWraps()

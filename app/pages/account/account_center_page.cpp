@@ -47,8 +47,7 @@ ConfirmOptions revokeQuestion(const AppDevice &d)
 struct LoadFailure
 {
     std::optional<QString> text;
-    bool offline = false; // unreachable or not deployed
-    bool expired = false; // the sign-in has expired
+    bool offline = false; // unreachable or not deployed; else the service refused
 };
 
 // The task's value, or nothing with the failure noted; every task is awaited this way, also after
@@ -64,21 +63,10 @@ QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, LoadFailure *failure)
             failure->offline = true;
         }
     } catch (const AppApiException &e) {
-        if (!failure->text) {
+        if (!failure->text)
             failure->text = e.message();
-            failure->expired = e.needLogin();
-        }
     }
     co_return std::nullopt;
-}
-
-QCoro::Task<> signInAgain()
-{
-    try {
-        co_await Session::I().signOut();
-    } catch (const std::exception &e) {
-        Log::e(kLog, u8("退出登录失败：") + QString::fromUtf8(e.what()));
-    }
 }
 
 } // namespace
@@ -143,7 +131,8 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     applyAll();
 }
 
-// The orange card of an unreachable or undeployed service and the card of an expired sign-in.
+// The orange card of a failed load: an unreachable or undeployed service says what to deploy, a
+// refusal shows its message alone.
 void AccountCenterPage::noticeCards(QVBoxLayout *col)
 {
     m_offlineCard = new LzCard(nullptr, {.flat = true, .color = rgba(0xFFFFF4E5), .border = rgba(0xFFF7D9AE)});
@@ -153,7 +142,8 @@ void AccountCenterPage::noticeCards(QVBoxLayout *col)
         l->addWidget(new LzIcon(u8("cloud_off"), 22, rgba(0xFFF79009)), 0, Qt::AlignTop);
         auto *texts = new QWidget;
         auto *t = AccountLook::vbox(texts, 4);
-        t->addWidget(AccountLook::text(u8("平台侧接口还没部署"), 14, Lz::kText, 600));
+        m_offlineTitle = AccountLook::text(u8("平台侧接口还没部署"), 14, Lz::kText, 600);
+        t->addWidget(m_offlineTitle);
         // A roomier line keeps the underscores of the file name clear of the next line.
         m_offlineText = new LzText(QString(), {.size = 12.5, .color = rgba(Lz::kSecondaryText), .maxLines = 0,
                                                .lineHeight = 1.6});
@@ -164,22 +154,6 @@ void AccountCenterPage::noticeCards(QVBoxLayout *col)
     m_offlineCard->hide();
     col->addWidget(m_offlineCard);
 
-    m_expiredCard = new LzCard(nullptr, {.flat = true, .color = rgba(Lz::kDangerTint), .border = rgba(Lz::kErrorOutline)});
-    {
-        auto *row = new QWidget;
-        auto *l = AccountLook::hbox(row, 12);
-        l->addWidget(new LzIcon(u8("lock_clock"), 22, rgba(Lz::kDanger)));
-        auto *texts = new QWidget;
-        auto *t = AccountLook::vbox(texts, 4);
-        t->addWidget(AccountLook::text(u8("登录已失效，请重新登录"), 14, Lz::kText, 600));
-        t->addWidget(AccountLook::text(u8("账户数据要用有效的登录才能读取，重新登录后再打开本页即可。"), 12.5, Lz::kSecondaryText, 400, 0));
-        l->addWidget(texts, 1);
-        l->addWidget(new LzBtn(u8("重新登录"), [] { signInAgain(); },
-                               {.icon = u8("login"), .kind = LzBtnKind::primary, .small = true}));
-        m_expiredCard->body()->addWidget(row);
-    }
-    m_expiredCard->hide();
-    col->addWidget(m_expiredCard);
 }
 
 // Two columns when wide, one scrolling column when narrow; placeBody moves the cards between them.
@@ -315,14 +289,11 @@ QCoro::Task<> AccountCenterPage::load()
         m_data.devices = std::move(*d);
         m_data.notices = std::move(*n);
         m_offline.clear();
-        m_expired = false;
     } else {
-        // The data loaded before stays.
+        // The data loaded before stays; the card stays until a load succeeds.
         Log::w(kLog, u8("账户数据加载失败：") + *failure.text);
-        m_offline = failure.offline ? *failure.text : QString();
-        m_expired = failure.expired;
-        if (!failure.offline && !failure.expired)
-            lzToast(this, failure.text->trimmed().isEmpty() ? u8("操作失败") : *failure.text, true);
+        m_offline = failure.text->trimmed().isEmpty() ? u8("操作失败") : *failure.text;
+        m_unreachable = failure.offline;
     }
     m_data.loading = false;
     applyAll();
@@ -418,9 +389,11 @@ QCoro::Task<> AccountCenterPage::read(AppNotice notice)
 void AccountCenterPage::applyAll()
 {
     m_offlineCard->setVisible(!m_offline.isEmpty());
-    m_offlineText->setText(m_offline + u8("\n需要把 console/api/client_app.php 传到服务器。这个文件负责资料、订单、设备、通知四个端点，"
-                                          "部署后本页和手机端会同时生效——两端打的是同一个接口。"));
-    m_expiredCard->setVisible(m_expired);
+    // Deploying a server file is no answer to a refusal such as a frozen account.
+    m_offlineTitle->setVisible(m_unreachable);
+    m_offlineText->setText(m_unreachable ? m_offline + u8("\n需要把 console/api/client_app.php 传到服务器。这个文件负责资料、订单、设备、通知四个端点，"
+                                                        "部署后本页和手机端会同时生效——两端打的是同一个接口。")
+                                         : m_offline);
     if (!m_offline.isEmpty())
         fitOfflineText();
     m_banner->apply(m_data);

@@ -39,13 +39,13 @@ public:
 
     bool loading() const { return m_data.loading; }
     QString offlineText() const { return m_offline; }
-    bool signInExpired() const { return m_expired; }
+    // The shown failure is an unreachable or undeployed service (else a refusal).
+    bool serviceUnreachable() const { return !m_offline.isEmpty() && m_unreachable; }
     int panel() const { return m_data.panel; }
     void setPanel(int panel);
     bool wide() const { return m_wide; }
     LzKeyedRows *rows(int panel) const;
     LzCard *offlineCard() const { return m_offlineCard; }
-    LzCard *expiredCard() const { return m_expiredCard; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -60,15 +60,15 @@ private:
 
     AccountData m_data;
     QString m_offline;
-    bool m_expired = false;
+    bool m_unreachable = false;
     bool m_started = false;
     bool m_wide = true;
     LoadGen m_loads;
 
     LzPage *m_page = nullptr;
     LzCard *m_offlineCard = nullptr;
+    LzText *m_offlineTitle = nullptr;
     LzText *m_offlineText = nullptr;
-    LzCard *m_expiredCard = nullptr;
     AccountBanner *m_banner = nullptr;
     std::unique_ptr<AccountProfileCard> m_profile;
     std::unique_ptr<AccountSecurityCard> m_security;

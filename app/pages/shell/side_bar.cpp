@@ -6,9 +6,11 @@
 #include "ui/lz.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_dot.h"
+#include "ui/lz_edge_fade.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input_frame.h"
+#include "ui/lz_scroll_area.h"
 #include "ui/lz_text.h"
 #include "ui/lz_tint_box.h"
 
@@ -81,7 +83,7 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
                  const QString &query, std::function<void(const QString &)> onQuery, QWidget *parent)
     : QWidget(parent), m_key(currentKey), m_onNavigate(std::move(onNavigate)), m_collapsed(collapsed),
       m_query(query), m_onQuery(std::move(onQuery)), m_head(new QWidget), m_edit(new QLineEdit),
-      m_scroll(new QScrollArea), m_footer(new QWidget), m_widthAnim(new QVariantAnimation(this))
+      m_scroll(new LzScrollArea), m_footer(new QWidget), m_widthAnim(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("SideBar"));
     QPalette pal = palette();
@@ -130,6 +132,8 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // Entries past the fold: the edge fades, besides the transient bar while it scrolls.
+    m_fade = new LzEdgeFade(m_scroll, Qt::white);
     col->addWidget(m_scroll, 1);
     // In the list's place when nothing matches: the text centred in that area.
     m_noMatch = new QWidget;

@@ -7,6 +7,7 @@
 #include <functional>
 
 class LzDot;
+class LzEdgeFade;
 class LzHoverTile;
 class LzText;
 class QLineEdit;
@@ -46,6 +47,9 @@ public:
     QColor footerDot() const;
     QString versionText() const;
     bool showingNoMatch() const;
+    // The list of entries, and the fades that show it scrolls.
+    QScrollArea *list() const { return m_scroll; }
+    LzEdgeFade *listFade() const { return m_fade; }
 
     // Entries whose title contains query, ignoring case; all for an empty query.
     static QStringList matching(const QString &query);
@@ -70,6 +74,7 @@ private:
     QWidget *m_filter;
     QLineEdit *m_edit;
     QScrollArea *m_scroll;
+    LzEdgeFade *m_fade;
     QWidget *m_noMatch;
     QWidget *m_footer;
     LzDot *m_dot;

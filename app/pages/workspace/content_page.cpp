@@ -18,6 +18,7 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
+#include "ui/lz_columns.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_field.h"
@@ -32,8 +33,10 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -41,11 +44,19 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QString kContentTag = QStringLiteral("content");
 constexpr int kRowHeight = 58;
+// The columns at full width: the name asks for this much (its icon included) and takes the rest;
+// type, size, import time and actions as given.
+constexpr int kNameAsk = 300;
+constexpr int kNameLeast = 110;
+const QList<int> kColumnAsks{kNameAsk, 90, 90, 140, 186};
+constexpr int kRowInset = 14;
+constexpr int kCellGap = 8; // between a cell's text and the next column
 
 std::function<QStringList()> &filePicker()
 {
@@ -90,7 +101,6 @@ public:
         names->addStretch(1);
         row->addLayout(names, 1);
         auto *typeBox = new QWidget;
-        typeBox->setFixedWidth(90);
         auto *typeRow = new QHBoxLayout(typeBox);
         typeRow->setContentsMargins(0, 0, 0, 0);
         m_type = new LzTag(QString(), LzTagTone::brand);
@@ -98,13 +108,10 @@ public:
         typeRow->addStretch(1);
         row->addWidget(typeBox);
         m_size = cell(QString(), 12.5, Lz::kSecondaryText);
-        m_size->setFixedWidth(90);
         row->addWidget(m_size);
         m_mtime = cell(QString(), 12.5, Lz::kSecondaryText);
-        m_mtime->setFixedWidth(140);
         row->addWidget(m_mtime);
         auto *actions = new QWidget;
-        actions->setFixedWidth(186);
         auto *act = new QHBoxLayout(actions);
         act->setContentsMargins(0, 0, 0, 0);
         act->setSpacing(6);
@@ -116,6 +123,15 @@ public:
                                  {.kind = LzBtnKind::danger, .tiny = true}));
         act->addStretch(1);
         row->addWidget(actions);
+        m_cells = {typeBox, m_size, m_mtime, actions};
+        setColumns(kColumnAsks);
+    }
+
+    // The widths of the name, type, size, time and action columns; the name takes what is left.
+    void setColumns(const QList<int> &widths)
+    {
+        for (int i = 0; i < m_cells.size(); ++i)
+            m_cells[i]->setFixedWidth(widths[i + 1]);
     }
 
     const UploadItem &item() const { return m_item; }
@@ -164,26 +180,35 @@ private:
     LzTag *m_type;
     LzText *m_size;
     LzText *m_mtime;
+    QList<QWidget *> m_cells;
 };
 
-QWidget *listHeader()
+// The column titles; the widths of all but the first follow the rows.
+QWidget *listHeader(QList<LzText *> *cells)
 {
     auto *head = new QWidget;
     auto *row = new QHBoxLayout(head);
-    row->setContentsMargins(14, 10, 14, 10);
+    row->setContentsMargins(kRowInset, 10, kRowInset, 10);
     row->setSpacing(0);
-    auto add = [&](const char *text, int width) {
+    const char *titles[] = {"素材", "类型", "大小", "导入时间", "操作"};
+    for (const char *text : titles) {
         LzText *t = cell(QString::fromUtf8(text), 12, Lz::kMutedText, 500);
-        if (width)
-            t->setFixedWidth(width);
-        row->addWidget(t, width ? 0 : 1);
-    };
-    add("素材", 0);
-    add("类型", 90);
-    add("大小", 90);
-    add("导入时间", 140);
-    add("操作", 186);
+        row->addWidget(t, cells->isEmpty() ? 1 : 0);
+        *cells << t;
+    }
+    for (int i = 1; i < cells->size(); ++i)
+        (*cells)[i]->setFixedWidth(kColumnAsks[i]);
     return head;
+}
+
+// The widest of texts in font, in whole pixels.
+int widest(const QStringList &texts, const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    qreal w = 0;
+    for (const QString &t : texts)
+        w = qMax(w, fm.horizontalAdvance(t));
+    return int(std::ceil(w));
 }
 
 QWidget *loadingBars()
@@ -305,10 +330,17 @@ ContentPage::ContentPage(QWidget *parent) : QWidget(parent)
 
     auto *listCard = new LzCard(nullptr, {.padding = QMargins(0, 4, 0, 4)});
     listCard->body()->setSpacing(0);
-    listCard->body()->addWidget(listHeader());
+    listCard->body()->addWidget(listHeader(&m_headCells));
     listCard->body()->addWidget(new LzDivider);
     m_list = new LzRowList(kRowHeight, [this] { return new ContentRow(this); },
                            [this](QWidget *row, int index) { bindRow(row, index); });
+    m_list->viewport()->installEventFilter(this);
+    m_columns = kColumnAsks;
+    // The least the type tags and the three action buttons take.
+    m_typeLeast = LzTag(QStringLiteral("视频"), LzTagTone::brand).sizeHint().width() + kCellGap;
+    m_actionsLeast = 2 * 6;
+    for (const char *label : {"去发布", "标注", "删除"})
+        m_actionsLeast += LzBtn(QString::fromUtf8(label), nullptr, {.tiny = true}).sizeHint().width();
     listCard->body()->addWidget(m_list, 1);
     m_listBody = new LzBodyState(listCard, loadingBars());
     col->addWidget(m_listBody, 1);
@@ -413,8 +445,12 @@ void ContentPage::applyLibrary(UploadLibrary library)
     m_keepDays = library.keepDays;
     m_lowerNames.clear();
     m_lowerNames.reserve(m_items.size());
-    for (const UploadItem &u : m_items)
+    QStringList times{QStringLiteral("导入时间")};
+    for (const UploadItem &u : m_items) {
         m_lowerNames << u.name.toLower();
+        times << u.mtime;
+    }
+    m_timeLeast = widest(times, Lz::font(12.5)) + kCellGap;
     m_loading = false;
     applyShown();
     rebuild();
@@ -615,7 +651,35 @@ void ContentPage::applyShown()
 
 void ContentPage::bindRow(QWidget *row, int index)
 {
-    static_cast<ContentRow *>(row)->bind(m_items[m_shown[index]]);
+    auto *r = static_cast<ContentRow *>(row);
+    r->setColumns(m_columns);
+    r->bind(m_items[m_shown[index]]);
+}
+
+bool ContentPage::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_list->viewport() && e->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, e);
+}
+
+void ContentPage::fitColumns()
+{
+    // The widest size text is that of 1023.9 KB or MB.
+    const int sizeLeast = widest({QStringLiteral("1023.9 MB"), QStringLiteral("1023.9 KB")}, Lz::font(12.5)) + kCellGap;
+    const QList<LzColumn> columns{{kColumnAsks[0], kNameLeast},
+                                  {kColumnAsks[1], m_typeLeast},
+                                  {kColumnAsks[2], sizeLeast},
+                                  {kColumnAsks[3], m_timeLeast},
+                                  {kColumnAsks[4], m_actionsLeast}};
+    const QList<int> widths = lzFitColumns(m_list->viewport()->width() - 2 * kRowInset, columns);
+    if (widths == m_columns)
+        return;
+    m_columns = widths;
+    for (int i = 1; i < m_headCells.size(); ++i)
+        m_headCells[i]->setFixedWidth(widths[i]);
+    for (QWidget *row : m_list->visibleRows())
+        static_cast<ContentRow *>(row)->setColumns(widths);
 }
 
 void ContentPage::rebuild()

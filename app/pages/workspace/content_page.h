@@ -107,12 +107,15 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void onGw();
     void rebuild();
     void applyShown();
     void bindRow(QWidget *row, int index);
+    // The table's columns at the list's width.
+    void fitColumns();
     void refreshList();
     void refreshFooter();
     void refreshProgress();
@@ -140,6 +143,11 @@ private:
     LzSearch *m_search;
     LzBodyState *m_listBody;
     LzRowList *m_list;
+    QList<LzText *> m_headCells;
+    QList<int> m_columns;
+    int m_typeLeast = 0;
+    int m_timeLeast = 0;
+    int m_actionsLeast = 0;
     QVBoxLayout *m_footerSlot;
     LzBanner *m_footer = nullptr;
     QString m_footerKey;
