@@ -23,7 +23,7 @@ LzBoundary::Hints LzBoundary::hints() const
 
 QSize LzBoundary::sizeHint() const
 {
-    return m_child && !m_child->isHidden() ? m_child->sizeHint() : QSize(0, 0);
+    return m_child && !m_child->isHidden() ? m_child->sizeHint().expandedTo(m_child->minimumSize()) : QSize(0, 0);
 }
 
 QSize LzBoundary::minimumSizeHint() const
@@ -43,7 +43,10 @@ bool LzBoundary::hasHeightForWidth() const
 
 int LzBoundary::heightForWidth(int width) const
 {
-    return hasHeightForWidth() ? m_child->heightForWidth(width) : -1;
+    if (!hasHeightForWidth())
+        return -1;
+    // Bounded as a layout bounds a widget's height: by the least and most it sets.
+    return qBound(m_child->minimumHeight(), m_child->heightForWidth(width), m_child->maximumHeight());
 }
 
 void LzBoundary::recheck()

@@ -2,11 +2,35 @@
 
 #include <QVBoxLayout>
 
-namespace {
-const char *const kSignature = "lzRowSignature";
+void lzPlaceRows(QBoxLayout *box, const QList<QWidget *> &rows, int from, Qt::Alignment align)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        const int at = box->indexOf(rows[i]);
+        if (at != from + i) {
+            if (at >= 0)
+                box->removeWidget(rows[i]);
+            box->insertWidget(from + i, rows[i], 0, align);
+        }
+        // A new row shows with its layout's next pass, all of them at once; one hidden by hand
+        // shows again here.
+        if (rows[i]->isHidden() && rows[i]->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            rows[i]->show();
+    }
 }
 
-LzKeyedRows::LzKeyedRows(int spacing, QWidget *parent) : QWidget(parent), m_col(new QVBoxLayout(this))
+void lzDropRow(QWidget *row, QLayout *layout)
+{
+    if (layout)
+        layout->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+}
+
+LzKeyedRows::LzKeyedRows(int spacing, QWidget *parent)
+    : QWidget(parent), m_col(new QVBoxLayout(this)),
+      m_keeper({.key = [](const Item &item) { return item.key; },
+                .make = [](const Item &item) { return item.make(); },
+                .take = [](QWidget *, const Item &was, const Item &now) { return was.signature == now.signature; }})
 {
     m_col->setContentsMargins(0, 0, 0, 0);
     m_col->setSpacing(spacing);
@@ -14,35 +38,7 @@ LzKeyedRows::LzKeyedRows(int spacing, QWidget *parent) : QWidget(parent), m_col(
 
 void LzKeyedRows::apply(const QList<Item> &items)
 {
-    QHash<QString, int> uses;
-    for (const Item &item : items)
-        ++uses[item.key];
-    qDeleteAll(m_loose);
-    m_loose.clear();
-    QHash<QString, QWidget *> kept;
-    for (int i = 0; i < items.size(); ++i) {
-        const Item &item = items[i];
-        const bool keyed = !item.key.isEmpty() && uses.value(item.key) == 1;
-        QWidget *w = keyed ? m_keyed.take(item.key) : nullptr;
-        if (w && w->property(kSignature).toString() != item.signature) {
-            delete w;
-            w = nullptr;
-        }
-        if (!w) {
-            w = item.make();
-            w->setProperty(kSignature, item.signature);
-        }
-        if (m_col->indexOf(w) != i) {
-            m_col->removeWidget(w);
-            m_col->insertWidget(i, w);
-        }
-        if (keyed)
-            kept.insert(item.key, w);
-        else
-            m_loose << w;
-    }
-    qDeleteAll(m_keyed);
-    m_keyed = kept;
+    lzPlaceRows(m_col, m_keeper.update(items, m_col));
 }
 
 QList<QWidget *> LzKeyedRows::rows() const
@@ -52,9 +48,4 @@ QList<QWidget *> LzKeyedRows::rows() const
         if (QWidget *w = m_col->itemAt(i)->widget())
             out << w;
     return out;
-}
-
-int LzKeyedRows::count() const
-{
-    return int(m_keyed.size() + m_loose.size());
 }

@@ -1,4 +1,5 @@
 // The case museum, the points marketplace and the needs board against the fake service.
+#include "pages/club/club_board.h"
 #include "pages/club/club_common.h"
 #include "pages/club/mall_page.h"
 #include "pages/club/museum_page.h"
@@ -15,6 +16,8 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -457,6 +460,58 @@ private slots:
         clubShot(page.get(), QStringLiteral("states_reloading_") + tag);
         QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
         QCOMPARE(b->body()->mode(), LzBodyMode::content);
+    }
+
+    // After a failed load the failure stays on screen through changes made here, which show the
+    // records again without loading them.
+    void failureOutlivesLocalChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a filter") << QStringLiteral("filter");
+        QTest::newRow("a category with nothing in it") << QStringLiteral("category");
+        QTest::newRow("rows made again") << QStringLiteral("remake");
+    }
+    void failureOutlivesLocalChange()
+    {
+        QFETCH(QString, change);
+        QWidget owner;
+        auto *content = new QWidget;
+        auto *place = new QVBoxLayout(content);
+        QString filter;
+        ClubBoard<QString> board(&owner, content, place,
+                                 {.tag = QStringLiteral("test"), .failedTitle = QStringLiteral("没拉到案例"),
+                                  .emptyTitle = QStringLiteral("还没有案例")},
+                                 {.make = [](const QString &r, bool) { return new LzText(r, {}); },
+                                  .key = [](const QString &r) { return r; },
+                                  .visible = [&filter](const QList<QString> &all) {
+                                      QList<QString> out;
+                                      for (const QString &r : all)
+                                          if (r.contains(filter))
+                                              out << r;
+                                      return out;
+                                  }});
+        auto *col = new QVBoxLayout(&owner);
+        col->addWidget(board.body());
+        owner.show();
+        QCoro::waitFor(board.load([]() -> QCoro::Task<QList<QString>> {
+            throw std::runtime_error("服务忙");
+            co_return {};
+        }));
+        QCOMPARE(board.body()->mode(), LzBodyMode::error);
+        if (change == QStringLiteral("filter")) {
+            filter = QStringLiteral("案例");
+            board.refresh();
+        } else if (change == QStringLiteral("category")) {
+            filter = QStringLiteral("没有这一类");
+            board.refresh();
+        } else {
+            board.remake({QStringLiteral("a")});
+        }
+        QCOMPARE(board.body()->mode(), LzBodyMode::error);
+        QCOMPARE(board.stateTitle(), QStringLiteral("没拉到案例"));
+        QCOMPARE(board.stateDesc(), QStringLiteral("服务忙"));
+        QCOMPARE(board.error(), QStringLiteral("服务忙"));
+        QVERIFY(!board.loading());
     }
 
     // Each board deleted while its load waits.

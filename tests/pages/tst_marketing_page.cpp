@@ -272,12 +272,49 @@ private slots:
         page->topicInput()->setText(u8("露营灯"));
         page->generate();
         page->select(page->tools().at(1));
-        QVERIFY(QTest::qWaitFor([&] { return !page->generating(); }, 5000));
+        QVERIFY(callsSettled());
         QCOMPARE(page->selected()->k, u8("slogan"));
         QVERIFY(!page->result());
         QVERIFY(!page->generateButton()->isLoading());
         QTest::qWait(100); // asserts that no notice follows
         QVERIFY(!LzToast::current(page->window()));
+    }
+
+    // The busy state is the tool's whose request runs: another tool can generate meanwhile, and
+    // the first shows busy again when chosen again, until its own answer comes.
+    void busyBelongsToTool()
+    {
+        ServiceHome world(u8("tok-m"));
+        world.service.scriptAction(kClub, u8("marketing/tools"), sample());
+        world.service.scriptAction(
+            kClub, u8("marketing/generate"),
+            QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("种草文案")}}).after(1500),
+                         Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("十条口号")}})});
+        Shown page;
+        QVERIFY(loaded(page.page));
+        const MarketTool first = page->tools().at(0);
+        page->topicInput()->setText(u8("露营灯"));
+        page->generate();
+        QVERIFY(page->generating());
+        QVERIFY(page->generateButton()->isLoading());
+        page->select(page->tools().at(1));
+        QVERIFY(!page->generating());
+        QVERIFY(!page->generateButton()->isLoading());
+        QTest::mouseClick(page->generateButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->result().has_value());
+        QCOMPARE(page->result()->output, u8("十条口号"));
+        const QList<RecordedRequest> sent = world.service.actionRequests(kClub, u8("marketing/generate"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).json().value(u8("tool")).toString(), u8("slogan"));
+        QVERIFY(!page->generateButton()->isLoading());
+        page->select(first);
+        QVERIFY(page->generating());
+        QVERIFY(page->generateButton()->isLoading());
+        QVERIFY(!page->result());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->generating(), 5000);
+        QVERIFY(!page->generateButton()->isLoading());
+        QVERIFY(page->result().has_value());
+        QCOMPARE(page->result()->output, u8("种草文案"));
     }
 
     void deleteMidCall_data()

@@ -267,12 +267,47 @@ private slots:
         page->input()->setText(u8("{}"));
         page->run();
         page->select(page->tools().at(5));
-        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 5000));
+        QVERIFY(callsSettled());
         QCOMPARE(page->selected()->endpoint, u8("md5"));
         QVERIFY(page->output().isEmpty());
         QVERIFY(!page->runButton()->isLoading());
         QTest::qWait(100); // asserts that no notice follows
         QVERIFY(!LzToast::current(page->window()));
+    }
+
+    // The busy state is the tool's whose run is in progress: another tool can run meanwhile, and
+    // the first shows busy again when chosen again, until its own output comes.
+    void busyBelongsToTool()
+    {
+        ServiceHome world(u8("tok-t"));
+        world.service.scriptAction(kClub, u8("tools/list"), sample());
+        world.service.scriptAction(
+            kClub, u8("tools/run"),
+            QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{\n}")}}).after(1500),
+                         Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("99914b93")}})});
+        Shown page;
+        QVERIFY(loaded(page.page));
+        const ToolItem first = page->tools().at(0);
+        page->input()->setText(u8("{}"));
+        page->run();
+        QVERIFY(page->running());
+        QVERIFY(page->runButton()->isLoading());
+        page->select(page->tools().at(5));
+        QVERIFY(!page->running());
+        QVERIFY(!page->runButton()->isLoading());
+        QTest::mouseClick(page->runButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->output(), u8("99914b93"));
+        const QList<RecordedRequest> sent = world.service.actionRequests(kClub, u8("tools/run"));
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).json().value(u8("tool")).toString(), u8("md5"));
+        QVERIFY(!page->runButton()->isLoading());
+        page->select(first);
+        QVERIFY(page->running());
+        QVERIFY(page->runButton()->isLoading());
+        QVERIFY(page->output().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 5000);
+        QVERIFY(!page->runButton()->isLoading());
+        QCOMPARE(page->output(), u8("{\n}"));
     }
 
     void deleteMidCall_data()

@@ -1,10 +1,13 @@
 #include "ui/lz_boundary.h"
+#include "ui/lz_keyed_rows.h"
 #include "ui/lz_text.h"
 #include "ui/lz_top_column.h"
 
 #include "fakes/suite.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -155,6 +158,134 @@ private slots:
         QCOMPARE(c.requests.seen, 0);
         QCOMPARE(c.boundary->height(), height);
         QVERIFY(c.settled());
+    }
+
+    // A child that sets a least height above its hint is given that height, as a layout gives it.
+    void boundaryKeepsSetMinimum_data()
+    {
+        QTest::addColumn<bool>("wraps"); // the child's height follows its width
+        QTest::addColumn<bool>("top");   // in a top column, else in a plain box
+        QTest::newRow("wrapping text, top column") << true << true;
+        QTest::newRow("wrapping text, box") << true << false;
+        QTest::newRow("block, top column") << false << true;
+        QTest::newRow("block, box") << false << false;
+    }
+    void boundaryKeepsSetMinimum()
+    {
+        QFETCH(bool, wraps);
+        QFETCH(bool, top);
+        QWidget window;
+        QVBoxLayout *col = top ? new LzTopColumn(&window) : new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(6);
+        QWidget *child = nullptr;
+        if (wraps) {
+            child = new QWidget;
+            auto *inner = new QVBoxLayout(child);
+            inner->setContentsMargins(0, 0, 0, 0);
+            inner->addWidget(new LzText(QStringLiteral("短"), {.maxLines = 0}));
+            QVERIFY(child->hasHeightForWidth());
+        } else {
+            child = new Block(30);
+        }
+        child->setMinimumHeight(120);
+        auto *boundary = new LzBoundary;
+        boundary->setChild(child);
+        auto *below = new Block(20);
+        col->addWidget(boundary);
+        col->addWidget(below);
+        if (!top)
+            col->addStretch(1);
+        window.resize(240, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(below->height(), 20);
+        QCOMPARE(child->height(), 120);
+        QCOMPARE(boundary->height(), 120);
+        QCOMPARE(below->y(), 120 + 6);
+    }
+
+    // Items are "key=text"; a row is a text of its own.
+    void keyedRowsFollowReloads_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("then");
+        QTest::addColumn<QStringList>("kept"); // keys whose rows stay the same widgets
+        QTest::newRow("changed, gone and reversed")
+            << QStringList{"a=甲", "b=乙", "c=丙"} << QStringList{"c=丙", "b=乙二"} << QStringList{"c"};
+        QTest::newRow("unchanged, reversed") << QStringList{"a=甲", "b=乙", "c=丙"} << QStringList{"c=丙", "b=乙", "a=甲"}
+                                             << QStringList{"a", "b", "c"};
+        QTest::newRow("without a key, and a key shared")
+            << QStringList{"=无", "d=丁", "d=丁", "a=甲"} << QStringList{"a=甲", "=无", "d=丁"} << QStringList{"a"};
+        QTest::newRow("all gone") << QStringList{"a=甲", "b=乙"} << QStringList{} << QStringList{};
+    }
+    void keyedRowsFollowReloads()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, then);
+        QFETCH(QStringList, kept);
+        QWidget window;
+        auto *rows = new LzKeyedRows(4);
+        auto *col = new QVBoxLayout(&window);
+        col->addWidget(rows);
+        window.resize(240, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto items = [](const QStringList &list) {
+            QList<LzKeyedRows::Item> out;
+            for (const QString &entry : list) {
+                const QString key = entry.section(u'=', 0, 0), text = entry.section(u'=', 1);
+                out.append({key, text, [text] { return new LzText(text, {}); }});
+            }
+            return out;
+        };
+        const auto shown = [&] {
+            QStringList out;
+            for (QWidget *w : rows->rows()) {
+                auto *t = qobject_cast<LzText *>(w);
+                out << (t ? t->text() : QStringLiteral("?"));
+            }
+            return out;
+        };
+        const auto texts = [](const QStringList &list) {
+            QStringList out;
+            for (const QString &entry : list)
+                out << entry.section(u'=', 1);
+            return out;
+        };
+        rows->apply(items(first));
+        QCOMPARE(shown(), texts(first));
+        QHash<QString, QPointer<QWidget>> before;
+        for (const QString &entry : first)
+            before.insert(entry.section(u'=', 0, 0), rows->row(entry.section(u'=', 0, 0)));
+        rows->apply(items(then));
+        QCOMPARE(shown(), texts(then));
+        QCOMPARE(rows->count(), int(then.size()));
+        // Nothing of the first list lingers: rows that went are out of the layout and hidden.
+        QCOMPARE(rows->layout()->count(), int(then.size()));
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!it.value())
+                continue;
+            if (kept.contains(it.key())) {
+                QCOMPARE(rows->row(it.key()), it.value().data());
+            } else {
+                QVERIFY2(rows->row(it.key()) != it.value(), qPrintable(it.key()));
+                QVERIFY(it.value()->isHidden());
+            }
+        }
+        // Shown, and laid out one under the other.
+        QTRY_VERIFY([&] {
+            const QList<QWidget *> now = rows->rows();
+            return std::all_of(now.begin(), now.end(), [](QWidget *w) { return w->isVisible(); });
+        }());
+        QTRY_VERIFY([&] {
+            const QList<QWidget *> now = rows->rows();
+            for (qsizetype i = 1; i < now.size(); ++i)
+                if (now[i]->y() <= now[i - 1]->y())
+                    return false;
+            return true;
+        }());
+        QTRY_COMPARE(rows->findChildren<LzText *>().size(), int(then.size()));
     }
 
     void topColumnKeepsHeights_data()

@@ -113,6 +113,7 @@ MarketingPage::MarketingPage(QWidget *parent) : QWidget(parent), m_api(Session::
             .visible = [this](const QList<MarketTool> &) { return shown(); },
             .onReply = [this](const QList<MarketTool> &list) {
                 m_sel = list.isEmpty() ? std::nullopt : std::optional<MarketTool>(list.first());
+                m_gen->setLoading(generating());
                 rebuildHeader();
             }},
         24, false);
@@ -195,7 +196,7 @@ void MarketingPage::select(const MarketTool &tool)
     const QString was = m_sel ? m_sel->k : QString();
     m_sel = tool;
     m_result.reset();
-    m_runs.invalidate();
+    m_gen->setLoading(generating());
     m_board->remake({was, tool.k});
     rebuildHeader();
     rebuildResult();
@@ -219,32 +220,39 @@ QCoro::Task<> MarketingPage::generate()
         toast(QStringLiteral("先填主题或产品名"));
         co_return;
     }
-    const LoadGen::Ticket ticket = m_runs.start(this);
+    const QString tool = selectedKey();
+    if (m_runs.busy(tool))
+        co_return;
+    const quint64 run = m_runs.start(tool);
+    QPointer<MarketingPage> self(this);
     const ClubApi api = m_api;
-    const QString tool = m_sel ? m_sel->k : QStringLiteral("advice");
     const QString extra = m_extra->text().trimmed();
-    m_generating = true;
     m_gen->setLoading(true);
     try {
         const MarketResult r = co_await api.marketingGenerate(tool, topic, extra);
-        if (ticket.ownerGone())
+        if (!self)
             co_return;
-        m_generating = false;
-        m_gen->setLoading(false);
-        if (ticket.stale())
+        const bool latest = m_runs.finish(tool, run);
+        m_gen->setLoading(generating());
+        if (!latest || selectedKey() != tool)
             co_return; // written for a tool no longer chosen
         m_result = r;
         rebuildResult();
     } catch (const std::exception &e) {
-        if (ticket.ownerGone())
+        if (!self)
             co_return;
-        m_generating = false;
-        m_gen->setLoading(false);
+        const bool latest = m_runs.finish(tool, run);
+        m_gen->setLoading(generating());
         const QString text = clubFailure(e);
         Log::w(kMarketingTag, text);
-        if (!ticket.stale())
+        if (latest && selectedKey() == tool)
             toast(text);
     }
+}
+
+QString MarketingPage::selectedKey() const
+{
+    return m_sel ? m_sel->k : QStringLiteral("advice");
 }
 
 void MarketingPage::rebuildHeader()

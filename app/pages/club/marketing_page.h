@@ -3,6 +3,7 @@
 #include "core/club_api.h"
 #include "core/load_gen.h"
 #include "pages/club/club_board.h"
+#include "pages/club/club_common.h"
 
 #include <QColor>
 #include <QWidget>
@@ -43,7 +44,8 @@ public:
     // The tools that pass the filter, in list order.
     QList<MarketTool> shown() const;
     std::optional<MarketResult> result() const { return m_result; }
-    bool generating() const { return m_generating; }
+    // The selected tool's request runs.
+    bool generating() const { return m_runs.busy(selectedKey()); }
     LzSearch *filterBox() const { return m_filterBox; }
     LzInput *topicInput() const { return m_topic; }
     LzInput *extraInput() const { return m_extra; }
@@ -53,17 +55,18 @@ public:
     LzText *headerName() const { return m_headName; }
 
 private:
+    // The tool a generate request goes out for.
+    QString selectedKey() const;
     void rebuildHeader();
     void rebuildResult();
     void toast(const QString &text);
 
     ClubApi m_api;
     std::unique_ptr<ClubBoard<MarketTool>> m_board;
-    LoadGen m_runs; // generate requests; choosing another tool drops their answers
+    ClubToolRuns m_runs; // generate requests, by tool
     std::optional<MarketTool> m_sel;
     QString m_filter;
     std::optional<MarketResult> m_result;
-    bool m_generating = false;
 
     LzSearch *m_filterBox;
     QVBoxLayout *m_headBox;

@@ -162,12 +162,11 @@ void ToolsPage::toast(const QString &text)
 
 void ToolsPage::select(const ToolItem &tool)
 {
-    const QString was = m_sel ? QString::number(m_sel->id) : QString();
+    const QString was = m_sel ? keyOf(*m_sel) : QString();
     m_sel = tool;
     m_output.clear();
     m_mode = s("encode");
-    m_runs.invalidate();
-    m_board->remake({was, QString::number(tool.id)});
+    m_board->remake({was, keyOf(tool)});
     rebuildPanel();
 }
 
@@ -193,33 +192,36 @@ QCoro::Task<> ToolsPage::run()
         toast(s("先填内容"));
         co_return;
     }
-    const LoadGen::Ticket ticket = m_runs.start(this);
+    const QString tool = keyOf(*m_sel);
+    if (m_runs.busy(tool))
+        co_return;
+    const quint64 run = m_runs.start(tool);
+    QPointer<ToolsPage> self(this);
     const ClubApi api = m_api;
     const QString mode = m_mode;
     const qint64 len = lengthOf(m_len->text());
-    m_running = true;
     if (m_runBtn)
         m_runBtn->setLoading(true);
+    // Whether the answer is for the tool shown: then the button leaves its busy state.
+    const auto finish = [this, tool, run] {
+        const bool latest = m_runs.finish(tool, run);
+        const bool shown = latest && m_sel && keyOf(*m_sel) == tool;
+        if (shown && m_runBtn)
+            m_runBtn->setLoading(false);
+        return shown;
+    };
     try {
         const QString out = co_await api.runTool(endpoint, input, len, mode);
-        if (ticket.ownerGone())
-            co_return;
-        m_running = false;
-        if (m_runBtn)
-            m_runBtn->setLoading(false);
-        if (ticket.stale())
+        if (!self || !finish())
             co_return; // the output of a tool no longer chosen
         m_output = out;
         rebuildPanel();
     } catch (const std::exception &e) {
-        if (ticket.ownerGone())
+        if (!self)
             co_return;
-        m_running = false;
-        if (m_runBtn)
-            m_runBtn->setLoading(false);
         const QString text = clubFailure(e);
         Log::w(kToolsTag, text);
-        if (!ticket.stale())
+        if (finish())
             toast(text);
     }
 }
@@ -286,7 +288,7 @@ void ToolsPage::rebuildPanel()
     actions->setSpacing(8);
     LzBtnOptions ro;
     ro.icon = s("play_arrow");
-    ro.loading = m_running;
+    ro.loading = running();
     m_runBtn = new LzBtn(s("运行"), [this] { this->run(); }, ro);
     actions->addWidget(m_runBtn);
     if (!m_output.isEmpty())

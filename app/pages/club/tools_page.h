@@ -3,6 +3,7 @@
 #include "core/club_api.h"
 #include "core/load_gen.h"
 #include "pages/club/club_board.h"
+#include "pages/club/club_common.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -43,7 +44,8 @@ public:
     QString mode() const { return m_mode; }
     void setMode(const QString &mode);
     QString output() const { return m_output; }
-    bool running() const { return m_running; }
+    // The selected tool's run is in progress.
+    bool running() const { return m_sel && m_runs.busy(keyOf(*m_sel)); }
     LzInput *input() const { return m_input; }
     LzInput *lengthInput() const { return m_len; }
     LzBtn *runButton() const { return m_runBtn; }
@@ -52,14 +54,14 @@ public:
     QString typedText() const;
 
 private:
+    static QString keyOf(const ToolItem &tool) { return QString::number(tool.id); }
     void rebuildPanel();
     void toast(const QString &text);
 
     ClubApi m_api;
     std::unique_ptr<ClubBoard<ToolItem>> m_board;
-    LoadGen m_runs; // runs; choosing another tool drops their answers
+    ClubToolRuns m_runs; // by tool
     std::optional<ToolItem> m_sel;
-    bool m_running = false;
     QString m_output;
     QString m_mode = QStringLiteral("encode");
 

@@ -20,37 +20,6 @@ void publishSetShown(QWidget *w, bool shown);
 // Sets a text's colour only when it differs, so an update that changed nothing paints nothing.
 void publishSetColor(LzText *text, QColor color);
 
-// Rows kept by key: drops (from the map and the layout) every row that is not in keep.
-template <class W>
-void publishDropRows(QHash<QString, W *> &rows, const QList<W *> &keep, QLayout *layout)
-{
-    for (auto it = rows.begin(); it != rows.end();) {
-        if (keep.contains(it.value())) {
-            ++it;
-            continue;
-        }
-        layout->removeWidget(it.value());
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = rows.erase(it);
-    }
-}
-
-// Puts the rows at the start of a box layout in this order, moving only those out of place.
-template <class W>
-void publishPlaceRows(QBoxLayout *box, const QList<W *> &order, Qt::Alignment align = {})
-{
-    for (int i = 0; i < order.size(); ++i) {
-        const int at = box->indexOf(order[i]);
-        if (at != i) {
-            if (at >= 0)
-                box->removeWidget(order[i]);
-            box->insertWidget(i, order[i], 0, align);
-        }
-        order[i]->show();
-    }
-}
-
 // A 17 x 17 rounded check box: filled brand with a white check when ticked, else white with a grey
 // outline. It only draws; the row around it takes the clicks.
 class PublishCheck : public QWidget

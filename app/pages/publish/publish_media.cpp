@@ -209,7 +209,18 @@ void PublishAddTile::mouseReleaseEvent(QMouseEvent *e)
         emit tapped();
 }
 
-PublishMediaZone::PublishMediaZone(Actions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions))
+PublishMediaZone::PublishMediaZone(Actions actions, QWidget *parent)
+    : QWidget(parent), m_actions(std::move(actions)),
+      m_thumbs({.key = [](const QString &path) { return path; },
+                .make = [this](const QString &path) {
+                    auto *t = new PublishThumb(path);
+                    connect(t, &PublishThumb::removeRequested, this, [this](const QString &p) {
+                        const int i = int(m_images.indexOf(p));
+                        if (i >= 0)
+                            m_actions.removeImage(i);
+                    });
+                    return t;
+                }})
 {
     // One of the two shows; a hidden one takes no room.
     auto *col = new QVBoxLayout(this);
@@ -322,23 +333,12 @@ void PublishMediaZone::sync(const PublishDraft &s)
     }
 
     // Thumbnails by path: kept while their path stays, placed in strip order.
+    const QList<QWidget *> rows = m_thumbs.update(s.images, m_rowLayout);
     QList<PublishThumb *> order;
-    for (const QString &path : s.images) {
-        PublishThumb *t = m_thumbs.value(path);
-        if (!t) {
-            t = new PublishThumb(path);
-            connect(t, &PublishThumb::removeRequested, this, [this](const QString &p) {
-                const int i = int(m_images.indexOf(p));
-                if (i >= 0)
-                    m_actions.removeImage(i);
-            });
-            m_thumbs.insert(path, t);
-        }
-        order.append(t);
-    }
-    publishDropRows(m_thumbs, order, m_rowLayout);
+    for (QWidget *w : rows)
+        order.append(static_cast<PublishThumb *>(w));
     if (order != m_order) {
-        publishPlaceRows(m_rowLayout, order, Qt::AlignTop);
+        lzPlaceRows(m_rowLayout, rows, 0, Qt::AlignTop);
         m_order = order;
         m_row->adjustSize();
         publishRelayout(m_strip);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lz_keyed_rows.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPoint>
@@ -122,7 +124,7 @@ private:
     QHBoxLayout *m_rowLayout = nullptr;
     PublishAddTile *m_bigAdd = nullptr;
     PublishAddTile *m_smallAdd = nullptr;
-    QHash<QString, PublishThumb *> m_thumbs;
+    LzRowKeeper<QString> m_thumbs; // by path
     QList<PublishThumb *> m_order;
     LzText *m_caption = nullptr;
 };

@@ -186,7 +186,17 @@ void PublishPlatRow::mouseReleaseEvent(QMouseEvent *e)
         m_onTap();
 }
 
-PublishTargets::PublishTargets(Actions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions))
+PublishTargets::PublishTargets(Actions actions, QWidget *parent)
+    : QWidget(parent), m_actions(std::move(actions)),
+      m_rows({.key = [](const PlatformInfo &p) { return p.key; },
+              .make = [this](const PlatformInfo &p) {
+                  const QString key = p.key;
+                  return new PublishPlatRow(key, [this, key] { m_actions.togglePlat(key); },
+                                            [this, key] { m_actions.pickAccounts(key); });
+              },
+              .take = [](QWidget *, const PlatformInfo &, const PlatformInfo &) { return true; }}),
+      m_tags({.key = [](const QString &key) { return key; },
+              .make = [](const QString &) { return new LzTag(QString(), LzTagTone::brand); }})
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -247,22 +257,15 @@ void PublishTargets::sync(const PublishDraft &s)
 {
     const QList<PlatformInfo> offered = s.offered();
 
-    // Platform rows by key, in the engine's order.
+    // Platform rows by key, in the engine's order; each row follows the draft itself.
+    const QList<QWidget *> rows = m_rows.update(offered, m_rowBox);
     QList<PublishPlatRow *> order;
-    for (const PlatformInfo &p : offered) {
-        PublishPlatRow *r = m_rows.value(p.key);
-        if (!r) {
-            const QString key = p.key;
-            r = new PublishPlatRow(key, [this, key] { m_actions.togglePlat(key); },
-                                   [this, key] { m_actions.pickAccounts(key); });
-            m_rows.insert(p.key, r);
-        }
-        r->sync(p, s);
-        order.append(r);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        order.append(static_cast<PublishPlatRow *>(rows[i]));
+        order.last()->sync(offered[i], s);
     }
-    publishDropRows(m_rows, order, m_rowBox);
     if (order != m_order) {
-        publishPlaceRows(m_rowBox, order);
+        lzPlaceRows(m_rowBox, rows);
         m_order = order;
         publishRelayout(m_rowBox->parentWidget());
     }
@@ -276,16 +279,12 @@ void PublishTargets::sync(const PublishDraft &s)
     m_summary->setText(QStringLiteral("将发布到 %1 个平台").arg(s.plats.size()));
     auto *flow = static_cast<LzFlowLayout *>(m_tagBox->layout());
     QList<LzTag *> tags;
-    for (const QString &key : s.plats) {
-        LzTag *t = m_tags.value(key);
-        if (!t) {
-            t = new LzTag(QString(), LzTagTone::brand);
-            m_tags.insert(key, t);
-        }
-        t->setText(platformName(key) + QStringLiteral(" · ") + s.accText(key));
+    const QList<QWidget *> tagRows = m_tags.update(s.plats, flow);
+    for (qsizetype i = 0; i < tagRows.size(); ++i) {
+        auto *t = static_cast<LzTag *>(tagRows[i]);
+        t->setText(platformName(s.plats[i]) + QStringLiteral(" · ") + s.accText(s.plats[i]));
         tags.append(t);
     }
-    publishDropRows(m_tags, tags, flow);
     if (tags != m_tagOrder) {
         for (LzTag *t : tags)
             flow->removeWidget(t);

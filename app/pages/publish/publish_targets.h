@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/publish/publish_controls.h"
+#include "ui/lz_keyed_rows.h"
 
 #include <QHash>
 #include <QList>
@@ -76,7 +77,7 @@ public:
 
     // Rows in the engine's order.
     QList<PublishPlatRow *> rows() const { return m_order; }
-    PublishPlatRow *row(const QString &key) const { return m_rows.value(key); }
+    PublishPlatRow *row(const QString &key) const { return static_cast<PublishPlatRow *>(m_rows.row(key)); }
     LzBtn *allButton() const { return m_all; }
     LzText *summaryTitle() const { return m_summary; }
     QList<LzTag *> tags() const { return m_tagOrder; }
@@ -91,12 +92,12 @@ private:
     QList<QWidget *> m_cards;
     LzBtn *m_all;
     QVBoxLayout *m_rowBox;
-    QHash<QString, PublishPlatRow *> m_rows;
+    LzRowKeeper<PlatformInfo> m_rows; // by platform key
     QList<PublishPlatRow *> m_order;
     LzEmpty *m_noPlatforms;
     LzText *m_summary;
     QWidget *m_tagBox;
-    QHash<QString, LzTag *> m_tags;
+    LzRowKeeper<QString> m_tags; // by platform key
     QList<LzTag *> m_tagOrder;
     QWidget *m_emptyPick;
     LzBtn *m_pickWithAccounts;

@@ -347,7 +347,13 @@ QCoro::Task<> ScheduleDialog::save()
 
 // ---- the screen ----
 
-SchedulePage::SchedulePage(QWidget *parent) : QWidget(parent)
+SchedulePage::SchedulePage(QWidget *parent)
+    : QWidget(parent),
+      m_cards({.key = [](const LzNumbered<ScheduleInfo> &s) { return s.key; },
+               .make = [this](const LzNumbered<ScheduleInfo> &s) { return card(s.record); },
+               .take = [](QWidget *, const LzNumbered<ScheduleInfo> &was, const LzNumbered<ScheduleInfo> &now) {
+                   return sameSchedule(was.record, now.record);
+               }})
 {
     setAccessibleName(QStringLiteral("定时队列"));
     m_refresh = new LzBtn(QStringLiteral("刷新"), [this] { refresh(); },
@@ -393,13 +399,12 @@ void SchedulePage::showEvent(QShowEvent *e)
 
 QWidget *SchedulePage::cardFor(const QString &id) const
 {
-    auto it = m_cardsById.find(id);
-    return it == m_cardsById.end() ? nullptr : it->card;
+    return m_cards.row(id);
 }
 
 QList<QWidget *> SchedulePage::cards() const
 {
-    return m_order;
+    return m_cards.rows();
 }
 
 QString SchedulePage::targetLine(const ScheduleInfo &s)
@@ -478,34 +483,11 @@ void SchedulePage::onChange()
     m_empty->setVisible(list.isEmpty());
 
     // Cards whose schedule did not change are kept.
-    QHash<QString, Shown> next;
-    QList<QWidget *> order;
-    QHash<QString, int> seen;
-    for (const ScheduleInfo &s : list) {
-        const QString id = s.id + u'#' + QString::number(seen[s.id]++);
-        auto it = m_cardsById.find(id);
-        QWidget *c = nullptr;
-        if (it != m_cardsById.end() && sameSchedule(it->info, s)) {
-            c = it->card;
-            m_cardsById.erase(it);
-        } else {
-            c = card(s);
-        }
-        next.insert(id, {s, c});
+    const QList<QWidget *> order = m_cards.update(lzNumbered(list, [](const ScheduleInfo &s) { return s.id; }), m_cardsColumn);
+    for (QWidget *c : order)
         if (auto *runBtn = c->findChild<LzBtn *>(QStringLiteral("runNow")))
             runBtn->setLoading(m_busy);
-        order << c;
-    }
-    for (const Shown &old : std::as_const(m_cardsById))
-        old.card->deleteLater();
-    m_cardsById = next;
-    for (int i = 0; i < order.size(); ++i) {
-        if (m_cardsColumn->indexOf(order[i]) != i) {
-            m_cardsColumn->removeWidget(order[i]);
-            m_cardsColumn->insertWidget(i, order[i]);
-        }
-    }
-    m_order = order;
+    lzPlaceRows(m_cardsColumn, order);
 }
 
 QWidget *SchedulePage::card(const ScheduleInfo &s)

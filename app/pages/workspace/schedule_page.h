@@ -3,6 +3,7 @@
 #include "core/load_gen.h"
 #include "core/platform_records.h"
 #include "pages/shell/page_frame.h"
+#include "ui/lz_keyed_rows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -143,13 +144,7 @@ private:
     QString m_bannerText;
     QWidget *m_empty;
     QVBoxLayout *m_cardsColumn;
-    struct Shown
-    {
-        ScheduleInfo info;
-        QWidget *card;
-    };
-    QHash<QString, Shown> m_cardsById;
-    QList<QWidget *> m_order;
+    LzRowKeeper<LzNumbered<ScheduleInfo>> m_cards;
     bool m_offline = false;
     bool m_started = false;
 };

@@ -63,14 +63,6 @@ QWidget *loadingCard()
 }
 
 // Puts w at index i of the layout, moving it only when it stands elsewhere.
-void placeAt(QVBoxLayout *col, QWidget *w, int i)
-{
-    if (col->indexOf(w) == i)
-        return;
-    col->removeWidget(w);
-    col->insertWidget(i, w);
-}
-
 LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
 {
     return {.title = u8("日志 · ") + platformName(task.platform) + u' ' + task.account,
@@ -86,7 +78,20 @@ LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
 const TasksPage::Timings &TasksPage::timings() { return g_tasksTimings; }
 void TasksPage::setTimingsForTest(Timings timings) { g_tasksTimings = timings; }
 
-TasksPage::TasksPage(QWidget *parent) : QWidget(parent)
+TasksPage::TasksPage(QWidget *parent)
+    : QWidget(parent),
+      m_cards({.key = [](const QList<TaskInfo> &batch) { return batch.first().batchId; },
+               .make = [this](const QList<TaskInfo> &batch) {
+                   QPointer<TasksPage> self(this);
+                   auto *card = new TaskBatchCard({.retry = [self](const TaskInfo &t) { if (self) self->retry(t); },
+                                                   .log = [self](const TaskInfo &t) { if (self) self->showLog(t); }});
+                   card->setTasks(batch);
+                   return card;
+               },
+               .take = [](QWidget *card, const QList<TaskInfo> &, const QList<TaskInfo> &batch) {
+                   static_cast<TaskBatchCard *>(card)->setTasks(batch);
+                   return true;
+               }})
 {
     auto *column = new QWidget;
     auto *col = new QVBoxLayout(column);
@@ -285,28 +290,14 @@ void TasksPage::rebuild()
 
 void TasksPage::applyGroups(const QList<QList<TaskInfo>> &groups)
 {
-    QHash<QString, TaskBatchCard *> kept;
-    for (int i = 0; i < groups.size(); ++i) {
-        const QString batch = groups[i].first().batchId;
-        TaskBatchCard *card = m_cards.take(batch);
-        if (!card) {
-            QPointer<TasksPage> self(this);
-            card = new TaskBatchCard({.retry = [self](const TaskInfo &t) { if (self) self->retry(t); },
-                                      .log = [self](const TaskInfo &t) { if (self) self->showLog(t); }});
-        }
-        card->setTasks(groups[i]);
-        const bool added = m_cardsCol->indexOf(card) < 0;
-        placeAt(m_cardsCol, card, i);
-        if (added)
-            m_cardsHost->addCard(card);
-        kept.insert(batch, card);
-    }
-    for (TaskBatchCard *gone : std::as_const(m_cards)) {
-        m_cardsCol->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_cards = std::move(kept);
+    const QList<QWidget *> cards = m_cards.update(groups, m_cardsCol);
+    QList<QWidget *> added;
+    for (QWidget *card : cards)
+        if (m_cardsCol->indexOf(card) < 0)
+            added << card;
+    lzPlaceRows(m_cardsCol, cards);
+    for (QWidget *card : std::as_const(added))
+        m_cardsHost->addCard(card);
 }
 
 QCoro::Task<> TasksPage::retry(TaskInfo task)
@@ -358,7 +349,13 @@ TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
       m_spinner(new LzSpinnerSlot(LzSpinnerLook::ring(16, lzStateColor(LzTagTone::blue), Qt::white), this)),
       m_tag(new LzTag(QString(), LzTagTone::gray, true)),
       m_note(new LzText(u8("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
-                        {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0}))
+                        {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0})),
+      m_rows({.key = [](const TaskInfo &t) { return t.id; },
+              .make = [this](const TaskInfo &t) { return new TaskRow(t, m_actions); },
+              .take = [](QWidget *row, const TaskInfo &, const TaskInfo &t) {
+                  static_cast<TaskRow *>(row)->setTask(t);
+                  return true;
+              }})
 {
     // Opaque: a card moved by a change above it is then copied on the screen, not painted again.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -450,23 +447,7 @@ void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
     }
     m_note->setVisible(failed);
 
-    QHash<QString, TaskRow *> kept;
-    for (int i = 0; i < tasks.size(); ++i) {
-        const TaskInfo &t = tasks[i];
-        TaskRow *row = m_rows.take(t.id);
-        if (row)
-            row->setTask(t);
-        else
-            row = new TaskRow(t, m_actions);
-        placeAt(m_rowsCol, row, i);
-        kept.insert(t.id, row);
-    }
-    for (TaskRow *gone : std::as_const(m_rows)) {
-        m_rowsCol->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_rows = std::move(kept);
+    lzPlaceRows(m_rowsCol, m_rows.update(tasks, m_rowsCol));
 }
 
 void TaskBatchCard::paintEvent(QPaintEvent *e)
@@ -484,6 +465,11 @@ QString TaskBatchCard::tagText() const { return m_tag->isHidden() ? QString() : 
 LzTagTone TaskBatchCard::tagTone() const { return m_tag->tone(); }
 bool TaskBatchCard::spinning() const { return !m_spinner->isHidden(); }
 bool TaskBatchCard::noteShown() const { return !m_note->isHidden(); }
+
+TaskRow *TaskBatchCard::row(const QString &taskId) const
+{
+    return static_cast<TaskRow *>(m_rows.row(taskId));
+}
 
 QList<TaskRow *> TaskBatchCard::rows() const
 {

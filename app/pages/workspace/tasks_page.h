@@ -3,6 +3,7 @@
 #include "core/engine_records.h"
 #include "core/reply_order.h"
 #include "ui/lz_boundary.h"
+#include "ui/lz_keyed_rows.h"
 #include "ui/lz_tag.h"
 
 #include <QHash>
@@ -92,7 +93,7 @@ private:
     LzEmpty *m_empty;
     LzCardShadows *m_cardsHost;
     QVBoxLayout *m_cardsCol;
-    QHash<QString, TaskBatchCard *> m_cards; // by batch id
+    LzRowKeeper<QList<TaskInfo>> m_cards; // by batch id
     QPointer<QDialog> m_logDialog;
 };
 
@@ -129,7 +130,7 @@ public:
     QString icon() const { return m_iconName; }
     QRgb toneColor() const { return m_toneColor; }
     QList<TaskRow *> rows() const;
-    TaskRow *row(const QString &taskId) const { return m_rows.value(taskId); }
+    TaskRow *row(const QString &taskId) const;
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -150,7 +151,7 @@ private:
     LzTag *m_tag;
     QVBoxLayout *m_rowsCol;
     LzText *m_note;
-    QHash<QString, TaskRow *> m_rows;
+    LzRowKeeper<TaskInfo> m_rows; // by task id
 };
 
 // One task of a batch: status dot, platform and account, status tag, message, "重发" and "日志".

@@ -113,7 +113,13 @@ QCoro::Task<> TemplateForm::save()
     }
 }
 
-TemplatePage::TemplatePage(QWidget *parent) : QWidget(parent)
+TemplatePage::TemplatePage(QWidget *parent)
+    : QWidget(parent),
+      m_cards({.key = [](const LzNumbered<TemplateInfo> &t) { return t.key; },
+               .make = [this](const LzNumbered<TemplateInfo> &t) { return card(t.record); },
+               .take = [](QWidget *, const LzNumbered<TemplateInfo> &was, const LzNumbered<TemplateInfo> &now) {
+                   return sameTemplate(was.record, now.record);
+               }})
 {
     setAccessibleName(QStringLiteral("模板库"));
     m_create = new LzBtn(QStringLiteral("新建模板"), {}, {.icon = QStringLiteral("add"), .kind = LzBtnKind::primary});
@@ -143,8 +149,7 @@ void TemplatePage::showEvent(QShowEvent *e)
 
 QWidget *TemplatePage::cardFor(const QString &id) const
 {
-    auto it = m_cardsById.find(id);
-    return it == m_cardsById.end() ? nullptr : it->card;
+    return m_cards.row(id);
 }
 
 void TemplatePage::onChange()
@@ -162,17 +167,8 @@ void TemplatePage::onChange()
 
     if (connected) {
         // Cards whose template did not change are kept.
-        QHash<QString, Shown> next;
-        QList<QWidget *> cards;
-        QHash<QString, int> seen;
-        for (const TemplateInfo &t : store.templates()) {
-            const QString id = t.id + u'#' + QString::number(seen[t.id]++);
-            auto it = m_cardsById.find(id);
-            QWidget *c = (it != m_cardsById.end() && sameTemplate(it->info, t)) ? it->card : card(t);
-            next.insert(id, {t, c});
-            cards << c;
-        }
-        m_cardsById = next;
+        const QList<QWidget *> cards =
+            m_cards.update(lzNumbered(store.templates(), [](const TemplateInfo &t) { return t.id; }), nullptr);
         m_grid->setCells(cards);
     }
     if (key == m_stateKey)

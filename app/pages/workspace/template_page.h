@@ -2,6 +2,7 @@
 
 #include "core/platform_records.h"
 #include "pages/shell/page_frame.h"
+#include "ui/lz_keyed_rows.h"
 
 #include <QHash>
 #include <QList>
@@ -78,12 +79,7 @@ private:
     LzBodyState *m_body;
     LzColumnGrid *m_grid;
     QScrollArea *m_scroll;
-    struct Shown
-    {
-        TemplateInfo info;
-        QWidget *card;
-    };
-    QHash<QString, Shown> m_cardsById;
+    LzRowKeeper<LzNumbered<TemplateInfo>> m_cards;
     QString m_stateKey;
     bool m_started = false;
 };
