@@ -7,7 +7,7 @@
 #include <QScrollBar>
 
 LzEdgeFade::LzEdgeFade(QAbstractScrollArea *area, Qt::Orientation orientation, QColor color)
-    : QWidget(area), m_area(area), m_orientation(orientation), m_color(color)
+    : QWidget(area), m_area(area), m_viewport(area->viewport()), m_orientation(orientation), m_color(color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -43,7 +43,7 @@ void LzEdgeFade::follow()
 
 bool LzEdgeFade::eventFilter(QObject *watched, QEvent *e)
 {
-    if (m_area && watched == m_area->viewport() && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
+    if ((e->type() == QEvent::Resize || e->type() == QEvent::Move) && watched == m_viewport)
         follow();
     return QWidget::eventFilter(watched, e);
 }

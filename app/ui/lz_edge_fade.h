@@ -30,6 +30,7 @@ private:
     void follow();
 
     QPointer<QAbstractScrollArea> m_area;
+    const QObject *m_viewport; // compared only: it may be half destroyed when its last events come
     Qt::Orientation m_orientation;
     QColor m_color;
 };
