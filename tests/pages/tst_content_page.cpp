@@ -465,7 +465,7 @@ private slots:
         QTRY_VERIFY(openDialog());
         LzDialog *d = openDialog();
         if (how == QLatin1String("cancel"))
-            buttonLabelled(d, QStringLiteral("取消"))->click();
+            actionLabelled(d, QStringLiteral("取消"))->click();
         else if (how == QLatin1String("escape"))
             QTest::keyClick(d, Qt::Key_Escape);
         else
