@@ -816,11 +816,11 @@ private slots:
     void assetStripShowsMore()
     {
         World w;
-        for (int i = 0; i < 4; ++i) // six tiles in all
+        for (int i = 0; i < 3; ++i) // five tiles in all
             w.engine.uploads.append(QJsonObject{{"name", QStringLiteral("素材 %1.mp4").arg(i)},
                                                 {"path", QStringLiteral("/engine/uploads/%1.mp4").arg(i)},
                                                 {"kind", "video"}, {"size", 1048576}});
-        auto page = w.open(900);
+        auto page = w.open(640);
         auto *picker = page->findChild<DistributeAssets *>();
         QVERIFY(picker);
         LzEdgeFade *fade = picker->stripFade();
@@ -834,7 +834,7 @@ private slots:
         QVERIFY(!fade->fadesStart());
         // A tile cut in its middle by the right edge: its outline fades into the card there.
         QWidget *viewport = area->viewport();
-        QWidget *tile = shownButton(page.get(), QStringLiteral("素材 3.mp4"));
+        QWidget *tile = shownButton(page.get(), QStringLiteral("素材 2.mp4"));
         QVERIFY(tile);
         bar->setValue(tile->x() + tile->width() / 2 - viewport->width());
         QCOMPARE(tile->mapTo(viewport, QPoint(tile->width() / 2, 0)).x(), viewport->width());
