@@ -210,6 +210,7 @@ private slots:
                     icons << t->icon();
             QCOMPARE(icons, QStringList{QString::fromLatin1(icon)});
         }
+        shoot(pdf->parentWidget(), QStringLiteral("content_rows_by_kind"));
 
         // A file of kind "file" goes to the editor like a video: the path is handed over.
         buttonLabelled(pdf, QStringLiteral("去发布"))->click();
