@@ -3,6 +3,7 @@
 #include "ui/lz.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_text.h"
+#include "ui/lz_text_btn.h"
 
 namespace {
 
@@ -10,14 +11,15 @@ LzDialogSpec confirmSpec(const ConfirmOptions &options)
 {
     auto *message = new LzText(options.message, {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText),
                                                  .maxLines = 0, .lineHeight = 1.7});
-    LzBtnOptions confirmLook;
-    if (options.danger)
-        confirmLook.fill = QColor::fromRgba(Lz::kDanger);
+    // A text button to cancel and a flat filled one to confirm: no outline, gradient or shadow.
+    auto *cancel = new LzTextBtn(QStringLiteral("取消"), {});
+    cancel->setOnTap([cancel] { LzDialog::finishFrom(cancel, false); });
+    const LzBtnOptions confirmLook{.fill = QColor::fromRgba(options.danger ? Lz::kDanger : Lz::kBrand)};
     return {.title = options.title,
             .child = message,
-            .actions = {LzDialog::action(QStringLiteral("取消"), false, {.icon = {}, .kind = LzBtnKind::ghost}),
-                        LzDialog::action(options.confirm, true, confirmLook)},
-            .width = 420};
+            .actions = {cancel, LzDialog::action(options.confirm, true, confirmLook)},
+            .width = 420,
+            .closeButton = false};
 }
 
 } // namespace

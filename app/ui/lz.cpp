@@ -80,7 +80,7 @@ LzTheme Lz::theme()
     pal.setColor(QPalette::Midlight, QColor::fromRgba(kLine));
     pal.setColor(QPalette::Light, white);
     pal.setColor(QPalette::Dark, QColor::fromRgba(kScrollThumb));
-    pal.setColor(QPalette::Shadow, QColor::fromRgba(0x1F141828));
+    pal.setColor(QPalette::Shadow, QColor::fromRgba(kPopupShadow));
     pal.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgba(kMutedText));
     pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor::fromRgba(kMutedText));
     t.font = font(13);

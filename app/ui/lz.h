@@ -67,6 +67,7 @@ public:
     static constexpr Shadow kCardHover{0x1F141828, 12, 32};
     static constexpr Shadow kPrimaryBtn{0x476D5CE8, 4, 12};
     static constexpr Shadow kSelectedChip{0x406D5CE8, 4, 12};
+    static constexpr QRgb kPopupShadow = 0x1F141828; // popup menus
 
     // The font stack, first choice first.
     static QStringList fontFamilies();

@@ -117,6 +117,10 @@ void LzDialog::buildHead()
                                                        .maxLines = 0}));
     }
     headRow->addLayout(titles, 1);
+    if (!m_desc.closeButton) {
+        headRow->setContentsMargins(22, 20, 22, 0);
+        return;
+    }
     auto *closeIcon = new QWidget;
     closeIcon->setFixedSize(30, 30);
     auto *cl = new QHBoxLayout(closeIcon);

@@ -26,6 +26,7 @@ struct LzDialogSpec
     bool closeOnBackdrop = true; // false: a click beside the dialog does nothing
     bool bare = false; // only the child, on a transparent frame: no head, close button, actions or insets
     QColor backdrop{}; // kBackdrop unless given
+    bool closeButton = true; // false: no close button in the head (Escape and the backdrop still close it)
 };
 
 // Outlives the dialog: what it was closed with, and a signal that always comes once.
@@ -69,7 +70,7 @@ public:
     std::shared_ptr<LzDialogOutcome> outcome() const { return m_outcome; }
 
     QWidget *frame() const { return m_frame; }
-    QWidget *closeButton() const { return m_close; } // null when bare
+    QWidget *closeButton() const { return m_close; } // null when bare or without one
     QColor backdrop() const;
     QWidget *divider() const { return m_divider; }
     QScrollArea *scrollArea() const { return m_scroll; }

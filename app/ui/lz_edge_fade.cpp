@@ -9,13 +9,15 @@
 
 namespace {
 
-// One edge: the background at the edge, clear towards the middle of the view.
-class Fade : public QWidget
+// One band: the colour at the edge, clear towards the middle of the view.
+class Band : public QWidget
 {
 public:
-    Fade(QWidget *parent, QColor background, bool top) : QWidget(parent), m_background(background), m_top(top)
+    Band(QWidget *parent, QColor color, Qt::Orientation orientation, bool start)
+        : QWidget(parent), m_color(color), m_orientation(orientation), m_start(start)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
         hide();
     }
 
@@ -23,43 +25,55 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        QLinearGradient g(0, m_top ? 0 : height(), 0, m_top ? height() : 0);
-        QColor clear = m_background;
+        const bool across = m_orientation == Qt::Horizontal;
+        const int length = across ? width() : height();
+        const int edge = m_start ? 0 : length;
+        const int inner = m_start ? length : 0;
+        QLinearGradient g(across ? QPointF(edge, 0) : QPointF(0, edge), across ? QPointF(inner, 0) : QPointF(0, inner));
+        QColor clear = m_color;
         clear.setAlpha(0);
-        g.setColorAt(0, m_background);
+        g.setColorAt(0, m_color);
         g.setColorAt(1, clear);
         p.fillRect(rect(), g);
     }
 
 private:
-    QColor m_background;
-    bool m_top;
+    QColor m_color;
+    Qt::Orientation m_orientation;
+    bool m_start;
 };
 
 } // namespace
 
-LzEdgeFade::LzEdgeFade(QAbstractScrollArea *area, QColor background, int depth)
-    : QObject(area), m_area(area), m_view(area->viewport()), m_top(new Fade(area, background, true)),
-      m_bottom(new Fade(area, background, false)), m_depth(depth)
+LzEdgeFade::LzEdgeFade(QAbstractScrollArea *area, Qt::Orientation orientation, QColor color)
+    : QObject(area), m_area(area), m_view(area->viewport()), m_orientation(orientation),
+      m_start(new Band(area, color, orientation, true)), m_end(new Band(area, color, orientation, false))
 {
-    QScrollBar *bar = area->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &LzEdgeFade::sync);
-    connect(bar, &QScrollBar::rangeChanged, this, &LzEdgeFade::sync);
+    QScrollBar *b = bar();
+    connect(b, &QScrollBar::valueChanged, this, &LzEdgeFade::sync);
+    connect(b, &QScrollBar::rangeChanged, this, &LzEdgeFade::sync);
     m_view->installEventFilter(this);
-    // Over the view, under the bar.
-    if (QWidget *box = bar->parentWidget(); box && box != area)
-        box->raise();
+    // Over the view, under the bars.
+    for (QScrollBar *each : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+        if (QWidget *box = each->parentWidget(); box && box != area)
+            box->raise();
+    }
     sync();
 }
 
-bool LzEdgeFade::top() const
+QScrollBar *LzEdgeFade::bar() const
 {
-    return m_top->isVisibleTo(m_area);
+    return m_orientation == Qt::Horizontal ? m_area->horizontalScrollBar() : m_area->verticalScrollBar();
 }
 
-bool LzEdgeFade::bottom() const
+bool LzEdgeFade::fadesStart() const
 {
-    return m_bottom->isVisibleTo(m_area);
+    return m_start->isVisibleTo(m_area);
+}
+
+bool LzEdgeFade::fadesEnd() const
+{
+    return m_end->isVisibleTo(m_area);
 }
 
 bool LzEdgeFade::eventFilter(QObject *watched, QEvent *e)
@@ -71,11 +85,17 @@ bool LzEdgeFade::eventFilter(QObject *watched, QEvent *e)
 
 void LzEdgeFade::sync()
 {
-    const QScrollBar *bar = m_area->verticalScrollBar();
+    const QScrollBar *b = bar();
     const QRect view = m_view->geometry();
-    const int depth = qMin(m_depth, view.height() / 3);
-    m_top->setGeometry(view.left(), view.top(), view.width(), depth);
-    m_bottom->setGeometry(view.left(), view.bottom() + 1 - depth, view.width(), depth);
-    m_top->setVisible(bar->value() > bar->minimum());
-    m_bottom->setVisible(bar->value() < bar->maximum());
+    if (m_orientation == Qt::Horizontal) {
+        const int band = qMin(kBand, view.width() / 3);
+        m_start->setGeometry(view.left(), view.top(), band, view.height());
+        m_end->setGeometry(view.right() + 1 - band, view.top(), band, view.height());
+    } else {
+        const int band = qMin(kBand, view.height() / 3);
+        m_start->setGeometry(view.left(), view.top(), view.width(), band);
+        m_end->setGeometry(view.left(), view.bottom() + 1 - band, view.width(), band);
+    }
+    m_start->setVisible(b->value() > b->minimum());
+    m_end->setVisible(b->value() < b->maximum());
 }

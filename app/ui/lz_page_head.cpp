@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 LzPageHead::LzPageHead(const QString &title, const QString &subtitle, const QString &icon, QList<QWidget *> actions,
                        QWidget *parent)
     : QWidget(parent),
@@ -20,13 +22,14 @@ LzPageHead::LzPageHead(const QString &title, const QString &subtitle, const QStr
     auto *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    auto *titleRow = new QHBoxLayout;
+    auto *titleBox = new QWidget;
+    auto *titleRow = new QHBoxLayout(titleBox);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
     if (!icon.isEmpty())
         titleRow->addWidget(new LzIcon(icon, 17, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignVCenter);
     titleRow->addWidget(m_title, 1, Qt::AlignVCenter);
-    left->addLayout(titleRow);
+    left->addWidget(titleBox);
     if (!subtitle.isEmpty()) {
         m_subtitle = new LzText(subtitle, {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0});
         left->addSpacing(4);
@@ -38,8 +41,14 @@ LzPageHead::LzPageHead(const QString &title, const QString &subtitle, const QStr
     if (!actions.isEmpty()) {
         m_actions = new QWidget;
         auto *flow = new LzFlowLayout(10, 8, m_actions);
-        for (QWidget *a : actions)
+        int lineHeight = 0;
+        for (QWidget *a : actions) {
             flow->addWidget(a);
+            lineHeight = std::max(lineHeight, a->sizeHint().height());
+        }
+        // The title line is as tall as a line of actions, so the title sits in the middle of the
+        // buttons beside it rather than level with their tops.
+        titleBox->setMinimumHeight(lineHeight);
         row->addSpacing(14);
         row->addWidget(m_actions, 0, Qt::AlignTop);
     }

@@ -60,7 +60,12 @@ LzTrendLayout lzTrendLayout(QSizeF size, qsizetype labelCount, const QList<LzSer
         else
             out.labels.append({kLeft + pw / std::max<qsizetype>(n - 1, 1) * i, Qt::AlignHCenter});
     }
-    const qreal step = n >= 2 ? pw / (n - 1) : pw;
+    // The step spans the longer of the labels and the series, so every point stays inside the plot
+    // (a reply without labels still draws all its days).
+    qsizetype columns = n;
+    for (const LzSeries &s : series)
+        columns = std::max(columns, s.values.size());
+    const qreal step = columns >= 2 ? pw / qreal(columns - 1) : pw;
     for (const LzSeries &s : series) {
         QList<QPointF> pts;
         for (qsizetype j = 0; j < s.values.size(); ++j)

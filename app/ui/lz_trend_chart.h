@@ -33,7 +33,7 @@ struct LzTrendLayout
 };
 
 // The chart's geometry: insets left 34, right 12, top 12, bottom 22; a five-line value grid; the
-// horizontal step comes from the number of labels.
+// horizontal step spans the longer of the labels and the longest series.
 LzTrendLayout lzTrendLayout(QSizeF size, qsizetype labelCount, const QList<LzSeries> &series);
 // The sparkline's points, lowest value on the bottom edge; none with fewer than two values.
 QList<QPointF> lzSparkPoints(QSizeF size, const QList<int> &values);

@@ -70,6 +70,15 @@ inline LzBtn *buttonLabelled(QWidget *root, const QString &label)
     return nullptr;
 }
 
+// Any button on screen inside root labelled label (a kit button or a text button), or nullptr.
+inline QAbstractButton *actionLabelled(QWidget *root, const QString &label)
+{
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+        if (b->text() == label && shownToUser(b))
+            return b;
+    return nullptr;
+}
+
 // The texts of the LzTexts on screen inside w.
 inline QStringList textsIn(QWidget *w)
 {

@@ -444,7 +444,7 @@ private slots:
         QTRY_VERIFY((d = openDialog()));
         QVERIFY(shownTexts(d).contains(u8("下线「」？")) || d->accessibleName() == u8("下线「」？"));
         QVERIFY(shownTexts(d).contains(u8("那台设备上的客户端会被登出，要重新登录才能继续用。")));
-        click(buttonLabelled(d, confirm ? u8("下线") : u8("取消")));
+        click(actionLabelled(d, confirm ? u8("下线") : u8("取消")));
         QTRY_VERIFY(!openDialog());
         if (!confirm) {
             QTest::qWait(100); // nothing is sent meanwhile

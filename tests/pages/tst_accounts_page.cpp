@@ -549,7 +549,7 @@ private slots:
         QPointer<AccountsPage> p = page.page;
         page->remove(GatewayState::I().accounts()[0]);
         QVERIFY(openDialog());
-        button(openDialog(), u8("取消"))->click();
+        actionLabelled(openDialog(), u8("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !openDialog(); }, 3000));
         QVERIFY(engineSettled());
         QVERIFY(fake.requests().isEmpty());

@@ -14,6 +14,7 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
+#include "ui/lz_dot.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_page_head.h"
 #include "ui/lz_tap.h"
@@ -22,6 +23,7 @@
 
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/shots.h"
 #include "fakes/test_env.h"
 #include "fakes/suite.h"
 
@@ -500,6 +502,57 @@ private slots:
         QCOMPARE(GatewayState::I().statusText(), QStringLiteral("未连接"));
         QVERIFY(GatewayState::I().accounts().isEmpty());
         QVERIFY(!f.home.logText().contains(QStringLiteral("tok-7")));
+    }
+
+    // Whatever page the frame shows and whether the bar was collapsed before, the footer's text starts 8
+    // after the status dot, in its geometry and in what is drawn.
+    void sideBarFooterGap_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("startWidth");
+        QTest::addColumn<bool>("navigated");
+        for (const char *key : {"overview", "tasks", "schedule", "template"}) {
+            QTest::addRow("%s", key) << QString::fromLatin1(key) << 1280 << false;
+            QTest::addRow("%s widened from 980", key) << QString::fromLatin1(key) << 980 << false;
+        }
+        QTest::newRow("tasks from overview") << QStringLiteral("tasks") << 1280 << true;
+        QTest::newRow("tasks from overview at 980") << QStringLiteral("tasks") << 980 << true;
+    }
+    void sideBarFooterGap()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, startWidth);
+        QFETCH(bool, navigated);
+        Frame f;
+        AppShell *s = f.open(navigated ? QStringLiteral("overview") : key, startWidth);
+        QTRY_COMPARE(s->sideBar()->width(), startWidth < 1000 ? SideBar::kCollapsedWidth : SideBar::kWidth);
+        if (navigated)
+            shellNavigate().set(key);
+        QTRY_COMPARE(f.pageKey(), key);
+        s->resize(1280, 820);
+        QTRY_COMPARE(s->sideBar()->width(), SideBar::kWidth);
+        QTest::qWait(200); // the width animation's last frame
+        LzDot *dot = s->sideBar()->findChild<LzDot *>();
+        QVERIFY(dot);
+        LzText *text = nullptr;
+        for (LzText *t : s->sideBar()->findChildren<LzText *>())
+            if (t->text() == s->sideBar()->footerText())
+                text = t;
+        QVERIFY(text);
+        QWidget *footer = text->parentWidget();
+        const QRect dotBox(dot->mapTo(footer, QPoint()), dot->size());
+        const QRect textBox(text->mapTo(footer, QPoint()), text->size());
+        QCOMPARE(dotBox.left(), 14);
+        QCOMPARE(textBox.left() - dotBox.right() - 1, 8);
+        // The first ink right of the dot is the text's, at least 8 further.
+        const QImage img = footer->grab().toImage();
+        int ink = -1;
+        for (int x = dotBox.right() + 1; x < textBox.right() && ink < 0; ++x)
+            for (int y = 0; y < img.height() && ink < 0; ++y)
+                if (qGray(img.pixel(x, y)) < 200)
+                    ink = x;
+        QVERIFY2(ink - dotBox.right() - 1 >= 8, qPrintable(QStringLiteral("ink %1 after the dot").arg(ink - dotBox.right() - 1)));
+        shoot(s->sideBar(), QStringLiteral("side_bar_footer_%1_%2%3").arg(key).arg(startWidth).arg(navigated ? "_nav" : ""));
     }
 
     // Pictures of the frame for a person to look at (when LANZO_GALLERY_DIR names a folder).

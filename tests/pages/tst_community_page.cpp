@@ -409,6 +409,50 @@ private slots:
         QVERIFY(idle(p));
     }
 
+    // A two-line excerpt keeps a clear gap between its lines (ink bands at least a third of the font size
+    // apart), whichever font draws the glyphs.
+    void excerptLineGap()
+    {
+        QJsonArray list = posts(2);
+        QJsonObject first = list[0].toObject();
+        first["excerpt"] = QStringLiteral("先说结论：别一上来就买年费。我们三个月里换了四个剪辑工具，最后留下来的那个并不是最贵的，"
+                                          "而是导出最稳、字幕最准的那个。下面按时间顺序把每一次换工具的原因写清楚。");
+        list[0] = first;
+        ClubWorld world;
+        world.script("posts/hot", hot());
+        world.script("posts/list", clubList(list, QJsonObject{{"total", 2}}));
+        CommunityPage p;
+        p.resize(759, 900);
+        p.show();
+        QVERIFY(idle(p));
+        QString shown = first["excerpt"].toString();
+        LzText *excerpt = nullptr;
+        for (LzText *t : p.findChildren<LzText *>())
+            if (t->style().maxLines == 2 && t->isVisible() && shown.startsWith(t->text().left(8)))
+                excerpt = t;
+        QVERIFY(excerpt);
+        const QImage img = excerpt->grab().toImage();
+        QList<bool> inked;
+        for (int y = 0; y < img.height(); ++y) {
+            bool any = false;
+            for (int x = 0; x < img.width() && !any; ++x)
+                any = qGray(img.pixel(x, y)) < 200;
+            inked << any;
+        }
+        // The ink bands, top to bottom.
+        QList<QPair<int, int>> bands;
+        for (int y = 0; y < inked.size(); ++y)
+            if (inked[y] && (y == 0 || !inked[y - 1]))
+                bands.append({y, y});
+            else if (inked[y])
+                bands.last().second = y;
+        QCOMPARE(bands.size(), 2);
+        const int gap = bands[1].first - bands[0].second - 1;
+        QVERIFY2(gap * 3 >= excerpt->style().size,
+                 qPrintable(QStringLiteral("lines %1 px apart").arg(gap)));
+        clubShot(&p, QStringLiteral("community_excerpts_759"));
+    }
+
     // The selected category pill takes the tint over 130 ms; the one left loses it.
     void categoryPills()
     {

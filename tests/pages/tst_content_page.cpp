@@ -7,6 +7,7 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_empty.h"
+#include "ui/lz_icon_tile.h"
 #include "ui/lz_input.h"
 #include "ui/lz_offline.h"
 #include "ui/lz_row_list.h"
@@ -200,6 +201,17 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("500 B")));
         QWidget *pdf = rowOf(*page, QStringLiteral("c.pdf"));
         QVERIFY(pdf->findChildren<LzTag *>().first()->text() == QStringLiteral("文件"));
+        // Each row shows the one icon of its kind.
+        for (const auto &[name, icon] : {std::pair{"City_VLOG.mp4", "movie"}, std::pair{"b.png", "image"},
+                                         std::pair{"c.pdf", "description"}}) {
+            QWidget *row = rowOf(*page, QString::fromUtf8(name));
+            QStringList icons;
+            for (LzIconTile *t : row->findChildren<LzIconTile *>())
+                if (t->isVisibleTo(row))
+                    icons << t->icon();
+            QCOMPARE(icons, QStringList{QString::fromLatin1(icon)});
+        }
+        shoot(pdf->parentWidget(), QStringLiteral("content_rows_by_kind"));
 
         // A file of kind "file" goes to the editor like a video: the path is handed over.
         buttonLabelled(pdf, QStringLiteral("去发布"))->click();
@@ -455,7 +467,7 @@ private slots:
         QTRY_VERIFY(openDialog());
         LzDialog *d = openDialog();
         if (how == QLatin1String("cancel"))
-            buttonLabelled(d, QStringLiteral("取消"))->click();
+            actionLabelled(d, QStringLiteral("取消"))->click();
         else if (how == QLatin1String("escape"))
             QTest::keyClick(d, Qt::Key_Escape);
         else

@@ -1,5 +1,6 @@
 // The one-click distribution screen against the fake service and the fake engine.
 #include "pages/workspace/distribute_page.h"
+#include "pages/workspace/distribute_assets.h"
 
 #include "core/device_id.h"
 #include "core/gateway_state.h"
@@ -12,6 +13,7 @@
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
+#include "ui/lz_edge_fade.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_input.h"
 #include "ui/lz_status_dot.h"
@@ -23,6 +25,7 @@
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
@@ -31,6 +34,7 @@
 #include <QHostInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace tst_distribute_page {
@@ -805,6 +809,65 @@ private slots:
         page->onContent = [&] { ++content; };
         buttonLabelled(page.get(), QStringLiteral("去内容库"))->click();
         QCOMPARE(content, 1);
+    }
+
+    // A strip longer than its card fades its cut edge into the card, and the faded edges follow the scrolling;
+    // a strip that fits fades nothing.
+    void assetStripShowsMore()
+    {
+        World w;
+        for (int i = 0; i < 3; ++i) // five tiles in all
+            w.engine.uploads.append(QJsonObject{{"name", QStringLiteral("素材 %1.mp4").arg(i)},
+                                                {"path", QStringLiteral("/engine/uploads/%1.mp4").arg(i)},
+                                                {"kind", "video"}, {"size", 1048576}});
+        auto page = w.open(640);
+        auto *picker = page->findChild<DistributeAssets *>();
+        QVERIFY(picker);
+        LzEdgeFade *fade = picker->stripFade();
+        auto *area = qobject_cast<QAbstractScrollArea *>(fade->parent());
+        QVERIFY(area);
+        QVERIFY(area->isVisibleTo(page.get()));
+        QScrollBar *bar = area->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QVERIFY(fade->fadesEnd());
+        QVERIFY(!fade->fadesStart());
+        // A tile cut in its middle by the right edge: its outline fades into the card there.
+        QWidget *viewport = area->viewport();
+        QWidget *tile = shownButton(page.get(), QStringLiteral("素材 2.mp4"));
+        QVERIFY(tile);
+        bar->setValue(tile->x() + tile->width() / 2 - viewport->width());
+        QCOMPARE(tile->mapTo(viewport, QPoint(tile->width() / 2, 0)).x(), viewport->width());
+        const QRect edge(viewport->width() - 4, 0, 4, viewport->height());
+        // The viewport's own picture holds no band; the area's has the bands over it.
+        const auto ink = [&](const QImage &img, QPoint at) {
+            int sum = 0;
+            for (int y = edge.top(); y <= edge.bottom(); ++y)
+                for (int x = edge.left(); x <= edge.right(); ++x) {
+                    const QColor c = img.pixelColor(at + QPoint(x, y));
+                    sum += 3 * 255 - c.red() - c.green() - c.blue();
+                }
+            return sum;
+        };
+        const int bare = ink(viewport->grab().toImage(), QPoint());
+        QVERIFY(bare > 0);
+        QVERIFY(fade->fadesEnd());
+        QVERIFY(fade->fadesStart());
+        const int faded = ink(area->grab().toImage(), viewport->pos());
+        QVERIFY2(faded * 8 < bare, qPrintable(QStringLiteral("%1 against %2 unfaded").arg(faded).arg(bare)));
+        bar->setValue(0);
+        QVERIFY(!fade->fadesStart());
+        shoot(page.get(), QStringLiteral("distribute_strip_start"));
+
+        bar->setValue(bar->maximum());
+        QVERIFY(!fade->fadesEnd());
+        QVERIFY(fade->fadesStart());
+        shoot(page.get(), QStringLiteral("distribute_strip_end"));
+
+        // Wide enough for every tile: no fade.
+        page->resize(2200, 1000);
+        QTRY_COMPARE(bar->maximum(), 0);
+        QVERIFY(!fade->fadesEnd());
+        QVERIFY(!fade->fadesStart());
     }
 
     // With LANZO_SHOTS_DIR set: the screen rendered wide and narrow in each of its states.

@@ -126,8 +126,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QScrollBar *scroll = bar.list()->verticalScrollBar();
         QTRY_COMPARE(scroll->maximum() > 0, scrolls);
-        QCOMPARE(bar.listFade()->bottom(), scrolls);
-        QVERIFY(!bar.listFade()->top());
+        QCOMPARE(bar.listFade()->fadesEnd(), scrolls);
+        QVERIFY(!bar.listFade()->fadesStart());
         save(&bar, QStringLiteral("side_bar_%1").arg(height + 58));
         QWidget *last = bar.entry(QStringLiteral("settings"));
         QVERIFY(last);
@@ -140,8 +140,8 @@ private slots:
             return;
         scroll->setValue(scroll->maximum());
         QVERIFY(inView());
-        QVERIFY(bar.listFade()->top());
-        QVERIFY(!bar.listFade()->bottom());
+        QVERIFY(bar.listFade()->fadesStart());
+        QVERIFY(!bar.listFade()->fadesEnd());
         save(&bar, QStringLiteral("side_bar_%1_scrolled").arg(height + 58));
     }
 

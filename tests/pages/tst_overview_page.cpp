@@ -18,6 +18,7 @@
 #include "ui/lz_trend_chart.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
@@ -316,13 +317,6 @@ private slots:
         QCOMPARE(lay.labels[3].x, 34 + 400.0 / 6 * 3);
         QCOMPARE(lay.labels[3].align, Qt::AlignHCenter);
 
-        // A series longer than the labels runs past the right edge.
-        lay = lzTrendLayout(size, 3, {{{1, 1, 1, 1}, Qt::red}});
-        QCOMPARE(lay.points[0][3].x(), 34 + 200.0 * 3);
-        // No labels: the step is the whole plot width.
-        lay = lzTrendLayout(size, 0, {{{1, 2}, Qt::red}});
-        QCOMPARE(lay.points[0][1].x(), 34.0 + 400);
-        QVERIFY(lay.labels.isEmpty());
         // One label starts at 34.
         lay = lzTrendLayout(size, 1, {{{1}, Qt::red}});
         QCOMPARE(lay.labels.size(), 1);
@@ -332,6 +326,50 @@ private slots:
         // A tiny area keeps a plot of at least 1 x 1.
         lay = lzTrendLayout(QSizeF(10, 10), 2, {{{0, 1}, Qt::red}});
         QCOMPARE(lay.points[0][1], QPointF(35, 12 + 1 - 1.0 / 2));
+    }
+
+    // The step spans the longer of the labels and the longest series: every point lies inside the plot
+    // and the last one of the longest series on its right edge.
+    void trendStep_data()
+    {
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<QList<int>>("lengths");
+        QTest::addColumn<qreal>("step");
+        QTest::newRow("seven labels, seven values") << 7 << QList<int>{7, 7} << 400.0 / 6;
+        QTest::newRow("no labels, seven values") << 0 << QList<int>{7, 7, 7} << 400.0 / 6;
+        QTest::newRow("no labels, two values") << 0 << QList<int>{2} << 400.0;
+        QTest::newRow("no labels, one value") << 0 << QList<int>{1} << 400.0;
+        QTest::newRow("three labels, four values") << 3 << QList<int>{4} << 400.0 / 3;
+        QTest::newRow("one label, three values") << 1 << QList<int>{3} << 200.0;
+        QTest::newRow("seven labels, series of 3 and 5") << 7 << QList<int>{3, 5} << 400.0 / 6;
+        QTest::newRow("no labels, series of 3 and 5") << 0 << QList<int>{3, 0, 5} << 100.0;
+    }
+    void trendStep()
+    {
+        QFETCH(int, labels);
+        QFETCH(QList<int>, lengths);
+        QFETCH(qreal, step);
+        const QSizeF size(446, 186); // plot 34..434 x 12..164
+        QList<LzSeries> series;
+        int longest = 0;
+        for (int n : lengths) {
+            series.append({QList<int>(n, 3), Qt::red});
+            longest = std::max(longest, n);
+        }
+        const LzTrendLayout lay = lzTrendLayout(size, labels, series);
+        const QRectF plot(QPointF(34, 12), QPointF(446 - 12, 186 - 22));
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            QCOMPARE(lay.points[i].size(), series[i].values.size());
+            for (qsizetype j = 0; j < lay.points[i].size(); ++j) {
+                const QPointF p = lay.points[i][j];
+                QVERIFY2(p.x() >= plot.left() - 1e-9 && p.x() <= plot.right() + 1e-9,
+                         qPrintable(QStringLiteral("point %1 at x %2").arg(j).arg(p.x())));
+                QCOMPARE(p.x(), 34 + step * j);
+            }
+            if (lengths[i] == std::max(labels, longest) && lengths[i] >= 2)
+                QCOMPARE(lay.points[i].last().x(), plot.right());
+        }
+        QCOMPARE(lay.labels.size(), labels);
     }
 
     void sparkPoints_data()
@@ -784,14 +822,22 @@ private slots:
         QCOMPARE(visibleChild<LzBtn>(s.page, QStringLiteral("checkinButton"))->text(), QStringLiteral("每日签到 +5"));
     }
 
-    // A trend without labels still draws its series.
+    // A trend without labels still draws all its days inside the card.
     void trendWithoutLabels()
     {
-        Screen s(obj(R"({"ok": true, "trend": {"posts": [1, 2, 3]}})"));
+        Screen s(obj(R"({"ok": true, "trend": {"posts": [1, 2, 3, 5, 2, 4, 6], "needs": [0, 1, 0, 2, 1, 0, 1]}})"));
         QVERIFY(s.open());
-        auto *chart = visibleChild<LzTrendChart>(s.cardNamed(QStringLiteral("trendCard")), {});
+        QWidget *card = s.cardNamed(QStringLiteral("trendCard"));
+        auto *chart = visibleChild<LzTrendChart>(card, {});
         QVERIFY(chart);
         QVERIFY(chart->labels().isEmpty());
+        const LzTrendLayout lay = lzTrendLayout(chart->size(), 0, chart->series());
+        QCOMPARE(lay.points[0].size(), 7);
+        for (const QList<QPointF> &line : lay.points)
+            for (const QPointF &p : line)
+                QVERIFY(p.x() <= chart->width() - 12 + 1e-9);
+        QCOMPARE(lay.points[0].last().x(), chart->width() - 12.0);
+        shoot(card, QStringLiteral("trend_without_labels"));
     }
 
     void layoutByWidth_data()

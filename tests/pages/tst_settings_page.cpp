@@ -554,7 +554,7 @@ private slots:
         // Cancelled: nothing changes.
         buttonLabelled(p->account(), QStringLiteral("退出登录"))->click();
         QTRY_VERIFY(openDialog());
-        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
+        actionLabelled(openDialog(), QStringLiteral("取消"))->click();
         QTRY_VERIFY(!openDialog());
         QVERIFY(Session::I().loggedIn());
         QVERIFY(GatewayState::I().api());

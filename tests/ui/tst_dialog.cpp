@@ -1,3 +1,4 @@
+#include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/ui_find.h"
 #include "ui/confirm_dialog.h"
@@ -5,6 +6,7 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_text.h"
+#include "ui/lz_text_btn.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -24,7 +26,11 @@ void closeBy(LzDialog *d, Close how, const QString &actionLabel)
     switch (how) {
     case Close::Action:
     case Close::Cancel: {
-        LzBtn *b = buttonLabelled(d, how == Close::Cancel ? QStringLiteral("取消") : actionLabel);
+        const QString label = how == Close::Cancel ? QStringLiteral("取消") : actionLabel;
+        QAbstractButton *b = nullptr;
+        for (QAbstractButton *c : d->findChildren<QAbstractButton *>())
+            if (c->text() == label && c->isVisible())
+                b = c;
         QVERIFY(b);
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         break;
@@ -185,7 +191,7 @@ private slots:
         QTest::newRow("confirm") << int(Close::Action) << false << true;
         QTest::newRow("confirm danger") << int(Close::Action) << true << true;
         QTest::newRow("cancel") << int(Close::Cancel) << false << false;
-        QTest::newRow("close button") << int(Close::CloseButton) << false << false;
+        QTest::newRow("cancel danger") << int(Close::Cancel) << true << false;
         QTest::newRow("tap outside") << int(Close::Backdrop) << true << false;
         QTest::newRow("escape") << int(Close::Escape) << false << false;
     }
@@ -203,12 +209,32 @@ private slots:
         auto task = confirm(&window, &result, danger);
         LzDialog *d = openDialog();
         QVERIFY(d);
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QVERIFY(!d->closeButton());
+        // "取消" is a text button: nothing drawn behind its label.
+        LzTextBtn *cancel = nullptr;
+        for (LzTextBtn *t : d->findChildren<LzTextBtn *>())
+            if (t->text() == QStringLiteral("取消"))
+                cancel = t;
+        QVERIFY(cancel);
+        QVERIFY(!buttonLabelled(d, QStringLiteral("取消")));
+        const QImage shown = d->grab().toImage();
+        const QRect cancelBox(cancel->mapTo(d, QPoint()), cancel->size());
+        for (const QPoint at : {cancelBox.topLeft() + QPoint(1, cancelBox.height() / 2), cancelBox.topLeft() + QPoint(2, 2),
+                                cancelBox.bottomRight() - QPoint(2, 2)})
+            QCOMPARE(shown.pixelColor(at), QColor(Qt::white));
+        // The confirming button is one flat colour, primary or red, without a shadow.
         LzBtn *ok = buttonLabelled(d, QStringLiteral("删除"));
         QVERIFY(ok);
-        QCOMPARE(ok->options().fill.isValid(), danger);
-        if (danger)
-            QCOMPARE(ok->options().fill, QColor::fromRgba(Lz::kDanger));
-        QVERIFY(buttonLabelled(d, QStringLiteral("取消")));
+        QVERIFY(!ok->graphicsEffect());
+        const QColor fill = QColor::fromRgba(danger ? Lz::kDanger : Lz::kBrand);
+        const QImage okImg = ok->grab().toImage();
+        const int mid = okImg.height() / 2;
+        for (const QPoint at : {QPoint(6, mid), QPoint(okImg.width() - 6, mid), QPoint(okImg.width() / 2, 3),
+                                QPoint(okImg.width() / 2, okImg.height() - 3)})
+            QCOMPARE(okImg.pixelColor(at), fill);
+        if (how == int(Close::Action))
+            shoot(d, danger ? QStringLiteral("confirm_danger") : QStringLiteral("confirm"));
         closeBy(d, Close(how), QStringLiteral("删除"));
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, expected);

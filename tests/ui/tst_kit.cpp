@@ -361,13 +361,13 @@ private slots:
         content->setAutoFillBackground(true);
         area.setWidget(content);
         area.setWidgetResizable(true);
-        auto *fade = new LzEdgeFade(&area, Qt::white);
+        auto *fade = new LzEdgeFade(&area, Qt::Vertical, Qt::white);
         area.resize(200, 300);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         QScrollBar *bar = area.verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
-        QVERIFY(!fade->top() && fade->bottom());
+        QVERIFY(!fade->fadesStart() && fade->fadesEnd());
         const QImage shown = area.grab().toImage();
         // The last rows of the view are faded to white, the middle is not.
         const int bottom = area.viewport()->geometry().bottom();
@@ -375,11 +375,11 @@ private slots:
         QCOMPARE(QColor(shown.pixel(100, bottom - 40)).rgb(), QColor(Qt::black).rgb());
         QVERIFY(qGray(shown.pixel(100, bottom - 14)) > 40 && qGray(shown.pixel(100, bottom - 14)) < 215);
         bar->setValue(bar->maximum() / 2);
-        QVERIFY(fade->top() && fade->bottom());
+        QVERIFY(fade->fadesStart() && fade->fadesEnd());
         bar->setValue(bar->maximum());
-        QVERIFY(fade->top() && !fade->bottom());
+        QVERIFY(fade->fadesStart() && !fade->fadesEnd());
         content->setMinimumHeight(100);
-        QTRY_VERIFY(!fade->top() && !fade->bottom());
+        QTRY_VERIFY(!fade->fadesStart() && !fade->fadesEnd());
     }
 
     void pageScrolls()
@@ -418,6 +418,46 @@ private slots:
         plain.show();
         QVERIFY(QTest::qWaitForWindowExposed(&plain));
         QCOMPARE(plain.titleLabel()->x(), 0);
+    }
+
+    // The first line of actions and the title share one middle, whatever the buttons' sizes; the
+    // subtitle stays under the title.
+    void pageHeadActionsCentred_data()
+    {
+        QTest::addColumn<QList<int>>("sizes"); // 0 normal, 1 small, 2 tiny
+        QTest::addColumn<bool>("subtitle");
+        QTest::newRow("one button") << QList<int>{0} << true;
+        QTest::newRow("small beside normal") << QList<int>{1, 0} << true;
+        QTest::newRow("two small") << QList<int>{1, 1} << true;
+        QTest::newRow("tiny, no subtitle") << QList<int>{2} << false;
+    }
+    void pageHeadActionsCentred()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(bool, subtitle);
+        QList<QWidget *> actions;
+        for (int size : sizes)
+            actions << new LzBtn(QStringLiteral("按钮"), [] {},
+                                 {.kind = size == 0 ? LzBtnKind::primary : LzBtnKind::ghost, .small = size == 1,
+                                  .tiny = size == 2});
+        LzPageHead head(QStringLiteral("定时队列"), subtitle ? QStringLiteral("到点自动提交") : QString(),
+                        QStringLiteral("schedule"), actions);
+        head.resize(900, 120);
+        head.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&head));
+        const auto middle = [&](QWidget *w) { return w->mapTo(&head, QPointF(0, w->height() / 2.0)).y(); };
+        const qreal title = middle(head.titleLabel());
+        for (QWidget *a : actions)
+            QVERIFY2(std::abs(middle(a) - title) <= 1,
+                     qPrintable(QStringLiteral("action middle %1, title middle %2").arg(middle(a)).arg(title)));
+        int top = head.height();
+        for (QWidget *a : actions)
+            top = std::min(top, a->mapTo(&head, QPoint()).y());
+        QCOMPARE(top, 0); // the head's top is the tallest button's
+        if (subtitle) {
+            const QWidget *sub = head.subtitleLabel();
+            QVERIFY(sub->mapTo(&head, QPoint()).y() >= head.titleLabel()->mapTo(&head, QPoint()).y() + head.titleLabel()->height());
+        }
     }
 
     // Wrapping text in a card gets the height its width needs; a card taller than its content

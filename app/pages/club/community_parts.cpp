@@ -52,7 +52,8 @@ ClubPostRow::ClubPostRow(const ClubPost &p, bool last, std::function<void()> onT
     col->addLayout(first);
     QString excerpt = p.excerpt;
     excerpt.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    col->addWidget(new LzText(excerpt, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2}));
+    col->addWidget(
+        new LzText(excerpt, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2, .lineHeight = 1.6}));
     auto *foot = new QHBoxLayout;
     foot->setSpacing(6);
     foot->addWidget(new LzTag(p.category, LzTagTone::gray));

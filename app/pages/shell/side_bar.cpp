@@ -133,7 +133,7 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     // Entries past the fold: the edge fades, besides the transient bar while it scrolls.
-    m_fade = new LzEdgeFade(m_scroll, Qt::white);
+    m_fade = new LzEdgeFade(m_scroll, Qt::Vertical, Qt::white);
     col->addWidget(m_scroll, 1);
     // In the list's place when nothing matches: the text centred in that area.
     m_noMatch = new QWidget;
@@ -152,10 +152,10 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
     footCol->setSpacing(0);
     footCol->addWidget(new LzDivider);
     auto *footRow = new QHBoxLayout;
-    footRow->setSpacing(0);
+    // The gap after the dot is the row's spacing: it goes with the text when the bar collapses.
+    footRow->setSpacing(8);
     m_dot = new LzDot;
     footRow->addWidget(m_dot, 0, Qt::AlignVCenter);
-    footRow->addSpacing(8);
     m_footerText = new LzText(QString(), {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)});
     m_footerText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     footRow->addWidget(m_footerText, 1);
@@ -224,7 +224,6 @@ void SideBar::applyWidth(bool animate)
     footRow->setAlignment(m_dot, m_collapsed ? Qt::AlignCenter : Qt::AlignVCenter);
     m_footerText->setVisible(!m_collapsed);
     m_version->setVisible(!m_collapsed);
-    footRow->itemAt(1)->spacerItem()->changeSize(m_collapsed ? 0 : 8, 0);
     m_widthAnim->stop();
     if (!animate || width() == target) {
         setFixedWidth(target);

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kShadowPad = 14;
 constexpr QRgb kChipHover = 0xFFF5F6FA;
-constexpr QRgb kMenuShadow = 0x2E141828;
 
 } // namespace
 
@@ -167,7 +166,7 @@ void UserMenuPopup::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRect box = rect().adjusted(kShadowPad, kShadowPad - 4, -kShadowPad, -kShadowPad - 4);
     int pad = 0;
-    const QImage shadow = LzShadowEffect::shadowImage(box.size(), 12, 24, kMenuShadow, &pad);
+    const QImage shadow = LzShadowEffect::shadowImage(box.size(), 12, 24, Lz::kPopupShadow, &pad);
     p.drawImage(box.topLeft() + QPoint(-pad, -pad + 6), shadow);
     p.setPen(QPen(QColor::fromRgba(Lz::kLine), 1));
     p.setBrush(Qt::white);

@@ -87,8 +87,11 @@ public:
                                  QColor::fromRgba(Lz::kBrand));
         m_image = new LzIconTile(QStringLiteral("image"), 32, 8, QColor::fromRgba(0xFFEAF3FF), 17,
                                  QColor::fromRgba(0xFF2E90FA));
+        m_file = new LzIconTile(QStringLiteral("description"), 32, 8, QColor::fromRgba(0xFFEAF3FF), 17,
+                                QColor::fromRgba(0xFF2E90FA));
         row->addWidget(m_video);
         row->addWidget(m_image);
+        row->addWidget(m_file);
         row->addSpacing(10);
         auto *names = new QVBoxLayout;
         names->setSpacing(2);
@@ -143,8 +146,10 @@ public:
         m_bound = true;
         m_item = item;
         const bool video = item.kind == QLatin1String("video");
+        const bool image = item.kind == QLatin1String("image");
         m_video->setVisible(video);
-        m_image->setVisible(!video);
+        m_image->setVisible(image);
+        m_file->setVisible(!video && !image);
         m_display->setText(item.display());
         const bool annotated = !item.title.isEmpty() || !item.tags.isEmpty();
         m_sub->setVisible(annotated);
@@ -155,7 +160,7 @@ public:
             m_type->setText(QStringLiteral("视频"));
             m_type->setTone(LzTagTone::brand);
         } else {
-            m_type->setText(item.kind == QLatin1String("image") ? QStringLiteral("图片") : QStringLiteral("文件"));
+            m_type->setText(image ? QStringLiteral("图片") : QStringLiteral("文件"));
             m_type->setTone(LzTagTone::blue);
         }
         m_size->setText(item.sizeText());
@@ -175,6 +180,7 @@ private:
     bool m_bound = false;
     LzIconTile *m_video;
     LzIconTile *m_image;
+    LzIconTile *m_file;
     LzText *m_display;
     LzText *m_sub;
     LzTag *m_type;

@@ -5,6 +5,7 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_convert.h"
+#include "ui/lz_edge_fade.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_hover_button.h"
 #include "ui/lz_icons.h"
@@ -119,6 +120,8 @@ DistributeAssets::DistributeAssets(Actions actions, QWidget *parent) : QWidget(p
     stripScroll->viewport()->setAutoFillBackground(false);
     stripScroll->setAutoFillBackground(false);
     m_stripArea = stripScroll;
+    // Tiles beyond an edge are faded into the card there, so a cut tile reads as "scroll for more".
+    m_stripFade = new LzEdgeFade(stripScroll, Qt::Horizontal, Qt::white);
     for (QWidget *pane : {m_spinner, m_localEmpty, m_cloudEmpty, m_stripArea})
         col->addWidget(pane);
 }

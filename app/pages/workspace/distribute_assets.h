@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class LzEdgeFade;
+
 namespace distribute {
 class AssetTile;
 } // namespace distribute
@@ -42,6 +44,8 @@ public:
     // "0 MB", "2 KB", "1.0 MB", "10 MB".
     static QString sizeText(qint64 bytes);
 
+    LzEdgeFade *stripFade() const { return m_stripFade; }
+
 private:
     void showPane(QWidget *pane);
 
@@ -51,6 +55,7 @@ private:
     QWidget *m_cloudEmpty;
     QWidget *m_strip;
     QWidget *m_stripArea;
+    LzEdgeFade *m_stripFade;
     QList<distribute::AssetTile *> m_tiles;
     QStringList m_signature;
 };
