@@ -7,6 +7,7 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_icons.h"
+#include "ui/lz_press.h"
 #include "ui/lz_text.h"
 
 #include <QApplication>
@@ -39,21 +40,10 @@ LzText *text(const QString &t, qreal size, QRgb color, int weight = 400, int max
 class ClickBox : public PublishBox
 {
 public:
-    ClickBox(std::function<void()> onTap, QColor fill, QColor border)
-        : PublishBox(fill, border, 1, 12), m_onTap(std::move(onTap))
+    ClickBox(std::function<void()> onTap, QColor fill, QColor border) : PublishBox(fill, border, 1, 12)
     {
-        setCursor(Qt::PointingHandCursor);
+        new LzPress(this, std::move(onTap));
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace
@@ -155,7 +145,7 @@ PublishAddTile::PublishAddTile(bool big, QWidget *parent) : QWidget(parent), m_b
         setFixedHeight(kMediaRowHeight);
     else
         setFixedSize(kMediaThumb, kMediaThumb);
-    setCursor(Qt::PointingHandCursor);
+    m_press = new LzPress(this, [this] { emit tapped(); });
 }
 
 void PublishAddTile::setFull(bool full, int max)
@@ -164,7 +154,7 @@ void PublishAddTile::setFull(bool full, int max)
         return;
     m_full = full;
     m_max = max;
-    setCursor(full ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_press->setOnTap(full ? std::function<void()>() : [this] { emit tapped(); });
     setAccessibleName(text());
     update();
 }
@@ -201,12 +191,6 @@ void PublishAddTile::paintEvent(QPaintEvent *)
     p.setPen(fg);
     p.setFont(Lz::font(12, 500));
     p.drawText(QRectF(0, height() / 2.0 + 2, width(), 18), Qt::AlignCenter, text());
-}
-
-void PublishAddTile::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && !m_full)
-        emit tapped();
 }
 
 PublishMediaZone::PublishMediaZone(Actions actions, QWidget *parent) : QWidget(parent), m_actions(std::move(actions))
@@ -280,6 +264,7 @@ QWidget *PublishMediaZone::buildStrip()
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // the tiles are the stops
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -12,6 +12,7 @@
 
 class LzBtn;
 class LzEmpty;
+class LzPress;
 class LzTag;
 class LzText;
 class QGraphicsOpacityEffect;
@@ -41,11 +42,9 @@ public:
     LzBtn *loginButton() const { return m_login; }
     PublishCheck *check() const { return m_check; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
 private:
     std::function<void()> m_onTap;
+    LzPress *m_press;
     QString m_key;
     bool m_bare = false;
     PublishCheck *m_check;

@@ -14,6 +14,7 @@
 #include "ui/lz_input.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_press.h"
 #include "ui/lz_text.h"
 
 #include <QBoxLayout>
@@ -47,9 +48,9 @@ using LzConvert::rgba;
 class SectionPill : public QWidget
 {
 public:
-    SectionPill(const QString &title, std::function<void()> onTap) : m_title(title), m_onTap(std::move(onTap))
+    SectionPill(const QString &title, std::function<void()> onTap) : m_title(title)
     {
-        setCursor(Qt::PointingHandCursor);
+        new LzPress(this, std::move(onTap));
         setAccessibleName(title);
         setFixedHeight(32);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -82,15 +83,8 @@ protected:
         p.setPen(rgba(m_selected ? Lz::kBrand : Lz::kSecondaryText));
         p.drawText(rect(), Qt::AlignCenter, m_title);
     }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
 private:
     QString m_title;
-    std::function<void()> m_onTap;
     bool m_selected = false;
 };
 
