@@ -26,6 +26,7 @@
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -158,10 +160,13 @@ struct Round
     QStringList faults;
 };
 
-Round tabRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, int limit = 300)
+// With LANZO_SHOTS_DIR set, a picture of the window with the focus on the first control of each kind,
+// named <shots>-<n>-<kind>.
+Round tabRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, const QString &shots, int limit = 300)
 {
     Round r;
     QImage lastLook;
+    QSet<QByteArray> kinds;
     for (int i = 0; i < limit; ++i) {
         pressTab(root);
         QWidget *w = focused();
@@ -185,6 +190,11 @@ Round tabRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, int
         if (shownShare(w) < 0.5)
             r.faults << QStringLiteral("not in view with the focus: ") + describe(w);
         lastLook = look(w);
+        const QByteArray kind = w->metaObject()->className();
+        if (!shots.isEmpty() && !kinds.contains(kind)) {
+            kinds.insert(kind);
+            shoot(root->window(), shots + QStringLiteral("-%1-").arg(r.stops.size()) + QString::fromLatin1(kind));
+        }
     }
     r.faults << QStringLiteral("no round within %1 presses").arg(limit);
     return r;
@@ -206,18 +216,22 @@ QStringList orderFaults(const Round &r, qsizetype start)
 
 // Checks one round: each reachable control once, a start from which it reads in order, and
 // Shift+Tab the same way back.
-void checkRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, bool fromTop)
+void checkRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, bool fromTop, const QString &shots)
 {
-    const QList<QWidget *> before = reachableControls(root);
-    Round r = tabRound(root, regionOf);
-    QVERIFY2(r.faults.isEmpty(), qPrintable(r.faults.join(u'\n')));
+    QList<QPointer<QWidget>> before;
+    for (QWidget *w : reachableControls(root))
+        before << w;
+    Round r = tabRound(root, regionOf, shots);
     QVERIFY(r.stops.size() > 1);
 
     QStringList missed;
-    for (QWidget *w : before + reachableControls(root))
-        if (!r.stops.contains(w) && !missed.contains(describe(w)))
+    for (QWidget *w : reachableControls(root))
+        before << w;
+    for (QWidget *w : before)
+        if (w && !r.stops.contains(w) && !missed.contains(describe(w)))
             missed << describe(w);
-    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("never reached: ") + missed.join(QStringLiteral(", "))));
+    if (!missed.isEmpty())
+        r.faults << QStringLiteral("never reached: ") + missed.join(QStringLiteral(", "));
 
     // The frame's round starts with its first stop (the frame holds the focus as it opens); the
     // sign-in screen's starts after its first input, so some start must read in order.
@@ -227,7 +241,8 @@ void checkRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, bo
         if (f.size() < bestFaults.size())
             bestFaults = f;
     }
-    QVERIFY2(bestFaults.isEmpty(), qPrintable(bestFaults.mid(0, 12).join(u'\n')));
+    r.faults += bestFaults.mid(0, 12);
+    QVERIFY2(r.faults.isEmpty(), qPrintable(r.faults.join(u'\n')));
 
     // Shift+Tab: the same stops the other way round.
     QCOMPARE(focused(), r.stops.first().data());
@@ -382,7 +397,7 @@ private slots:
             QVERIFY(quiet());
             // The first input has the focus as the screen opens.
             QCOMPARE(focused() ? focused()->parentWidget() : nullptr, page->findChild<LzInput *>());
-            checkRound(page, [](QWidget *) { return 0; }, false);
+            checkRound(page, [](QWidget *) { return 0; }, false, QStringLiteral("focus-sign-in"));
             return;
         }
         w.home.signIn(s("小岚"));
@@ -392,7 +407,7 @@ private slots:
         QCOMPARE(shell.currentKey(), key);
         checkRound(&shell, [&shell](QWidget *c) {
             return shell.topBar()->isAncestorOf(c) ? 0 : shell.sideBar()->isAncestorOf(c) ? 1 : 2;
-        }, true);
+        }, true, key == QLatin1String("publish") ? QStringLiteral("focus-publish") : QString());
     }
 
     // Signing in and publishing a video with the keyboard alone: the engine gets the file and the
