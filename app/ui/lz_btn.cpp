@@ -1,6 +1,7 @@
 #include "ui/lz_btn.h"
 
 #include "ui/lz.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 #include "ui/lz_ripple.h"
@@ -52,6 +53,7 @@ LzBtn::LzBtn(const QString &label, std::function<void()> onPressed, LzBtnOptions
 {
     setText(label);
     setFocusPolicy(Qt::TabFocus);
+    LzFocus::install(this, m_metrics.radius);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
     connect(m_press, &LzPress::pressedAt, m_ripple, &LzRipple::press);
     connect(m_press, &LzPress::released, m_ripple, &LzRipple::release);
@@ -181,7 +183,7 @@ void LzBtn::paintEvent(QPaintEvent *)
         }
     }
     QColor fg = m_opt.fill.isValid() || off ? QColor(Qt::white) : foreground(m_opt.kind);
-    if (enabled && (m_press->hovered() || hasFocus())) {
+    if (enabled && m_press->hovered()) {
         QColor overlay = fg;
         overlay.setAlphaF(0.08);
         p.fillPath(shape, overlay);

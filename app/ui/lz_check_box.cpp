@@ -1,6 +1,7 @@
 #include "ui/lz_check_box.h"
 
 #include "ui/lz.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 
@@ -11,6 +12,7 @@ LzCheckBox::LzCheckBox(const QString &text, bool checked, QWidget *parent)
 {
     setChecked(checked);
     setFont(Lz::font(12.5));
+    LzFocus::install(this, 5);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/lz_chip.h"
 
 #include "ui/lz.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_press.h"
 #include "ui/lz_ripple.h"
 #include "ui/lz_shadow_effect.h"
@@ -26,6 +27,7 @@ LzChip::LzChip(const QString &label, bool selected, std::function<void()> onTap,
 {
     setText(label);
     setFocusPolicy(Qt::TabFocus);
+    LzFocus::install(this, kRadius);
     connect(m_press, &LzPress::pressedAt, m_ripple, &LzRipple::press);
     connect(m_press, &LzPress::released, m_ripple, &LzRipple::release);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

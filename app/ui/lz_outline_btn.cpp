@@ -1,6 +1,7 @@
 #include "ui/lz_outline_btn.h"
 
 #include "ui/lz.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 
@@ -12,6 +13,7 @@ LzOutlineBtn::LzOutlineBtn(const QString &icon, const QString &text, std::functi
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
+    LzFocus::install(this, 11);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));

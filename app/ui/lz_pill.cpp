@@ -1,6 +1,7 @@
 #include "ui/lz_pill.h"
 
 #include "ui/lz.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_press.h"
 
 #include <QFontMetricsF>
@@ -25,6 +26,7 @@ LzPill::LzPill(const QString &label, bool selected, std::function<void()> onTap,
 {
     setText(label);
     setFocusPolicy(Qt::TabFocus);
+    LzFocus::install(this, LzFocus::kRound);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_anim->setDuration(kAnimationMs);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
@@ -69,10 +71,4 @@ void LzPill::paintEvent(QPaintEvent *)
     p.setFont(Lz::font(13, m_selected ? 600 : 400));
     p.setPen(mixColor(QColor::fromRgba(Lz::kSecondaryText), QColor::fromRgba(Lz::kBrand), t));
     p.drawText(r, Qt::AlignCenter, text());
-    if (hasFocus()) {
-        QPen ring(QColor::fromRgba(Lz::kBrand), 1.5);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), (r.height() - 2) / 2, (r.height() - 2) / 2);
-    }
 }

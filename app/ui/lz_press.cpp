@@ -1,5 +1,7 @@
 #include "ui/lz_press.h"
 
+#include "ui/lz_focus.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@ LzPress::LzPress(QWidget *widget, std::function<void()> onTap, Cursor cursor)
             if (auto action = m_onTap)
                 action();
         });
+    LzFocus::install(widget);
     refreshCursor();
 }
 
@@ -42,6 +45,9 @@ void LzPress::refreshCursor()
 {
     const bool hand = m_cursor == Cursor::always || tappable();
     m_widget->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Buttons keep their own focus policy; anything else is a Tab stop while it has an action.
+    if (!m_button && (m_widget->focusPolicy() == Qt::NoFocus || m_widget->focusPolicy() == Qt::TabFocus))
+        m_widget->setFocusPolicy(m_onTap ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void LzPress::setHovered(bool hovered)

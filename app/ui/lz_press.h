@@ -11,6 +11,7 @@ class QWidget;
 // pointer entering and leaving sets hovered(); a left press inside and a release inside run the
 // action (on a button, the button's own click does); the pointer is the hand while the widget can be
 // tapped. The action may delete the widget: it is copied before it runs and nothing is touched after.
+// A widget that is no button is a Tab stop while it has an action; its keys and focus mark are LzFocus.
 class LzPress : public QObject
 {
     Q_OBJECT

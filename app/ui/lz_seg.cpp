@@ -1,6 +1,7 @@
 #include "ui/lz_seg.h"
 
 #include "ui/lz.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_text_btn.h"
 
@@ -40,6 +41,7 @@ void LzSeg::setUp()
         auto *b = new LzTextBtn(m_labels[i], {}, Qt::transparent, 13.5, this);
         b->setCheckable(true);
         b->setChecked(i == m_selected);
+        LzFocus::install(b, m_pill ? qreal(LzFocus::kRound) : 10);
         m_buttons << b;
     }
     setTapsEnabled(true);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -221,6 +222,9 @@ void LzStyle::polish(QWidget *widget)
     }
     if (qobject_cast<QAbstractButton *>(widget))
         widget->installEventFilter(NoMnemonics::instance());
+    // A scroll area of controls is no Tab stop of its own: the controls inside are.
+    if (qobject_cast<QScrollArea *>(widget))
+        widget->setFocusPolicy(Qt::NoFocus);
     if (auto *bar = qobject_cast<QScrollBar *>(widget)) {
         bar->setAttribute(Qt::WA_Hover);
         bar->setAttribute(Qt::WA_OpaquePaintEvent, false); // drawn over the content

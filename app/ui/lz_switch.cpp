@@ -1,6 +1,7 @@
 #include "ui/lz_switch.h"
 
 #include "ui/lz.h"
+#include "ui/lz_focus.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -31,6 +32,7 @@ LzSwitch::LzSwitch(bool on, std::function<void(bool)> onToggle, LzSwitchOptions 
     setChecked(on);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    LzFocus::install(this, LzFocus::kRound);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_anim->setDuration(150);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);

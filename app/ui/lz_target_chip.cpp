@@ -2,6 +2,7 @@
 
 #include "ui/lz.h"
 #include "ui/lz_convert.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
 
 #include <QFontMetricsF>
@@ -30,6 +31,8 @@ LzTargetChip::LzTargetChip(const QString &name, const QString &second, bool vali
     setText(name + u' ' + sub());
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    LzFocus::install(this, LzFocus::kRound);
     setFixedHeight(34);
     m_fade->setDuration(130);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {

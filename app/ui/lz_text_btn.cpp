@@ -1,6 +1,7 @@
 #include "ui/lz_text_btn.h"
 
 #include "ui/lz.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_press.h"
 
 #include <QFontMetrics>
@@ -12,6 +13,7 @@ LzTextBtn::LzTextBtn(const QString &text, std::function<void()> onTap, QColor co
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
+    LzFocus::install(this, 6);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
 }
