@@ -20,6 +20,7 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_input.h"
+#include "ui/lz_press.h"
 #include "ui/lz_toast.h"
 
 #include "fakes/await.h"
@@ -100,12 +101,21 @@ double shownShare(const QWidget *w)
     return double(r.width()) * r.height() / (double(w->width()) * w->height());
 }
 
-// The controls a user can reach in root: shown, enabled, Tab-focusable, with a size.
+// Whether a pointer can work w: it takes Tab focus, or it is a button, or the kit's press has an action for it.
+bool isControl(const QWidget *w)
+{
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus || qobject_cast<const QAbstractButton *>(w))
+        return true;
+    const LzPress *press = LzPress::of(w);
+    return press && press->tappable();
+}
+
+// The controls a user can reach in root: shown, enabled, with a size, not cut off.
 QList<QWidget *> reachableControls(QWidget *root)
 {
     QList<QWidget *> out;
     for (QWidget *w : root->findChildren<QWidget *>())
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisible() && !w->focusProxy()
+        if (isControl(w) && w->isEnabled() && w->isVisible() && !w->focusProxy()
             && !w->isWindow() && w->window() == root->window() && w->width() > 0 && w->height() > 0
             && reachable(w, root))
             out << w;
@@ -441,6 +451,9 @@ private slots:
         }));
         key(Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<AppShell *>(gate.screen()), 8000);
+        const QJsonObject login = w.home.service.actionRequests(QStringLiteral("client_auth.php"), s("login")).first().json();
+        QCOMPARE(login.value("username").toString(), s("alice"));
+        QCOMPARE(login.value("password").toString(), s("secret"));
         auto *shell = qobject_cast<AppShell *>(gate.screen());
         QVERIFY(quiet());
 
@@ -458,7 +471,7 @@ private slots:
 
         QVERIFY(tabTo(&gate, [page](QWidget *f) { return f == page->titleInput()->lineEdit(); }));
         key(Qt::Key_End);
-        keys(s(" 海边"));
+        keys(s(" vlog"));
         QVERIFY(tabTo(&gate, [](QWidget *f) {
             auto *row = qobject_cast<PublishPlatRow *>(f);
             return row && row->key() == s("zhihu");
@@ -473,7 +486,7 @@ private slots:
         QCOMPARE(w.engine.received[0].fileName, s("trip.mp4"));
         QCOMPARE(w.engine.received[0].content, QByteArray("VIDEO-BYTES"));
         const QByteArray expected = QByteArray(
-            R"({"file":"/engine/uploads/trip.mp4","images":[],"title":"trip 海边","description":"",)"
+            R"({"file":"/engine/uploads/trip.mp4","images":[],"title":"trip vlog","description":"",)"
             R"("tags":[],"kind":"video","schedule":"","cover":"",)"
             R"("collection":"","category":"","originality":"original","short_title":"","draft":false,)"
             R"("targets":[{"platform":"zhihu","account":"知乎号","category":""}]})");

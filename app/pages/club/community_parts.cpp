@@ -7,6 +7,7 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "ui/lz_press.h"
@@ -95,6 +96,7 @@ ClubComposeFab::ClubComposeFab(std::function<void()> onTap, QWidget *parent) : Q
 {
     setFixedSize(52, 52);
     new LzPress(this, std::move(onTap));
+    LzFocus::install(this, LzFocus::kRound);
     setAccessibleName(QStringLiteral("发帖"));
     auto *icon = new LzIcon(QStringLiteral("edit"), 22, Qt::white, this);
     icon->setGeometry(15, 15, 22, 22);

@@ -6,6 +6,7 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_icon.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 #include "ui/lz_text.h"
@@ -43,6 +44,7 @@ public:
     ClickBox(std::function<void()> onTap, QColor fill, QColor border) : PublishBox(fill, border, 1, 12)
     {
         new LzPress(this, std::move(onTap));
+        LzFocus::install(this, 12);
     }
 };
 
@@ -146,6 +148,7 @@ PublishAddTile::PublishAddTile(bool big, QWidget *parent) : QWidget(parent), m_b
     else
         setFixedSize(kMediaThumb, kMediaThumb);
     m_press = new LzPress(this, [this] { emit tapped(); });
+    LzFocus::install(this, 12);
 }
 
 void PublishAddTile::setFull(bool full, int max)

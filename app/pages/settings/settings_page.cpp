@@ -9,6 +9,7 @@
 #include "ui/lz.h"
 #include "ui/lz_card.h"
 #include "ui/lz_convert.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
@@ -51,6 +52,7 @@ public:
     SectionPill(const QString &title, std::function<void()> onTap) : m_title(title)
     {
         new LzPress(this, std::move(onTap));
+        LzFocus::install(this, LzFocus::kRound);
         setAccessibleName(title);
         setFixedHeight(32);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
