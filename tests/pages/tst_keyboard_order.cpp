@@ -175,15 +175,41 @@ struct Round
 Round tabRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, const QString &shots, int limit = 300)
 {
     Round r;
-    QImage lastLook;
+    // Stops left with their look while focused, compared once the focus is on a stop that does not
+    // lie on them (a stop inside a container would change the container's look by itself).
+    struct Left
+    {
+        QPointer<QWidget> stop;
+        QImage look;
+    };
+    QList<Left> left;
+    const auto compareLeft = [&](QWidget *now, bool all) {
+        for (qsizetype i = left.size() - 1; i >= 0; --i) {
+            QWidget *was = left[i].stop;
+            if (!was) {
+                left.removeAt(i);
+                continue;
+            }
+            const bool apart = now && !was->isAncestorOf(now) && !now->isAncestorOf(was)
+                               && !layoutRect(was, root).intersects(layoutRect(now, root));
+            if (!apart && !all)
+                continue;
+            if (look(was) == left[i].look)
+                r.faults << QStringLiteral("no focus mark: ") + describe(was);
+            left.removeAt(i);
+        }
+    };
     QSet<QByteArray> kinds;
     for (int i = 0; i < limit; ++i) {
         pressTab(root);
         QWidget *w = focused();
-        if (!r.stops.isEmpty() && r.stops.last()) {
-            if (look(r.stops.last()) == lastLook)
-                r.faults << QStringLiteral("no focus mark: ") + describe(r.stops.last());
+        if (!r.stops.isEmpty() && w == r.stops.first()) {
+            // The rest with the focus nowhere, then back on the first stop.
+            w->clearFocus();
+            compareLeft(nullptr, true);
+            w->setFocus(Qt::TabFocusReason);
         }
+        compareLeft(w, false);
         if (!w || !root->isAncestorOf(w)) {
             r.faults << QStringLiteral("the focus left the screen for ") + describe(w);
             return r;
@@ -199,7 +225,7 @@ Round tabRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, con
         r.regions << regionOf(w);
         if (shownShare(w) < 0.5)
             r.faults << QStringLiteral("not in view with the focus: ") + describe(w);
-        lastLook = look(w);
+        left.append({w, look(w)});
         const QByteArray kind = w->metaObject()->className();
         if (!shots.isEmpty() && !kinds.contains(kind)) {
             kinds.insert(kind);

@@ -94,7 +94,6 @@ LoginPage::LoginPage(std::optional<QString> ticket, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setFocusPolicy(Qt::NoFocus); // the card's controls are the stops
     auto *column = new QWidget;
     column->setAutoFillBackground(false);
     auto *colLayout = new QVBoxLayout(column);
