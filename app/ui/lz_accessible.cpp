@@ -5,6 +5,7 @@
 #include "ui/lz_press.h"
 #include "ui/lz_status_dot.h"
 #include "ui/lz_tag.h"
+#include "ui/lz_target_chip.h"
 #include "ui/lz_text.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,10 @@ QAccessibleInterface *LzAccessible::factory(const QString &className, QObject *o
         return new LzAccessible(w, QAccessible::Animation);
     if (className == QLatin1String("LzSeg"))
         return new LzAccessible(w, QAccessible::PageTabList);
+    if (className == QLatin1String("LzIcon") || className == QLatin1String("LzIconTile"))
+        return new LzAccessible(w, QAccessible::Graphic);
+    if (className == QLatin1String("LzTargetChip"))
+        return new LzAccessible(w, QAccessible::Button);
     // Whatever takes taps through the kit's press is a button; a check box stays the toolkit's.
     if (LzPress::of(w) && !qobject_cast<QCheckBox *>(w))
         return new LzAccessible(w, QAccessible::Button);
@@ -79,6 +84,9 @@ QAccessible::State LzAccessible::state() const
     if (auto *chip = qobject_cast<LzChip *>(w)) {
         s.checkable = true;
         s.checked = chip->isSelected();
+    } else if (auto *target = qobject_cast<LzTargetChip *>(w)) {
+        s.checkable = true;
+        s.checked = target->isSelected();
     } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
         s.checkable = b->isCheckable();
         s.checked = b->isChecked();
@@ -99,6 +107,8 @@ QStringList LzAccessible::actionNames() const
     QStringList names = QAccessibleWidget::actionNames();
     if (const LzPress *press = LzPress::of(widget()); press && press->tappable())
         names.prepend(QAccessibleActionInterface::pressAction());
+    else if (auto *b = qobject_cast<QAbstractButton *>(widget()); b && !press && b->isEnabled())
+        names.prepend(QAccessibleActionInterface::pressAction());
     return names;
 }
 
@@ -107,6 +117,8 @@ void LzAccessible::doAction(const QString &actionName)
     if (actionName == QAccessibleActionInterface::pressAction()) {
         if (LzPress *press = LzPress::of(widget()))
             press->trigger(); // may delete the widget
+        else if (auto *b = qobject_cast<QAbstractButton *>(widget()))
+            b->click();
         return;
     }
     QAccessibleWidget::doAction(actionName);

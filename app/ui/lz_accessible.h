@@ -4,6 +4,7 @@
 
 // What screen readers and UI automation see of a kit widget: its role, its text (the accessible
 // name when one is set, else what it shows) and, for tappable widgets, a press action that taps it.
+// An icon is a graphic without a name (its ligature is no text); a selectable chip says whether it is on.
 // The kit installs the factory for these once per process.
 class LzAccessible : public QAccessibleWidget
 {

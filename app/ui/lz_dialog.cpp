@@ -8,6 +8,7 @@
 #include "ui/lz_text.h"
 #include "ui/lz_tint_box.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
@@ -35,6 +36,14 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::WindowModal);
     setAccessibleName(m_desc.title);
+    m_focusBefore = QApplication::focusWidget();
+    connect(this, &QDialog::finished, this, [this] {
+        // Back to where the focus was; with its window, it keeps the mark it had.
+        if (QWidget *before = m_focusBefore; before && before->isVisible() && before->isEnabled()) {
+            before->window()->activateWindow();
+            before->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    });
     connect(this, &QDialog::finished, this, [o = m_outcome] { o->close(); });
 
     auto *col = new QVBoxLayout(m_frame);
@@ -222,10 +231,33 @@ void LzDialog::resizeEvent(QResizeEvent *e)
     placeFrame();
 }
 
+QWidget *LzDialog::firstFocus() const
+{
+    const auto stop = [this](const QWidget *w) {
+        return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this);
+    };
+    const auto firstIn = [&](const QWidget *root, bool inputOnly) -> QWidget * {
+        if (!root)
+            return nullptr;
+        // In Tab order: the dialog's chain runs through all of its widgets.
+        for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+            if (root->isAncestorOf(w) && stop(w) && (!inputOnly || w->testAttribute(Qt::WA_InputMethodEnabled)))
+                return w;
+        return nullptr;
+    };
+    if (QWidget *w = firstIn(m_scroll->widget(), true))
+        return w;
+    if (QWidget *w = firstIn(m_scroll->widget(), false))
+        return w;
+    return firstIn(m_actionsRow, false);
+}
+
 void LzDialog::showEvent(QShowEvent *e)
 {
     cover();
     QDialog::showEvent(e);
+    if (QWidget *first = firstFocus())
+        first->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool LzDialog::eventFilter(QObject *watched, QEvent *e)

@@ -44,7 +44,9 @@ signals:
 
 // The kit's modal dialog over a dimmed backdrop. It never picks a result itself: actions and the
 // body close it with a value (finishFrom); the close button, a backdrop click (unless the description
-// turns that off) and Escape close it with none. The box grows and shrinks with its body.
+// turns that off) and Escape close it with none. The box grows and shrinks with its body. Tab goes
+// round the dialog's own controls; it opens with the focus on the body's first input (else its first
+// control, else the first action) and gives the focus back to where it was when it closes.
 class LzDialog : public QDialog
 {
     Q_OBJECT
@@ -82,6 +84,8 @@ protected:
 
 private:
     void buildHead();
+    // The body's first input, else its first control, else the first action; null when none.
+    QWidget *firstFocus() const;
     void cover();
     void placeFrame();
 
@@ -94,6 +98,7 @@ private:
     QWidget *m_divider = nullptr;
     QWidget *m_actionsRow = nullptr;
     std::shared_ptr<LzDialogOutcome> m_outcome = std::make_shared<LzDialogOutcome>();
+    QPointer<QWidget> m_focusBefore;
 };
 
 // Opens the dialog and answers the value it was closed with, or none.

@@ -10,14 +10,12 @@ LzIcon::LzIcon(const QString &name, qreal size, QColor color, QWidget *parent)
 {
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
-    setAccessibleName(name);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void LzIcon::setName(const QString &name)
 {
     m_name = name;
-    setAccessibleName(name);
     update();
 }
 

@@ -3,7 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
-// One Material icon as a fixed square widget. The icon's name is its accessible name.
+// One Material icon as a fixed square widget. Assistive tools see a graphic without a name: the
+// icon's name is the ligature that draws it, no text for a reader.
 class LzIcon : public QWidget
 {
     Q_OBJECT

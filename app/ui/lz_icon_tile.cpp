@@ -10,7 +10,6 @@ LzIconTile::LzIconTile(const QString &icon, qreal side, qreal radius, QColor fil
     : QWidget(parent), m_icon(icon), m_radius(radius), m_fill(fill), m_iconSize(iconSize), m_iconColor(iconColor)
 {
     setFixedSize(int(std::lround(side)), int(std::lround(side)));
-    setAccessibleName(icon);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

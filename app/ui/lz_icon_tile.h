@@ -3,7 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
-// A filled rounded square carrying one icon (statistic tiles, empty states).
+// A filled rounded square carrying one icon (statistic tiles, empty states); to assistive tools a
+// graphic without a name, as LzIcon.
 class LzIconTile : public QWidget
 {
     Q_OBJECT

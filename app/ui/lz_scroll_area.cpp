@@ -6,7 +6,6 @@
 
 LzScrollArea::LzScrollArea(QWidget *parent) : QScrollArea(parent)
 {
-    setFocusPolicy(Qt::NoFocus); // the controls inside are the stops
     // The bars sit in containers of the area; their showing and hiding moves the viewport's edge.
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
         if (QWidget *box = bar->parentWidget(); box && box != this)

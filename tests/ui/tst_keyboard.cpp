@@ -25,6 +25,7 @@
 #include "ui/lz_text.h"
 #include "ui/lz_text_btn.h"
 
+#include <QAbstractAnimation>
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace tst_keyboard {
@@ -165,18 +167,17 @@ struct Host
         QTRY_COMPARE(QApplication::focusWidget(), start);
     }
 
-    // The control's picture once it stops changing (fades, ripples).
+    // The control's picture once its fades, ripples and lifts have run out.
     QImage settled() const
     {
-        QImage last = control->grab().toImage();
-        for (int i = 0; i < 40; ++i) {
-            QTest::qWait(25);
-            const QImage now = control->grab().toImage();
-            if (now == last)
-                return now;
-            last = now;
-        }
-        return last;
+        const auto still = [this] {
+            const QList<QAbstractAnimation *> running = control->findChildren<QAbstractAnimation *>();
+            return std::none_of(running.begin(), running.end(),
+                                [](const QAbstractAnimation *a) { return a->state() == QAbstractAnimation::Running; });
+        };
+        if (!QTest::qWaitFor(still, 5000))
+            qWarning("animations still running");
+        return control->grab().toImage();
     }
 };
 
@@ -209,6 +210,17 @@ void walk(QAccessibleInterface *a, const std::function<void(QAccessibleInterface
 class TestKeyboard : public QObject
 {
     Q_OBJECT
+
+    using Answer = std::shared_ptr<std::optional<std::optional<int>>>;
+    // Outlives a failed case: the dialog answers after it.
+    static Answer ask(QWidget *context, LzDialogSpec desc)
+    {
+        auto out = std::make_shared<std::optional<std::optional<int>>>();
+        [](QWidget *context, LzDialogSpec desc, Answer out) -> QCoro::Task<> {
+            *out = co_await showLzDialog<int>(context, std::move(desc));
+        }(context, std::move(desc), out);
+        return out;
+    }
 
 private slots:
     void initTestCase() { Lz::apply(*qApp); }
@@ -324,6 +336,154 @@ private slots:
         }
         const QList<QWidget *> expected{a, b, c, d, start};
         QCOMPARE(stops, expected);
+    }
+
+    // An icon's ligature is nobody's text: not the icon's, not that of the control around it, nowhere
+    // in a dialog; an icon-only control keeps the name it was given.
+    void iconsAreNoText()
+    {
+        QWidget context;
+        context.resize(800, 600);
+        context.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&context));
+        auto *body = new QWidget;
+        auto *l = new QVBoxLayout(body);
+        l->addWidget(new LzIcon(QStringLiteral("task_alt"), 18, Qt::black));
+        l->addWidget(new LzIconTile(QStringLiteral("download"), 40, 10, Qt::gray, 20, Qt::white));
+        l->addWidget(new LzTap(new LzIcon(QStringLiteral("content_copy"), 16, Qt::black), [] {}));
+        l->addWidget(new LzBtn(QStringLiteral("上传"), [] {}, {.icon = QStringLiteral("upload")}));
+        const Answer out = ask(&context, {.title = QStringLiteral("素材"), .child = body, .titleIcon = QStringLiteral("folder")});
+        LzDialog *d = nullptr;
+        QTRY_VERIFY((d = context.window()->findChild<LzDialog *>()) && d->isVisible());
+        const QStringList ligatures{"task_alt", "download", "content_copy", "upload", "folder", "close"};
+        QStringList heard;
+        int graphics = 0;
+        walk(QAccessible::queryAccessibleInterface(d), [&](QAccessibleInterface *a) {
+            for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+                for (const QString &lig : ligatures)
+                    if (a->text(t).contains(lig))
+                        heard << a->text(t);
+            if (a->role() == QAccessible::Graphic) {
+                ++graphics;
+                QCOMPARE(a->text(QAccessible::Name), QString());
+            }
+        });
+        QCOMPARE(heard, QStringList());
+        QCOMPARE(graphics, 5); // the button paints its icon
+        QAccessibleInterface *close = QAccessible::queryAccessibleInterface(d->closeButton());
+        QCOMPARE(close->text(QAccessible::Name), QStringLiteral("关闭"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(buttonLabelled(d, QStringLiteral("上传")))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("上传"));
+        d->reject();
+        QTRY_VERIFY(out->has_value());
+    }
+
+    // A check box, a switch and a tickable chip say whether they are on, and follow it.
+    void onOffStates_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *k : {"check box", "switch", "labelled switch", "target chip", "chip"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void onOffStates()
+    {
+        QFETCH(QString, kind);
+        QWidget *w = nullptr;
+        std::function<void(bool)> set;
+        if (kind == "check box") {
+            auto *b = new LzCheckBox(QStringLiteral("同意"));
+            set = [b](bool on) { b->setChecked(on); };
+            w = b;
+        } else if (kind == "switch" || kind == "labelled switch") {
+            auto *s = kind == "switch" ? new LzSwitch(false, {}) : new LzSwitch(QStringLiteral("自启"), false, {});
+            set = [s](bool on) { s->setOn(on); };
+            w = s;
+        } else if (kind == "target chip") {
+            auto *c = new LzTargetChip(QStringLiteral("抖音"), QStringLiteral("main"), true);
+            set = [c](bool on) { c->setSelected(on); };
+            w = c;
+        } else {
+            auto *c = new LzChip(QStringLiteral("全部"), false, [] {});
+            set = [c](bool on) { c->setSelected(on); };
+            w = c;
+        }
+        std::unique_ptr<QWidget> owner(w);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QVERIFY(a->state().checkable);
+        QVERIFY(!a->state().checked);
+        set(true);
+        QVERIFY(a->state().checked);
+        set(false);
+        QVERIFY(!a->state().checked);
+        QVERIFY(a->actionInterface());
+        QVERIFY(!a->actionInterface()->actionNames().isEmpty());
+    }
+
+    // A dialog opens with the focus on its first input; Tab and Shift+Tab go round its own controls;
+    // however it closes, the focus goes back to where it was.
+    void dialogFocus_data()
+    {
+        QTest::addColumn<QString>("close");
+        for (const char *c : {"escape", "close button", "action"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void dialogFocus()
+    {
+        QFETCH(QString, close);
+        QWidget context;
+        auto *l = new QVBoxLayout(&context);
+        auto *before = new LzBtn(QStringLiteral("新建"), [] {});
+        l->addWidget(new QLineEdit);
+        l->addWidget(before);
+        context.resize(800, 600);
+        context.show();
+        QVERIFY(QTest::qWaitForWindowActive(&context));
+        before->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), before);
+
+        auto *body = new QWidget;
+        auto *col = new QVBoxLayout(body);
+        col->addWidget(new LzCheckBox(QStringLiteral("同时保存为模板")));
+        auto *name = new LzInput(QStringLiteral("名称"));
+        col->addWidget(name);
+        col->addWidget(new LzInput(QStringLiteral("说明")));
+        const Answer out = ask(&context,
+            {.title = QStringLiteral("新建队列"), .child = body,
+             .actions = {LzDialog::action(QStringLiteral("取消"), 0, {.kind = LzBtnKind::ghost}),
+                         LzDialog::action(QStringLiteral("创建"), 1)}});
+        LzDialog *d = nullptr;
+        QTRY_VERIFY((d = context.findChild<LzDialog *>()) && d->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), name->lineEdit());
+
+        // The close button, the check box, two inputs, two actions: round once each way.
+        for (bool forward : {true, false}) {
+            QList<QWidget *> seen;
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget *fw = QApplication::focusWidget();
+                QVERIFY2(fw && d->isAncestorOf(fw), fw ? fw->metaObject()->className() : "no focus");
+                QVERIFY(!seen.contains(fw));
+                seen << fw;
+            }
+            QCOMPARE(seen.last(), name->lineEdit());
+        }
+
+        if (close == "escape") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (close == "close button") {
+            d->closeButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(d->closeButton(), Qt::Key_Return);
+        } else {
+            LzBtn *create = buttonLabelled(d, QStringLiteral("创建"));
+            create->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(create, Qt::Key_Space);
+        }
+        QTRY_VERIFY(out->has_value());
+        QCOMPARE(**out, close == "action" ? std::optional<int>(1) : std::optional<int>());
+        QTRY_COMPARE(QApplication::focusWidget(), before);
+        QVERIFY(LzFocus::of(before)->markShown());
     }
 };
 
