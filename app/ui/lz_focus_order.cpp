@@ -95,11 +95,6 @@ QList<QWidget *> collect(QWidget *parent, QWidget *keep, bool hidden = false)
 
 } // namespace
 
-QList<QWidget *> LzFocusOrder::stops(QWidget *root)
-{
-    return collect(root, nullptr);
-}
-
 bool LzFocusOrder::step(QWidget *root, bool next)
 {
     if (!root->isVisible())

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-
 class QWidget;
 
 // Tab and Shift+Tab in reading order. A screen's root calls step() from its focusNextPrevChild, so the
@@ -14,13 +12,10 @@ class QWidget;
 // top, then left). A stop comes before the stops inside it.
 namespace LzFocusOrder {
 
-// The keyboard stops inside root, in reading order: shown, enabled, Tab-focusable widgets with a
-// size, no focus proxy, and not cut off by a parent (a scroll area's content counts as whole).
-QList<QWidget *> stops(QWidget *root);
-
 // Moves the focus inside root to the stop after (or before) the focused one, round from the last
-// to the first, and scrolls it into view; from outside the stops to the first (or last) one.
-// False when root holds no stop.
+// to the first, and scrolls it into view; from outside the stops to the first (or last) one. The
+// stops: shown, enabled, Tab-focusable widgets with a size and no focus proxy that no parent cuts
+// off (a scroll area's content counts as whole). False when root holds no stop.
 bool step(QWidget *root, bool next);
 
 } // namespace LzFocusOrder
