@@ -9,6 +9,7 @@ LzRowList::LzRowList(int rowHeight, Factory make, Bind bind, QWidget *parent)
       m_bind(std::move(bind))
 {
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus); // its rows are the stops
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);

@@ -7,8 +7,10 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
+#include "ui/lz_press.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -28,9 +30,9 @@ QColor muted()
 
 } // namespace
 
-ClubPostRow::ClubPostRow(const ClubPost &p, bool last, std::function<void()> onTap) : m_onTap(std::move(onTap))
+ClubPostRow::ClubPostRow(const ClubPost &p, bool last, std::function<void()> onTap)
 {
-    setCursor(Qt::PointingHandCursor);
+    new LzPress(this, std::move(onTap));
     setAttribute(Qt::WA_Hover);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -76,12 +78,6 @@ ClubPostRow::ClubPostRow(const ClubPost &p, bool last, std::function<void()> onT
         outer->addWidget(new LzDivider);
 }
 
-void ClubPostRow::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-        m_onTap();
-}
-
 void ClubPostRow::paintEvent(QPaintEvent *)
 {
     if (!m_hover)
@@ -97,20 +93,15 @@ void ClubPostRow::setHover(bool on)
     update();
 }
 
-ClubComposeFab::ClubComposeFab(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+ClubComposeFab::ClubComposeFab(std::function<void()> onTap, QWidget *parent) : QWidget(parent)
 {
     setFixedSize(52, 52);
-    setCursor(Qt::PointingHandCursor);
+    new LzPress(this, std::move(onTap));
+    LzFocus::install(this, LzFocus::kRound);
     setAccessibleName(QStringLiteral("发帖"));
     auto *icon = new LzIcon(QStringLiteral("edit"), 22, Qt::white, this);
     icon->setGeometry(15, 15, 22, 22);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void ClubComposeFab::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (rect().contains(e->position().toPoint()) && m_onTap)
-        m_onTap();
 }
 
 void ClubComposeFab::paintEvent(QPaintEvent *)

@@ -23,13 +23,11 @@ public:
 protected:
     void enterEvent(QEnterEvent *) override { setHover(true); }
     void leaveEvent(QEvent *) override { setHover(false); }
-    void mouseReleaseEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
     void setHover(bool on);
 
-    std::function<void()> m_onTap;
     LzText *m_title;
     bool m_hover = false;
 };
@@ -41,11 +39,7 @@ public:
     ClubComposeFab(std::function<void()> onTap, QWidget *parent);
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *) override;
-
-private:
-    std::function<void()> m_onTap;
 };
 
 // The form of the compose dialog; it sends the post itself and closes its dialog on success.

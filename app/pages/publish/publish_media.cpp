@@ -6,7 +6,9 @@
 #include "ui/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_icon.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
+#include "ui/lz_press.h"
 #include "ui/lz_text.h"
 
 #include <QApplication>
@@ -39,21 +41,11 @@ LzText *text(const QString &t, qreal size, QRgb color, int weight = 400, int max
 class ClickBox : public PublishBox
 {
 public:
-    ClickBox(std::function<void()> onTap, QColor fill, QColor border)
-        : PublishBox(fill, border, 1, 12), m_onTap(std::move(onTap))
+    ClickBox(std::function<void()> onTap, QColor fill, QColor border) : PublishBox(fill, border, 1, 12)
     {
-        setCursor(Qt::PointingHandCursor);
+        new LzPress(this, std::move(onTap));
+        LzFocus::install(this, 12);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace
@@ -155,7 +147,8 @@ PublishAddTile::PublishAddTile(bool big, QWidget *parent) : QWidget(parent), m_b
         setFixedHeight(kMediaRowHeight);
     else
         setFixedSize(kMediaThumb, kMediaThumb);
-    setCursor(Qt::PointingHandCursor);
+    m_press = new LzPress(this, [this] { emit tapped(); });
+    LzFocus::install(this, 12);
 }
 
 void PublishAddTile::setFull(bool full, int max)
@@ -164,7 +157,7 @@ void PublishAddTile::setFull(bool full, int max)
         return;
     m_full = full;
     m_max = max;
-    setCursor(full ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_press->setOnTap(full ? std::function<void()>() : [this] { emit tapped(); });
     setAccessibleName(text());
     update();
 }
@@ -201,12 +194,6 @@ void PublishAddTile::paintEvent(QPaintEvent *)
     p.setPen(fg);
     p.setFont(Lz::font(12, 500));
     p.drawText(QRectF(0, height() / 2.0 + 2, width(), 18), Qt::AlignCenter, text());
-}
-
-void PublishAddTile::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && !m_full)
-        emit tapped();
 }
 
 PublishMediaZone::PublishMediaZone(Actions actions, QWidget *parent)

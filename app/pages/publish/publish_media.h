@@ -12,6 +12,7 @@
 
 class LzBtn;
 class LzIcon;
+class LzPress;
 class LzText;
 class PublishBox;
 class QHBoxLayout;
@@ -66,9 +67,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
+    LzPress *m_press;
     bool m_big;
     bool m_full = false;
     int m_max = 0;

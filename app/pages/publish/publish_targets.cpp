@@ -10,7 +10,9 @@
 #include "ui/lz_card.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_flow_layout.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_icon.h"
+#include "ui/lz_press.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
@@ -37,7 +39,7 @@ public:
     AccountCheckRow(const AccountInfo &a, std::shared_ptr<QStringList> working)
         : m_name(a.account), m_working(std::move(working)), m_check(new PublishCheck(m_working->contains(a.account)))
     {
-        setCursor(Qt::PointingHandCursor);
+        new LzPress(this, [this] { toggle(); });
         setAccessibleName(a.account);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(4, 6, 4, 6);
@@ -53,11 +55,9 @@ public:
     }
     void syncCheck() { m_check->setChecked(m_working->contains(m_name)); }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
+private:
+    void toggle()
     {
-        if (e->button() != Qt::LeftButton || !rect().contains(e->pos()))
-            return;
         if (m_working->contains(m_name))
             m_working->removeAll(m_name);
         else
@@ -65,7 +65,6 @@ protected:
         syncCheck();
     }
 
-private:
     QString m_name;
     std::shared_ptr<QStringList> m_working;
     PublishCheck *m_check;
@@ -107,8 +106,10 @@ QWidget *publishAccountChoice(const QList<AccountInfo> &accounts, std::shared_pt
 }
 
 PublishPlatRow::PublishPlatRow(const QString &key, std::function<void()> onTap, std::function<void()> onAccounts)
-    : PublishBox(Qt::white, QColor::fromRgba(Lz::kLine), 1, 11), m_onTap(std::move(onTap)), m_key(key)
+    : PublishBox(Qt::white, QColor::fromRgba(Lz::kLine), 1, 11), m_onTap(std::move(onTap)),
+      m_press(new LzPress(this, m_onTap)), m_key(key)
 {
+    LzFocus::install(this, 11);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 10, 9);
     row->setSpacing(10);
@@ -171,8 +172,8 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
     publishSetShown(m_accounts, accounts.size() > 1);
     publishSetShown(m_login, m_bare);
     m_fade->setOpacity(m_bare ? 0.55 : 1.0);
-    if (cursor().shape() != (m_bare ? Qt::ArrowCursor : Qt::PointingHandCursor))
-        setCursor(m_bare ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    if (m_press->hasAction() == m_bare)
+        m_press->setOnTap(m_bare ? std::function<void()>() : m_onTap);
     setAccessibleName(p.name);
     if (picked)
         setColors(QColor::fromRgba(Lz::kBrandTint), QColor::fromRgba(kPickedBorder), 1.3);
@@ -180,11 +181,6 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
         setColors(Qt::white, QColor::fromRgba(Lz::kLine), 1);
 }
 
-void PublishPlatRow::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && !m_bare && m_onTap)
-        m_onTap();
-}
 
 PublishTargets::PublishTargets(Actions actions, QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions)),

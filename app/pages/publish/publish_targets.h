@@ -13,6 +13,7 @@
 
 class LzBtn;
 class LzEmpty;
+class LzPress;
 class LzTag;
 class LzText;
 class QGraphicsOpacityEffect;
@@ -42,11 +43,9 @@ public:
     LzBtn *loginButton() const { return m_login; }
     PublishCheck *check() const { return m_check; }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
-
 private:
     std::function<void()> m_onTap;
+    LzPress *m_press;
     QString m_key;
     bool m_bare = false;
     PublishCheck *m_check;

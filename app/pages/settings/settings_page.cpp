@@ -9,11 +9,13 @@
 #include "ui/lz.h"
 #include "ui/lz_card.h"
 #include "ui/lz_convert.h"
+#include "ui/lz_focus.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_press.h"
 #include "ui/lz_text.h"
 
 #include <QBoxLayout>
@@ -47,9 +49,10 @@ using LzConvert::rgba;
 class SectionPill : public QWidget
 {
 public:
-    SectionPill(const QString &title, std::function<void()> onTap) : m_title(title), m_onTap(std::move(onTap))
+    SectionPill(const QString &title, std::function<void()> onTap) : m_title(title)
     {
-        setCursor(Qt::PointingHandCursor);
+        new LzPress(this, std::move(onTap));
+        LzFocus::install(this, LzFocus::kRound);
         setAccessibleName(title);
         setFixedHeight(32);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -82,15 +85,8 @@ protected:
         p.setPen(rgba(m_selected ? Lz::kBrand : Lz::kSecondaryText));
         p.drawText(rect(), Qt::AlignCenter, m_title);
     }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
 private:
     QString m_title;
-    std::function<void()> m_onTap;
     bool m_selected = false;
 };
 

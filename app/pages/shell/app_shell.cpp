@@ -8,6 +8,7 @@
 #include "pages/shell/side_bar.h"
 #include "pages/shell/top_bar.h"
 #include "ui/lz.h"
+#include "ui/lz_focus_order.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
 
@@ -32,8 +33,9 @@ AppShell::AppShell(const QString &initialKey, QWidget *parent)
       m_key(initialKey.isEmpty() ? QStringLiteral("overview") : initialKey)
 {
     setObjectName(QStringLiteral("AppShell"));
-    // The frame itself takes the first focus, so that no input of the bars starts focused.
-    setFocusPolicy(Qt::StrongFocus);
+    // The frame itself holds the first focus, so that no input of the bars starts focused; it is no
+    // Tab stop: the first Tab goes to the top bar.
+    setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kPage));
@@ -114,6 +116,11 @@ void AppShell::showEvent(QShowEvent *e)
     connect(&shellNavigate(), &ValueSignalBase::changed, this, &AppShell::onShellNav);
     GatewayState::I().load();
     UpdateWatcher::I().maybeAutoCheck();
+}
+
+bool AppShell::focusNextPrevChild(bool next)
+{
+    return LzFocusOrder::step(this, next) || QWidget::focusNextPrevChild(next);
 }
 
 void AppShell::resizeEvent(QResizeEvent *e)

@@ -38,6 +38,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void onShellNav();

@@ -11,6 +11,7 @@
 #include "ui/lz_card.h"
 #include "ui/lz_check_box.h"
 #include "ui/lz_field.h"
+#include "ui/lz_focus_order.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "ui/lz_outline_btn.h"
@@ -172,10 +173,24 @@ void LoginPage::showEvent(QShowEvent *e)
     if (m_firstShown)
         return;
     m_firstShown = true;
+    focusFirstInput();
     if (m_ticket) {
         // Right after the first frame.
         QTimer::singleShot(0, this, [this, t = *m_ticket] { openTicket(t); });
     }
+}
+
+bool LoginPage::focusNextPrevChild(bool next)
+{
+    return LzFocusOrder::step(this, next) || QWidget::focusNextPrevChild(next);
+}
+
+void LoginPage::focusFirstInput()
+{
+    if (!isVisible() || m_qr->active())
+        return;
+    LzInput *first = m_registering ? m_regName : m_tab == 1 ? m_target : m_account;
+    first->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 LzInput *LoginPage::field(QWidget *pane, const QString &label, const QString &hint, const QString &icon,
@@ -305,6 +320,7 @@ void LoginPage::setRegistering(bool registering)
     m_registering = registering;
     setErr(QString());
     showPane();
+    focusFirstInput();
 }
 
 void LoginPage::submit()

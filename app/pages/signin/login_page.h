@@ -80,6 +80,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget *buildLoginPane();
@@ -100,6 +101,8 @@ private:
     void setBusy(bool busy);
     void setRegistering(bool registering);
     void showPane();
+    // The first input of the pane shown, when the screen is on screen.
+    void focusFirstInput();
     void refreshCodeButtons();
     void toast(const QString &text);
     AuthApi api() const;

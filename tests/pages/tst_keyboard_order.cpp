@@ -1,0 +1,526 @@
+// The keyboard over the screens: Tab visits every control once in reading order and each one shows
+// that it has the focus; Shift+Tab goes back the same way; signing in and publishing take keys alone.
+#include "core/gateway_state.h"
+#include "core/http_call.h"
+#include "core/navigation.h"
+#include "core/platform_records.h"
+#include "core/platform_store.h"
+#include "core/session.h"
+#include "core/update_watcher.h"
+#include "lanzo_app.h"
+#include "pages/publish/publish_media.h"
+#include "pages/publish/publish_page.h"
+#include "pages/publish/publish_targets.h"
+#include "pages/shell/app_shell.h"
+#include "pages/shell/side_bar.h"
+#include "pages/shell/top_bar.h"
+#include "pages/signin/login_page.h"
+#include "ui/file_picker.h"
+#include "ui/lz.h"
+#include "ui/lz_btn.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_input.h"
+#include "ui/lz_press.h"
+#include "ui/lz_toast.h"
+
+#include "fakes/await.h"
+#include "fakes/engine_screen.h"
+#include "fakes/fake_engine.h"
+#include "fakes/fake_service.h"
+#include "fakes/shots.h"
+#include "fakes/suite.h"
+#include "fakes/test_env.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace tst_keyboard_order {
+
+namespace {
+
+QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// Pixels two boxes may share and still stand one after the other.
+constexpr int kShared = 2;
+
+// Where w lies in root with every scroll area at its start, so that rows keep their place while
+// the areas scroll to the focus.
+QRect layoutRect(const QWidget *w, const QWidget *root)
+{
+    QPoint at;
+    for (const QWidget *p = w; p && p != root; p = p->parentWidget()) {
+        at += p->pos();
+        const QWidget *port = p->parentWidget();
+        if (auto *area = port ? qobject_cast<const QAbstractScrollArea *>(port->parentWidget()) : nullptr;
+            area && area->viewport() == port)
+            at += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    }
+    return QRect(at, w->size());
+}
+
+// Some of w can be brought on screen: no parent cuts it off, a scroll area's content counting whole.
+bool reachable(const QWidget *w, const QWidget *root)
+{
+    QRect r = w->rect();
+    for (const QWidget *c = w, *p = w->parentWidget(); p; c = p, p = p->parentWidget()) {
+        r.translate(c->pos());
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
+            return reachable(area, root);
+        r &= p->rect();
+        if (r.isEmpty())
+            return false;
+        if (p == root)
+            return true;
+    }
+    return false;
+}
+
+// The share of w's area that is on screen now.
+double shownShare(const QWidget *w)
+{
+    if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
+        return 0;
+    QRect r = w->rect();
+    for (const QWidget *c = w, *p = w->parentWidget(); p; c = p, p = p->parentWidget()) {
+        r.translate(c->pos());
+        r &= p->rect();
+        if (p->isWindow())
+            break;
+    }
+    return double(r.width()) * r.height() / (double(w->width()) * w->height());
+}
+
+// Whether a pointer can work w: it takes Tab focus, or it is a button, or the kit's press has an action for it.
+bool isControl(const QWidget *w)
+{
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus || qobject_cast<const QAbstractButton *>(w))
+        return true;
+    const LzPress *press = LzPress::of(w);
+    return press && press->tappable();
+}
+
+// The controls a user can reach in root: shown, enabled, with a size, not cut off.
+QList<QWidget *> reachableControls(QWidget *root)
+{
+    QList<QWidget *> out;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (isControl(w) && w->isEnabled() && w->isVisible() && !w->focusProxy()
+            && !w->isWindow() && w->window() == root->window() && w->width() > 0 && w->height() > 0
+            && reachable(w, root))
+            out << w;
+    return out;
+}
+
+// What the user sees of w and right around it, drawn by its parent (an input's outline is its frame's).
+QImage look(QWidget *w)
+{
+    QWidget *p = w->parentWidget();
+    return p->grab(w->geometry().adjusted(-3, -3, 3, 3) & p->rect()).toImage();
+}
+
+QString describe(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("(none)");
+    QString name = w->accessibleName();
+    if (name.isEmpty())
+        if (auto *b = qobject_cast<const QAbstractButton *>(w))
+            name = b->text();
+    if (name.isEmpty())
+        if (auto *e = qobject_cast<const QLineEdit *>(w))
+            name = e->placeholderText();
+    return QString::fromLatin1(w->metaObject()->className()) + u'"' + name + u'"';
+}
+
+// a comes before b in reading order: it stands above b in a column they share, or left of b in a
+// line they share.
+bool readsBefore(const QRect &a, const QRect &b)
+{
+    const int overX = std::min(a.right(), b.right()) - std::max(a.left(), b.left()) + 1;
+    const int overY = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    return (a.bottom() + 1 <= b.top() + kShared && overX > kShared) || (a.right() + 1 <= b.left() + kShared && overY > kShared);
+}
+
+QWidget *focused() { return QApplication::focusWidget(); }
+
+void pressTab(QWidget *root, bool back = false)
+{
+    QWidget *to = focused() ? focused() : root->window();
+    QTest::keyClick(to, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::processEvents();
+}
+
+// One round of Tab from where the focus is, until it comes back to the first stop it reached.
+struct Round
+{
+    QList<QPointer<QWidget>> stops;
+    QList<QRect> rects;     // layout rectangles, as each stop got the focus
+    QList<int> regions;     // 0 top bar, 1 side bar, 2 content (the frame); 0 elsewhere
+    QStringList faults;
+};
+
+// With LANZO_SHOTS_DIR set, a picture of the window with the focus on the first control of each kind,
+// named <shots>-<n>-<kind>.
+Round tabRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, const QString &shots, int limit = 300)
+{
+    Round r;
+    // Stops left with their look while focused, compared once the focus is on a stop that does not
+    // lie on them (a stop inside a container would change the container's look by itself).
+    struct Left
+    {
+        QPointer<QWidget> stop;
+        QImage look;
+    };
+    QList<Left> left;
+    const auto compareLeft = [&](QWidget *now, bool all) {
+        for (qsizetype i = left.size() - 1; i >= 0; --i) {
+            QWidget *was = left[i].stop;
+            if (!was) {
+                left.removeAt(i);
+                continue;
+            }
+            const bool apart = now && !was->isAncestorOf(now) && !now->isAncestorOf(was)
+                               && !layoutRect(was, root).intersects(layoutRect(now, root));
+            if (!apart && !all)
+                continue;
+            if (look(was) == left[i].look)
+                r.faults << QStringLiteral("no focus mark: ") + describe(was);
+            left.removeAt(i);
+        }
+    };
+    QSet<QByteArray> kinds;
+    for (int i = 0; i < limit; ++i) {
+        pressTab(root);
+        QWidget *w = focused();
+        if (!r.stops.isEmpty() && w == r.stops.first()) {
+            // The rest with the focus nowhere, then back on the first stop.
+            w->clearFocus();
+            compareLeft(nullptr, true);
+            w->setFocus(Qt::TabFocusReason);
+        }
+        compareLeft(w, false);
+        if (!w || !root->isAncestorOf(w)) {
+            r.faults << QStringLiteral("the focus left the screen for ") + describe(w);
+            return r;
+        }
+        if (!r.stops.isEmpty() && w == r.stops.first())
+            return r;
+        if (r.stops.contains(w)) {
+            r.faults << QStringLiteral("reached twice before the round closed: ") + describe(w);
+            return r;
+        }
+        r.stops << w;
+        r.rects << layoutRect(w, root);
+        r.regions << regionOf(w);
+        if (shownShare(w) < 0.5)
+            r.faults << QStringLiteral("not in view with the focus: ") + describe(w);
+        left.append({w, look(w)});
+        const QByteArray kind = w->metaObject()->className();
+        if (!shots.isEmpty() && !kinds.contains(kind)) {
+            kinds.insert(kind);
+            shoot(root->window(), shots + QStringLiteral("-%1-").arg(r.stops.size()) + QString::fromLatin1(kind));
+        }
+    }
+    r.faults << QStringLiteral("no round within %1 presses").arg(limit);
+    return r;
+}
+
+// The pairs that a round starting at `start` puts out of reading order (or out of region order).
+QStringList orderFaults(const Round &r, qsizetype start)
+{
+    QStringList out;
+    const qsizetype n = r.stops.size();
+    for (qsizetype i = 0; i < n; ++i)
+        for (qsizetype j = i + 1; j < n; ++j) {
+            const qsizetype a = (start + i) % n, b = (start + j) % n;
+            if (r.regions[a] > r.regions[b] || (r.regions[a] == r.regions[b] && readsBefore(r.rects[b], r.rects[a])))
+                out << describe(r.stops[b]) + QStringLiteral(" comes after ") + describe(r.stops[a]);
+        }
+    return out;
+}
+
+// Checks one round: each reachable control once, a start from which it reads in order, and
+// Shift+Tab the same way back.
+void checkRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, bool fromTop, const QString &shots)
+{
+    QList<QPointer<QWidget>> before;
+    for (QWidget *w : reachableControls(root))
+        before << w;
+    Round r = tabRound(root, regionOf, shots);
+    QVERIFY(r.stops.size() > 1);
+
+    QStringList missed;
+    for (QWidget *w : reachableControls(root))
+        before << w;
+    for (QWidget *w : before)
+        if (w && !r.stops.contains(w) && !missed.contains(describe(w)))
+            missed << describe(w);
+    if (!missed.isEmpty())
+        r.faults << QStringLiteral("never reached: ") + missed.join(QStringLiteral(", "));
+
+    // The frame's round starts with its first stop (the frame holds the focus as it opens); the
+    // sign-in screen's starts after its first input, so some start must read in order.
+    QStringList bestFaults = orderFaults(r, 0);
+    for (qsizetype start = 1; !fromTop && start < r.stops.size() && !bestFaults.isEmpty(); ++start) {
+        const QStringList f = orderFaults(r, start);
+        if (f.size() < bestFaults.size())
+            bestFaults = f;
+    }
+    r.faults += bestFaults.mid(0, 12);
+    QVERIFY2(r.faults.isEmpty(), qPrintable(r.faults.join(u'\n')));
+
+    // Shift+Tab: the same stops the other way round.
+    QCOMPARE(focused(), r.stops.first().data());
+    for (qsizetype i = r.stops.size() - 1; i >= 0; --i) {
+        pressTab(root, true);
+        QVERIFY2(focused() == r.stops[i], qPrintable(QStringLiteral("Shift+Tab reached ") + describe(focused())
+                                                     + QStringLiteral(" instead of ") + describe(r.stops[i])));
+    }
+}
+
+// Stands in for the system's open-file dialog: answers with the queued files.
+struct Picker
+{
+    QList<PickedFile> queue;
+    int asked = 0;
+    Picker()
+    {
+        FilePicker::setForTest([this](FilePickRequest) -> QCoro::Task<QList<PickedFile>> {
+            ++asked;
+            co_return queue.isEmpty() ? QList<PickedFile>() : QList<PickedFile>{queue.takeFirst()};
+        });
+    }
+    ~Picker() { FilePicker::setForTest({}); }
+};
+
+QJsonObject obj(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+
+// A fake service and a fake engine with data on every screen, the engine stored as the engine address.
+struct World
+{
+    ServiceHome home{QStringLiteral("tok-k")};
+    FakeEngine engine;
+
+    World()
+    {
+        GatewayState::I().resetForTest();
+        PlatformStore::I().resetForTest();
+        UpdateWatcher::I().resetForTest();
+        shellNavigate().clear();
+        pendingPublishFile().clear();
+        LzToast::setDurations(3000, 5000);
+        engine.platforms = builtinPlatformObjects();
+        engine.addAccount(s("douyin"), s("抖音一号"));
+        engine.addAccount(s("douyin"), s("抖音二号"), false);
+        engine.addAccount(s("bilibili"), s("B站号"));
+        engine.addAccount(s("zhihu"), s("知乎号"));
+        engine.addTask(s("douyin"), s("抖音一号"), s("success"), s("publish"), s("海边 vlog"));
+        engine.addTask(s("bilibili"), s("B站号"), s("failed"), s("publish"), s("城市夜景"));
+        engine.addUpload(s("vlog_上海外滩夜景_4K_60fps.mov"));
+        engine.addUpload(s("封面.jpg"), s("image"));
+        const QString app = QStringLiteral("client_app.php");
+        home.service.scriptAction(app, s("profile"), Reply::json(obj(R"({"ok":true,"user":{"id":7,"username":"小岚",
+            "email":"lanzo@example.com","phone":"13812345678","coin":"88.5","created_at":"2024-03-01 09:00"},
+            "member":{"level_text":"SVIP 会员","expire_at":"2026-12-31"}})")));
+        home.service.scriptAction(app, s("orders"), Reply::json(obj(R"({"ok":true,"list":[{"order_no":"A1001",
+            "subject":"SVIP 年卡","amount":"199.00","status":"paid","status_text":"已支付","created_at":"2026-01-02"}]})")));
+        home.service.scriptAction(app, s("devices"), Reply::json(obj(R"({"ok":true,"list":[{"device_id":"d1",
+            "device_name":"办公室电脑","platform":"Windows 11","last_seen":"2026-01-05 08:00","online":true,"current":true}]})")));
+        home.service.scriptAction(app, s("notices"), Reply::json(obj(R"({"ok":true,"unread":0,"list":[]})")));
+        QJsonArray posts;
+        for (int i = 1; i <= 3; ++i)
+            posts.append(QJsonObject{{"id", i}, {"title", s("第 %1 篇：剪辑踩坑").arg(i)}, {"excerpt", s("先说结论")},
+                                     {"category", s("经验分享")}, {"author", s("老周")}, {"avatar", ""},
+                                     {"time", s("2 小时前")}, {"views", 10}, {"likes", 3}, {"replies", 2}});
+        home.service.scriptAction(QStringLiteral("club.php"), s("posts/list"),
+                                  Reply::json(QJsonObject{{"ok", true}, {"list", posts}, {"total", 3}}));
+        outcome(GatewayState::I().save(engine.origin(), {}));
+        engineSettled(5000);
+    }
+    ~World()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<LzDialog *>(w))
+                w->deleteLater();
+        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 8000))
+            qWarning("requests still in flight when the world goes");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GatewayState::I().resetForTest();
+        PlatformStore::I().resetForTest();
+        shellNavigate().clear();
+        pendingPublishFile().clear();
+    }
+};
+
+bool quiet()
+{
+    return QTest::qWaitFor([] {
+        return httpCallsInFlight() == 0 && !GatewayState::I().busy() && !PlatformStore::I().loading();
+    }, 10000) && (QCoreApplication::processEvents(), QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
+}
+
+void showActive(QWidget *w, QSize size)
+{
+    w->resize(size);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// Presses Tab until the focus is on a widget that passes `is`; false after a round without one.
+bool tabTo(QWidget *root, const std::function<bool(QWidget *)> &is, int limit = 200)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (focused() && is(focused()))
+            return true;
+        pressTab(root);
+    }
+    return false;
+}
+
+void keys(const QString &text) { QTest::keyClicks(focused(), text); }
+void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(focused(), k, m); }
+
+} // namespace
+
+class TestKeyboardOrder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { Lz::apply(*qApp); }
+    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void tabRound_data()
+    {
+        QTest::addColumn<QString>("key"); // "" for the sign-in screen
+        QTest::newRow("sign-in") << "";
+        QTest::newRow("main frame") << "overview";
+        QTest::newRow("publish editor") << "publish";
+        QTest::newRow("task centre") << "tasks";
+        QTest::newRow("account matrix") << "accounts";
+        QTest::newRow("content library") << "content";
+        QTest::newRow("settings") << "settings";
+        QTest::newRow("community board") << "community";
+        QTest::newRow("account centre") << "profile";
+    }
+
+    // From the screen as it opens, Tab visits each control a user can reach once, in reading order
+    // (the frame's top bar, then its side bar, then the page), each showing its focus, and Shift+Tab
+    // walks the same way back.
+    void tabRound()
+    {
+        QFETCH(QString, key);
+        World w;
+        if (key.isEmpty()) {
+            QCoro::waitFor(Session::I().load());
+            QWidget window;
+            auto *l = new QVBoxLayout(&window);
+            l->setContentsMargins(0, 0, 0, 0);
+            auto *page = new LoginPage(std::nullopt, &window);
+            l->addWidget(page);
+            showActive(&window, QSize(1280, 800));
+            QVERIFY(quiet());
+            // The first input has the focus as the screen opens.
+            QCOMPARE(focused() ? focused()->parentWidget() : nullptr, page->findChild<LzInput *>());
+            checkRound(page, [](QWidget *) { return 0; }, false, QStringLiteral("focus-sign-in"));
+            return;
+        }
+        w.home.signIn(s("小岚"));
+        AppShell shell(key);
+        showActive(&shell, QSize(1280, 800));
+        QVERIFY(quiet());
+        QCOMPARE(shell.currentKey(), key);
+        checkRound(&shell, [&shell](QWidget *c) {
+            return shell.topBar()->isAncestorOf(c) ? 0 : shell.sideBar()->isAncestorOf(c) ? 1 : 2;
+        }, true, key == QLatin1String("publish") ? QStringLiteral("focus-publish") : QString());
+    }
+
+    // Signing in and publishing a video with the keyboard alone: the engine gets the file and the
+    // publish body.
+    void signInAndPublishByKeys()
+    {
+        World w;
+        Picker picker;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(s("trip.mp4"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("VIDEO-BYTES");
+        }
+        picker.queue.append(PickedFile{path, s("trip.mp4"), 11});
+        w.home.service.scriptAction(QStringLiteral("client_auth.php"), s("login"), FakeService::signedIn(s("tok-key"), s("alice")));
+        QCoro::waitFor(Session::I().load());
+
+        AuthGate gate(std::nullopt);
+        gate.setSplashDone(true);
+        showActive(&gate, QSize(1280, 800));
+        QVERIFY(qobject_cast<LoginPage *>(gate.screen()));
+        QTRY_VERIFY(focused() && qobject_cast<QLineEdit *>(focused()));
+        keys(s("alice"));
+        pressTab(&gate);
+        keys(s("secret"));
+        QVERIFY(tabTo(&gate, [](QWidget *f) {
+            auto *b = qobject_cast<LzBtn *>(f);
+            return b && b->accessibleName() == s("登 录");
+        }));
+        key(Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<AppShell *>(gate.screen()), 8000);
+        const QJsonObject login = w.home.service.actionRequests(QStringLiteral("client_auth.php"), s("login")).first().json();
+        QCOMPARE(login.value("username").toString(), s("alice"));
+        QCOMPARE(login.value("password").toString(), s("secret"));
+        auto *shell = qobject_cast<AppShell *>(gate.screen());
+        QVERIFY(quiet());
+
+        QVERIFY(tabTo(&gate, [shell](QWidget *f) { return f == shell->topBar()->entry("publish"); }));
+        key(Qt::Key_Space);
+        QTRY_COMPARE(shell->currentKey(), s("publish"));
+        auto *page = qobject_cast<PublishPage *>(shell->currentPage());
+        QVERIFY(page);
+        QVERIFY(quiet());
+
+        QVERIFY(tabTo(&gate, [](QWidget *f) { return f->accessibleName() == s("选择视频文件"); }));
+        key(Qt::Key_Space);
+        QTRY_COMPARE(picker.asked, 1);
+        QTRY_COMPARE(page->titleInput()->text(), s("trip"));
+
+        QVERIFY(tabTo(&gate, [page](QWidget *f) { return f == page->titleInput()->lineEdit(); }));
+        key(Qt::Key_End);
+        keys(s(" vlog"));
+        QVERIFY(tabTo(&gate, [](QWidget *f) {
+            auto *row = qobject_cast<PublishPlatRow *>(f);
+            return row && row->key() == s("zhihu");
+        }));
+        key(Qt::Key_Space);
+        QTRY_COMPARE(page->state().plats, QStringList{s("zhihu")});
+        QVERIFY(tabTo(&gate, [page](QWidget *f) { return f == page->targetColumn()->publishButton(); }));
+        key(Qt::Key_Return);
+
+        QTRY_VERIFY_WITH_TIMEOUT(w.engine.last(s("/api/publish")).has_value(), 10000);
+        QCOMPARE(w.engine.received.size(), 1);
+        QCOMPARE(w.engine.received[0].fileName, s("trip.mp4"));
+        QCOMPARE(w.engine.received[0].content, QByteArray("VIDEO-BYTES"));
+        const QByteArray expected = QByteArray(
+            R"({"file":"/engine/uploads/trip.mp4","images":[],"title":"trip vlog","description":"",)"
+            R"("tags":[],"kind":"video","schedule":"","cover":"",)"
+            R"("collection":"","category":"","originality":"original","short_title":"","draft":false,)"
+            R"("targets":[{"platform":"zhihu","account":"知乎号","category":""}]})");
+        QCOMPARE(w.engine.last(s("/api/publish"))->body, expected);
+        QVERIFY(quiet());
+    }
+};
+
+LZ_TEST_MAIN(TestKeyboardOrder)
+} // namespace tst_keyboard_order
+#include "tst_keyboard_order.moc"
