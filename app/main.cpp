@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/launch_args.h"
 #include "ui/boot_splash.h"
+#include "ui/lz.h"
 
 #include <QStringList>
 #include <QThreadPool>
@@ -16,7 +17,7 @@
 QWidget *appMain(const QStringList &arguments)
 {
     // The splash's fonts are looked up beside the session's restore and the window's making.
-    QThreadPool::globalInstance()->start(&BootSplash::prepareFonts);
+    QThreadPool::globalInstance()->start([dpi = Lz::logicalDpi()] { BootSplash::prepareFonts(dpi); });
     const LaunchArgs args = LaunchArgs::parse(arguments);
     QCoro::waitFor(Session::I().load());
     return new LanzoApp(args);

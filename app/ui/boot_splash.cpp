@@ -19,6 +19,7 @@ constexpr qreal kIconRadius = 22;
 constexpr qreal kSplashTrackW = 168;
 constexpr qreal kSplashTrackH = 3;
 constexpr qreal kSegment = 0.38;
+constexpr qreal kVersionPx = 10.5;
 
 const char kName[] = "岚舟坊";
 const char kTagline[] = "一个客户端，管好你的内容与账号";
@@ -104,15 +105,16 @@ qreal BootSplash::segmentT(qreal v)
     return qBound(0.0, v * 1.6 - 0.3, 1.0);
 }
 
-void BootSplash::prepareFonts()
+void BootSplash::prepareFonts(qreal dpi)
 {
     // Fonts made here: a font shared with another thread would have its cached engine replaced under it.
+    // The sizes are the first drawing's, made as Lz::font makes them, so that its look-ups find these.
     QImage scratch(64, 32, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&scratch);
-    for (const auto &[px, weight] : {std::pair{21, 700}, {12, 400}, {10, 400}}) {
+    for (const auto &[px, weight] : {std::pair{21.0, 700}, {12.0, 400}, {kVersionPx, 400}}) {
         QFont f;
         f.setFamilies(Lz::fontFamilies());
-        f.setPixelSize(px);
+        Lz::setPixelSizeF(f, px, dpi);
         f.setWeight(QFont::Weight(weight));
         p.setFont(f);
         p.drawText(0, 24, versionText());
@@ -216,7 +218,7 @@ void BootSplash::paintEvent(QPaintEvent *)
     }
 
     // Version in the corner.
-    const QFont vFont = Lz::font(10.5);
+    const QFont vFont = Lz::font(kVersionPx);
     p.setFont(vFont);
     p.setPen(QColor::fromRgba(Lz::kMutedText));
     const QFontMetricsF fm(vFont);

@@ -26,8 +26,9 @@ public:
     qreal bar() const;
 
     // Readies what the first drawing's texts need from the font database (matches and fallbacks, kept for
-    // the whole process), so that the first frame does not wait for it. Runs on any thread.
-    static void prepareFonts();
+    // the whole process), so that the first frame does not wait for it. Runs on any thread; dpi is
+    // Lz::logicalDpi(), read on the interface thread.
+    static void prepareFonts(qreal dpi);
 
     // What a value of the controllers means on screen.
     static qreal iconOpacity(qreal entrance);

@@ -28,13 +28,16 @@ QStringList Lz::fontFamilies()
             QStringLiteral("PingFang SC"), QStringLiteral("Segoe UI")};
 }
 
-void Lz::setPixelSizeF(QFont &f, qreal px)
+qreal Lz::logicalDpi()
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInchY() : 96.0;
+}
+
+void Lz::setPixelSizeF(QFont &f, qreal px, qreal dpi)
 {
     // Qt keeps pixel sizes whole; a point size keeps the fraction. Points map to pixels at the logical DPI.
-    qreal dpi = 96.0;
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        dpi = s->logicalDotsPerInchY();
-    f.setPointSizeF(px * 72.0 / dpi);
+    f.setPointSizeF(px * 72.0 / (dpi > 0 ? dpi : logicalDpi()));
 }
 
 QFont Lz::font(qreal px, int weight, qreal letterSpacing)

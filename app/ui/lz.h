@@ -73,8 +73,10 @@ public:
     static QStringList fontFamilies();
     // A font of the stack at a size in logical pixels (fractions kept), with a CSS-style weight.
     static QFont font(qreal px, int weight = 400, qreal letterSpacing = 0);
-    // Sets a logical pixel size that may be fractional.
-    static void setPixelSizeF(QFont &f, qreal px);
+    // Sets a logical pixel size that may be fractional, at the given logical DPI (0: the primary screen's,
+    // which only the interface thread may read).
+    static void setPixelSizeF(QFont &f, qreal px, qreal dpi = 0);
+    static qreal logicalDpi();
 
     // Brand gradient from the top left to the bottom right of rect.
     static QLinearGradient brandGradient(const QRectF &rect);

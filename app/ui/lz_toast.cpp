@@ -19,15 +19,22 @@ int g_queuedMs = 4000;
 constexpr int kFadeMs = 200;
 constexpr char kProperty[] = "lzToastCurrent";
 
-// Holds a notice of a context that has not been shown yet and raises it once the context shows.
+// Holds a notice of a context that has not been shown yet and raises it once the context shows. Of
+// the notices that wait for one window, only the latest is raised.
 class PendingNotice : public QObject
 {
 public:
     PendingNotice(QWidget *context, std::function<void(QWidget *)> raise)
-        : QObject(context), m_context(context), m_raise(std::move(raise))
+        : QObject(context), m_context(context), m_raise(std::move(raise)), m_seq(++s_seq)
     {
+        // A window kept hidden for long keeps one notice, not all of them.
+        for (PendingNotice *p : QList(s_waiting))
+            if (p->m_context->window() == context->window())
+                delete p;
+        s_waiting.append(this);
         context->installEventFilter(this);
     }
+    ~PendingNotice() override { s_waiting.removeOne(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
@@ -36,8 +43,11 @@ protected:
             m_context->removeEventFilter(this);
             // After the show has reached the whole screen, so that the notice lands on its window.
             QTimer::singleShot(0, this, [this] {
-                if (m_context->isVisible())
+                s_waiting.removeOne(this);
+                if (!m_dropped && m_context->isVisible() && !newerWaits()) {
+                    dropOlder();
                     m_raise(m_context);
+                }
                 deleteLater();
             });
         }
@@ -45,8 +55,30 @@ protected:
     }
 
 private:
+    bool sameShow(const PendingNotice *p) const
+    {
+        return p->m_context->isVisible() && p->m_context->window() == m_context->window();
+    }
+    bool newerWaits() const
+    {
+        for (const PendingNotice *p : std::as_const(s_waiting))
+            if (p->m_seq > m_seq && sameShow(p))
+                return true;
+        return false;
+    }
+    void dropOlder()
+    {
+        for (PendingNotice *p : std::as_const(s_waiting))
+            if (p->m_seq < m_seq && sameShow(p))
+                p->m_dropped = true;
+    }
+
+    static inline quint64 s_seq = 0;
+    static inline QList<PendingNotice *> s_waiting;
     QWidget *m_context;
     std::function<void(QWidget *)> m_raise;
+    quint64 m_seq;
+    bool m_dropped = false;
 };
 
 // True when the notice can be shown now; a context not shown yet keeps it for later.

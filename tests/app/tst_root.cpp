@@ -1,13 +1,16 @@
 #include "app_main.h"
 #include "core/http_call.h"
 #include "core/deep_link.h"
+#include "core/gateway_state.h"
 #include "core/prefs.h"
 #include "core/session.h"
+#include "core/update_watcher.h"
 #include "lanzo_app.h"
 #include "pages/shell/app_shell.h"
 #include "pages/signin/login_page.h"
 #include "ui/boot_splash.h"
 
+#include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
@@ -125,6 +128,28 @@ private slots:
         s.boot({"--page=tasks"});
         QTRY_VERIFY(qobject_cast<AppShell *>(s.screen()));
         QCOMPARE(qobject_cast<AppShell *>(s.screen())->initialKey(), QStringLiteral("tasks"));
+    }
+
+    // A start kept in the tray: the main frame, never shown, connects to the engine and checks for updates.
+    void trayStartConnects()
+    {
+        Start s;
+        FakeEngine engine;
+        s.seedSignedIn();
+        s.home.seedPrefs({{GatewayState::kUrlKey, engine.origin()}});
+        qputenv("LANZO_SERVICE_ORIGIN", s.service.origin().toUtf8());
+        GatewayState::I().resetForTest();
+        UpdateWatcher::I().resetForTest();
+        s.boot({"--minimized"});
+        QTRY_VERIFY(qobject_cast<AppShell *>(s.screen()));
+        QTRY_VERIFY(engine.count(QStringLiteral("/api/health")) > 0);
+        QTRY_COMPARE(s.service.count(FakeService::manifestPath()), 1);
+        QTRY_VERIFY(GatewayState::I().ready());
+        QVERIFY(!s.root->isVisible());
+        s.root.reset();
+        QTRY_VERIFY(!GatewayState::I().busy());
+        GatewayState::I().resetForTest();
+        qunsetenv("LANZO_SERVICE_ORIGIN");
     }
 
     void heartbeatFollowsTheSession()

@@ -195,6 +195,55 @@ private slots:
         QCOMPARE(f.logCount(QStringLiteral("切换到 tasks")), 2);
     }
 
+    // A frame kept hidden (a start in the tray) still connects to the engine, runs the daily update
+    // check and follows the notifier.
+    void setUpWhileHidden()
+    {
+        Frame f;
+        f.service.scriptManifest(QJsonObject{{"version", "1.2.0"}});
+        f.shell = std::make_unique<AppShell>(QString());
+        AppShell *s = f.shell.get();
+        s->resize(1400, 820);
+        QTRY_VERIFY(f.engine.count(QStringLiteral("/api/health")) > 0);
+        f.settle();
+        QVERIFY(GatewayState::I().ready());
+        QCOMPARE(f.service.count(FakeService::manifestPath()), 1);
+        QTRY_VERIFY(UpdateWatcher::I().desktop());
+        QCOMPARE(f.logCount(QStringLiteral("] nav: 进入 overview\n")), 1);
+        shellNavigate().set(QStringLiteral("tasks"));
+        QCOMPARE(s->currentKey(), QStringLiteral("tasks"));
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        QTest::qWait(50); // the first show sets up nothing again: a fixed wait that asserts an absence
+        QCOMPARE(f.logCount(QStringLiteral("进入 ")), 1);
+        QCOMPARE(f.service.count(FakeService::manifestPath()), 1);
+    }
+
+    // Of the notices raised while the frame is hidden, plain or queued, only the latest shows once it opens.
+    void noticesWhileHidden()
+    {
+        Frame f;
+        f.shell = std::make_unique<AppShell>(QString());
+        AppShell *s = f.shell.get();
+        s->resize(1400, 820);
+        f.settle();
+        lzToast(s, QStringLiteral("一"));
+        lzQueuedToast(s->currentPage(), QStringLiteral("二"));
+        // The latest comes from a part still being built, on a window of its own until it is placed.
+        auto *part = new QWidget;
+        lzToast(part, QStringLiteral("三"), true);
+        part->setParent(s->currentPage());
+        QVERIFY(s->isHidden());
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        QVERIFY(part->isVisible());
+        QTRY_VERIFY(LzToast::current(s));
+        QCOMPARE(LzToast::current(s)->text(), QStringLiteral("三"));
+        QTest::qWait(50); // nothing more may show: a fixed wait that asserts an absence
+        QCOMPARE(s->findChildren<LzToast *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+        QCOMPARE(LzToastQueue::of(s)->waiting(), 0);
+    }
+
     void barsSwitchPages()
     {
         Frame f;

@@ -55,6 +55,12 @@ AppShell::AppShell(const QString &initialKey, QWidget *parent)
     m_row->addWidget(m_side);
     col->addLayout(m_row, 1);
     rebuildBody();
+
+    // Set up whether or not the window is ever shown: a start in the tray connects too.
+    Log::i(QStringLiteral("nav"), QStringLiteral("进入 ") + m_key);
+    connect(&shellNavigate(), &ValueSignalBase::changed, this, &AppShell::onShellNav);
+    GatewayState::I().load();
+    UpdateWatcher::I().maybeAutoCheck();
 }
 
 AppShell::~AppShell()
@@ -112,10 +118,6 @@ void AppShell::showEvent(QShowEvent *e)
     m_entered = true;
     if (!focusWidget())
         setFocus(Qt::OtherFocusReason);
-    Log::i(QStringLiteral("nav"), QStringLiteral("进入 ") + m_key);
-    connect(&shellNavigate(), &ValueSignalBase::changed, this, &AppShell::onShellNav);
-    GatewayState::I().load();
-    UpdateWatcher::I().maybeAutoCheck();
 }
 
 bool AppShell::focusNextPrevChild(bool next)
