@@ -47,8 +47,9 @@ LzPageHead::LzPageHead(const QString &title, const QString &subtitle, const QStr
             lineHeight = std::max(lineHeight, a->sizeHint().height());
         }
         // The title line is as tall as a line of actions, so the title sits in the middle of the
-        // buttons beside it rather than level with their tops.
-        titleBox->setMinimumHeight(lineHeight);
+        // buttons beside it rather than level with their tops. A set minimum replaces the box's
+        // own, so it is never below what the title needs.
+        titleBox->setMinimumHeight(std::max(lineHeight, titleBox->minimumSizeHint().height()));
         row->addSpacing(14);
         row->addWidget(m_actions, 0, Qt::AlignTop);
     }

@@ -218,6 +218,9 @@ private slots:
                 cancel = t;
         QVERIFY(cancel);
         QVERIFY(!buttonLabelled(d, QStringLiteral("取消")));
+        // The look without the focus ring the first action opens with.
+        if (QWidget *focused = d->focusWidget())
+            focused->clearFocus();
         const QImage shown = d->grab().toImage();
         const QRect cancelBox(cancel->mapTo(d, QPoint()), cancel->size());
         for (const QPoint at : {cancelBox.topLeft() + QPoint(1, cancelBox.height() / 2), cancelBox.topLeft() + QPoint(2, 2),
