@@ -580,7 +580,6 @@ private slots:
         QTRY_COMPARE(f.pageKey(), key);
         s->resize(1280, 820);
         QTRY_COMPARE(s->sideBar()->width(), SideBar::kWidth);
-        QTest::qWait(200); // the width animation's last frame
         LzDot *dot = s->sideBar()->findChild<LzDot *>();
         QVERIFY(dot);
         LzText *text = nullptr;
@@ -589,10 +588,12 @@ private slots:
                 text = t;
         QVERIFY(text);
         QWidget *footer = text->parentWidget();
-        const QRect dotBox(dot->mapTo(footer, QPoint()), dot->size());
-        const QRect textBox(text->mapTo(footer, QPoint()), text->size());
+        // The row settles with the width animation's last frame.
+        const auto box = [footer](QWidget *w) { return QRect(w->mapTo(footer, QPoint()), w->size()); };
+        QTRY_COMPARE(box(text).left() - box(dot).right() - 1, 8);
+        const QRect dotBox = box(dot);
+        const QRect textBox = box(text);
         QCOMPARE(dotBox.left(), 14);
-        QCOMPARE(textBox.left() - dotBox.right() - 1, 8);
         // The first ink right of the dot is the text's, at least 8 further.
         const QImage img = footer->grab().toImage();
         int ink = -1;
