@@ -37,6 +37,8 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_fired) {
             m_fired = true;
+            // The window's backing store is made and its background filled by now; its own drawing follows.
+            markBootStep("painting");
             // Read once the event loop is back: the window and its children are painted and flushed by then.
             QTimer::singleShot(0, [] {
                 std::printf("first_frame_us=%lld rss_kb=%ld\n", wallClockUs(), residentKb());

@@ -69,6 +69,7 @@ int main(int argc, char **argv)
         // session bus: both stand on the way to the first frame.
         std::jthread loader([&module, &loaded] { loaded = module.load(); });
         readyAccessibility();
+        markBootStep("accessibility");
     }
     if (!loaded)
         return fail(QStringLiteral("cannot load the application module: ") + module.errorString());
