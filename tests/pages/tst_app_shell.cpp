@@ -212,11 +212,15 @@ private slots:
         QCOMPARE(f.logCount(QStringLiteral("] nav: 进入 overview\n")), 1);
         shellNavigate().set(QStringLiteral("tasks"));
         QCOMPARE(s->currentKey(), QStringLiteral("tasks"));
+        const int health = f.engine.count(QStringLiteral("/api/health"));
         s->show();
         QVERIFY(QTest::qWaitForWindowExposed(s));
-        QTest::qWait(50); // the first show sets up nothing again: a fixed wait that asserts an absence
+        // The first show sets up nothing again: what it would have started has run and answered by now.
+        QCoreApplication::processEvents();
+        f.settle();
         QCOMPARE(f.logCount(QStringLiteral("进入 ")), 1);
         QCOMPARE(f.service.count(FakeService::manifestPath()), 1);
+        QCOMPARE(f.engine.count(QStringLiteral("/api/health")), health);
     }
 
     // Of the notices raised while the frame is hidden, plain or queued, only the latest shows once it opens.
@@ -239,7 +243,7 @@ private slots:
         QVERIFY(part->isVisible());
         QTRY_VERIFY(LzToast::current(s));
         QCOMPARE(LzToast::current(s)->text(), QStringLiteral("三"));
-        QTest::qWait(50); // nothing more may show: a fixed wait that asserts an absence
+        QCoreApplication::processEvents(); // nothing more may show: the show's notices have all run
         QCOMPARE(s->findChildren<LzToast *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
         QCOMPARE(LzToastQueue::of(s)->waiting(), 0);
     }
