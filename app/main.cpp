@@ -8,16 +8,18 @@
 #include "ui/boot_splash.h"
 #include "ui/lz.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
-#include <QThreadPool>
 #include <cstdio>
 
 #define LANZO_ENTRY extern "C" Q_DECL_EXPORT
 
 QWidget *appMain(const QStringList &arguments)
 {
-    // The splash's fonts are looked up beside the session's restore and the window's making.
-    QThreadPool::globalInstance()->start([dpi = Lz::logicalDpi()] { BootSplash::prepareFonts(dpi); });
+    // The splash's texts are drawn beside the session's restore and the window's making.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    BootSplash::prepareTexts(Lz::logicalDpi(), screen ? screen->devicePixelRatio() : 1.0);
     const LaunchArgs args = LaunchArgs::parse(arguments);
     QCoro::waitFor(Session::I().load());
     return new LanzoApp(args);

@@ -8,8 +8,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QVariantAnimation>
 
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -46,6 +51,55 @@ const QEasingCurve &easeOut()
 QString versionText()
 {
     return QStringLiteral("v") + QString::fromUtf8(Config::kAppVersion);
+}
+
+// The splash's fonts, made as Lz::font makes them, for a given DPI so that another thread can make them.
+QFont splashFont(qreal px, int weight, qreal dpi, qreal letterSpacing = 0)
+{
+    QFont f;
+    f.setFamilies(Lz::fontFamilies());
+    Lz::setPixelSizeF(f, px, dpi);
+    f.setWeight(QFont::Weight(weight));
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+QFont nameFont(qreal dpi) { return splashFont(21, 700, dpi, 1.2); }
+QFont tagFont(qreal dpi) { return splashFont(12, 400, dpi); }
+QFont versionFont(qreal dpi) { return splashFont(kVersionPx, 400, dpi); }
+
+// The version, right-aligned 16 from the right edge and 14 from the bottom of a box of this size.
+void drawVersion(QPainter &p, QSizeF box, qreal dpi)
+{
+    const QFont vFont = versionFont(dpi);
+    p.setFont(vFont);
+    p.setPen(QColor::fromRgba(Lz::kMutedText));
+    const QFontMetricsF fm(vFont);
+    const QString v = versionText();
+    const qreal vw = fm.horizontalAdvance(v);
+    p.drawText(QRectF(box.width() - 16 - vw - 1, box.height() - 14 - fm.height(), vw + 1, fm.height()),
+               Qt::AlignRight | Qt::AlignVCenter, v);
+}
+
+bool whole(qreal v)
+{
+    return std::abs(v - std::round(v)) < 1e-6;
+}
+
+// The texts drawn ahead: started once on the interface thread, taken by the first drawing.
+struct Ahead
+{
+    std::mutex lock;
+    std::condition_variable ready;
+    bool started = false;
+    std::optional<BootSplash::Texts> texts;
+};
+
+Ahead &ahead()
+{
+    static Ahead a;
+    return a;
 }
 
 } // namespace
@@ -105,20 +159,47 @@ qreal BootSplash::segmentT(qreal v)
     return qBound(0.0, v * 1.6 - 0.3, 1.0);
 }
 
-void BootSplash::prepareFonts(qreal dpi)
+BootSplash::Texts BootSplash::drawTexts(qreal dpi, qreal ratio)
 {
     // Fonts made here: a font shared with another thread would have its cached engine replaced under it.
-    // The sizes are the first drawing's, made as Lz::font makes them, so that its look-ups find these.
-    QImage scratch(64, 32, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&scratch);
-    for (const auto &[px, weight] : {std::pair{21.0, 700}, {12.0, 400}, {kVersionPx, 400}}) {
-        QFont f;
-        f.setFamilies(Lz::fontFamilies());
-        Lz::setPixelSizeF(f, px, dpi);
-        f.setWeight(QFont::Weight(weight));
-        p.setFont(f);
-        p.drawText(0, 24, versionText());
+    Texts t;
+    t.dpi = dpi;
+    t.ratio = ratio;
+    t.nameHeight = QFontMetricsF(nameFont(dpi)).height();
+    t.tagHeight = QFontMetricsF(tagFont(dpi)).height();
+    const QSizeF box(kCornerSize);
+    const QFontMetricsF fm(versionFont(dpi));
+    if (fm.horizontalAdvance(versionText()) + 17 > box.width() || fm.height() + 14 > box.height())
+        return t; // a font too large for the corner: the drawing draws the version itself
+    // Opaque, as a window's backing store is, so that the glyphs are drawn the same way.
+    t.corner = QImage((box * ratio).toSize(), QImage::Format_RGB32);
+    t.corner.setDevicePixelRatio(ratio);
+    t.corner.fill(QColor::fromRgba(Lz::kPage));
+    QPainter p(&t.corner);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawVersion(p, box, dpi);
+    return t;
+}
+
+void BootSplash::prepareTexts(qreal dpi, qreal ratio)
+{
+    Ahead &a = ahead();
+    {
+        const std::lock_guard guard(a.lock);
+        if (a.started)
+            return;
+        a.started = true;
     }
+    QThreadPool::globalInstance()->start([dpi, ratio] {
+        Texts t = drawTexts(dpi, ratio);
+        Ahead &a = ahead();
+        {
+            const std::lock_guard guard(a.lock);
+            a.texts = std::move(t);
+        }
+        a.ready.notify_all();
+    });
 }
 
 void BootSplash::startControllers()
@@ -141,21 +222,46 @@ void BootSplash::startControllers()
 void BootSplash::paintEvent(QPaintEvent *)
 {
     // Both controllers start with the first drawing, so the first frame is the entrance at 0.
-    if (!m_c)
+    const bool first = !m_c;
+    if (first)
         startControllers();
+    std::optional<Texts> texts;
+    if (first) {
+        // The texts drawn ahead serve the first frame only: later frames have the fonts on this thread.
+        Ahead &a = ahead();
+        std::unique_lock guard(a.lock);
+        if (a.started) {
+            a.ready.wait(guard, [&a] { return a.texts.has_value(); });
+            texts = a.texts;
+        }
+    }
     QPainter p(this);
+    render(p, size(), entrance(), bar(), texts ? &*texts : nullptr);
+}
+
+void BootSplash::render(QPainter &p, QSizeF size, qreal c, qreal barValue, const Texts *texts)
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.fillRect(rect(), QColor::fromRgba(Lz::kPage));
+    const qreal ratio = p.device()->devicePixelRatio();
+    const qreal w = size.width();
+    const qreal h = size.height();
+    p.fillRect(QRectF(0, 0, w, h), QColor::fromRgba(Lz::kPage));
 
-    const qreal c = entrance();
-    const QFont nameFont = Lz::font(21, 700, 1.2);
-    const QFont tagFont = Lz::font(12);
-    const qreal nameH = QFontMetricsF(nameFont).height();
-    const qreal tagH = QFontMetricsF(tagFont).height();
+    const qreal dpi = Lz::logicalDpi();
+    if (texts && (texts->dpi != dpi || texts->ratio != ratio))
+        texts = nullptr;
+    const QFont nameFont = splashFont(21, 700, dpi, 1.2);
+    const QFont tagFont = splashFont(12, 400, dpi);
+    const qreal nameH = texts ? texts->nameHeight : QFontMetricsF(nameFont).height();
+    const qreal tagH = texts ? texts->tagHeight : QFontMetricsF(tagFont).height();
     const qreal columnH = kIcon + 20 + nameH + 6 + tagH + 30 + kSplashTrackH;
-    const qreal cx = width() / 2.0;
-    qreal y = (height() - columnH) / 2.0;
+    const qreal cx = w / 2.0;
+    qreal y = (h - columnH) / 2.0;
+    // The corner drawn ahead stands for the version where it falls on whole device pixels, clear of the column.
+    const QPointF corner(w - kCornerSize.width(), h - kCornerSize.height());
+    const bool cornerAhead = texts && !texts->corner.isNull() && whole(corner.x() * ratio) && whole(corner.y() * ratio)
+                             && y + columnH <= corner.y();
 
     // Icon: shadowed rounded box, fading in and growing from 0.88. Nothing to draw while transparent.
     if (const qreal alpha = iconOpacity(c); alpha > 0) {
@@ -194,10 +300,10 @@ void BootSplash::paintEvent(QPaintEvent *)
         p.setOpacity(alpha);
         p.setFont(nameFont);
         p.setPen(QColor::fromRgba(Lz::kText));
-        p.drawText(QRectF(0, y, width(), nameH), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8(kName));
+        p.drawText(QRectF(0, y, w, nameH), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8(kName));
         p.setFont(tagFont);
         p.setPen(QColor::fromRgba(Lz::kMutedText));
-        p.drawText(QRectF(0, y + nameH + 6, width(), tagH), Qt::AlignHCenter | Qt::AlignVCenter,
+        p.drawText(QRectF(0, y + nameH + 6, w, tagH), Qt::AlignHCenter | Qt::AlignVCenter,
                    QString::fromUtf8(kTagline));
         p.restore();
     }
@@ -212,18 +318,15 @@ void BootSplash::paintEvent(QPaintEvent *)
         p.setClipPath(clip);
         p.fillRect(track, QColor::fromRgba(0xFFE9ECF5));
         const qreal segW = kSplashTrackW * kSegment;
-        const QRectF seg(track.left() + segmentT(bar()) * (kSplashTrackW - segW), track.top(), segW, kSplashTrackH);
+        const QRectF seg(track.left() + segmentT(barValue) * (kSplashTrackW - segW), track.top(), segW, kSplashTrackH);
         p.fillRect(seg, Lz::brandGradient(seg));
         p.restore();
     }
 
     // Version in the corner.
-    const QFont vFont = Lz::font(kVersionPx);
-    p.setFont(vFont);
-    p.setPen(QColor::fromRgba(Lz::kMutedText));
-    const QFontMetricsF fm(vFont);
-    const QString v = versionText();
-    const qreal vw = fm.horizontalAdvance(v);
-    p.drawText(QRectF(width() - 16 - vw - 1, height() - 14 - fm.height(), vw + 1, fm.height()),
-               Qt::AlignRight | Qt::AlignVCenter, v);
+    if (cornerAhead) {
+        p.drawImage(corner, texts->corner);
+        return;
+    }
+    drawVersion(p, QSizeF(w, h), dpi);
 }

@@ -25,10 +25,27 @@ public:
     qreal entrance() const;
     qreal bar() const;
 
-    // Readies what the first drawing's texts need from the font database (matches and fallbacks, kept for
-    // the whole process), so that the first frame does not wait for it. Runs on any thread; dpi is
-    // Lz::logicalDpi(), read on the interface thread.
-    static void prepareFonts(qreal dpi);
+    // What the first drawing needs of the fonts, made ahead on another thread: the heights of the name and
+    // the tagline, and the version drawn in its corner of the background. A font engine serves only the
+    // thread that made it, so the interface thread would otherwise make its own for the first frame.
+    struct Texts
+    {
+        qreal dpi = 0;
+        qreal ratio = 0;
+        qreal nameHeight = 0;
+        qreal tagHeight = 0;
+        QImage corner; // the window's bottom-right corner, cornerSize logical pixels, at ratio
+    };
+    static constexpr QSize kCornerSize{96, 40};
+    // Draws the texts for a screen of that logical DPI (Lz::logicalDpi()) and device pixel ratio. Any thread.
+    static Texts drawTexts(qreal dpi, qreal ratio);
+    // Starts drawTexts on the thread pool; the first drawing after it waits for and uses its result.
+    // Interface thread.
+    static void prepareTexts(qreal dpi, qreal ratio);
+
+    // Draws the splash of that logical size at these controller values. Texts made for another DPI or
+    // ratio, or a corner that does not fall on whole device pixels, are not used: the texts are drawn here.
+    void render(QPainter &p, QSizeF size, qreal entrance, qreal bar, const Texts *texts);
 
     // What a value of the controllers means on screen.
     static qreal iconOpacity(qreal entrance);

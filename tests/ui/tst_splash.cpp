@@ -3,7 +3,10 @@
 
 #include "fakes/suite.h"
 
+#include <QPainter>
 #include <QtTest>
+
+#include <thread>
 
 namespace tst_splash {
 
@@ -114,6 +117,54 @@ private slots:
         QCOMPARE(img.size(), QSize(side, side));
         QCOMPARE(img.pixelColor(0, 0).alpha(), 0); // rounded corners are transparent
         QCOMPARE(img.pixelColor(side / 2, side / 2).alpha(), 255);
+    }
+
+    // The texts drawn ahead on another thread give the very picture that the splash draws by itself, and
+    // stand in only where they fit: their own DPI and ratio, and a corner on whole device pixels.
+    void textsDrawnAheadLookTheSame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<qreal>("entrance");
+        QTest::addColumn<qreal>("textsRatio"); // the ratio the texts were drawn for
+        QTest::addColumn<bool>("cornerUsed");
+        QTest::newRow("first frame") << QSize(720, 480) << 1.0 << 0.0 << 1.0 << true;
+        QTest::newRow("odd size") << QSize(721, 481) << 1.0 << 0.0 << 1.0 << true;
+        QTest::newRow("texts shown") << QSize(1440, 940) << 1.0 << 1.0 << 1.0 << true;
+        QTest::newRow("ratio 2") << QSize(720, 480) << 2.0 << 0.0 << 2.0 << true;
+        QTest::newRow("ratio 1.5") << QSize(720, 480) << 1.5 << 0.5 << 1.5 << true;
+        QTest::newRow("ratio 1.5, corner between pixels") << QSize(721, 481) << 1.5 << 0.0 << 1.5 << false;
+        QTest::newRow("texts for another ratio") << QSize(720, 480) << 1.0 << 0.0 << 2.0 << false;
+        QTest::newRow("corner under the column") << QSize(400, 230) << 1.0 << 1.0 << 1.0 << false;
+    }
+
+    void textsDrawnAheadLookTheSame()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, ratio);
+        QFETCH(qreal, entrance);
+        QFETCH(qreal, textsRatio);
+        QFETCH(bool, cornerUsed);
+        BootSplash::Texts texts;
+        std::thread([&texts, dpi = Lz::logicalDpi(), textsRatio] {
+            texts = BootSplash::drawTexts(dpi, textsRatio);
+        }).join();
+        QVERIFY(!texts.corner.isNull());
+        BootSplash splash;
+        const auto draw = [&](const BootSplash::Texts *t) {
+            QImage img((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+            img.setDevicePixelRatio(ratio);
+            QPainter p(&img);
+            splash.render(p, size, entrance, 0.5, t);
+            return img;
+        };
+        const QImage direct = draw(nullptr);
+        QCOMPARE(draw(&texts), direct);
+        // A marked corner shows where the corner drawn ahead was put.
+        BootSplash::Texts marked = texts;
+        marked.corner.fill(Qt::red);
+        const QImage withMark = draw(&marked);
+        QCOMPARE(withMark.pixelColor(withMark.width() - 1, withMark.height() - 1) == QColor(Qt::red), cornerUsed);
     }
 
     void missingIconShowsGlyphBox()
