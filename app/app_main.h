@@ -1,11 +1,16 @@
 #pragma once
 
+#include "root_frame.h"
+
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
-// The entry without its C wrapper: parses the arguments, restores the session and builds the root.
-QWidget *appMain(const QStringList &arguments);
+// Loads the body module beside the host's data folder and builds the application from it.
+RootFrame::Attach bodyModule();
+// The entry without its C wrapper: parses the arguments, restores the session and builds the root,
+// which builds the application with attach behind its first frame.
+QWidget *appMain(const QStringList &arguments, RootFrame::Attach attach);
 // Writes the two "ui" lines for an exception that escaped an event handler.
 void reportUiException(const QString &what, const QString &where);

@@ -18,8 +18,8 @@
 #include <QStackedLayout>
 #include <QTimer>
 
-AuthGate::AuthGate(std::optional<QString> initialPage, QWidget *parent)
-    : QWidget(parent), m_initialPage(std::move(initialPage)), m_stack(new QStackedLayout(this))
+AuthGate::AuthGate(std::optional<QString> initialPage, QWidget *parent, BootSplash *splash)
+    : QWidget(parent), m_initialPage(std::move(initialPage)), m_givenSplash(splash), m_stack(new QStackedLayout(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     connect(&Session::I(), &Session::changed, this, &AuthGate::rebuild);
@@ -56,7 +56,7 @@ void AuthGate::rebuild()
     QWidget *next = nullptr;
     switch (kind) {
     case Kind::Splash:
-        next = new BootSplash(this);
+        next = m_givenSplash ? std::exchange(m_givenSplash, nullptr).data() : new BootSplash(this);
         break;
     case Kind::Main:
         next = new AppShell(m_initialPage.value_or(QString()), this);
@@ -88,9 +88,9 @@ LaunchArgs withTheme(LaunchArgs args)
 
 } // namespace
 
-LanzoApp::LanzoApp(LaunchArgs args, RootTimings timings, QWidget *parent)
+LanzoApp::LanzoApp(LaunchArgs args, RootTimings timings, QWidget *parent, BootSplash *splash)
     : QWidget(parent), m_args(withTheme(std::move(args))), m_timings(timings),
-      m_gate(new AuthGate(m_args.initialPage, this))
+      m_gate(new AuthGate(m_args.initialPage, this, splash))
 {
     setWindowTitle(QString::fromUtf8(Config::kProductName));
     auto *layout = new QStackedLayout(this);

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class BootSplash;
 class QStackedLayout;
 class QTimer;
 
@@ -17,7 +18,8 @@ class AuthGate : public QWidget
 {
     Q_OBJECT
 public:
-    AuthGate(std::optional<QString> initialPage, QWidget *parent = nullptr);
+    // splash: one already on screen, shown as the gate's splash instead of a new one.
+    AuthGate(std::optional<QString> initialPage, QWidget *parent = nullptr, BootSplash *splash = nullptr);
 
     void setSplashDone(bool done);
     // A boot ticket is handed to one sign-in screen only.
@@ -31,6 +33,7 @@ private:
 
     std::optional<QString> m_initialPage;
     std::optional<QString> m_pendingTicket;
+    QPointer<BootSplash> m_givenSplash;
     bool m_splashDone = false;
     Kind m_kind = Kind::None;
     QPointer<QWidget> m_screen;
@@ -48,7 +51,9 @@ class LanzoApp : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LanzoApp(LaunchArgs args, RootTimings timings = RootTimings(), QWidget *parent = nullptr);
+    // splash: one already on screen (the root frame's), which the gate shows on.
+    explicit LanzoApp(LaunchArgs args, RootTimings timings = RootTimings(), QWidget *parent = nullptr,
+                      BootSplash *splash = nullptr);
     ~LanzoApp() override;
 
     AuthGate *gate() const { return m_gate; }

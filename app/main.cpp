@@ -1,28 +1,61 @@
-// Entry of the application module: the host loads it and calls lanzo_app_create.
+// Entry of the application module: the host loads it and calls lanzo_app_create. The module holds what
+// the first frame needs (the session, the log, the theme and the splash); the rest of the client is in
+// the body module beside it, loaded behind the first frame.
 #include "app_main.h"
-#include "lanzo_app.h"
 
+#include "core/launch_args.h"
 #include "core/log.h"
 #include "core/session.h"
-#include "core/launch_args.h"
 #include "ui/boot_splash.h"
 #include "ui/lz.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QScreen>
 #include <QStringList>
 #include <cstdio>
 
 #define LANZO_ENTRY extern "C" Q_DECL_EXPORT
 
-QWidget *appMain(const QStringList &arguments)
+RootFrame::Attach bodyModule()
+{
+    return [](RootFrame &frame, QString *error) -> QWidget * {
+        using AttachFn = QWidget *(*)(QWidget *);
+        // Kept for the whole process, as the host keeps this module.
+        static QLibrary *body = nullptr;
+        if (!body)
+            body = new QLibrary(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app_body")));
+        if (!body->load()) {
+            *error = body->errorString();
+            return nullptr;
+        }
+        auto attach = reinterpret_cast<AttachFn>(body->resolve("lanzo_app_attach"));
+        if (!attach) {
+            *error = body->errorString();
+            return nullptr;
+        }
+        QWidget *app = attach(&frame);
+        if (!app)
+            *error = QStringLiteral("the body module did not build the application");
+        return app;
+    };
+}
+
+QWidget *appMain(const QStringList &arguments, RootFrame::Attach attach)
 {
     // The splash's texts are drawn beside the session's restore and the window's making.
     const QScreen *screen = QGuiApplication::primaryScreen();
     BootSplash::prepareTexts(Lz::logicalDpi(), screen ? screen->devicePixelRatio() : 1.0);
     const LaunchArgs args = LaunchArgs::parse(arguments);
     QCoro::waitFor(Session::I().load());
-    return new LanzoApp(args);
+    auto *root = new RootFrame(args, std::move(attach));
+    QObject::connect(root, &RootFrame::attachFailed, root, [](const QString &error) {
+        Log::e(QStringLiteral("boot"), QStringLiteral("无法载入应用模块：") + error);
+        std::fprintf(stderr, "qor_publish: cannot load the application module: %s\n", error.toUtf8().constData());
+        QCoreApplication::exit(1);
+    });
+    return root;
 }
 
 void reportUiException(const QString &what, const QString &where)
@@ -38,7 +71,7 @@ LANZO_ENTRY QWidget *lanzo_app_create(int argc, const char *const *argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromUtf8(argv[i]);
-    return appMain(arguments);
+    return appMain(arguments, bodyModule());
 }
 
 // The host's application object calls this for an exception that escaped an event handler.

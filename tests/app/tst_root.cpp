@@ -1,4 +1,5 @@
 #include "app_main.h"
+#include "body_entry.h"
 #include "core/http_call.h"
 #include "core/deep_link.h"
 #include "core/gateway_state.h"
@@ -6,6 +7,7 @@
 #include "core/session.h"
 #include "core/update_watcher.h"
 #include "lanzo_app.h"
+#include "root_frame.h"
 #include "pages/shell/app_shell.h"
 #include "pages/signin/login_page.h"
 #include "ui/boot_splash.h"
@@ -27,6 +29,18 @@ namespace {
 
 const QString kTicket = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString kUser = QStringLiteral("{\"id\":1,\"username\":\"u\"}");
+
+// The body module is linked into the suite: the frame builds the application from it in place.
+RootFrame::Attach inProcess()
+{
+    return [](RootFrame &frame, QString *) { return attachApp(frame); };
+}
+
+LanzoApp *appOf(QWidget *frame)
+{
+    auto *root = qobject_cast<RootFrame *>(frame);
+    return root ? qobject_cast<LanzoApp *>(root->app()) : nullptr;
+}
 
 // A signed-in or signed-out start against a fake service, with short timings.
 struct Start
@@ -286,7 +300,7 @@ private slots:
         Seal::setBackend(std::make_unique<MemorySealBackend>());
         home.seedPrefs({{Session::kTokenKey, "plain-entry-token"}, {Session::kUserKey, kUser}});
         {
-            std::unique_ptr<QWidget> root(appMain({"--page=accounts"}));
+            std::unique_ptr<QWidget> root(appMain({"--page=accounts"}, inProcess()));
             QVERIFY(Session::I().loaded());
             QVERIFY(Session::I().loggedIn());
             QVERIFY(!home.prefsText().contains("plain-entry-token"));
@@ -294,11 +308,81 @@ private slots:
         }
         Prefs::reset();
         Session::I().resetForTest();
-        std::unique_ptr<QWidget> again(appMain({}));
+        std::unique_ptr<QWidget> again(appMain({}, inProcess()));
         QVERIFY(Session::I().loggedIn());
         QCOMPARE(Session::I().token().value_or(""), QStringLiteral("plain-entry-token"));
         again.reset();
         Seal::setBackend(nullptr);
+    }
+
+    // The window shows the splash before the rest of the client is loaded; the application comes in
+    // behind the first frame and goes on with the same splash, whose entrance is not started again.
+    void frameShowsTheSplashFirst()
+    {
+        Start s;
+        std::unique_ptr<QWidget> frame(appMain({}, inProcess()));
+        auto *root = qobject_cast<RootFrame *>(frame.get());
+        QVERIFY(root);
+        QCOMPARE(root->windowTitle(), QStringLiteral("岚舟坊客户端"));
+        const QPointer<BootSplash> splash = root->findChild<BootSplash *>();
+        QVERIFY(splash);
+        struct FirstPaint : QObject
+        {
+            RootFrame *root = nullptr;
+            bool seen = false;
+            bool appAtPaint = true;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint && !seen) {
+                    seen = true;
+                    appAtPaint = root->app() != nullptr;
+                }
+                return false;
+            }
+        } probe;
+        probe.root = root;
+        root->installEventFilter(&probe);
+        root->resize(800, 600);
+        root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root));
+        QTRY_VERIFY(appOf(root));
+        QVERIFY(probe.seen);
+        QVERIFY2(!probe.appAtPaint, "the application was built before the first frame");
+        root->removeEventFilter(&probe);
+        LanzoApp *app = appOf(root);
+        QCOMPARE(app->gate()->screen(), splash.data());
+        QVERIFY(splash->animating());
+        QTRY_VERIFY(splash->entrance() > 0);
+        QSignalSpy booted(app, &LanzoApp::booted);
+        QVERIFY(app->bridge() || booted.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginPage *>(app->gate()->screen()), 5000);
+        QTRY_VERIFY(!splash);
+    }
+
+    // A start kept in the tray is never painted: the application is built, and boots, all the same.
+    void hiddenFrameBuildsTheApplication()
+    {
+        Start s;
+        std::unique_ptr<QWidget> frame(appMain({"--minimized"}, inProcess()));
+        QTRY_VERIFY(appOf(frame.get()));
+        QTRY_VERIFY(appOf(frame.get())->bridge());
+        QVERIFY(!frame->isVisible());
+    }
+
+    void aBodyThatDoesNotLoadIsReported()
+    {
+        Start s;
+        std::unique_ptr<QWidget> frame(appMain({}, [](RootFrame &, QString *error) -> QWidget * {
+            *error = QStringLiteral("no such module");
+            return nullptr;
+        }));
+        auto *root = qobject_cast<RootFrame *>(frame.get());
+        QSignalSpy failed(root, &RootFrame::attachFailed);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("no such module"));
+        QVERIFY(!root->app());
+        QVERIFY(root->findChild<BootSplash *>()); // the splash stays on screen
+        QTRY_VERIFY(s.home.logText().contains(QStringLiteral("[E] boot: 无法载入应用模块：no such module")));
     }
 };
 

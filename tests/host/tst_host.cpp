@@ -134,23 +134,27 @@ private slots:
 
     void missingModuleEndsWithCodeOne_data()
     {
-        QTest::addColumn<bool>("brokenModule");
-        QTest::newRow("no data folder") << false;
-        QTest::newRow("module that is not a library") << true;
+        QTest::addColumn<QString>("data"); // what the data folder holds
+        QTest::newRow("no data folder") << "";
+        QTest::newRow("module that is not a library") << "broken";
+        QTest::newRow("module without its body") << "module";
     }
 
     void missingModuleEndsWithCodeOne()
     {
-        QFETCH(bool, brokenModule);
+        QFETCH(QString, data);
         QTemporaryDir dir;
         const QString copy = dir.filePath("qor_publish");
         QVERIFY(QFile::copy(hostBinary(), copy));
         QFile::setPermissions(copy, QFile::permissions(hostBinary()));
-        if (brokenModule) {
+        if (!data.isEmpty())
             QDir(dir.path()).mkdir("data");
+        if (data == "broken") {
             QFile f(dir.filePath("data/libapp.so"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a library");
+        } else if (data == "module") {
+            QVERIFY(QFile::copy(QStringLiteral(LANZO_BUILD_DIR "/data/libapp.so"), dir.filePath("data/libapp.so")));
         }
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,0 +1,16 @@
+// Entry of the body module: the application module loads it behind the first frame.
+#include "body_entry.h"
+
+#include "lanzo_app.h"
+#include "root_frame.h"
+
+QWidget *attachApp(RootFrame &frame)
+{
+    return new LanzoApp(frame.args(), RootTimings(), &frame, frame.takeSplash());
+}
+
+extern "C" Q_DECL_EXPORT QWidget *lanzo_app_attach(QWidget *frame)
+{
+    auto *root = qobject_cast<RootFrame *>(frame);
+    return root ? attachApp(*root) : nullptr;
+}
