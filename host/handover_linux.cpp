@@ -1,36 +1,102 @@
-// The hand-over on Qt's sockets; the address is numeric, so there is no name to resolve.
+// The hand-over on plain sockets, so the host does without Qt's network module on its way to the first
+// frame; the address is numeric, so there is no name to resolve.
 #include "handover.h"
 #include "handover_request.h"
 
+#include <QByteArray>
 #include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QNetworkProxy>
-#include <QTcpSocket>
+#include <QList>
+
+#include <cerrno>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
-bool sendAll(QTcpSocket &socket, const QByteArray &request, int limitMs)
+struct Socket
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ~Socket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Socket() = default;
+    Socket(const Socket &) = delete;
+    Socket &operator=(const Socket &) = delete;
+};
+
+// True once fd is ready for events (or has an error or hang-up to report) before the deadline.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return false;
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, int(left));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+bool connectLocal(int fd, quint16 port, int limitMs)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) == 0)
+        return true;
+    if (errno != EINPROGRESS || !waitFor(fd, POLLOUT, QDeadlineTimer(limitMs)))
+        return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+bool sendAll(int fd, const QByteArray &request, int limitMs)
 {
     const QDeadlineTimer deadline(limitMs);
-    socket.write(request);
-    while (socket.bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(deadline.remainingTime())))
+    qsizetype sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (!waitFor(fd, POLLOUT, deadline))
             return false;
     }
     return true;
 }
 
 // The status code of the answer's status line; 0 when none arrived in time.
-int readStatus(QTcpSocket &socket, int limitMs)
+int readStatus(int fd, int limitMs)
 {
     const QDeadlineTimer deadline(limitMs);
     QByteArray head;
     while (!head.contains("\r\n")) {
-        if (head.size() > 1024 || deadline.hasExpired())
+        if (head.size() > 1024)
             return 0;
-        if (!socket.bytesAvailable() && !socket.waitForReadyRead(int(deadline.remainingTime())))
+        char chunk[1025];
+        const ssize_t n = ::recv(fd, chunk, size_t(1024 - head.size() + 1), 0);
+        if (n > 0) {
+            head.append(chunk, n);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return 0; // closed or failed before a whole line
+        if (!waitFor(fd, POLLIN, deadline))
             return 0;
-        head += socket.read(1024 - head.size() + 1);
     }
     const QList<QByteArray> parts = head.left(head.indexOf("\r\n")).split(' ');
     if (parts.size() < 2 || !parts[0].startsWith("HTTP/1."))
@@ -42,16 +108,14 @@ int readStatus(QTcpSocket &socket, int limitMs)
 
 bool askBridge(quint16 port, const QByteArray &path, const handover::Limits &limits)
 {
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-    if (!socket.waitForConnected(limits.connectMs))
+    const Socket socket;
+    if (socket.fd < 0 || !connectLocal(socket.fd, port, limits.connectMs))
         return false;
     const QByteArray request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
                                + "\r\nUser-Agent: " + handover::kUserAgent + "\r\nConnection: close\r\n\r\n";
-    if (!sendAll(socket, request, limits.sendMs))
+    if (!sendAll(socket.fd, request, limits.sendMs))
         return false;
-    return readStatus(socket, limits.receiveMs) == 200;
+    return readStatus(socket.fd, limits.receiveMs) == 200;
 }
 
 } // namespace

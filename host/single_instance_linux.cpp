@@ -5,8 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
@@ -71,7 +70,7 @@ int listenPrivately(const SocketAddress &at)
     if (!at.valid)
         return -1;
     ::unlink(at.path()); // a socket left by a client that crashed; the lock is ours
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     if (::bind(fd, at.get(), sizeof at.address) != 0 || ::chmod(at.path(), S_IRUSR | S_IWUSR) != 0
@@ -99,24 +98,49 @@ void askRunning()
 }
 
 // One message per connection: a line of at most kMaxMessage bytes. A peer that sends more, or nothing
-// for a while, is dropped.
-void serve(QLocalSocket *socket, SingleInstance *instance)
+// for a while, is dropped. (Plain sockets: the host does without Qt's network module on its way to the
+// first frame.)
+class Peer : public QObject
 {
-    socket->setReadBufferSize(kMaxMessage);
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(2000, socket, [socket] { socket->abort(); });
-    QObject::connect(socket, &QLocalSocket::readyRead, instance, [socket, instance, buffer] {
-        *buffer += socket->read(kMaxMessage + 1 - buffer->size());
-        const qsizetype end = buffer->indexOf('\n');
-        if (end < 0 && buffer->size() <= kMaxMessage)
+public:
+    Peer(int fd, SingleInstance *instance) : QObject(instance), m_fd(fd), m_readable(fd, QSocketNotifier::Read, this)
+    {
+        connect(&m_readable, &QSocketNotifier::activated, this, &Peer::read);
+        QTimer::singleShot(2000, this, &Peer::drop);
+    }
+    ~Peer() override { ::close(m_fd); }
+
+private:
+    void read()
+    {
+        char chunk[kMaxMessage + 1];
+        const ssize_t n = ::recv(m_fd, chunk, size_t(kMaxMessage + 1 - m_buffer.size()), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;
-        const bool activate = buffer->left(end + 1) == kActivate;
-        socket->abort();
+        if (n <= 0) { // closed, or failed, before a whole line
+            drop();
+            return;
+        }
+        m_buffer.append(chunk, n);
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end < 0 && m_buffer.size() <= kMaxMessage)
+            return;
+        const bool activate = m_buffer.left(end + 1) == kActivate;
+        auto *instance = static_cast<SingleInstance *>(parent());
+        drop();
         if (activate)
             emit instance->activationRequested();
-    });
-}
+    }
+    void drop()
+    {
+        m_readable.setEnabled(false);
+        deleteLater();
+    }
+
+    int m_fd;
+    QSocketNotifier m_readable;
+    QByteArray m_buffer;
+};
 
 } // namespace
 
@@ -126,11 +150,14 @@ struct SingleInstance::Platform
     // process, so a client that died holds nothing. (No sync to disk on the way to the first frame.)
     int lockFd = -1;
     std::unique_ptr<SocketAddress> socketAt;
-    QLocalServer server;
+    int listenFd = -1;
+    std::unique_ptr<QSocketNotifier> incoming;
     ~Platform()
     {
         // The socket file goes while the lock is still held: no newer client's yet.
-        server.close();
+        incoming.reset();
+        if (listenFd >= 0)
+            ::close(listenFd);
         if (socketAt)
             ::unlink(socketAt->path());
         if (lockFd >= 0)
@@ -164,21 +191,17 @@ bool SingleInstance::acquire()
     }
     d->lockFd = fd;
 
-    // Made here rather than by QLocalServer::listen(name), which costs a millisecond more on the way to
-    // the first frame.
     auto at = std::make_unique<SocketAddress>();
     const int listening = listenPrivately(*at);
     if (listening < 0)
         return true;
-    if (!d->server.listen(qintptr(listening))) {
-        ::close(listening);
-        ::unlink(at->path());
-        return true;
-    }
+    d->listenFd = listening;
     d->socketAt = std::move(at);
-    connect(&d->server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = d->server.nextPendingConnection())
-            serve(socket, this);
+    d->incoming = std::make_unique<QSocketNotifier>(listening, QSocketNotifier::Read);
+    connect(d->incoming.get(), &QSocketNotifier::activated, this, [this] {
+        int peer;
+        while ((peer = ::accept4(d->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0)
+            new Peer(peer, this);
     });
     return true;
 }
