@@ -11,7 +11,6 @@
 
 #include <QAccessible>
 #include <QDir>
-#include <QFontDatabase>
 #include <QLibrary>
 #include <QWidget>
 
@@ -58,9 +57,6 @@ int main(int argc, char **argv)
     SingleInstance instance;
     if (!instance.acquire())
         return 0;
-    // The first frame draws text: the system's font list is read on a thread of its own meanwhile.
-    std::jthread fontList([] { QFontDatabase::families(); });
-
     markBootStep("single-instance");
     QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app")));
     bool loaded = false;
