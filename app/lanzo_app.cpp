@@ -76,20 +76,9 @@ void AuthGate::rebuild()
     m_stack->setCurrentWidget(next);
 }
 
-namespace {
-
-// The theme goes on once, before the first screen is built.
-LaunchArgs withTheme(LaunchArgs args)
-{
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        Lz::apply(*app);
-    return args;
-}
-
-} // namespace
-
 LanzoApp::LanzoApp(LaunchArgs args, RootTimings timings, QWidget *parent, BootSplash *splash)
-    : QWidget(parent), m_args(withTheme(std::move(args))), m_timings(timings),
+    // The theme goes on once, before the first screen is built.
+    : QWidget(parent), m_args((Lz::applyToApp(), std::move(args))), m_timings(timings),
       m_gate(new AuthGate(m_args.initialPage, this, splash))
 {
     setWindowTitle(QString::fromUtf8(Config::kProductName));

@@ -4,26 +4,15 @@
 #include "ui/boot_splash.h"
 #include "ui/lz.h"
 
-#include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
 
-namespace {
-
-// The theme goes on once, before the first widget is built.
-LaunchArgs withTheme(LaunchArgs args)
-{
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        Lz::apply(*app);
-    return args;
-}
-
-} // namespace
-
 RootFrame::RootFrame(LaunchArgs args, Attach attach, QWidget *parent)
-    : QWidget(parent), m_args(withTheme(std::move(args))), m_attach(std::move(attach)), m_splash(new BootSplash(this))
+    // The theme goes on once, before the first widget is built.
+    : QWidget(parent), m_args((Lz::applyToApp(), std::move(args))), m_attach(std::move(attach)),
+      m_splash(new BootSplash(this))
 {
     setWindowTitle(QString::fromUtf8(Config::kProductName));
     auto *layout = new QVBoxLayout(this);

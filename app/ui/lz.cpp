@@ -90,6 +90,12 @@ LzTheme Lz::theme()
     return t;
 }
 
+void Lz::applyToApp()
+{
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        apply(*app);
+}
+
 void Lz::apply(QApplication &app)
 {
     static bool applied = false;

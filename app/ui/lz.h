@@ -87,4 +87,6 @@ public:
     static LzTheme theme();
     // Applies the theme to the application once; cheap and idempotent.
     static void apply(QApplication &app);
+    // The same on the running application, when it is a widget application.
+    static void applyToApp();
 };
