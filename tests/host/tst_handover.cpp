@@ -19,7 +19,7 @@ namespace {
 
 const QString kTicket = QStringLiteral("0123456789abcdef0123456789abcdef");
 
-enum class Peer { absent, answers200, answers404, silent };
+enum class Peer { absent, answers200, answers404, silent, cutShort };
 
 // One of the bridge's fixed ports, held for the test: refused (bound, not listening), or a server that
 // records each request head and answers with a status or never.
@@ -43,6 +43,11 @@ public:
                     heads << m_buffer.take(s);
                     if (m_peer == Peer::silent)
                         return; // keeps the connection open without a word
+                    if (m_peer == Peer::cutShort) { // a status line that never ends
+                        s->write("HTTP/1.1 200 OK");
+                        s->disconnectFromHost();
+                        return;
+                    }
                     const QByteArray status = m_peer == Peer::answers200 ? "200 OK" : "404 Not Found";
                     // The client hangs up first, so this port keeps no closing connection that would stop
                     // the next case from holding it.
@@ -151,6 +156,7 @@ private slots:
         QTest::newRow("18790 absent, 18791 answers") << Peer::absent << Peer::answers200 << true << 0 << 1 << 0 << 1000;
         QTest::newRow("18790 says 404, 18791 answers") << Peer::answers404 << Peer::answers200 << true << 1 << 1 << 0 << 1000;
         QTest::newRow("both say 404") << Peer::answers404 << Peer::answers404 << false << 1 << 1 << 0 << 1000;
+        QTest::newRow("18790 hangs up in the status line") << Peer::cutShort << Peer::answers404 << false << 1 << 1 << 0 << 1000;
         // Each attempt waits for the answer at most 900 ms; at most about 2.4 s per port in all.
         QTest::newRow("both accept and never answer") << Peer::silent << Peer::silent << false << 1 << 1 << 1700 << 4800;
         // A refused connection on the loopback address returns at once.
