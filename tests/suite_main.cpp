@@ -2,6 +2,7 @@
 #include "fakes/suite.h"
 
 #include "core/http_call.h"
+#include "core/net.h"
 
 #include <QByteArray>
 
@@ -45,6 +46,7 @@ int LzSuites::finish(int result)
 {
     if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 15000))
         std::fprintf(stderr, "suite: %d requests still running at its end\n", httpCallsInFlight());
+    releaseNetworkManagers(); // as the client's event loop does when it ends
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "core/http_call.h"
 #include "core/curl_upload.h"
 #include "core/json_read.h"
+#include "core/net.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -137,7 +138,8 @@ QNetworkAccessManager &Api::client() const
     auto &clients = pool();
     QPointer<QNetworkAccessManager> &nam = clients[host];
     if (!nam) {
-        nam = new QNetworkAccessManager(QCoreApplication::instance());
+        nam = new QNetworkAccessManager;
+        keepWithApplication(nam);
         nam->setProxyFactory(new EngineProxyFactory);
     }
     return *nam;

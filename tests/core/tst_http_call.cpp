@@ -1,4 +1,5 @@
 #include "core/http_call.h"
+#include "core/net.h"
 
 #include "fakes/await.h"
 #include "fakes/fake_http_server.h"
@@ -6,6 +7,9 @@
 #include "fakes/suite.h"
 
 #include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTimer>
 
 #include <QtTest>
 
@@ -93,6 +97,20 @@ private slots:
         QVERIFY(!out.error.isEmpty());
         QVERIFY2(!out.error.contains(secret), qPrintable(out.error));
         QVERIFY2(!out.error.contains("/t?"), qPrintable(out.error));
+    }
+
+    // The managers, and their network threads, are gone when the event loop ends, before the application
+    // object is taken apart: a thread still running then can deliver an event to it half gone.
+    void managersGoWhenTheEventLoopEnds()
+    {
+        FakeHttpServer server;
+        server.script("GET", "/t", Reply::json(QJsonObject{}));
+        QVERIFY(!outcome(httpSendOrThrow(QNetworkRequest(QUrl(server.origin() + "/t")), "GET", {}, 5s)).failed);
+        const QPointer<QNetworkAccessManager> manager = &networkManager();
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!manager);
+        QVERIFY(&networkManager()); // the next request makes a new one
     }
 };
 
