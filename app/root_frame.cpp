@@ -41,7 +41,7 @@ void RootFrame::paintEvent(QPaintEvent *e)
 
 void RootFrame::attach()
 {
-    if (m_app || !m_attach)
+    if (!m_attach) // built, or tried, once
         return;
     const Attach attach = std::exchange(m_attach, nullptr);
     QString error;

@@ -251,10 +251,10 @@ void BootSplash::render(QPainter &p, QSizeF size, qreal c, qreal barValue, const
     const qreal dpi = Lz::logicalDpi();
     if (texts && (texts->dpi != dpi || texts->ratio != ratio))
         texts = nullptr;
-    const QFont nameFont = splashFont(21, 700, dpi, 1.2);
-    const QFont tagFont = splashFont(12, 400, dpi);
-    const qreal nameH = texts ? texts->nameHeight : QFontMetricsF(nameFont).height();
-    const qreal tagH = texts ? texts->tagHeight : QFontMetricsF(tagFont).height();
+    const QFont name = nameFont(dpi);
+    const QFont tag = tagFont(dpi);
+    const qreal nameH = texts ? texts->nameHeight : QFontMetricsF(name).height();
+    const qreal tagH = texts ? texts->tagHeight : QFontMetricsF(tag).height();
     const qreal columnH = kIcon + 20 + nameH + 6 + tagH + 30 + kSplashTrackH;
     const qreal cx = w / 2.0;
     qreal y = (h - columnH) / 2.0;
@@ -298,10 +298,10 @@ void BootSplash::render(QPainter &p, QSizeF size, qreal c, qreal barValue, const
     if (const qreal alpha = textOpacity(c); alpha > 0) {
         p.save();
         p.setOpacity(alpha);
-        p.setFont(nameFont);
+        p.setFont(name);
         p.setPen(QColor::fromRgba(Lz::kText));
         p.drawText(QRectF(0, y, w, nameH), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8(kName));
-        p.setFont(tagFont);
+        p.setFont(tag);
         p.setPen(QColor::fromRgba(Lz::kMutedText));
         p.drawText(QRectF(0, y + nameH + 6, w, tagH), Qt::AlignHCenter | Qt::AlignVCenter,
                    QString::fromUtf8(kTagline));
