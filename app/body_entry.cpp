@@ -2,7 +2,7 @@
 #include "body_entry.h"
 
 #include "lanzo_app.h"
-#include "root_frame.h"
+#include "start/root_frame.h"
 
 QWidget *attachApp(RootFrame &frame)
 {

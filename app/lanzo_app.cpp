@@ -1,18 +1,18 @@
 #include "lanzo_app.h"
 
 #include "core/auth_api.h"
-#include "core/config.h"
+#include "start/core/config.h"
 #include "core/deep_link.h"
-#include "core/log.h"
+#include "start/core/log.h"
 #include "core/publish_api.h"
-#include "core/redact.h"
-#include "core/session.h"
+#include "start/core/redact.h"
+#include "start/core/session.h"
 #include "core/tray_prefs.h"
 #include "pages/shell/app_shell.h"
 #include "pages/signin/login_page.h"
 #include "pages/signin/web_ticket_confirm.h"
-#include "ui/boot_splash.h"
-#include "ui/lz.h"
+#include "start/boot_splash.h"
+#include "start/lz.h"
 
 #include <QApplication>
 #include <QStackedLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/bridge_server.h"
-#include "core/launch_args.h"
+#include "start/core/launch_args.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // list, and of one search keystroke, over 7 rounds: the median and the slowest round.
 // The median of each at most 50 ms.
 #include "pages/workspace/content_page.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_row_list.h"
 #include "ui/lz_search.h"
 

@@ -4,7 +4,7 @@
 #include "core/gateway_state.h"
 #include "core/navigation.h"
 #include "pages/publish/publish_page.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_input.h"
 
 #include "fakes/await.h"

@@ -4,7 +4,7 @@
 // this process. The UI time may grow with the list, not faster: at most 4 ms at p95 per 60 tasks.
 #include "core/gateway_state.h"
 #include "pages/workspace/tasks_page.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 
 #include <QApplication>
 #include <QEventLoop>

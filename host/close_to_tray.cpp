@@ -1,6 +1,6 @@
 #include "close_to_tray.h"
 
-#include "core/app_paths.h"
+#include "start/core/app_paths.h"
 
 #include <QFile>
 

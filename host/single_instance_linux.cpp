@@ -1,7 +1,7 @@
 // A lock file in the client's folder plus a local socket on which later starts ask for the window.
 #include "single_instance.h"
 
-#include "core/app_paths.h"
+#include "start/core/app_paths.h"
 
 #include <QDir>
 #include <QFile>

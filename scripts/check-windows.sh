@@ -45,7 +45,7 @@ echo "check-windows: ${#files[@]} files and the resource script compiled"
 # Test programs: name, sources ("@res" is the compiled resource script; a *_win.cpp is its object above),
 # libraries.
 programs=(
-  "run_dpapi|tests/windows/run_dpapi.cpp app/core/platform/dpapi_win.cpp|-lcrypt32"
+  "run_dpapi|tests/windows/run_dpapi.cpp app/start/core/platform/dpapi_win.cpp|-lcrypt32"
   "run_single_instance|tests/windows/run_single_instance.cpp host/single_instance_win.cpp|-luser32"
   "run_handover|tests/windows/run_handover.cpp host/handover_win.cpp host/handover_request.cpp|-lwinhttp -lws2_32"
   "run_title_theme|tests/windows/run_title_theme.cpp host/title_theme_win.cpp|-ldwmapi -ladvapi32 -luser32"

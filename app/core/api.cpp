@@ -2,7 +2,7 @@
 
 #include "core/http_call.h"
 #include "core/curl_upload.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 #include "core/net.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "core/http_call.h"
 #include "core/json_key.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 #include "core/service_request.h"
 
 #include <QJsonDocument>

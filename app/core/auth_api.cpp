@@ -1,7 +1,7 @@
 #include "core/auth_api.h"
 
 #include "core/http_call.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 #include <QJsonDocument>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "core/autostart.h"
 
-#include "core/log.h"
+#include "start/core/log.h"
 #include "core/platform/autostart_platform.h"
 #include "core/tray_prefs.h"
 

@@ -1,9 +1,9 @@
 #include "core/bridge_server.h"
 
-#include "core/config.h"
+#include "start/core/config.h"
 #include "core/http_wire.h"
-#include "core/log.h"
-#include "core/session.h"
+#include "start/core/log.h"
+#include "start/core/session.h"
 
 #include "core/ordered_json.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/http_call.h"
 #include "core/json_key.h"
-#include "core/json_read.h"
-#include "core/session.h"
+#include "start/core/json_read.h"
+#include "start/core/session.h"
 
 #include <QJsonDocument>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "core/deep_link.h"
 
-#include "core/app_paths.h"
+#include "start/core/app_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/device_id.h"
 
-#include "core/log.h"
-#include "core/prefs.h"
+#include "start/core/log.h"
+#include "start/core/prefs.h"
 
 #include <QRandomGenerator>
 

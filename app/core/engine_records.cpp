@@ -1,6 +1,6 @@
 #include "core/engine_records.h"
 
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 #include "core/task_state.h"
 
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "core/gateway_state.h"
 
-#include "core/config.h"
+#include "start/core/config.h"
 #include "core/engine_api.h"
-#include "core/log.h"
-#include "core/prefs.h"
-#include "core/session.h"
+#include "start/core/log.h"
+#include "start/core/prefs.h"
+#include "start/core/session.h"
 
 #include <QCoreApplication>
 #include <QDir>

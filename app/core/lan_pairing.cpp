@@ -1,6 +1,6 @@
 #include "core/lan_pairing.h"
 
-#include "core/log.h"
+#include "start/core/log.h"
 
 #include <QFile>
 #include <QFileInfo>

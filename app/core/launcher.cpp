@@ -1,6 +1,6 @@
 #include "core/launcher.h"
 
-#include "core/log.h"
+#include "start/core/log.h"
 #include "core/platform/launcher_platform.h"
 
 #include <QClipboard>

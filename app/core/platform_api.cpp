@@ -1,6 +1,6 @@
 #include "core/platform_api.h"
 
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 #include <QJsonArray>
 

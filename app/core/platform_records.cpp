@@ -1,6 +1,6 @@
 #include "core/platform_records.h"
 
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/platform_store.h"
 
 #include "core/gateway_state.h"
-#include "core/log.h"
+#include "start/core/log.h"
 
 #include <variant>
 

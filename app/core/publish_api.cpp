@@ -1,7 +1,7 @@
 #include "core/publish_api.h"
 
 #include "core/http_call.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 #include "core/ordered_json.h"
 #include "core/service_request.h"
 

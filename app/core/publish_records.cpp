@@ -1,6 +1,6 @@
 #include "core/publish_records.h"
 
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 PublishLocal PublishLocal::fromJson(const QJsonObject &o)
 {

@@ -1,7 +1,7 @@
 #include "core/tray_prefs.h"
 
-#include "core/app_paths.h"
-#include "core/log.h"
+#include "start/core/app_paths.h"
+#include "start/core/log.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "core/update_checker.h"
 
-#include "core/config.h"
+#include "start/core/config.h"
 #include "core/http_call.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "core/update_installer.h"
 
 #include "core/http_call.h"
-#include "core/log.h"
+#include "start/core/log.h"
 #include "core/platform/installer_start.h"
 
 #include <QCoreApplication>

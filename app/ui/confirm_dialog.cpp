@@ -1,6 +1,6 @@
 #include "ui/confirm_dialog.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_text.h"
 #include "ui/lz_text_btn.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/log.h"
+#include "start/core/log.h"
 #include "core/net.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 
 #include <QBuffer>
 #include <QCache>

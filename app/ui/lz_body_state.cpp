@@ -1,6 +1,6 @@
 #include "ui/lz_body_state.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_empty.h"

@@ -1,11 +1,11 @@
 #include "ui/lz_btn.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 #include "ui/lz_ripple.h"
-#include "ui/lz_shadow_effect.h"
+#include "start/lz_shadow_effect.h"
 #include "ui/lz_spinner.h"
 
 #include <QEnterEvent>

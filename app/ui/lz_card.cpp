@@ -1,9 +1,9 @@
 #include "ui/lz_card.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_focus.h"
 #include "ui/lz_press.h"
-#include "ui/lz_shadow_effect.h"
+#include "start/lz_shadow_effect.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/lz_card_shadows.h"
 
-#include "ui/lz.h"
-#include "ui/lz_shadow_effect.h"
+#include "start/lz.h"
+#include "start/lz_shadow_effect.h"
 
 #include <QEvent>
 #include <QMoveEvent>

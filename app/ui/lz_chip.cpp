@@ -1,10 +1,10 @@
 #include "ui/lz_chip.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_focus.h"
 #include "ui/lz_press.h"
 #include "ui/lz_ripple.h"
-#include "ui/lz_shadow_effect.h"
+#include "start/lz_shadow_effect.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

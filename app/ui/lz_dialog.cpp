@@ -1,8 +1,8 @@
 #include "ui/lz_dialog.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_divider.h"
-#include "ui/lz_scroll_area.h"
+#include "start/lz_scroll_area.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"

@@ -1,6 +1,6 @@
 #include "ui/lz_divider.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 
 LzDivider::LzDivider(QWidget *parent) : QWidget(parent)
 {

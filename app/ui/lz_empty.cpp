@@ -1,6 +1,6 @@
 #include "ui/lz_empty.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_icon_tile.h"
 #include "ui/lz_text.h"

@@ -1,6 +1,6 @@
 #include "ui/lz_focus.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_press.h"
 #include "ui/lz_switch.h"
 

@@ -1,7 +1,7 @@
 #include "ui/lz_icons.h"
 
-#include "core/log.h"
-#include "ui/lz.h"
+#include "start/core/log.h"
+#include "start/lz.h"
 
 #include <QFontDatabase>
 #include <QPainter>

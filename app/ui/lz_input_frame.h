@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/lz.h"
+#include "start/lz.h"
 
 // The outlined white box of a text input. It follows its editor's focus: Line at rest, Brand 1.4
 // focused, Error outline in error, Danger 1.4 focused in error.

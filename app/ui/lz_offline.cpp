@@ -1,6 +1,6 @@
 #include "ui/lz_offline.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_flow_layout.h"

@@ -1,7 +1,7 @@
 #include "ui/lz_page.h"
 
-#include "ui/lz.h"
-#include "ui/lz_scroll_area.h"
+#include "start/lz.h"
+#include "start/lz_scroll_area.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

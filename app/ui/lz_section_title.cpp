@@ -1,6 +1,6 @@
 #include "ui/lz_section_title.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_text.h"
 

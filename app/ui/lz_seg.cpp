@@ -1,6 +1,6 @@
 #include "ui/lz_seg.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_text_btn.h"

@@ -1,6 +1,6 @@
 #include "ui/lz_selectable_text.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 
 LzSelectableText::LzSelectableText(const QString &text, qreal size, int weight, QColor color, QWidget *parent)
     : QLabel(parent)

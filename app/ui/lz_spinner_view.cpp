@@ -1,6 +1,6 @@
 #include "ui/lz_spinner_view.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_spinner.h"
 
 #include <QPainter>

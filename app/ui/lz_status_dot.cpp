@@ -1,6 +1,6 @@
 #include "ui/lz_status_dot.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

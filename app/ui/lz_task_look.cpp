@@ -1,6 +1,6 @@
 #include "ui/lz_task_look.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 
 namespace {
 

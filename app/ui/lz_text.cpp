@@ -1,6 +1,6 @@
 #include "ui/lz_text.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "ui/lz_toast.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_text.h"
 
 #include <QEvent>

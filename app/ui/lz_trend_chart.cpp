@@ -1,6 +1,6 @@
 #include "ui/lz_trend_chart.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 
 #include <QPainter>
 #include <QPainterPath>

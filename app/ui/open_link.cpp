@@ -2,7 +2,7 @@
 
 #include "core/auth_api.h"
 #include "core/launcher.h"
-#include "core/session.h"
+#include "start/core/session.h"
 #include "ui/lz_toast.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "ui/trend_chart.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "ui/update_dialog.h"
 
-#include "core/config.h"
+#include "start/core/config.h"
 #include "core/launcher.h"
 #include "core/update_installer.h"
 #include "core/update_watcher.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_dialog.h"

@@ -1,6 +1,6 @@
 #include "core/auth_api.h"
 #include "core/http_call.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 #include "fakes/fake_service.h"
 #include "fakes/suite.h"

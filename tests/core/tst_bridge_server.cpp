@@ -1,7 +1,7 @@
 #include "core/bridge_server.h"
-#include "core/config.h"
+#include "start/core/config.h"
 #include "core/http_call.h"
-#include "core/session.h"
+#include "start/core/session.h"
 
 #include "fakes/ci_skip.h"
 #include "fakes/suite.h"

@@ -1,6 +1,6 @@
 #include "core/club_api.h"
 #include "core/http_call.h"
-#include "core/session.h"
+#include "start/core/session.h"
 
 #include "fakes/await.h"
 #include "fakes/fake_service.h"

@@ -1,5 +1,5 @@
 #include "core/club_records.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 #include "fakes/suite.h"
 

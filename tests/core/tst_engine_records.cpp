@@ -1,6 +1,6 @@
 #include "core/caps_union.h"
 #include "core/engine_records.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 #include "core/platform_records.h"
 #include "core/task_state.h"
 

@@ -1,9 +1,9 @@
 #include "core/gateway_state.h"
 
 #include "fakes/await.h"
-#include "core/platform/seal.h"
+#include "start/core/platform/seal.h"
 #include "core/platform_name.h"
-#include "core/prefs.h"
+#include "start/core/prefs.h"
 #include "fakes/fake_engine.h"
 #include "fakes/test_env.h"
 #include "fakes/suite.h"

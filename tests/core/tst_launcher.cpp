@@ -1,4 +1,4 @@
-#include "core/app_paths.h"
+#include "start/core/app_paths.h"
 #include "core/launcher.h"
 #include "fakes/fake_launcher.h"
 #include "fakes/suite.h"

@@ -1,5 +1,5 @@
-#include "core/log.h"
-#include "core/redact.h"
+#include "start/core/log.h"
+#include "start/core/redact.h"
 
 #include "fakes/suite.h"
 #include "fakes/test_env.h"

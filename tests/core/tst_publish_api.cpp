@@ -2,8 +2,8 @@
 // switch, and this computer's identifier.
 #include "core/device_id.h"
 #include "core/http_call.h"
-#include "core/json_read.h"
-#include "core/prefs.h"
+#include "start/core/json_read.h"
+#include "start/core/prefs.h"
 #include "core/publish_api.h"
 
 #include "fakes/await.h"

@@ -1,7 +1,7 @@
 // The widget-free publish rules: topics as typed, the one "/api/publish" body in both its forms,
 // and a submission's progress texts against the fake engine.
 #include "core/api.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 #include "core/publish/publish_batch.h"
 #include "core/publish/publish_submission.h"
 #include "core/publish/topic_tags.h"

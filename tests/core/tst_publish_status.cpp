@@ -1,5 +1,5 @@
 #include "core/http_call.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 #include "core/publish_api.h"
 
 #include "fakes/await.h"

@@ -1,7 +1,7 @@
 // Sealing against the real Secret Service of the test session.
-#include "core/platform/seal.h"
-#include "core/prefs.h"
-#include "core/session.h"
+#include "start/core/platform/seal.h"
+#include "start/core/prefs.h"
+#include "start/core/session.h"
 
 #include "fakes/ci_skip.h"
 #include "fakes/suite.h"

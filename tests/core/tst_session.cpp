@@ -1,6 +1,6 @@
-#include "core/json_read.h"
-#include "core/prefs.h"
-#include "core/session.h"
+#include "start/core/json_read.h"
+#include "start/core/prefs.h"
+#include "start/core/session.h"
 
 #include "fakes/suite.h"
 #include "fakes/test_env.h"

@@ -4,8 +4,8 @@
 #include "core/gateway_state.h"
 #include "core/navigation.h"
 #include "core/platform_store.h"
-#include "core/prefs.h"
-#include "core/session.h"
+#include "start/core/prefs.h"
+#include "start/core/session.h"
 #include "core/tray_prefs.h"
 #include "core/update_watcher.h"
 

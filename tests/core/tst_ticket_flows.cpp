@@ -3,7 +3,7 @@
 #include "core/bridge_server.h"
 #include "core/deep_link.h"
 #include "core/http_call.h"
-#include "core/session.h"
+#include "start/core/session.h"
 #include "pages/signin/login_page.h"
 #include "ui/lz_text.h"
 

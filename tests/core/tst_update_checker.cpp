@@ -1,4 +1,4 @@
-#include "core/session.h"
+#include "start/core/session.h"
 #include "core/update_checker.h"
 
 #include "fakes/fake_service.h"

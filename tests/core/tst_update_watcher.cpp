@@ -1,4 +1,4 @@
-#include "core/prefs.h"
+#include "start/core/prefs.h"
 #include "core/update_watcher.h"
 
 #include "fakes/fake_service.h"

@@ -5,7 +5,7 @@
 
 #include "core/api.h"
 #include "core/http_call.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/seal.h"
+#include "start/core/platform/seal.h"
 #include "fakes/fake_service.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 #include "host_tray.h"
 #include "single_instance.h"
 
-#include "core/app_paths.h"
+#include "start/core/app_paths.h"
 #include "fakes/ci_skip.h"
 #include "fakes/test_env.h"
 #include "host/refused_port.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/http_call.h"
-#include "core/session.h"
+#include "start/core/session.h"
 
 #include "fakes/fake_service.h"
 #include "fakes/test_env.h"

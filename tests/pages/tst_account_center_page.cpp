@@ -1,5 +1,5 @@
 #include "core/http_call.h"
-#include "core/session.h"
+#include "start/core/session.h"
 #include "pages/account/account_center_page.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"

@@ -5,7 +5,7 @@
 #include "pages/shell/top_bar.h"
 #include "pages/shell/user_menu.h"
 #include "pages/signin/web_ticket_confirm.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_edge_fade.h"

@@ -1,9 +1,9 @@
 // How the sign-in screen looks and tells: its inputs are tinted, its main button without an action is
 // a flat pale-violet surface, its notices stay 4 s, and its controls are the kit's.
 #include "core/http_call.h"
-#include "core/session.h"
+#include "start/core/session.h"
 #include "pages/signin/login_page.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_check_box.h"
 #include "ui/lz_input.h"

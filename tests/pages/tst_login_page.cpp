@@ -2,7 +2,7 @@
 // sign-in, the ticket hand-over and the two layouts. With LANZO_SHOT_DIR set it also writes
 // pictures of the panes there to be looked at.
 #include "core/http_call.h"
-#include "core/session.h"
+#include "start/core/session.h"
 #include "pages/signin/login_page.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_input.h"

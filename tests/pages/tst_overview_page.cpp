@@ -2,7 +2,7 @@
 // number forms, the cards with empty and full data, the layouts by width and the charts' geometry.
 // With LANZO_SHOTS_DIR set it also writes pictures of the screen there.
 #include "core/http_call.h"
-#include "core/session.h"
+#include "start/core/session.h"
 #include "pages/home/overview_page.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
@@ -10,7 +10,7 @@
 #include "ui/lz_card.h"
 #include "ui/lz_icon_tile.h"
 #include "ui/lz_input.h"
-#include "ui/lz_style.h"
+#include "start/lz_style.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"

@@ -1,7 +1,7 @@
 // The schedule queue and its dialog against the fake engine.
 #include "core/navigation.h"
 #include "pages/workspace/schedule_page.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"

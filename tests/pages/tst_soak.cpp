@@ -3,7 +3,7 @@
 #include "core/gateway_state.h"
 #include "core/http_call.h"
 #include "core/navigation.h"
-#include "core/session.h"
+#include "start/core/session.h"
 #include "core/update_watcher.h"
 #include "pages/shell/app_shell.h"
 #include "pages/shell/lz_nav_item.h"

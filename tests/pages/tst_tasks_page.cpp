@@ -11,7 +11,7 @@
 #include "ui/lz_empty.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_page.h"
-#include "ui/lz_style.h"
+#include "start/lz_style.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"

@@ -1,6 +1,6 @@
 #include "pages/signin/web_ticket_confirm.h"
 
-#include "core/session.h"
+#include "start/core/session.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_text.h"
 #include "ui/lz_text_btn.h"

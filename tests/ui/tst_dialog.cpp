@@ -2,7 +2,7 @@
 #include "fakes/suite.h"
 #include "fakes/ui_find.h"
 #include "ui/confirm_dialog.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_text.h"

@@ -2,8 +2,8 @@
 // pictures there to be looked at. The checks read colours off the pictures.
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
-#include "ui/boot_splash.h"
-#include "ui/lz.h"
+#include "start/boot_splash.h"
+#include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"

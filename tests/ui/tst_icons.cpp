@@ -1,5 +1,5 @@
 #include "pages/shell/lz_nav_item.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_icons.h"
 
 #include "fakes/suite.h"

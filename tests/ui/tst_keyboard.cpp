@@ -3,7 +3,7 @@
 // and give it back; assistive tools hear no icon ligatures and the on/off state of toggles.
 #include "fakes/suite.h"
 #include "fakes/ui_find.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_check_box.h"
@@ -17,7 +17,7 @@
 #include "ui/lz_outline_btn.h"
 #include "ui/lz_page.h"
 #include "ui/lz_pill.h"
-#include "ui/lz_scroll_area.h"
+#include "start/lz_scroll_area.h"
 #include "ui/lz_seg.h"
 #include "ui/lz_switch.h"
 #include "ui/lz_tap.h"

@@ -1,7 +1,7 @@
 // The kit's tappable widgets share one press: taps, hover, cursor, a tap that deletes its widget;
 // and every kit widget that shows text or takes taps tells assistive tools its role, name and action.
 // With LANZO_GALLERY_DIR set it also writes a picture of the controls there.
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"

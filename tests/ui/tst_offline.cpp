@@ -1,4 +1,4 @@
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_offline.h"
 #include "ui/lz_text.h"

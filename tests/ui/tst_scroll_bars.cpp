@@ -1,9 +1,9 @@
 // Scroll bars are transient: laid over the content (which keeps its width), the thumb shown while
 // the list scrolls or the pointer is over the bar, gone a moment after. With LANZO_GALLERY_DIR set it
 // writes a long list while scrolling and at rest there.
-#include "ui/lz.h"
-#include "ui/lz_scroll_area.h"
-#include "ui/lz_scroll_fader.h"
+#include "start/lz.h"
+#include "start/lz_scroll_area.h"
+#include "start/lz_scroll_fader.h"
 #include "ui/lz_text.h"
 
 #include "fakes/suite.h"

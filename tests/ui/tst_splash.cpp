@@ -1,5 +1,5 @@
-#include "ui/boot_splash.h"
-#include "ui/lz.h"
+#include "start/boot_splash.h"
+#include "start/lz.h"
 
 #include "fakes/suite.h"
 

@@ -1,4 +1,4 @@
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_toast.h"
 
 #include "fakes/suite.h"

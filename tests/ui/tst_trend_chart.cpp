@@ -1,7 +1,7 @@
 // The trend chart's geometry and what it paints on small fixtures.
 #include "ui/trend_chart.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 
 #include "fakes/suite.h"
 

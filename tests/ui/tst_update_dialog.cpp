@@ -1,7 +1,7 @@
 #include "core/http_call.h"
 #include "core/update_installer.h"
 #include "core/update_watcher.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_dialog.h"

@@ -1,6 +1,6 @@
 // The per-user data protection: a sealed value unseals to itself, a damaged one does not.
 #include "check.h"
-#include "core/platform/dpapi_win.h"
+#include "start/core/platform/dpapi_win.h"
 
 int main()
 {

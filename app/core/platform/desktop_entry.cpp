@@ -1,6 +1,6 @@
 #include "core/platform/desktop_entry.h"
 
-#include "core/config.h"
+#include "start/core/config.h"
 
 #include <QDir>
 #include <QStringList>

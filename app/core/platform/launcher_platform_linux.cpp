@@ -1,7 +1,7 @@
 #include "core/platform/launcher_platform.h"
 
 #include "core/launcher.h"
-#include "core/log.h"
+#include "start/core/log.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -2,7 +2,7 @@
 #include "core/publish/publish_draft.h"
 
 #include "core/gateway_state.h"
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "core/publish/publish_submission.h"
 
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 #include <algorithm>
 #include <memory>

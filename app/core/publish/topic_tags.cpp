@@ -1,6 +1,6 @@
 #include "core/publish/topic_tags.h"
 
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 QStringList topicTags(const QString &text)
 {

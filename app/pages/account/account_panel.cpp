@@ -1,6 +1,6 @@
 #include "pages/account/account_sections.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
@@ -8,7 +8,7 @@
 #include "ui/lz_empty.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_keyed_rows.h"
-#include "ui/lz_scroll_area.h"
+#include "start/lz_scroll_area.h"
 #include "ui/lz_spinner_view.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"

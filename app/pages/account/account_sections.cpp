@@ -1,8 +1,8 @@
 #include "pages/account/account_sections.h"
 
-#include "core/session.h"
+#include "start/core/session.h"
 #include "pages/account/account_center_page.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_convert.h"

@@ -1,7 +1,7 @@
 #include "pages/club/chat_list.h"
 
 #include "pages/club/club_common.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_text.h"
 

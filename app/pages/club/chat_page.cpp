@@ -1,10 +1,10 @@
 #include "pages/club/chat_page.h"
 
-#include "core/log.h"
-#include "core/session.h"
+#include "start/core/log.h"
+#include "start/core/session.h"
 #include "pages/club/chat_list.h"
 #include "pages/club/club_common.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_card_shadows.h"

@@ -1,7 +1,7 @@
 #include "pages/club/club_board.h"
 
 #include "pages/club/club_common.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_spinner_view.h"

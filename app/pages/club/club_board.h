@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/load_gen.h"
-#include "core/log.h"
+#include "start/core/log.h"
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "pages/club/club_parts.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_hover_tile.h"
-#include "ui/lz_scroll_area.h"
+#include "start/lz_scroll_area.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 

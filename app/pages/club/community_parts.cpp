@@ -2,7 +2,7 @@
 
 #include "pages/club/club_common.h"
 #include "pages/club/community_page.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"

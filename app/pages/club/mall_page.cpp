@@ -1,9 +1,9 @@
 #include "pages/club/mall_page.h"
 
-#include "core/session.h"
+#include "start/core/session.h"
 #include "pages/club/club_common.h"
 #include "pages/club/club_parts.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"

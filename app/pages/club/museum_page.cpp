@@ -1,10 +1,10 @@
 #include "pages/club/museum_page.h"
 
-#include "core/log.h"
-#include "core/session.h"
+#include "start/core/log.h"
+#include "start/core/session.h"
 #include "pages/club/club_common.h"
 #include "pages/club/club_parts.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
@@ -12,7 +12,7 @@
 #include "ui/lz_icon.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
-#include "ui/lz_scroll_area.h"
+#include "start/lz_scroll_area.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 

@@ -1,10 +1,10 @@
 #include "pages/club/tools_page.h"
 
-#include "core/log.h"
-#include "core/session.h"
+#include "start/core/log.h"
+#include "start/core/session.h"
 #include "pages/club/club_common.h"
 #include "pages/club/club_parts.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"

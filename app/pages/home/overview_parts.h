@@ -1,8 +1,8 @@
 #pragma once
 
 // The dashboard's own building blocks, shared by its section files.
-#include "core/json_read.h"
-#include "ui/lz.h"
+#include "start/core/json_read.h"
+#include "start/lz.h"
 #include "ui/lz_card.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_text.h"

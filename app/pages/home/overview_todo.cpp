@@ -2,7 +2,7 @@
 
 #include "pages/home/overview_parts.h"
 #include "ui/lz_input.h"
-#include "ui/lz_style.h"
+#include "start/lz_style.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_tap.h"
 

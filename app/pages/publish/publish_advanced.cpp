@@ -3,7 +3,7 @@
 #include "core/api.h"
 #include "pages/publish/publish_controls.h"
 #include "core/publish/publish_draft.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_field.h"

@@ -1,6 +1,6 @@
 #include "pages/publish/publish_controls.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_text.h"
 

@@ -3,7 +3,7 @@
 #include "core/api.h"
 #include "pages/publish/publish_controls.h"
 #include "core/publish/publish_draft.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_focus.h"

@@ -1,7 +1,7 @@
 #include "pages/publish/publish_page.h"
 
 #include "core/gateway_state.h"
-#include "core/log.h"
+#include "start/core/log.h"
 #include "core/navigation.h"
 #include "core/platform_name.h"
 #include "core/platform_store.h"
@@ -10,7 +10,7 @@
 #include "pages/publish/publish_media.h"
 #include "pages/publish/publish_targets.h"
 #include "ui/file_picker.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"

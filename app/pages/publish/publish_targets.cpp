@@ -5,7 +5,7 @@
 #include "ui/lz_dot.h"
 #include "core/platform_name.h"
 #include "core/publish/publish_draft.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_empty.h"

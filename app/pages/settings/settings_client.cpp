@@ -1,8 +1,8 @@
 #include "pages/settings/settings_client.h"
 
-#include "core/config.h"
+#include "start/core/config.h"
 #include "core/launcher.h"
-#include "core/log.h"
+#include "start/core/log.h"
 #include "core/update_checker.h"
 #include "core/update_watcher.h"
 #include "pages/settings/settings_parts.h"

@@ -2,7 +2,7 @@
 
 #include "core/gateway_state.h"
 #include "pages/settings/settings_parts.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"

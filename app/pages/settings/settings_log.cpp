@@ -1,10 +1,10 @@
 #include "pages/settings/settings_log.h"
 
 #include "core/gateway_state.h"
-#include "core/log.h"
+#include "start/core/log.h"
 #include "pages/settings/settings_parts.h"
 #include "ui/lz_card.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_text.h"

@@ -6,7 +6,7 @@
 #include "pages/settings/settings_log.h"
 #include "pages/settings/settings_phone.h"
 #include "pages/settings/settings_start.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_card.h"
 #include "ui/lz_convert.h"
 #include "ui/lz_focus.h"

@@ -1,7 +1,7 @@
 #include "pages/settings/settings_parts.h"
 
-#include "core/config.h"
-#include "ui/lz.h"
+#include "start/core/config.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_convert.h"

@@ -4,7 +4,7 @@
 #include "core/lan_pairing.h"
 #include "pages/settings/settings_parts.h"
 #include "ui/lz_card.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_convert.h"

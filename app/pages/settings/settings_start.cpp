@@ -1,11 +1,11 @@
 #include "pages/settings/settings_start.h"
 
 #include "core/autostart.h"
-#include "core/config.h"
+#include "start/core/config.h"
 #include "core/tray_prefs.h"
 #include "pages/settings/settings_parts.h"
 #include "ui/lz_card.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_convert.h"
 #include "ui/lz_section_title.h"

@@ -1,6 +1,6 @@
 #include "pages/signin/login_parts.h"
 
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_icon_tile.h"

@@ -2,10 +2,10 @@
 #include "pages/signin/login_page.h"
 
 #include "core/http_call.h"
-#include "core/log.h"
-#include "core/session.h"
+#include "start/core/log.h"
+#include "start/core/session.h"
 #include "pages/signin/login_parts.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_input.h"

@@ -1,9 +1,9 @@
 #include "pages/signin/qr_sign_in.h"
 
-#include "core/log.h"
-#include "core/session.h"
+#include "start/core/log.h"
+#include "start/core/session.h"
 #include "pages/signin/login_parts.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_icon.h"

@@ -1,8 +1,8 @@
 #include "pages/signin/web_ticket_confirm.h"
 
 #include "core/auth_api.h"
-#include "core/session.h"
-#include "ui/lz.h"
+#include "start/core/session.h"
+#include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_text.h"

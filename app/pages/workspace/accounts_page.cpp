@@ -10,7 +10,7 @@
 #include "ui/lz_spinner_slot.h"
 #include "pages/workspace/platform_login_dialog.h"
 #include "ui/confirm_dialog.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"

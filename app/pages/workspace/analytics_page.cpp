@@ -5,7 +5,7 @@
 #include "core/platform_store.h"
 #include "pages/workspace/engine_offline.h"
 #include "pages/shell/page_frame.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"

@@ -1,8 +1,8 @@
 #include "pages/workspace/distribute_assets.h"
 
 #include "core/launcher.h"
-#include "core/session.h"
-#include "ui/lz.h"
+#include "start/core/session.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_convert.h"
 #include "ui/lz_edge_fade.h"

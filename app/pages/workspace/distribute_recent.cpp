@@ -2,7 +2,7 @@
 
 #include "ui/lz_convert.h"
 #include "ui/lz_dot.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_tag.h"

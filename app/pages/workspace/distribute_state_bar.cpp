@@ -1,7 +1,7 @@
 #include "pages/workspace/distribute_state_bar.h"
 
 #include "core/publish_records.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_seg.h"
 #include "ui/lz_status_dot.h"
 #include "ui/lz_text.h"

@@ -3,7 +3,7 @@
 #include "core/platform_name.h"
 
 #include "core/gateway_state.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_convert.h"
 #include "ui/lz_flow_layout.h"

@@ -5,7 +5,7 @@
 #include "core/gateway_state.h"
 #include "ui/lz_convert.h"
 #include "ui/lz_spinner_view.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_field.h"

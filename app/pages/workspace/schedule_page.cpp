@@ -8,7 +8,7 @@
 #include "pages/workspace/engine_offline.h"
 #include "pages/shell/page_frame.h"
 #include "ui/confirm_dialog.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"

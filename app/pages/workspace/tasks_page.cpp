@@ -8,7 +8,7 @@
 #include "core/engine_api.h"
 #include "core/gateway_state.h"
 #include "core/platform_name.h"
-#include "ui/lz.h"
+#include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"

@@ -1,4 +1,4 @@
-#include "core/config.h"
+#include "start/core/config.h"
 
 #include <QUrl>
 

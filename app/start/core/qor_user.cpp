@@ -1,6 +1,6 @@
-#include "core/qor_user.h"
+#include "start/core/qor_user.h"
 
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 QorUser QorUser::fromJson(const QJsonObject &o)
 {

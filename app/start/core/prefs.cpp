@@ -1,6 +1,6 @@
-#include "core/prefs.h"
+#include "start/core/prefs.h"
 
-#include "core/app_paths.h"
+#include "start/core/app_paths.h"
 
 namespace {
 std::unique_ptr<QSettings> g_store;

@@ -1,4 +1,4 @@
-#include "core/launch_args.h"
+#include "start/core/launch_args.h"
 
 LaunchArgs LaunchArgs::parse(const QStringList &arguments)
 {

@@ -1,4 +1,4 @@
-#include "core/json_read.h"
+#include "start/core/json_read.h"
 
 #include <QJsonDocument>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "core/platform/seal.h"
+#include "start/core/platform/seal.h"
 
 namespace {
 

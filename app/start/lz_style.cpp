@@ -1,8 +1,8 @@
-#include "ui/lz_style.h"
+#include "start/lz_style.h"
 
-#include "ui/lz.h"
-#include "ui/lz_scroll_area.h"
-#include "ui/lz_scroll_fader.h"
+#include "start/lz.h"
+#include "start/lz_scroll_area.h"
+#include "start/lz_scroll_fader.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,13 +1,13 @@
 // Entry of the application module: the host loads it and calls lanzo_app_create. The module holds what
 // the first frame needs (the session, the log, the theme and the splash); the rest of the client is in
 // the body module beside it, loaded behind the first frame.
-#include "app_main.h"
+#include "start/app_main.h"
 
-#include "core/launch_args.h"
-#include "core/log.h"
-#include "core/session.h"
-#include "ui/boot_splash.h"
-#include "ui/lz.h"
+#include "start/core/launch_args.h"
+#include "start/core/log.h"
+#include "start/core/session.h"
+#include "start/boot_splash.h"
+#include "start/lz.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "core/log.h"
+#include "start/core/log.h"
 
-#include "core/app_paths.h"
-#include "core/redact.h"
+#include "start/core/app_paths.h"
+#include "start/core/redact.h"
 
 #include <QDateTime>
 #include <QDir>

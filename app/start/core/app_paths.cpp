@@ -1,4 +1,4 @@
-#include "core/app_paths.h"
+#include "start/core/app_paths.h"
 
 #include <QDir>
 #include <QFile>

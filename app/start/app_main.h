@@ -1,6 +1,6 @@
 #pragma once
 
-#include "root_frame.h"
+#include "start/root_frame.h"
 
 #include <QString>
 #include <QStringList>

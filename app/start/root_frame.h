@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/launch_args.h"
+#include "start/core/launch_args.h"
 
 #include <QPointer>
 #include <QWidget>

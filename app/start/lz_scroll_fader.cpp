@@ -1,4 +1,4 @@
-#include "ui/lz_scroll_fader.h"
+#include "start/lz_scroll_fader.h"
 
 #include <QEvent>
 #include <QScrollBar>

@@ -1,8 +1,8 @@
-#include "root_frame.h"
+#include "start/root_frame.h"
 
-#include "core/config.h"
-#include "ui/boot_splash.h"
-#include "ui/lz.h"
+#include "start/core/config.h"
+#include "start/boot_splash.h"
+#include "start/lz.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

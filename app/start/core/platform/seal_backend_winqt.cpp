@@ -1,6 +1,6 @@
 // Windows adapter: values sealed with DPAPI for the current user (the calls are in dpapi_win).
-#include "core/platform/seal.h"
-#include "core/platform/dpapi_win.h"
+#include "start/core/platform/seal.h"
+#include "start/core/platform/dpapi_win.h"
 
 namespace {
 

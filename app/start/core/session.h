@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/qor_user.h"
+#include "start/core/qor_user.h"
 
 #include <QObject>
 #include <QString>

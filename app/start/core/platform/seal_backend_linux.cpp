@@ -1,5 +1,5 @@
 // Linux: a per-user key kept in the Secret Service; values sealed with libsodium's secretbox.
-#include "core/platform/seal.h"
+#include "start/core/platform/seal.h"
 
 #include <QObject>
 #include <qcoro/qcorosignal.h>

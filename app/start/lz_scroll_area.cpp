@@ -1,4 +1,4 @@
-#include "ui/lz_scroll_area.h"
+#include "start/lz_scroll_area.h"
 
 #include <QEvent>
 #include <QScrollBar>

@@ -1,9 +1,9 @@
-#include "core/session.h"
+#include "start/core/session.h"
 
-#include "core/config.h"
-#include "core/log.h"
-#include "core/platform/seal.h"
-#include "core/prefs.h"
+#include "start/core/config.h"
+#include "start/core/log.h"
+#include "start/core/platform/seal.h"
+#include "start/core/prefs.h"
 
 #include <QJsonDocument>
 #include <QSet>

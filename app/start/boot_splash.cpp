@@ -1,8 +1,8 @@
-#include "ui/boot_splash.h"
+#include "start/boot_splash.h"
 
-#include "core/config.h"
-#include "ui/lz.h"
-#include "ui/lz_shadow_effect.h"
+#include "start/core/config.h"
+#include "start/lz.h"
+#include "start/lz_shadow_effect.h"
 
 #include <QEasingCurve>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/lz_shadow_effect.h"
+#include "start/lz_shadow_effect.h"
 
 #include <QCache>
 #include <QImage>

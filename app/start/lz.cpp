@@ -1,6 +1,6 @@
-#include "ui/lz.h"
+#include "start/lz.h"
 
-#include "ui/lz_style.h"
+#include "start/lz_style.h"
 
 #include <QApplication>
 #include <QGuiApplication>

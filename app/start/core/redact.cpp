@@ -1,4 +1,4 @@
-#include "core/redact.h"
+#include "start/core/redact.h"
 
 #include <QRegularExpression>
 
