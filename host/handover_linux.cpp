@@ -3,6 +3,8 @@
 #include "handover.h"
 #include "handover_request.h"
 
+#include "core/platform/peer_user.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
@@ -110,6 +112,10 @@ bool askBridge(quint16 port, const QByteArray &path, const handover::Limits &lim
 {
     const Socket socket;
     if (socket.fd < 0 || !connectLocal(socket.fd, port, limits.connectMs))
+        return false;
+    // The link goes only to a bridge of this user: another user's program may listen on the port. (The
+    // bridge may not have taken the connection yet, so its listening socket tells.)
+    if (!peer_user::listenerIsSameUser(port))
         return false;
     const QByteArray request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
                                + "\r\nUser-Agent: " + handover::kUserAgent + "\r\nConnection: close\r\n\r\n";

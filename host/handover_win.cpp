@@ -35,11 +35,15 @@ DWORD ask(HINTERNET session, unsigned short port, const std::wstring &path, DWOR
 
 } // namespace
 
-bool handOverDeepLinkWin(const std::string &utf8Link, const std::vector<unsigned short> &ports, const Limits &limits)
+bool handOverDeepLinkWin(const std::string &utf8Link, const std::vector<unsigned short> &ports, const Limits &limits,
+                         ListenerCheck ownListener)
 {
     const std::wstring path = ascii(requestPath(utf8Link));
     const std::wstring agent = ascii(kUserAgent);
     for (const unsigned short port : ports) {
+        // The link goes only to a bridge of this user: another user's program may listen on the port.
+        if (!ownListener(port))
+            continue;
         HINTERNET session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                         WINHTTP_NO_PROXY_BYPASS, 0);
         if (!session)

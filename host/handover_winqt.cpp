@@ -2,8 +2,10 @@
 #include "handover.h"
 #include "handover_win.h"
 
+#include "core/platform/peer_user.h"
+
 bool handOverDeepLink(const QString &link)
 {
     return handover::handOverDeepLinkWin(link.toStdString(), {handover::kPorts.begin(), handover::kPorts.end()},
-                                         handover::Limits{});
+                                         handover::Limits{}, &peer_user::listenerIsSameUser);
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -26,6 +27,9 @@ namespace {
 constexpr char kActivate[] = "activate\n";
 constexpr qsizetype kMaxMessage = 64; // the hand-over is one short line
 constexpr int kLimitMs = 500;
+constexpr int kPeerMs = 2000;     // a peer's time for its line
+constexpr int kMaxPeers = 8;      // peers waiting at once; a newer one drops the oldest
+constexpr int kAcceptRetryMs = 250; // while there are no descriptors to accept with
 constexpr char kSocketName[] = "instance.sock";
 
 // Where the activation socket lives: beside the lock in the private data folder, which only this user
@@ -106,9 +110,17 @@ public:
     Peer(int fd, SingleInstance *instance) : QObject(instance), m_fd(fd), m_readable(fd, QSocketNotifier::Read, this)
     {
         connect(&m_readable, &QSocketNotifier::activated, this, &Peer::read);
-        QTimer::singleShot(2000, this, &Peer::drop);
+        QTimer::singleShot(kPeerMs, this, &Peer::drop);
     }
     ~Peer() override { ::close(m_fd); }
+
+    bool waiting() const { return !m_dropped; }
+    void drop()
+    {
+        m_dropped = true;
+        m_readable.setEnabled(false);
+        deleteLater();
+    }
 
 private:
     void read()
@@ -131,13 +143,9 @@ private:
         if (activate)
             emit instance->activationRequested();
     }
-    void drop()
-    {
-        m_readable.setEnabled(false);
-        deleteLater();
-    }
 
     int m_fd;
+    bool m_dropped = false;
     QSocketNotifier m_readable;
     QByteArray m_buffer;
 };
@@ -152,6 +160,7 @@ struct SingleInstance::Platform
     std::unique_ptr<SocketAddress> socketAt;
     int listenFd = -1;
     std::unique_ptr<QSocketNotifier> incoming;
+    QList<QPointer<Peer>> peers; // oldest first
     ~Platform()
     {
         // The socket file goes while the lock is still held: no newer client's yet.
@@ -198,10 +207,26 @@ bool SingleInstance::acquire()
     d->listenFd = listening;
     d->socketAt = std::move(at);
     d->incoming = std::make_unique<QSocketNotifier>(listening, QSocketNotifier::Read);
+    d->incoming->setObjectName(QStringLiteral("activation")); // a test finds it paused
+    d->incoming->setParent(this);
     connect(d->incoming.get(), &QSocketNotifier::activated, this, [this] {
-        int peer;
-        while ((peer = ::accept4(d->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0)
-            new Peer(peer, this);
+        for (;;) {
+            const int fd = ::accept4(d->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // The connection waits in the queue; asking again at once would fail the same way.
+                    d->incoming->setEnabled(false);
+                    QTimer::singleShot(kAcceptRetryMs, this, [this] { d->incoming->setEnabled(true); });
+                }
+                return;
+            }
+            d->peers.removeIf([](const QPointer<Peer> &p) { return !p || !p->waiting(); });
+            if (d->peers.size() >= kMaxPeers)
+                d->peers.takeFirst()->drop();
+            d->peers.append(new Peer(fd, this));
+        }
     });
     return true;
 }

@@ -47,7 +47,8 @@ echo "check-windows: ${#files[@]} files and the resource script compiled"
 programs=(
   "run_dpapi|tests/windows/run_dpapi.cpp app/start/core/platform/dpapi_win.cpp|-lcrypt32"
   "run_single_instance|tests/windows/run_single_instance.cpp host/single_instance_win.cpp|-luser32"
-  "run_handover|tests/windows/run_handover.cpp host/handover_win.cpp host/handover_request.cpp|-lwinhttp -lws2_32"
+  "run_handover|tests/windows/run_handover.cpp host/handover_win.cpp host/handover_request.cpp app/core/platform/peer_user_win.cpp|-lwinhttp -liphlpapi -lws2_32"
+  "run_peer_user|tests/windows/run_peer_user.cpp app/core/platform/peer_user_win.cpp|-liphlpapi -lws2_32"
   "run_title_theme|tests/windows/run_title_theme.cpp host/title_theme_win.cpp|-ldwmapi -ladvapi32 -luser32"
   "run_resources|tests/windows/run_resources.cpp @res|-lversion -luser32"
   "run_autostart|tests/windows/run_autostart.cpp app/core/platform/autostart_win.cpp|-ladvapi32"
@@ -99,6 +100,7 @@ run() {
 }
 run run_dpapi
 run run_handover
+run run_peer_user
 run run_title_theme
 run run_resources
 run run_autostart

@@ -6,6 +6,7 @@
 #include "start/core/session.h"
 
 #include "core/ordered_json.h"
+#include "core/platform/peer_user.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -374,7 +375,8 @@ private:
     // Says in the log what was dropped: a link handed over too long must not just vanish.
     bool refuseTooLarge(const QString &detail)
     {
-        Log::w(QStringLiteral("bridge"), QStringLiteral("请求太大，已丢弃：%1（%2）").arg(requestShape(m_head), detail));
+        if (m_server)
+            m_server->m_tooLargeLog.w(QStringLiteral("请求太大，已丢弃：%1（%2）").arg(requestShape(m_head), detail));
         return refuse(413, "request too large");
     }
 
@@ -397,8 +399,17 @@ private:
 };
 
 BridgeServer::BridgeServer(TicketHandler onTicket, QString version, QObject *parent)
-    : QObject(parent), m_onTicket(std::move(onTicket)), m_version(std::move(version))
+    : QObject(parent), m_onTicket(std::move(onTicket)), m_version(std::move(version)),
+      m_tooLargeLog(QStringLiteral("bridge"), QStringLiteral("一分钟内又丢弃了 %1 个太大的请求")),
+      m_strangerLog(QStringLiteral("bridge"), QStringLiteral("一分钟内又拒绝了 %1 个其他用户的连接"))
 {
+}
+
+void BridgeServer::setLimitsForTest(Limits limits)
+{
+    m_limits = limits;
+    m_tooLargeLog.setEvery(limits.logEvery);
+    m_strangerLog.setEvery(limits.logEvery);
 }
 
 BridgeServer::~BridgeServer()
@@ -452,8 +463,25 @@ void BridgeServer::stop()
 void BridgeServer::accept()
 {
     QTcpServer *server = m_server;
-    while (server && server->hasPendingConnections()) {
-        QTcpSocket *socket = server->nextPendingConnection();
+    QList<QTcpSocket *> incoming;
+    while (server && server->hasPendingConnections())
+        incoming.append(server->nextPendingConnection());
+    if (incoming.isEmpty())
+        return;
+    // Loopback ports are open to every user of the computer: another user's program gets nothing. All
+    // taken at once are judged from one reading of the system's tables.
+    std::vector<peer_user::Connection> ends;
+    for (const QTcpSocket *socket : std::as_const(incoming))
+        ends.push_back({socket->localPort(), socket->peerPort()});
+    const std::vector<bool> own = peer_user::sameUser(ends);
+    for (qsizetype i = 0; i < incoming.size(); ++i) {
+        QTcpSocket *socket = incoming[i];
+        if (!own[size_t(i)]) {
+            m_strangerLog.w(QStringLiteral("拒绝了其他用户的连接（端口 %1）").arg(socket->peerPort()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         if (int(m_connections.size()) >= m_limits.connections) {
             // Full: the oldest connection not waiting for a deferred answer makes room. The deferred ones
             // are fewer than the limit, so there is one unless the limits leave no room at all.

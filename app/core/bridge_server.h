@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/deep_link_limits.h"
+#include "core/log_limiter.h"
 
 #include <QList>
 #include <QObject>
@@ -26,6 +27,7 @@ struct BridgeReply
 // The loopback bridge through which the service's web pages and a second host start reach the client.
 // It listens on 127.0.0.1 only and answers only requests addressed to 127.0.0.1 or localhost on its own port.
 // It reads requests itself, within fixed bounds: a request's size and time, and the connections held.
+// It serves only programs of its own user: a connection from another user's program is closed unread.
 class BridgeServer : public QObject
 {
     Q_OBJECT
@@ -65,9 +67,11 @@ public:
         // Of those, how many may wait for a deferred answer; a further one is refused, so that a short
         // request always finds room.
         int deferred = 8;
+        // Refusals that any local program can cause are logged a few at first, then counted this often.
+        std::chrono::milliseconds logEvery = std::chrono::minutes(1);
     };
     // Tests shorten the limits; the server takes them at its next connection.
-    void setLimitsForTest(Limits limits) { m_limits = limits; }
+    void setLimitsForTest(Limits limits);
     // Connections now open.
     int connectionCount() const { return int(m_connections.size()); }
     // Connections waiting for a deferred answer.
@@ -91,4 +95,6 @@ private:
     int m_port = 0;
     Limits m_limits;
     QList<BridgeConnection *> m_connections; // oldest first
+    LogLimiter m_tooLargeLog;
+    LogLimiter m_strangerLog;
 };

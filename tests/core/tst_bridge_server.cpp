@@ -4,6 +4,7 @@
 #include "start/core/session.h"
 
 #include "fakes/ci_skip.h"
+#include "fakes/other_user.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
@@ -231,6 +232,37 @@ struct Fixture
         return QTest::qWaitFor([this] { return calls.size() == 1; }, 5000);
     }
 };
+
+// What another user's program sends the bridge, and what it got: a child process runs it (system calls only).
+struct StrangerRequest
+{
+    quint16 port = 0;
+    char request[1024]{};
+    size_t length = 0;
+    enum Result { closedUnanswered = 0, answered = 1, notConnected = 2, keptOpen = 3 };
+};
+
+int sendAsStranger(StrangerRequest *r)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(r->port);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0)
+        return StrangerRequest::notConnected;
+    (void)!::send(fd, r->request, r->length, MSG_NOSIGNAL);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0)
+        return StrangerRequest::keptOpen;
+    char buffer[256];
+    return ::recv(fd, buffer, sizeof buffer, 0) > 0 ? StrangerRequest::answered : StrangerRequest::closedUnanswered;
+}
+
+int countOf(const QString &text, const QString &part)
+{
+    return int(text.count(part));
+}
 
 #define REQUIRE_PORT(f)                                                                                               \
     if ((f).port == 0)                                                                                                \
@@ -1019,6 +1051,108 @@ private slots:
         emit gate.opened();
         QByteArray answer;
         QTRY_VERIFY_WITH_TIMEOUT((answer += held.readAll()).contains("\"ok\":true"), 3000);
+    }
+
+    // Another user's program on the same computer reaches the loopback port too: it gets nothing, none of
+    // its tickets reaches the callback, and the log says so in one line.
+    void anotherUsersProgramIsNotServed_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("ping") << QByteArray("/ping") << false;
+        QTest::newRow("deep link with a ticket") << "/deeplink?url=lanzo://x?t%3D" + kTicket.toLatin1() << false;
+        QTest::newRow("sign-in ticket while signed in") << "/login?ticket=" + kTicket.toLatin1() << true;
+    }
+    void anotherUsersProgramIsNotServed()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(bool, signedIn);
+        if (!OtherUser::possible())
+            LZ_SKIP_UNLESS_CI("only root can run a peer as another user");
+        Fixture f;
+        REQUIRE_PORT(f);
+        if (signedIn)
+            f.signIn(QStringLiteral("小岚"));
+        StrangerRequest request;
+        request.port = quint16(f.port);
+        const QByteArray bytes = get(f.port, target);
+        QVERIFY(size_t(bytes.size()) < sizeof request.request);
+        std::memcpy(request.request, bytes.constData(), size_t(bytes.size()));
+        request.length = size_t(bytes.size());
+
+        OtherUser stranger;
+        QVERIFY(stranger.start(&sendAsStranger, &request));
+        const int result = stranger.wait();
+        if (result == OtherUser::kCannotSwitch)
+            LZ_SKIP_UNLESS_CI("the child could not switch to another user");
+        QCOMPARE(result, int(StrangerRequest::closedUnanswered));
+        QVERIFY(f.calls.isEmpty());
+        QTRY_COMPARE(countOf(f.home.logText(), QStringLiteral("[W] bridge: 拒绝了其他用户的连接")), 1);
+        // This user's programs are served as before.
+        QCOMPARE(raw(f.port, get(f.port, target)).status, 200);
+    }
+
+    // A refusal that any program can cause again and again is logged a few times, then counted.
+    void repeatedRefusalsAreCounted()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.bridge->setLimitsForTest({.headerBytes = 256, .logEvery = std::chrono::milliseconds(1000)});
+        const int more = 3;
+        // All at once, well within the time between two counts.
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < LogLimiter::kFirst + more; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            QTcpSocket *socket = clients.back().get();
+            const QByteArray request = get(f.port, "/ping", "X-Pad: " + QByteArray(400, 'a') + "\r\n");
+            connect(socket, &QTcpSocket::connected, socket, [socket, request] { socket->write(request); });
+            socket->connectToHost(QHostAddress::LocalHost, quint16(f.port));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(clients.begin(), clients.end(),
+                                             [](const auto &c) { return c->state() == QAbstractSocket::UnconnectedState; }),
+                                 5000);
+        QCOMPARE(countOf(f.home.logText(), QStringLiteral("[W] bridge: 请求太大，已丢弃")), LogLimiter::kFirst);
+        const QString counted = QStringLiteral("[W] bridge: 一分钟内又丢弃了 %1 个太大的请求").arg(more);
+        QTRY_VERIFY_WITH_TIMEOUT(f.home.logText().contains(counted), 5000);
+        QCOMPARE(countOf(f.home.logText(), QStringLiteral("[W] bridge: 请求太大，已丢弃")), LogLimiter::kFirst);
+    }
+
+    // An answered connection whose client reads nothing is let go after the request time, not held until
+    // other connections push it out.
+    void anUnreadAnswerIsLetGo()
+    {
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.bridge->setLimitsForTest({.requestTime = std::chrono::milliseconds(300)});
+        // An answer far larger than what the system buffers for a peer that reads nothing.
+        f.signIn(QString(4 << 20, u'a'));
+        PlainClient client(f.port, 4096);
+        QVERIFY(QTest::qWaitFor([&] { return client.connected(); }, 5000));
+        QVERIFY(client.send(get(f.port, "/ping")));
+        QTRY_VERIFY_WITH_TIMEOUT(client.unread() > 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.bridge->connectionCount(), 0, 3000);
+    }
+
+    // The header limit is the largest head taken: one byte more is refused.
+    void headAtTheLimit_data()
+    {
+        QTest::addColumn<int>("overLimit");
+        QTest::addColumn<int>("status");
+        QTest::newRow("limit - 1") << -1 << 200;
+        QTest::newRow("limit") << 0 << 200;
+        QTest::newRow("limit + 1") << 1 << 413;
+    }
+    void headAtTheLimit()
+    {
+        QFETCH(int, overLimit);
+        Fixture f;
+        REQUIRE_PORT(f);
+        const qsizetype limit = 1024;
+        f.bridge->setLimitsForTest({.headerBytes = limit});
+        const QByteArray bare = get(f.port, "/ping", "X-Pad: \r\n");
+        const QByteArray head = get(f.port, "/ping", "X-Pad: " + QByteArray(limit + overLimit - bare.size(), 'a') + "\r\n");
+        QCOMPARE(head.size(), limit + overLimit);
+        QTEST(raw(f.port, head).status, "status");
     }
 
     void stopDropsWaitingConnections()

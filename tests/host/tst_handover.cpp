@@ -5,6 +5,7 @@
 #include "core/bridge_server.h"
 #include "host/refused_port.h"
 #include "fakes/ci_skip.h"
+#include "fakes/other_user.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -15,11 +16,17 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kTicket = QStringLiteral("0123456789abcdef0123456789abcdef");
 
-enum class Peer { absent, answers200, answers404, silent, cutShort };
+enum class Peer { absent, answers200, answers404, silent, cutShort, icy, versionless };
 
 // One of the bridge's fixed ports, held for the test: refused (bound, not listening), or a server that
 // records each request head and answers with a status or never.
@@ -46,6 +53,10 @@ public:
                     if (m_peer == Peer::cutShort) { // a status line that never ends
                         s->write("HTTP/1.1 200 OK");
                         s->disconnectFromHost();
+                        return;
+                    }
+                    if (m_peer == Peer::icy || m_peer == Peer::versionless) { // not an HTTP answer
+                        s->write(m_peer == Peer::icy ? "ICY 200 OK\r\n\r\n" : "200 OK\r\n\r\n");
                         return;
                     }
                     const QByteArray status = m_peer == Peer::answers200 ? "200 OK" : "404 Not Found";
@@ -102,6 +113,52 @@ struct RecordingBridge
                         QStringLiteral("1.0.0")};
 };
 
+// Another user's program listening on a bridge port, answering 200 to whatever it is sent; it tells the
+// test on a pipe that it listens ('L') and each time a request reached it ('R'). System calls only.
+struct StrangerBridge
+{
+    quint16 port = 0;
+    int pipe[2]{-1, -1};
+};
+
+int serveAsStranger(StrangerBridge *b)
+{
+    ::close(b->pipe[0]);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(b->port);
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0 || ::listen(listener, 8) != 0)
+        return 2;
+    (void)!::write(b->pipe[1], "L", 1);
+    for (;;) {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0)
+            return 3;
+        char buffer[4096];
+        pollfd p{peer, POLLIN, 0};
+        if (::poll(&p, 1, 2000) > 0 && ::recv(peer, buffer, sizeof buffer, 0) > 0) {
+            (void)!::write(b->pipe[1], "R", 1);
+            static const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            (void)!::send(peer, answer, sizeof answer - 1, MSG_NOSIGNAL);
+        }
+        ::close(peer);
+    }
+}
+
+// What the stranger wrote on its pipe so far.
+QByteArray strangerNotes(int fd)
+{
+    QByteArray notes;
+    char c;
+    while (::read(fd, &c, 1) == 1)
+        notes += c;
+    return notes;
+}
+
 QUrlQuery queryOf(const QByteArray &head)
 {
     const QByteArray target = head.split(' ').value(1);
@@ -157,6 +214,8 @@ private slots:
         QTest::newRow("18790 says 404, 18791 answers") << Peer::answers404 << Peer::answers200 << true << 1 << 1 << 0 << 1000;
         QTest::newRow("both say 404") << Peer::answers404 << Peer::answers404 << false << 1 << 1 << 0 << 1000;
         QTest::newRow("18790 hangs up in the status line") << Peer::cutShort << Peer::answers404 << false << 1 << 1 << 0 << 1000;
+        QTest::newRow("18790 answers ICY 200") << Peer::icy << Peer::answers404 << false << 1 << 1 << 0 << 1000;
+        QTest::newRow("18790 answers 200 without a version") << Peer::versionless << Peer::answers404 << false << 1 << 1 << 0 << 1000;
         // Each attempt waits for the answer at most 900 ms; at most about 2.4 s per port in all.
         QTest::newRow("both accept and never answer") << Peer::silent << Peer::silent << false << 1 << 1 << 1700 << 4800;
         // A refused connection on the loopback address returns at once.
@@ -205,6 +264,44 @@ private slots:
         const HandOverRun run = runHandOver(QStringLiteral("lanzo://login?t=") + kTicket);
         QVERIFY(!run.result);
         QCOMPARE(c.heads.size(), 0);
+    }
+
+    // Another user's program on a bridge port (even that user's own client) never gets this user's link:
+    // the host passes it over before sending anything, and goes on to the next port.
+    void anotherUsersBridgeGetsNoLink_data()
+    {
+        QTest::addColumn<bool>("oursOnTheNextPort");
+        QTest::newRow("nothing else") << false;
+        QTest::newRow("ours on 18791") << true;
+    }
+    void anotherUsersBridgeGetsNoLink()
+    {
+        QFETCH(bool, oursOnTheNextPort);
+        if (!OtherUser::possible())
+            LZ_SKIP_UNLESS_CI("only root can run a peer as another user");
+        StrangerBridge stranger;
+        stranger.port = 18790;
+        QCOMPARE(::pipe2(stranger.pipe, O_CLOEXEC), 0);
+        OtherUser other;
+        QVERIFY(other.start(&serveAsStranger, &stranger));
+        ::close(stranger.pipe[1]);
+        ::fcntl(stranger.pipe[0], F_SETFL, O_NONBLOCK);
+        QByteArray notes;
+        QTRY_VERIFY_WITH_TIMEOUT((notes += strangerNotes(stranger.pipe[0])).contains('L') || other.wait(0) >= 0, 5000);
+        if (!notes.contains('L'))
+            LZ_SKIP_UNLESS_CI("another user's program could not listen on 18790");
+        RecordingBridge ours;
+        PortPeer refused;
+        if (oursOnTheNextPort ? ours.bridge.start() != 18791 : !refused.hold(18791, Peer::absent))
+            LZ_SKIP_UNLESS_CI("port 18791 is taken by another program");
+
+        const HandOverRun run = runHandOver(QStringLiteral("lanzo://login?t=") + kTicket);
+        QCOMPARE(run.result, oursOnTheNextPort);
+        QCOMPARE(ours.tickets, oursOnTheNextPort ? QStringList{kTicket + QStringLiteral("|deeplink")} : QStringList());
+        notes += strangerNotes(stranger.pipe[0]);
+        QVERIFY2(!notes.contains('R'), notes.constData());
+        ::close(stranger.pipe[0]);
+        ours.bridge.stop();
     }
 
     void theBridgeReadsTheLinkBack()

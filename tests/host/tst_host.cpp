@@ -14,13 +14,23 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <stdexcept>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 
 extern "C" void lanzo_app_report_exception(const char *what, const char *where);
@@ -240,6 +250,7 @@ private slots:
         QTest::newRow("8 MiB line") << QByteArray(8 << 20, 'a') + '\n';
         QTest::newRow("no line feed") << QByteArray(8 << 20, 'a');
         QTest::newRow("long line, no line feed") << QByteArray(100, 'a');
+        QTest::newRow("65 bytes, no line feed") << QByteArray(65, 'a');
         QTest::newRow("activation after junk") << QByteArray(100, 'a') + "\nactivate\n";
         QTest::newRow("longer word") << QByteArray("activatex\n");
     }
@@ -260,6 +271,89 @@ private slots:
         // A later start is still heard.
         QCOMPARE(runHost({}), 0);
         QTRY_COMPARE(activations.count(), 1);
+    }
+
+    // A peer that sends no whole line is dropped when its time is up, without an activation.
+    void aSilentPeerIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("64 bytes, no line feed") << QByteArray(64, 'a');
+    }
+    void aSilentPeerIsDropped()
+    {
+        QFETCH(QByteArray, message);
+        TestHome home;
+        SingleInstance running;
+        QVERIFY(running.acquire());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+        QLocalSocket peer;
+        peer.connectToServer(home.clientDir() + "/instance.sock");
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(message);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
+        QCOMPARE(activations.count(), 0);
+    }
+
+    // Peers that hold their connections open take only a few places: the oldest go at once to make room,
+    // and a later start is heard.
+    void waitingPeersAreCapped()
+    {
+        TestHome home;
+        SingleInstance running;
+        QVERIFY(running.acquire());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 40; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(home.clientDir() + "/instance.sock");
+            QVERIFY(idle.back()->waitForConnected(5000));
+        }
+        // Well before the 2 s after which a silent peer is dropped.
+        QTRY_COMPARE_WITH_TIMEOUT(idle.front()->state(), QLocalSocket::UnconnectedState, 1000);
+        SingleInstance::activateRunning();
+        QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, 1000);
+    }
+
+    // Out of descriptors, the running client stops taking connections for a moment instead of failing
+    // the same accept at once again, and takes the waiting start once it can.
+    void acceptingPausesWithoutDescriptors()
+    {
+        TestHome home;
+        SingleInstance running;
+        QVERIFY(running.acquire());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+        auto *notifier = running.findChild<QSocketNotifier *>(QStringLiteral("activation"));
+        QVERIFY(notifier);
+        const QByteArray path = QFile::encodeName(home.clientDir() + "/instance.sock");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(peer >= 0);
+
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        rlimit few = before;
+        few.rlim_cur = std::min<rlim_t>(before.rlim_cur, 4096);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &few), 0);
+        std::vector<int> filler;
+        for (int fd; (fd = ::dup(peer)) >= 0;)
+            filler.push_back(fd);
+        const bool exhausted = errno == EMFILE;
+        const bool connected = ::connect(peer, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+                            && ::send(peer, "activate\n", 9, MSG_NOSIGNAL) == 9;
+        const bool paused = QTest::qWaitFor([&] { return !notifier->isEnabled(); }, 2000);
+        for (const int fd : filler)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &before);
+        QVERIFY(exhausted);
+        QVERIFY(connected);
+        QVERIFY(paused);
+        QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, 2000);
+        QVERIFY(notifier->isEnabled());
+        ::close(peer);
     }
 #endif
 

@@ -2,6 +2,8 @@
 #include "check.h"
 #include "handover_win.h"
 
+#include "core/platform/peer_user.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -81,6 +83,23 @@ private:
 
 bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
+// The listener's owner is run_peer_user's matter: here every listener counts as this user's, or none.
+bool anyListener(unsigned short) { return true; }
+bool noListener(unsigned short) { return false; }
+
+// Wine lists sockets without their owning processes (wine 8: process 0 for every row).
+bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// Whether a connection waits on listener, without taking it.
+bool connectionWaits(SOCKET listener)
+{
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(listener, &ready);
+    timeval none{0, 0};
+    return select(0, &ready, nullptr, nullptr, &none) == 1;
+}
+
 } // namespace
 
 int main()
@@ -92,7 +111,7 @@ int main()
 
     {
         OneShotServer server(200);
-        CHECK(handover::handOverDeepLinkWin(link, {server.port()}, limits));
+        CHECK(handover::handOverDeepLinkWin(link, {server.port()}, limits, &anyListener));
         const std::string head = server.head();
         CHECK(head.rfind("GET /deeplink?url=lanzo://login?t%3D0123456789abcdef0123456789abcdef%26x%3Da%20b%2B%25%23 "
                          "HTTP/1.1\r\n",
@@ -107,7 +126,7 @@ int main()
     {
         // Another status than 200 is no hand-over.
         OneShotServer server(404);
-        CHECK(!handover::handOverDeepLinkWin(link, {server.port()}, limits));
+        CHECK(!handover::handOverDeepLinkWin(link, {server.port()}, limits, &anyListener));
     }
     {
         // A refused first port: the second one takes it.
@@ -115,7 +134,7 @@ int main()
         unsigned short refused = 0;
         SOCKET holder = boundLoopbackSocket(refused);
         OneShotServer server(200);
-        CHECK(handover::handOverDeepLinkWin(link, {refused, server.port()}, limits));
+        CHECK(handover::handOverDeepLinkWin(link, {refused, server.port()}, limits, &anyListener));
         CHECK(has(server.head(), "GET /deeplink?url="));
         closesocket(holder);
     }
@@ -126,7 +145,7 @@ int main()
         for (size_t units = longest.size(); units < 32767; ++units)
             longest += "\xE5\xB2\x9A";
         OneShotServer server(200);
-        CHECK(handover::handOverDeepLinkWin(longest, {server.port()}, limits));
+        CHECK(handover::handOverDeepLinkWin(longest, {server.port()}, limits, &anyListener));
         const std::string head = server.head();
         CHECK(head.rfind("GET " + handover::requestPath(longest) + " HTTP/1.1\r\n", 0) == 0);
         if (g_failures)
@@ -136,11 +155,29 @@ int main()
         // A server that never answers: each attempt ends at the receive limit.
         OneShotServer silent(0);
         const ULONGLONG start = GetTickCount64();
-        CHECK(!handover::handOverDeepLinkWin(link, {silent.port()}, handover::Limits{500, 500, 500, 300}));
+        CHECK(!handover::handOverDeepLinkWin(link, {silent.port()}, handover::Limits{500, 500, 500, 300}, &anyListener));
         const ULONGLONG took = GetTickCount64() - start;
         CHECK(took >= 250 && took < 1400);
         if (g_failures)
             std::printf("silent server: %llu ms\n", took);
+    }
+    {
+        // A listener not known as this user's is not even connected to; the next port is asked.
+        unsigned short port = 0;
+        SOCKET stranger = boundLoopbackSocket(port);
+        listen(stranger, 4);
+        CHECK(!handover::handOverDeepLinkWin(link, {port}, limits, &noListener));
+        CHECK(!connectionWaits(stranger));
+        if (underWine()) {
+            // No owners to tell: the system's check passes every port over.
+            CHECK(!handover::handOverDeepLinkWin(link, {port}, limits, &peer_user::listenerIsSameUser));
+            CHECK(!connectionWaits(stranger));
+        } else {
+            // This program's own listener is this user's.
+            OneShotServer server(200);
+            CHECK(handover::handOverDeepLinkWin(link, {server.port()}, limits, &peer_user::listenerIsSameUser));
+        }
+        closesocket(stranger);
     }
     WSACleanup();
     return finish("hand-over");
