@@ -427,8 +427,20 @@ int BridgeServer::start()
         const quint16 port = quint16(kFirstPort + i);
         auto *server = new QTcpServer(this);
         server->setListenBacklogSize(backlog);
+        // Connections are taken up to 256 at a time, and each batch reads the tables of socket owners once.
+        server->setMaxPendingConnections(256);
         if (server->listen(QHostAddress::LocalHost, port)) {
-            connect(server, &QTcpServer::newConnection, this, &BridgeServer::accept);
+            // The server signals each connection as it takes it: one later call takes all those taken
+            // meanwhile, and judges them together.
+            connect(server, &QTcpServer::newConnection, this, [this] {
+                if (m_acceptQueued)
+                    return;
+                m_acceptQueued = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    m_acceptQueued = false;
+                    accept();
+                }, Qt::QueuedConnection);
+            });
             // Out of descriptors: stop asking for a moment instead of failing the same accept again and again.
             connect(server, &QTcpServer::acceptError, server, [server] {
                 server->pauseAccepting();

@@ -95,6 +95,7 @@ private:
     int m_port = 0;
     Limits m_limits;
     QList<BridgeConnection *> m_connections; // oldest first
+    bool m_acceptQueued = false;
     LogLimiter m_tooLargeLog;
     LogLimiter m_strangerLog;
 };

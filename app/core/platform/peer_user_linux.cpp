@@ -3,8 +3,7 @@
 #include "core/platform/peer_user.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +43,9 @@ struct Row
 
 long long number(std::string_view field, int base)
 {
-    const std::string text(field);
-    char *stop = nullptr;
-    const long long value = std::strtoll(text.c_str(), &stop, base);
-    return !text.empty() && *stop == '\0' ? value : -1;
+    long long value = -1;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value, base);
+    return !field.empty() && error == std::errc() && end == field.data() + field.size() ? value : -1;
 }
 
 long portOf(std::string_view field)
@@ -80,39 +78,41 @@ Row parse(std::string_view line)
     return row;
 }
 
-// Every row of both tables.
-std::vector<Row> rows()
+constexpr const char *kTables[] = {"/proc/net/tcp", "/proc/net/tcp6"};
+
+// Every row of one table.
+std::vector<Row> rows(const char *path)
 {
     std::vector<Row> out;
-    for (const char *path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        const std::string table = readAll(path);
-        std::string_view rest(table);
-        rest.remove_prefix(std::min(rest.size(), rest.find('\n') + 1)); // the heading
-        while (!rest.empty()) {
-            const size_t end = std::min(rest.find('\n'), rest.size());
-            Row row = parse(rest.substr(0, end));
-            rest.remove_prefix(std::min(rest.size(), end + 1));
-            if (row.localPort >= 0)
-                out.push_back(row);
-        }
+    const std::string table = readAll(path);
+    std::string_view rest(table);
+    rest.remove_prefix(std::min(rest.size(), rest.find('\n') + 1)); // the heading
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        const Row row = parse(rest.substr(0, end));
+        rest.remove_prefix(std::min(rest.size(), end + 1));
+        if (row.localPort >= 0)
+            out.push_back(row);
     }
     return out;
 }
 
-// True when match picks at least one row and each is this user's own: a row of another user, or one whose
+// Own when match picks at least one row and each is this user's own: a row of another user, or one whose
 // owner cannot be told (a socket its program has closed has no inode; a time-wait entry even shows user 0),
-// makes it false.
+// makes it other.
+enum class Found { none, own, other };
+
 template <typename Match>
-bool allOwn(const std::vector<Row> &table, Match match)
+Found judge(const std::vector<Row> &table, Match match)
 {
     const long long self = ::geteuid();
-    bool found = false;
+    Found found = Found::none;
     for (const Row &r : table) {
         if (!match(r))
             continue;
         if (r.inode <= 0 || r.uid != self)
-            return false;
-        found = true;
+            return Found::other;
+        found = Found::own;
     }
     return found;
 }
@@ -123,14 +123,24 @@ constexpr long long kListening = 0x0A;
 
 std::vector<bool> peer_user::sameUser(const std::vector<Connection> &connections)
 {
-    const std::vector<Row> table = rows();
-    std::vector<bool> out;
-    for (const Connection &c : connections) {
-        // The peer's socket: its local port is the peer's, its remote port ours.
-        out.push_back(c.localPort != 0 && c.peerPort != 0 && allOwn(table, [&c](const Row &r) {
-                          return r.localPort == c.peerPort && r.remotePort == c.localPort;
-                      }));
+    // A socket is listed in one of the two tables; each table costs a walk over every socket of the system,
+    // so the second is read only for connections that the first does not list.
+    std::vector<Found> found(connections.size(), Found::none);
+    for (const char *path : kTables) {
+        if (std::none_of(found.begin(), found.end(), [](Found f) { return f == Found::none; }))
+            break;
+        const std::vector<Row> table = rows(path);
+        for (size_t i = 0; i < connections.size(); ++i) {
+            const Connection &c = connections[i];
+            if (found[i] != Found::none || c.localPort == 0 || c.peerPort == 0)
+                continue;
+            // The peer's socket: its local port is the peer's, its remote port ours.
+            found[i] = judge(table, [&c](const Row &r) { return r.localPort == c.peerPort && r.remotePort == c.localPort; });
+        }
     }
+    std::vector<bool> out;
+    for (const Found f : found)
+        out.push_back(f == Found::own);
     return out;
 }
 
@@ -141,6 +151,16 @@ bool peer_user::sameUser(unsigned short localPort, unsigned short peerPort)
 
 bool peer_user::listenerIsSameUser(unsigned short port)
 {
-    return port != 0
-        && allOwn(rows(), [port](const Row &r) { return r.state == kListening && r.localPort == port; });
+    if (port == 0)
+        return false;
+    // Listeners of both kinds may share the port: every one counts.
+    Found all = Found::none;
+    for (const char *path : kTables) {
+        const Found f = judge(rows(path), [port](const Row &r) { return r.state == kListening && r.localPort == port; });
+        if (f == Found::other)
+            return false;
+        if (f == Found::own)
+            all = Found::own;
+    }
+    return all == Found::own;
 }
