@@ -50,6 +50,10 @@ public:
 
 QString hostBinary() { return QStringLiteral(LANZO_BUILD_DIR "/qor_publish"); }
 
+// How soon the running client drops a peer of its activation socket: at once, or when the peer's time is up.
+constexpr int kAtOnceMs = 1000;
+constexpr int kTimeUpMs = 5000;
+
 // The bridge's two hand-over ports, bound without listening so that a hand-over is refused at once
 // (and no bridge of another program answers it). False when another program has one of them.
 struct RefusedBridgePorts
@@ -274,16 +278,21 @@ private slots:
 
 #ifndef Q_OS_WIN
     // The hand-over is one short line, "activate": a peer that sends more is dropped as soon as that
-    // is clear, not when its time is up, and what it sent does not activate.
+    // is clear, well before the 2 s after which a peer without a whole line is dropped, and what it sent
+    // does not activate.
     void anOverlongActivationIsDropped_data()
     {
         QTest::addColumn<QByteArray>("message");
-        QTest::newRow("8 MiB line") << QByteArray(8 << 20, 'a') + '\n';
-        QTest::newRow("no line feed") << QByteArray(8 << 20, 'a');
-        QTest::newRow("long line, no line feed") << QByteArray(100, 'a');
-        QTest::newRow("65 bytes, no line feed") << QByteArray(65, 'a');
-        QTest::newRow("activation after junk") << QByteArray(100, 'a') + "\nactivate\n";
-        QTest::newRow("longer word") << QByteArray("activatex\n");
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("8 MiB line") << QByteArray(8 << 20, 'a') + '\n' << kAtOnceMs;
+        QTest::newRow("no line feed") << QByteArray(8 << 20, 'a') << kAtOnceMs;
+        QTest::newRow("long line, no line feed") << QByteArray(100, 'a') << kAtOnceMs;
+        QTest::newRow("65 bytes, no line feed") << QByteArray(65, 'a') << kAtOnceMs;
+        QTest::newRow("activation after junk") << QByteArray(100, 'a') + "\nactivate\n" << kAtOnceMs;
+        QTest::newRow("longer word") << QByteArray("activatex\n") << kAtOnceMs;
+        // No whole line: dropped when its time is up.
+        QTest::newRow("nothing") << QByteArray() << kTimeUpMs;
+        QTest::newRow("64 bytes, no line feed") << QByteArray(64, 'a') << kTimeUpMs;
     }
     void anOverlongActivationIsDropped()
     {
@@ -296,34 +305,12 @@ private slots:
         peer.connectToServer(home.clientDir() + "/instance.sock");
         QVERIFY(peer.waitForConnected(5000));
         peer.write(message);
-        // Well before the 2 s after which a silent peer is dropped.
-        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 1000);
+        QFETCH(int, withinMs);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, withinMs);
         QCOMPARE(activations.count(), 0);
         // A later start is still heard.
         QCOMPARE(runHost({}), 0);
         QTRY_COMPARE(activations.count(), 1);
-    }
-
-    // A peer that sends no whole line is dropped when its time is up, without an activation.
-    void aSilentPeerIsDropped_data()
-    {
-        QTest::addColumn<QByteArray>("message");
-        QTest::newRow("nothing") << QByteArray();
-        QTest::newRow("64 bytes, no line feed") << QByteArray(64, 'a');
-    }
-    void aSilentPeerIsDropped()
-    {
-        QFETCH(QByteArray, message);
-        TestHome home;
-        SingleInstance running;
-        QVERIFY(running.acquire());
-        QSignalSpy activations(&running, &SingleInstance::activationRequested);
-        QLocalSocket peer;
-        peer.connectToServer(home.clientDir() + "/instance.sock");
-        QVERIFY(peer.waitForConnected(5000));
-        peer.write(message);
-        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
-        QCOMPARE(activations.count(), 0);
     }
 
     // Peers that hold their connections open take only a few places: the oldest go at once to make room,
