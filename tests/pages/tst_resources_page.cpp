@@ -665,6 +665,26 @@ private slots:
         }
     }
 
+    // A download folder that cannot be made fails before the booking, which would charge the points.
+    void folderFailsBeforeTheBooking()
+    {
+        Home home;
+        {
+            QFile blocker(home.dir.path() + u8("/Downloads"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"), list({item(4, "pack", "zip", 2)}));
+        world.service.scriptAction(kClub, u8("resources/download"), booked(u8("pack"), u8("/f")));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->download(page->items().first());
+        QVERIFY(noticeText(page.page).startsWith(u8("无法创建下载文件夹：")));
+        QVERIFY(!page->downloading());
+        QVERIFY(!page->downloadButton(4)->isLoading());
+        QVERIFY(world.service.actionRequests(kClub, u8("resources/download")).isEmpty());
+    }
+
     void cards()
     {
         ServiceHome world(u8("tok-r"));
