@@ -19,6 +19,7 @@
 #endif
 
 #include <atomic>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -31,6 +32,7 @@ namespace {
 struct Curl
 {
     CURLcode (*global_init)(long);
+    void (*global_cleanup)();
     CURL *(*easy_init)();
     CURLcode (*easy_setopt)(CURL *, CURLoption, ...);
     CURLcode (*easy_perform)(CURL *);
@@ -51,10 +53,15 @@ struct Curl
     static const Curl *get()
     {
         static const Curl *loaded = load();
+        s_loaded = loaded;
         return loaded;
     }
+    // What get() gave, without loading the library; null when no upload has loaded it.
+    static const Curl *loadedAlready() { return s_loaded; }
 
 private:
+    static inline std::atomic<const Curl *> s_loaded{nullptr};
+
     static const Curl *load()
     {
 #ifdef Q_OS_WIN
@@ -83,6 +90,7 @@ private:
             complete = complete && fn;
         };
         bind(c.global_init, "curl_global_init");
+        bind(c.global_cleanup, "curl_global_cleanup");
         bind(c.easy_init, "curl_easy_init");
         bind(c.easy_setopt, "curl_easy_setopt");
         bind(c.easy_perform, "curl_easy_perform");
@@ -414,6 +422,92 @@ QByteArray proxyAddress(const QList<QNetworkProxy> &proxies)
     return u.toEncoded();
 }
 
+// The transfer threads. Each one is joined, never left running: a thread that is still ending when the
+// process does keeps the per-thread state that libcurl's TLS library frees only as the thread ends.
+// They are stopped and joined when the application object goes (a thread reports to it), and at exit,
+// where libcurl's global state goes too.
+class TransferThreads
+{
+public:
+    static TransferThreads &get()
+    {
+        static TransferThreads threads;
+        return threads;
+    }
+
+    void start(std::shared_ptr<Transfer> t, QPromise<void> done)
+    {
+        const std::lock_guard lock(m_lock);
+        reapLocked();
+        if (!m_routineAdded && QCoreApplication::instance()) {
+            qAddPostRoutine(&TransferThreads::stopAllAtAppEnd);
+            m_routineAdded = true;
+        }
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([t, done = std::move(done), ended]() mutable {
+            run(t);
+            done.finish();
+            *ended = true;
+        });
+        m_running.push_back({t, std::move(thread), std::move(ended)});
+    }
+
+    // Cancels every transfer still running and waits for its thread to end.
+    void stopAll()
+    {
+        std::list<Running> all;
+        {
+            const std::lock_guard lock(m_lock);
+            all.swap(m_running);
+        }
+        for (Running &r : all) {
+            if (const std::shared_ptr<Transfer> t = r.transfer.lock())
+                t->cancel();
+            r.thread.join();
+        }
+    }
+
+    ~TransferThreads()
+    {
+        stopAll();
+        if (const Curl *curl = Curl::loadedAlready())
+            curl->global_cleanup();
+    }
+
+private:
+    struct Running
+    {
+        std::weak_ptr<Transfer> transfer;
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+
+    static void stopAllAtAppEnd()
+    {
+        TransferThreads &threads = get();
+        threads.stopAll();
+        const std::lock_guard lock(threads.m_lock);
+        threads.m_routineAdded = false;
+    }
+
+    // Joins the threads that have ended.
+    void reapLocked()
+    {
+        for (auto it = m_running.begin(); it != m_running.end();) {
+            if (*it->ended) {
+                it->thread.join();
+                it = m_running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex m_lock;
+    std::list<Running> m_running;
+    bool m_routineAdded = false;
+};
+
 // Ends the transfer when the awaiting coroutine goes away before it is done.
 struct CancelOnExit
 {
@@ -460,10 +554,7 @@ QCoro::Task<HttpResult> curlUploadPart(QNetworkRequest request, QString fieldNam
     QPromise<void> done;
     QFuture<void> finished = done.future();
     done.start();
-    std::thread([t, done = std::move(done)]() mutable {
-        run(t);
-        done.finish();
-    }).detach();
+    TransferThreads::get().start(t, std::move(done));
     co_await finished;
     co_return t->result;
 }

@@ -1,6 +1,7 @@
 #include "core/resource_file.h"
 
 #include "core/http_call.h"
+#include "core/web_address.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QTemporaryFile>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -178,21 +180,22 @@ QString schemeOf(const QString &text)
 
 std::optional<QUrl> address(const QString &origin, const QString &url)
 {
-    // Read as a browser reads an address: tabs and line breaks dropped, controls and blanks at the
-    // ends trimmed, backslashes ahead of the query read as slashes in an http(s) address; what is
-    // left over is percent-encoded.
+    // A control character anywhere but a tab or a line break (which a browser drops) is refused: a
+    // reading that cuts the host there would fetch another one.
+    for (const QChar c : url)
+        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 0x7f)
+            return std::nullopt;
     QString text = url;
     text.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
-    qsizetype from = 0, to = text.size();
-    while (from < to && text[from].unicode() <= 0x20)
-        ++from;
-    while (to > from && text[to - 1].unicode() <= 0x20)
-        --to;
-    text = text.mid(from, to - from);
+    while (text.startsWith(u' '))
+        text.remove(0, 1);
+    while (text.endsWith(u' '))
+        text.chop(1);
     if (text.isEmpty())
         return std::nullopt;
 
-    QString scheme = schemeOf(text).toLower();
+    std::optional<WebAddress> read;
+    const QString scheme = schemeOf(text).toLower();
     if (scheme.isEmpty()) {
         // Relative: the origin in front, as text, so that a path of the origin is kept.
         const bool slash = text.startsWith(u'/') || text.startsWith(u'\\');
@@ -201,17 +204,26 @@ std::optional<QUrl> address(const QString &origin, const QString &url)
             base.chop(1);
         else if (!slash && !base.endsWith(u'/'))
             base += u'/';
-        text = base + text;
-        scheme = schemeOf(text).toLower();
+        read = WebAddress::parse(base + text);
+    } else if (scheme == u"http" || scheme == u"https") {
+        read = WebAddress::parse(text, WebAddress::parse(origin));
     }
-    if (scheme != u"http" && scheme != u"https")
+    if (!read)
         return std::nullopt;
-    for (qsizetype i = 0; i < text.size() && text[i] != u'?' && text[i] != u'#'; ++i)
-        if (text[i] == u'\\')
-            text[i] = u'/';
 
-    const QUrl u(text, QUrl::TolerantMode);
-    if (!u.isValid() || u.scheme().toLower() != scheme || u.host().isEmpty())
+    // Qt keeps valid escapes as they are, but escapes every "%" of an address that holds a stray one:
+    // only the stray ones are escaped here.
+    const QString href = read->href();
+    QString written;
+    written.reserve(href.size());
+    const auto hex = [](QChar c) { return std::isxdigit(static_cast<unsigned char>(c.toLatin1())) != 0; };
+    for (qsizetype i = 0; i < href.size(); ++i) {
+        written += href[i];
+        if (href[i] == u'%' && !(i + 2 < href.size() && hex(href[i + 1]) && hex(href[i + 2])))
+            written += QStringLiteral("25");
+    }
+    const QUrl u(written, QUrl::TolerantMode);
+    if (!u.isValid() || u.host().isEmpty())
         return std::nullopt;
     return u;
 }

@@ -32,9 +32,10 @@ QString safeName(const QString &name, const QString &ext);
 // dir + "/" + fileName when that path names a file directly inside dir; none otherwise.
 std::optional<QString> inside(const QString &dir, const QString &fileName);
 
-// The address to fetch, read as a browser reads it: tabs and line breaks dropped, controls and blanks
-// trimmed at the ends, backslashes as slashes ahead of the query; a relative one put after origin as
-// text (with one "/" between), so a path of origin is kept. None unless it is http or https with a host.
+// The address to fetch, read as a browser reads it (WebAddress) after one refusal of its own: a control
+// character other than a tab or a line break, or DEL, anywhere. One without a scheme is put after origin
+// as text (with one "/" between), so a path of origin is kept; an http(s) one is read against origin.
+// Valid escapes are kept as they are. None unless it is http or https with a host.
 std::optional<QUrl> address(const QString &origin, const QString &url);
 
 // GETs url without any of the service's headers and streams the body to a new file beside path, which

@@ -349,7 +349,9 @@ private slots:
         QTest::newRow("backslashes") << u8("\\files\\pack.zip") << u8("/files/pack.zip") << qint64(2) << 8.0 << u8("已下载，扣除 2 积分，余额 8");
         QTest::newRow("absolute with backslashes") << u8("{origin}\\files\\pack.zip") << u8("/files/pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
         QTest::newRow("tab and line breaks") << u8("/files/pa\tck\n.zip\r\n") << u8("/files/pack.zip") << qint64(2) << 8.0 << u8("已下载，扣除 2 积分，余额 8");
-        QTest::newRow("controls and blanks around") << u8("\x01 \x1f/files/pack.zip \x02 ") << u8("/files/pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
+        QTest::newRow("blanks around") << u8("  /files/pack.zip  ") << u8("/files/pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
+        QTest::newRow("same scheme, one slash") << u8("http:/files/pack.zip") << u8("/files/pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
+        QTest::newRow("numeric host") << u8("{numeric}/files/pack.zip") << u8("/files/pack.zip") << qint64(0) << 1.0 << u8("已下载到本地");
     }
     void downloadSavesFile()
     {
@@ -363,6 +365,7 @@ private slots:
         world.signIn(u8("alice"));
         world.service.scriptAction(kClub, u8("resources/list"), list({item(11, "模板包", "zip", 5)}));
         url.replace(u8("{origin}"), world.service.origin());
+        url.replace(u8("{numeric}"), QString(world.service.origin()).replace(u8("127.0.0.1"), u8("0x7f.1")));
         world.service.scriptAction(kClub, u8("resources/download"), booked(u8("海报 模板"), url, cost, balance));
         QByteArray bytes;
         for (int i = 0; i < 70000; ++i)
@@ -407,6 +410,39 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !page->savedPath().isEmpty(); }, 5000));
         QCOMPARE(readOrMissing(path), QByteArray("second"));
         QCOMPARE(home.files().size(), 1);
+    }
+
+    // What reaches the file's server: the escapes as the address wrote them, a stray "%" escaped alone.
+    void addressReachesTheServerAsWritten_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("rawPath");
+        QTest::addColumn<QString>("rawQuery");
+        QTest::newRow("signed query") << u8("/files/pack.zip?sig=ab%2Bcd%3D&n=50%off") << u8("/files/pack.zip")
+                                      << u8("sig=ab%2Bcd%3D&n=50%25off");
+        QTest::newRow("escaped path") << u8("{origin}/files/a%2Fb%20c%zz.zip") << u8("/files/a%2Fb%20c%25zz.zip") << QString();
+    }
+    void addressReachesTheServerAsWritten()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, rawPath);
+        QFETCH(QString, rawQuery);
+        Home home;
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"), list({item(11, "模板包", "zip", 5)}));
+        url.replace(u8("{origin}"), world.service.origin());
+        world.service.scriptAction(kClub, u8("resources/download"), booked(u8("pack"), url));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->download(page->items().first());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->downloading(), 5000);
+        QList<RecordedRequest> fetched;
+        for (const RecordedRequest &r : world.service.requests())
+            if (!r.path.startsWith(u8("/console/api/")))
+                fetched << r;
+        QCOMPARE(fetched.size(), 1);
+        QCOMPARE(fetched[0].rawPath, rawPath);
+        QCOMPARE(fetched[0].rawQuery, rawQuery);
     }
 
     // Only what Windows forbids in a name is replaced; names Windows cannot open and names too long for
@@ -539,13 +575,26 @@ private slots:
         QTest::newRow("backslashes in query and fragment kept") << h << u8("\\f?p=a\\b#c\\d") << u8("https://h/f?p=a%5Cb#c%5Cd");
         QTest::newRow("tab and line breaks") << h << u8("/fi\tles/pa\nck.zip\r") << u8("https://h/files/pack.zip");
         QTest::newRow("line break in the host") << h << u8("https://cdn.\r\nexample/f") << u8("https://cdn.example/f");
-        QTest::newRow("controls and blanks around") << h << u8(" \x01\x1f/f") + QChar(0) + u8(" ") << u8("https://h/f");
-        QTest::newRow("other controls and blanks inside") << h << u8("/a b\x01" "c") << u8("https://h/a%20b%01c");
+        QTest::newRow("controls and blanks around") << h << u8(" \x01\x1f/f") + QChar(0) + u8(" ") << QString();
+        QTest::newRow("blanks around") << h << u8("  /f ") << u8("https://h/f");
+        QTest::newRow("other controls and blanks inside") << h << u8("/a b\x01" "c") << QString();
+        QTest::newRow("NUL in a numeric host") << h << u8("http://127.0.0.1") + QChar(0) + u8(".example.cn:8765/api/status") << QString();
+        QTest::newRow("DEL") << h << u8("/a\x7f" "b") << QString();
         QTest::newRow("no-break space at the end") << h << u8("/f\u00a0") << u8("https://h/f%C2%A0");
-        QTest::newRow("empty host") << h << u8("http:///a") << QString();
-        QTest::newRow("empty host, backslashes") << h << u8("http:\\\\\\a") << QString();
-        QTest::newRow("no slashes") << h << u8("https:pack.zip") << QString();
+        QTest::newRow("valid escapes kept, a stray percent escaped") << h << u8("/f?sig=ab%2Bcd%3D&n=50%off") << u8("https://h/f?sig=ab%2Bcd%3D&n=50%25off");
+        QTest::newRow("escapes in the path kept") << h << u8("https://cdn.example/a%2Fb%20c%zz") << u8("https://cdn.example/a%2Fb%20c%25zz");
+        QTest::newRow("three slashes") << h << u8("http:///a") << u8("http://a/");
+        QTest::newRow("three backslashes") << h << u8("http:\\\\\\a") << u8("http://a/");
+        QTest::newRow("three slashes before a host") << h << u8("https:///cdn.example/f") << u8("https://cdn.example/f");
+        QTest::newRow("same scheme, no slashes") << h << u8("https:pack.zip") << u8("https://h/pack.zip");
+        QTest::newRow("same scheme, one slash") << u8("https://h/base/") << u8("https:/pack.zip") << u8("https://h/pack.zip");
+        QTest::newRow("other scheme, no slashes") << h << u8("http:cdn.example/f") << u8("http://cdn.example/f");
+        QTest::newRow("host with a trailing dot") << h << u8("https://cdn.example./f") << u8("https://cdn.example./f");
+        QTest::newRow("numeric host") << h << u8("http://0x7f.1:8080/f") << u8("http://127.0.0.1:8080/f");
+        QTest::newRow("bracketed address") << h << u8("http://[0:0::1]:8080/f") << u8("http://[::1]:8080/f");
+        QTest::newRow("default port") << h << u8("https://cdn.example:443/f") << u8("https://cdn.example/f");
         QTest::newRow("no host") << h << u8("https://") << QString();
+        QTest::newRow("bad host") << h << u8("https://a b/f") << QString();
         QTest::newRow("blank") << h << u8(" \t ") << QString();
         QTest::newRow("file") << h << u8("file:///etc/passwd") << QString();
         QTest::newRow("drive letter") << h << u8("C:\\x.zip") << QString();
@@ -569,8 +618,9 @@ private slots:
         QTest::newRow("404") << booked(u8("pack"), u8("/missing.zip")) << u8("文件下载失败（HTTP 404）");
         QTest::newRow("file scheme") << booked(u8("pack"), u8("file:///etc/passwd")) << u8("文件地址无效");
         QTest::newRow("ftp") << booked(u8("pack"), u8("ftp://example.com/a")) << u8("文件地址无效");
-        QTest::newRow("empty host") << booked(u8("pack"), u8("http:///a")) << u8("文件地址无效");
-        QTest::newRow("no slashes") << booked(u8("pack"), u8("https:pack.zip")) << u8("文件地址无效");
+        QTest::newRow("no host") << booked(u8("pack"), u8("http://")) << u8("文件地址无效");
+        QTest::newRow("NUL in the host") << booked(u8("pack"), u8("http://127.0.0.1") + QChar(0) + u8(".example.cn/f")) << u8("文件地址无效");
+        QTest::newRow("control character around") << booked(u8("pack"), u8("\x01 /f")) << u8("文件地址无效");
         QTest::newRow("cut short") << booked(u8("pack"), u8("/cut.zip")) << u8("*");
         QTest::newRow("refused") << FakeService::refusal(u8("积分不足")) << u8("积分不足");
     }
@@ -613,6 +663,26 @@ private slots:
             for (const RecordedRequest &r : world.service.requests())
                 QVERIFY2(r.path.startsWith(u8("/console/api/")), qPrintable(r.path));
         }
+    }
+
+    // A download folder that cannot be made fails before the booking, which would charge the points.
+    void folderFailsBeforeTheBooking()
+    {
+        Home home;
+        {
+            QFile blocker(home.dir.path() + u8("/Downloads"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        ServiceHome world(u8("tok-r"));
+        world.service.scriptAction(kClub, u8("resources/list"), list({item(4, "pack", "zip", 2)}));
+        world.service.scriptAction(kClub, u8("resources/download"), booked(u8("pack"), u8("/f")));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->download(page->items().first());
+        QVERIFY(noticeText(page.page).startsWith(u8("无法创建下载文件夹：")));
+        QVERIFY(!page->downloading());
+        QVERIFY(!page->downloadButton(4)->isLoading());
+        QVERIFY(world.service.actionRequests(kClub, u8("resources/download")).isEmpty());
     }
 
     void cards()

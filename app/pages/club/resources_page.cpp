@@ -194,13 +194,14 @@ QCoro::Task<> ResourcesPage::download(ResourceItem item)
     QString path;
     ClubDownload got;
     try {
+        // The booking charges the points: what can fail without the answer fails before it.
+        const QString dir = ResourceFile::folder();
         got = co_await api.resourceDownload(item.id);
         if (got.url.isEmpty())
             throw ResourceFailure(QStringLiteral("服务端没有给出文件地址"));
         const std::optional<QUrl> url = ResourceFile::address(origin, got.url);
         if (!url)
             throw ResourceFailure(QStringLiteral("文件地址无效"));
-        const QString dir = ResourceFile::folder();
         const std::optional<QString> target = ResourceFile::inside(dir, ResourceFile::safeName(got.name, item.ext));
         if (!target)
             throw ResourceFailure(QStringLiteral("文件名无效"));
