@@ -86,6 +86,7 @@ void LzBtn::setLoading(bool loading)
     if (m_opt.loading == loading)
         return;
     m_opt.loading = loading;
+    m_hint = QSize();
     refreshState();
     updateGeometry();
 }
@@ -99,6 +100,7 @@ void LzBtn::setOnPressed(std::function<void()> onPressed)
 void LzBtn::setIcon(const QString &icon)
 {
     m_opt.icon = icon;
+    m_hint = QSize();
     updateGeometry();
     update();
 }
@@ -134,14 +136,20 @@ qreal LzBtn::contentWidth(qreal textWidth) const
 
 QSize LzBtn::sizeHint() const
 {
+    // Layouts ask often; the label is measured again only when it changed.
+    if (m_hint.isValid() && m_hintLabel == text())
+        return m_hint;
     const QFontMetricsF fm(labelFont());
     const qreal w = contentWidth(fm.horizontalAdvance(text())) + 2 * m_metrics.inset;
-    return QSize(int(std::ceil(w)), m_metrics.height);
+    m_hintLabel = text();
+    m_hint = QSize(int(std::ceil(w)), m_metrics.height);
+    return m_hint;
 }
 
 QSize LzBtn::minimumSizeHint() const
 {
-    return QSize(int(std::ceil(contentWidth(0))) + 2 * m_metrics.inset, m_metrics.height);
+    // A button never gives up its label.
+    return sizeHint();
 }
 
 void LzBtn::paintEvent(QPaintEvent *)

@@ -79,4 +79,6 @@ private:
     LzRipple *m_ripple;
     LzSpinner *m_spinner;
     LzShadowEffect *m_shadow = nullptr;
+    mutable QString m_hintLabel;
+    mutable QSize m_hint;
 };

@@ -4,6 +4,7 @@
 #include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
+#include "ui/lz_text.h"
 
 #include <QPainter>
 
@@ -11,7 +12,9 @@ LzCheckBox::LzCheckBox(const QString &text, bool checked, QWidget *parent)
     : QCheckBox(text, parent), m_press(new LzPress(this, {}, LzPress::Cursor::always))
 {
     setChecked(checked);
-    setFont(Lz::font(12.5));
+    setFont(Lz::font(kTextSize));
+    // Narrower than its text when the row is: the text elides.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     LzFocus::install(this, 5);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
 }
@@ -20,6 +23,20 @@ QSize LzCheckBox::sizeHint() const
 {
     const QFontMetrics fm(font());
     return QSize(kBox + kGap + fm.horizontalAdvance(text()) + 2, qMax(kBox, fm.height()) + 4);
+}
+
+QSize LzCheckBox::minimumSizeHint() const
+{
+    const int whole = QFontMetrics(font()).horizontalAdvance(text());
+    return sizeHint() - QSize(whole - LzText::leastWidth(whole, kTextSize), 0);
+}
+
+void LzCheckBox::resizeEvent(QResizeEvent *e)
+{
+    QCheckBox::resizeEvent(e);
+    const bool cut = width() < sizeHint().width();
+    if (cut != (toolTip() == text()))
+        setToolTip(cut ? text() : QString());
 }
 
 void LzCheckBox::paintEvent(QPaintEvent *)
@@ -39,5 +56,7 @@ void LzCheckBox::paintEvent(QPaintEvent *)
     }
     p.setFont(font());
     p.setPen(QColor::fromRgba(Lz::kSecondaryText));
-    p.drawText(QRectF(kBox + kGap, 0, width() - kBox - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    const qreal room = width() - kBox - kGap;
+    p.drawText(QRectF(kBox + kGap, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, room));
 }

@@ -4,6 +4,7 @@
 #include "ui/lz_focus.h"
 #include "ui/lz_press.h"
 #include "ui/lz_ripple.h"
+#include "ui/lz_text.h"
 #include "start/lz_shadow_effect.h"
 
 #include <QFontMetricsF>
@@ -30,7 +31,7 @@ LzChip::LzChip(const QString &label, bool selected, std::function<void()> onTap,
     LzFocus::install(this, kRadius);
     connect(m_press, &LzPress::pressedAt, m_ripple, &LzRipple::press);
     connect(m_press, &LzPress::released, m_ripple, &LzRipple::release);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_shadow->setRadius(kRadius);
     setGraphicsEffect(m_shadow);
     refresh();
@@ -55,6 +56,7 @@ void LzChip::setCount(std::optional<int> count)
 
 void LzChip::refresh()
 {
+    followCut();
     if (m_selected)
         m_shadow->setShadow(QColor::fromRgba(Lz::kSelectedChip.color), Lz::kSelectedChip.dy, Lz::kSelectedChip.blur);
     else
@@ -69,6 +71,26 @@ QSize LzChip::sizeHint() const
     if (m_count)
         w += kCountGap + QFontMetricsF(Lz::font(11.5)).horizontalAdvance(countText());
     return QSize(int(std::ceil(w)) + 2 * kChipInset, kChipHeight);
+}
+
+QSize LzChip::minimumSizeHint() const
+{
+    const QSize hint = sizeHint();
+    const qreal label = QFontMetricsF(Lz::font(13, m_selected ? 500 : 400)).horizontalAdvance(text());
+    const int cut = int(std::ceil(label)) - LzText::leastWidth(label, 13);
+    return QSize(hint.width() - cut, hint.height());
+}
+
+void LzChip::resizeEvent(QResizeEvent *)
+{
+    followCut();
+}
+
+void LzChip::followCut()
+{
+    const bool cut = width() < sizeHint().width();
+    if (cut != (toolTip() == text()))
+        setToolTip(cut ? text() : QString());
 }
 
 void LzChip::paintEvent(QPaintEvent *)
@@ -91,12 +113,14 @@ void LzChip::paintEvent(QPaintEvent *)
 
     const QFont labelFont = Lz::font(13, m_selected ? 500 : 400);
     const QFont countFont = Lz::font(11.5);
-    const qreal lw = QFontMetricsF(labelFont).horizontalAdvance(text());
+    const QFontMetricsF lm(labelFont);
     const qreal cw = m_count ? kCountGap + QFontMetricsF(countFont).horizontalAdvance(countText()) : 0;
+    const QString label = lm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, r.width() - 2 * kChipInset - cw));
+    const qreal lw = lm.horizontalAdvance(label);
     qreal x = qMax<qreal>(kChipInset, (r.width() - lw - cw) / 2);
     p.setFont(labelFont);
     p.setPen(fg);
-    p.drawText(QRectF(x, 0, lw + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    p.drawText(QRectF(x, 0, lw + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
     if (m_count) {
         x += lw + kCountGap;
         QColor cc = m_selected ? QColor(255, 255, 255, 179) : QColor::fromRgba(Lz::kMutedText);

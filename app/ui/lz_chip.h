@@ -8,7 +8,8 @@ class LzPress;
 class LzRipple;
 class LzShadowEffect;
 
-// A filter chip: a pill with a label and an optional count. Its label is text().
+// A filter chip: a pill with a label and an optional count. Its label is text(); a cut label is
+// its tooltip.
 class LzChip : public QAbstractButton
 {
     Q_OBJECT
@@ -24,13 +25,16 @@ public:
     QString countText() const { return m_count ? QString::number(*m_count) : QString(); }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The label elides down to a few characters; the count stays whole.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     void refresh();
+    void followCut();
 
     bool m_selected;
     std::optional<int> m_count;

@@ -4,6 +4,7 @@
 #include "ui/lz_convert.h"
 #include "ui/lz_focus.h"
 #include "ui/lz_icons.h"
+#include "ui/lz_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -34,6 +35,7 @@ LzTargetChip::LzTargetChip(const QString &name, const QString &second, bool vali
     setFocusPolicy(Qt::TabFocus);
     LzFocus::install(this, LzFocus::kRound);
     setFixedHeight(34);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_fade->setDuration(130);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_t = v.toReal();
@@ -68,6 +70,20 @@ QSize LzTargetChip::sizeHint() const
     const qreal w = 12 + 16 + 6 + QFontMetricsF(nameFont()).horizontalAdvance(m_name) + 6 +
                     QFontMetricsF(subFont()).horizontalAdvance(sub()) + 12;
     return {int(std::ceil(w)), 34};
+}
+
+QSize LzTargetChip::minimumSizeHint() const
+{
+    const qreal second = QFontMetricsF(subFont()).horizontalAdvance(sub());
+    const int cut = int(std::ceil(second)) - LzText::leastWidth(second, 12.5);
+    return {sizeHint().width() - cut, 34};
+}
+
+void LzTargetChip::resizeEvent(QResizeEvent *)
+{
+    const bool cut = width() < sizeHint().width();
+    if (cut != (toolTip() == text()))
+        setToolTip(cut ? text() : QString());
 }
 
 LzTargetChip::Look LzTargetChip::colours() const

@@ -10,7 +10,7 @@ class QVariantAnimation;
 // A publish target: a state icon, a bold name and a lighter second text, on a 34-high pill. Its
 // text() is "<name> <second text>". A selected chip is brand-filled with a check; an invalid one grey
 // with a warning icon and "需重新登录" as its second text, and keeps the selected fill and outline
-// while selected. Fill and outline fade over 130 ms.
+// while selected. Fill and outline fade over 130 ms. A cut second text puts text() in the tooltip.
 class LzTargetChip : public QAbstractButton
 {
     Q_OBJECT
@@ -22,10 +22,12 @@ public:
     void setSelected(bool selected);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The second text elides down to a few characters; the name stays whole.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     struct Look

@@ -40,7 +40,31 @@ void LzText::setText(const QString &text)
     // height at any width.
     if (hasHeightForWidth() || sizeHint() != before)
         updateGeometry();
+    followCut();
     update();
+}
+
+void LzText::resizeEvent(QResizeEvent *)
+{
+    followCut();
+}
+
+void LzText::followCut()
+{
+    if (m_style.maxLines != 1)
+        return;
+    // The hint is the whole width rounded up, plus one.
+    const bool cut = width() < sizeHint().width() - 1;
+    if (cut == m_cut && (!cut || toolTip() == m_text))
+        return;
+    m_cut = cut;
+    setToolTip(cut ? m_text : QString());
+    setAttribute(Qt::WA_TransparentForMouseEvents, !cut);
+}
+
+int LzText::leastWidth(qreal textWidth, qreal fontSize)
+{
+    return int(std::ceil(qMin(textWidth, 6 * fontSize)));
 }
 
 void LzText::setColor(const QColor &color)
@@ -158,7 +182,9 @@ QSize LzText::sizeHint() const
 
 QSize LzText::minimumSizeHint() const
 {
-    return QSize(0, int(std::ceil(lineStep())));
+    // A wrapping text gives way to its height for width; one line elides down to its least width.
+    const int w = m_style.maxLines == 1 ? leastWidth(sizeHint().width(), m_style.size) : 0;
+    return QSize(w, int(std::ceil(lineStep())));
 }
 
 int LzText::heightForWidth(int width) const

@@ -51,6 +51,10 @@ public:
     };
     static LineBox lineBox(const QFont &font);
 
+    // The narrowest a one-line name gets before it elides, given its whole width and its font
+    // size: a text shorter than six characters of that size (a figure, a short label) stays whole.
+    static int leastWidth(qreal textWidth, qreal fontSize);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return m_style.maxLines != 1; }
@@ -58,8 +62,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
+    // A cut line carries its whole text as a tooltip, and takes the pointer to show it.
+    void followCut();
     Laid layoutText(qreal width) const;
     qreal lineStep() const;
 
@@ -72,4 +79,5 @@ private:
     mutable QSize m_heights[4]{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}};
     mutable int m_nextHeight = 0;
     mutable QSize m_hint;
+    bool m_cut = false;
 };

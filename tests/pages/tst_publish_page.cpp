@@ -804,6 +804,53 @@ private slots:
         QCOMPARE(page->state().images, (QStringList{before[1], before[2], before[0]}));
     }
 
+    // Pictures added one at a time each take a place of their own in the strip: none covers another
+    // or its remove mark, and "继续加" stays whole behind the last.
+    void imagesOneAtATime_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1440") << 1440;
+        QTest::newRow("760") << 760;
+    }
+    void imagesOneAtATime()
+    {
+        QFETCH(int, width);
+        World w;
+        PublishPage *page = w.open(width);
+        page->switchKind(true);
+        for (int n = 1; n <= 7; ++n) {
+            w.pickImages({w.image(QStringLiteral("one%1.png").arg(n))});
+            QCOMPARE(page->state().images.size(), n);
+            const QList<PublishThumb *> thumbs = page->mediaZone()->thumbs();
+            QCOMPARE(thumbs.size(), n);
+            PublishAddTile *add = page->mediaZone()->addTile();
+            QWidget *row = add->parentWidget();
+            // The first fault in the strip, or nothing.
+            auto fault = [&]() -> QString {
+                QList<QWidget *> tiles(thumbs.begin(), thumbs.end());
+                tiles << add;
+                for (int i = 0; i < tiles.size(); ++i) {
+                    const QRect r = tiles[i]->geometry();
+                    if (!tiles[i]->isVisible() || !row->rect().contains(r))
+                        return QStringLiteral("tile %1 outside the row").arg(i);
+                    for (int j = 0; j < i; ++j)
+                        if (tiles[j]->geometry().intersects(r))
+                            return QStringLiteral("tile %1 covers %2").arg(i).arg(j);
+                }
+                for (PublishThumb *t : thumbs)
+                    if (row->childAt(t->mapTo(row, t->closeRect().center())) != t)
+                        return QStringLiteral("the remove mark of %1 is covered").arg(t->position());
+                return {};
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(fault(), QString(), 5000);
+        }
+        // The mark of the first picture still removes it.
+        PublishThumb *first = page->mediaZone()->thumbs().first();
+        const QString path = first->path();
+        QTest::mouseClick(first, Qt::LeftButton, {}, first->closeRect().center());
+        QTRY_VERIFY(!page->state().images.contains(path));
+    }
+
     // Switching the kind empties the media and cover and unpicks platforms without the kind.
     void switchKind()
     {

@@ -277,7 +277,9 @@ QWidget *PublishMediaZone::buildStrip()
 
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(false);
+    // The row follows its layout: a new thumbnail shows with the layout's next pass, and the row
+    // grows with it.
+    m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -290,6 +292,7 @@ QWidget *PublishMediaZone::buildStrip()
     m_smallAdd = new PublishAddTile(false);
     connect(m_smallAdd, &PublishAddTile::tapped, this, [this] { m_actions.pickImages(); });
     m_rowLayout->addWidget(m_smallAdd, 0, Qt::AlignTop);
+    m_rowLayout->addStretch(1);
     m_scroll->setWidget(m_row);
     m_stripStack->addWidget(m_scroll);
 
@@ -327,8 +330,6 @@ void PublishMediaZone::sync(const PublishDraft &s)
     if (order != m_order) {
         lzPlaceRows(m_rowLayout, rows, 0, Qt::AlignTop);
         m_order = order;
-        m_row->adjustSize();
-        publishRelayout(m_strip);
     }
     for (int i = 0; i < m_order.size(); ++i)
         m_order[i]->setPosition(i + 1);

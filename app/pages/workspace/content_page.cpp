@@ -41,6 +41,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -215,6 +216,26 @@ int widest(const QStringList &texts, const QFont &font)
     for (const QString &t : texts)
         w = qMax(w, fm.horizontalAdvance(t));
     return int(std::ceil(w));
+}
+
+// The widest of texts in font, in whole pixels, measuring each shape once: a text takes the room
+// it would with every digit the font's widest, so times and sizes that differ only in their digits
+// are one shape.
+int widestShape(const QStringList &texts, const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    QChar wide = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(wide))
+            wide = QChar(d);
+    QSet<QString> shapes;
+    for (QString t : texts) {
+        for (QChar &c : t)
+            if (c >= u'0' && c <= u'9')
+                c = wide;
+        shapes.insert(t);
+    }
+    return widest(QStringList(shapes.begin(), shapes.end()), font);
 }
 
 QWidget *loadingBars()
@@ -456,7 +477,7 @@ void ContentPage::applyLibrary(UploadLibrary library)
         m_lowerNames << u.name.toLower();
         times << u.mtime;
     }
-    m_timeLeast = widest(times, Lz::font(12.5)) + kCellGap;
+    m_timeLeast = widestShape(times, Lz::font(12.5)) + kCellGap;
     m_loading = false;
     applyShown();
     rebuild();
