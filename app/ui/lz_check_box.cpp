@@ -1,7 +1,7 @@
 #include "ui/lz_check_box.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 
@@ -12,7 +12,7 @@ LzCheckBox::LzCheckBox(const QString &text, bool checked, QWidget *parent)
 {
     setChecked(checked);
     setFont(Lz::font(12.5));
-    LzFocus::install(this, 5);
+    LzStyle::setFocusRadius(this, 5);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -2,7 +2,7 @@
 
 #include "start/lz.h"
 #include "ui/lz_convert.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icons.h"
 
 #include <QFontMetricsF>
@@ -32,7 +32,7 @@ LzTargetChip::LzTargetChip(const QString &name, const QString &second, bool vali
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    LzFocus::install(this, LzFocus::kRound);
+    LzStyle::setFocusRadius(this, LzStyle::kRound);
     setFixedHeight(34);
     m_fade->setDuration(130);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
