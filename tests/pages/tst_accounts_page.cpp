@@ -371,7 +371,7 @@ private slots:
         for (const QString &label : {u8("检查"), u8("扫码登录")})
             for (LzBtn *b : page->findChildren<LzBtn *>())
                 if (b->text() == label)
-                    QVERIFY(!b->isEnabled());
+                    QVERIFY(!b->active());
         QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("分组"))->isEnabled());
         QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("删除"))->isEnabled());
 
