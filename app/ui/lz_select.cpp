@@ -21,6 +21,7 @@ LzSelect::LzSelect(QWidget *parent) : QComboBox(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(kHeight); // never squeezed by a form short of room
     setAttribute(Qt::WA_Hover);
     LzStyle::setFocusRadius(this, 9);
 }

@@ -81,7 +81,8 @@ QStringList tags(QWidget *root)
     QStringList out;
     if (root)
         for (LzTag *t : root->findChildren<LzTag *>())
-            out << t->text();
+            if (t->isVisibleTo(root)) // parts the row does not show now are hidden in place
+                out << t->text();
     return out;
 }
 
@@ -89,7 +90,7 @@ QStringList tags(QWidget *root)
 QString stat(AccountsPage *page, const QString &label)
 {
     for (QWidget *w : page->findChildren<QWidget *>())
-        if (w->accessibleName() == label)
+        if (w->accessibleName() == label && w->isVisibleTo(page))
             if (auto *v = w->findChild<LzText *>(QStringLiteral("statValue")))
                 return v->text() + u' ' + v->color().name(QColor::HexRgb);
     return {};
@@ -99,7 +100,8 @@ QString chips(AccountsPage *page)
 {
     QStringList out;
     for (LzChip *c : page->findChildren<LzChip *>())
-        out << c->text() + c->countText() + (c->isSelected() ? u8("*") : QString());
+        if (c->isVisibleTo(page))
+            out << c->text() + c->countText() + (c->isSelected() ? u8("*") : QString());
     return out.join(u',');
 }
 

@@ -534,7 +534,7 @@ QList<QWidget *> AccountsPage::rowsWith(const char *property) const
     QList<QWidget *> out;
     if (m_content)
         for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property(property).isValid() && !w->isHidden()) // a dropped row is hidden until it goes
+            if (w->property(property).isValid() && w->isVisibleTo(m_content)) // a dropped row is hidden until it goes
                 out << w;
     return out;
 }
