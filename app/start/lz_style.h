@@ -1,5 +1,7 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QProxyStyle>
 
 // Fusion with the kit's scroll bars, tooltips and popup menus, and the focus of every control.
@@ -11,7 +13,7 @@
 // that it shows on white, on tints and on the brand gradient; its corners follow kFocusRadius (8 by
 // default, kRound for round ends). Return and Enter click a focused button, but for toggles
 // (check boxes and widgets with kToggle), which keep Space alone.
-class LzStyle : public QProxyStyle
+class LANZO_START_EXPORT LzStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
