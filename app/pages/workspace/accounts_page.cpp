@@ -529,12 +529,26 @@ void AccountsPage::showToolbar(int total, int valid)
     }
 }
 
+namespace {
+
+// Not hidden by hand, itself or a parent below root (a dropped row, a part the row does not show);
+// a new row counts before its first layout pass shows it.
+bool shownIn(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *p = w; p && p != root; p = p->parentWidget())
+        if (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
+}
+
+} // namespace
+
 QList<QWidget *> AccountsPage::rowsWith(const char *property) const
 {
     QList<QWidget *> out;
     if (m_content)
         for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property(property).isValid() && w->isVisibleTo(m_content)) // a dropped row is hidden until it goes
+            if (w->property(property).isValid() && shownIn(w, m_content))
                 out << w;
     return out;
 }
