@@ -1,7 +1,8 @@
 // The task centre refreshed 200 times over a list of tasks in mixed batches (60, or the count given
 // as the first argument), one status changing each time: the UI work per refresh, from the engine's
 // reply to the repaint, and the resident memory over the run. The engine is a loopback server in
-// this process. The UI time may grow with the list, not faster: at most 4 ms at p95 per 60 tasks.
+// this process (with BENCH_NO_BATCH set, the tasks carry no batch id). The UI time may grow with the
+// list, not faster: at most 4 ms at p95 per 60 tasks.
 #include "core/gateway_state.h"
 #include "pages/workspace/tasks_page.h"
 #include "start/lz.h"
@@ -79,6 +80,8 @@ void serve(QTcpServer &server, Engine &engine)
 
 QList<QJsonObject> mixedTasks(int count)
 {
+    // BENCH_NO_BATCH: every task without a batch id, all in one card.
+    const bool noBatch = qEnvironmentVariableIsSet("BENCH_NO_BATCH");
     const QStringList statuses{"success", "running", "failed", "queued", "unknown", "success", "interrupted"};
     const QStringList kinds{"publish", "publish", "check", "login"};
     const QStringList platforms{"douyin", "xiaohongshu", "kuaishou"};
@@ -89,7 +92,7 @@ QList<QJsonObject> mixedTasks(int count)
         for (int j = 0; j < size && out.size() < count; ++j) {
             const int i = int(out.size());
             out.append(QJsonObject{{"id", QStringLiteral("task-%1").arg(i)},
-                                   {"batch_id", QStringLiteral("batch-%1").arg(batch)},
+                                   {"batch_id", noBatch ? QString() : QStringLiteral("batch-%1").arg(batch)},
                                    {"platform", platforms[i % 3]},
                                    {"account", QStringLiteral("账号%1").arg(i % 7)},
                                    {"kind", kinds[batch % 4]},

@@ -5,10 +5,16 @@
 #include "start/lz_scroll_fader.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QFocusFrame>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -45,10 +51,177 @@ protected:
     }
 };
 
+const QString kMarkName = QStringLiteral("lzFocusMark");
+constexpr const char *kFromKeyboard = "lzFocusFromKeyboard";
+
+// Laid over its widget and drawing the ring. A focus frame: assistive tools leave it out of the
+// widget's children, and it takes no pointer.
+class FocusMark : public QFocusFrame
+{
+public:
+    explicit FocusMark(QWidget *control) : QFocusFrame(control), m_control(control) { setObjectName(kMarkName); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        const QVariant given = m_control->property(LzStyle::kFocusRadius);
+        const qreal set = given.isValid() ? given.toReal() : 8;
+        const qreal radius = set < 0 ? r.height() / 2 : set;
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor::fromRgba(Lz::kBrand), 2));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), qMax<qreal>(0, radius - 1), qMax<qreal>(0, radius - 1));
+        p.setPen(QPen(Qt::white, 1.5));
+        p.drawRoundedRect(r.adjusted(2.75, 2.75, -2.75, -2.75), qMax<qreal>(0, radius - 2.75),
+                          qMax<qreal>(0, radius - 2.75));
+    }
+
+private:
+    QWidget *m_control;
+};
+
+FocusMark *markOf(const QWidget *w)
+{
+    return w->findChild<FocusMark *>(kMarkName, Qt::FindDirectChildrenOnly);
+}
+
+bool takesRing(const QWidget *w)
+{
+    if (!(w->focusPolicy() & Qt::TabFocus) || w->isWindow())
+        return false;
+    const QVariant ring = w->property(LzStyle::kFocusRing);
+    return !ring.isValid() || ring.toBool();
+}
+
+// The widget whose ring shows: one at a time, the focus widget.
+QPointer<QWidget> &marked()
+{
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
+void showMark(QWidget *w, bool shown)
+{
+    FocusMark *mark = markOf(w);
+    if (!shown) {
+        if (mark)
+            mark->hide();
+        if (marked() == w)
+            marked().clear();
+        return;
+    }
+    if (!mark)
+        mark = new FocusMark(w);
+    mark->setGeometry(w->rect());
+    mark->raise();
+    mark->show();
+    marked() = w;
+}
+
+// Return or Enter clicks the focused button; true when it did.
+bool enterClicks(QWidget *w, const QKeyEvent *key)
+{
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!button || !enter || (key->modifiers() & ~Qt::KeypadModifier) || key->isAutoRepeat() || !button->hasFocus()
+        || !button->isEnabled() || qobject_cast<QCheckBox *>(button) || button->property(LzStyle::kToggle).toBool())
+        return false;
+    button->click(); // may delete the button
+    return true;
+}
+
+// The one watcher of the focus for the whole application.
+class FocusWatch : public QObject
+{
+public:
+    static FocusWatch *instance()
+    {
+        static FocusWatch *watch = new FocusWatch;
+        return watch;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Resize:
+        case QEvent::KeyPress:
+            break;
+        default:
+            return false;
+        }
+        if (!watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        switch (e->type()) {
+        case QEvent::FocusIn: {
+            if (!takesRing(w))
+                break;
+            bool fromKeyboard = w->property(kFromKeyboard).toBool();
+            switch (static_cast<QFocusEvent *>(e)->reason()) {
+            case Qt::MouseFocusReason:
+                fromKeyboard = false;
+                break;
+            case Qt::ActiveWindowFocusReason:
+            case Qt::PopupFocusReason:
+                break; // back with its window: as it was
+            default:
+                fromKeyboard = true;
+                break;
+            }
+            w->setProperty(kFromKeyboard, fromKeyboard);
+            showMark(w, fromKeyboard);
+            break;
+        }
+        case QEvent::FocusOut:
+            showMark(w, false);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (w->property(kFromKeyboard).toBool()) {
+                w->setProperty(kFromKeyboard, false);
+                showMark(w, false);
+            }
+            break;
+        case QEvent::Resize:
+            if (w == marked())
+                if (FocusMark *mark = markOf(w))
+                    mark->setGeometry(w->rect());
+            break;
+        case QEvent::KeyPress:
+            return enterClicks(w, static_cast<QKeyEvent *>(e));
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 LzStyle::LzStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
+    if (qApp)
+        qApp->installEventFilter(FocusWatch::instance());
+}
+
+void LzStyle::setFocusRadius(QWidget *widget, qreal radius)
+{
+    widget->setProperty(kFocusRadius, radius);
+    if (FocusMark *mark = markOf(widget))
+        mark->update();
+}
+
+bool LzStyle::focusMarkShown(const QWidget *widget)
+{
+    const FocusMark *mark = markOf(widget);
+    return mark && mark->isVisible();
 }
 
 int LzStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const

@@ -1,7 +1,7 @@
 #include "ui/lz_btn.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 #include "ui/lz_ripple.h"
@@ -53,7 +53,7 @@ LzBtn::LzBtn(const QString &label, std::function<void()> onPressed, LzBtnOptions
 {
     setText(label);
     setFocusPolicy(Qt::TabFocus);
-    LzFocus::install(this, m_metrics.radius);
+    LzStyle::setFocusRadius(this, m_metrics.radius);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
     connect(m_press, &LzPress::pressedAt, m_ripple, &LzRipple::press);
     connect(m_press, &LzPress::released, m_ripple, &LzRipple::release);
@@ -68,7 +68,12 @@ LzBtn::LzBtn(const QString &label, std::function<void()> onPressed, LzBtnOptions
 
 bool LzBtn::offLook() const
 {
-    return !isEnabled() && m_opt.offFill.isValid();
+    return !active() && m_opt.offFill.isValid();
+}
+
+bool LzBtn::active() const
+{
+    return isEnabled() && !m_opt.loading;
 }
 
 bool LzBtn::spinnerShown() const
@@ -105,10 +110,29 @@ void LzBtn::setIcon(const QString &icon)
     update();
 }
 
+void LzBtn::setKind(LzBtnKind kind)
+{
+    if (kind == m_opt.kind)
+        return;
+    m_opt.kind = kind;
+    const bool shadow = kind == LzBtnKind::primary && !m_opt.fill.isValid();
+    if (shadow && !m_shadow) {
+        m_shadow = new LzShadowEffect(this);
+        m_shadow->setRadius(m_metrics.radius);
+        setGraphicsEffect(m_shadow);
+    } else if (!shadow && m_shadow) {
+        setGraphicsEffect(nullptr); // deletes it
+        m_shadow = nullptr;
+    }
+    refreshState();
+}
+
 void LzBtn::refreshState()
 {
-    const bool enabled = m_press->hasAction() && !m_opt.loading;
-    setEnabled(enabled); // the press follows with the cursor
+    // Loading leaves the button enabled: a disabled one would give its focus away.
+    setEnabled(m_press->hasAction()); // the press follows with the cursor
+    m_press->setHeld(m_opt.loading);
+    const bool enabled = active();
     m_spinner->setRunning(m_opt.loading);
     if (m_shadow) {
         QColor c = QColor::fromRgba(Lz::kPrimaryBtn.color);
@@ -156,7 +180,7 @@ void LzBtn::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool enabled = isEnabled();
+    const bool enabled = active();
     const bool off = offLook();
     if (!enabled && !off)
         p.setOpacity(0.6);

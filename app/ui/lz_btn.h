@@ -27,7 +27,9 @@ struct LzBtnOptions
     QColor offFill{};   // without an action: this flat fill with white content, undimmed and without shadow
 };
 
-// The kit's button: enabled when it has an action and is not loading. Its label is text().
+// The kit's button: enabled when it has an action. While loading it stays enabled, so that it keeps
+// the focus, but looks and acts as a disabled one: dimmed, the arrow pointer, presses refused. Its
+// label is text().
 class LzBtn : public QAbstractButton
 {
     Q_OBJECT
@@ -52,6 +54,8 @@ public:
     const Metrics &metrics() const { return m_metrics; }
     LzBtnKind kind() const { return m_opt.kind; }
     bool isLoading() const { return m_opt.loading; }
+    // Takes presses: enabled and not loading.
+    bool active() const;
     bool spinnerShown() const;
     // Drawn with offFill: it has one and no action.
     bool offLook() const;
@@ -59,6 +63,7 @@ public:
     void setLoading(bool loading);
     void setOnPressed(std::function<void()> onPressed);
     void setIcon(const QString &icon);
+    void setKind(LzBtnKind kind);
     // Spinner colour for this kind.
     QColor spinnerColor() const;
 

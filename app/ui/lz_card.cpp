@@ -1,7 +1,7 @@
 #include "ui/lz_card.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_press.h"
 #include "start/lz_shadow_effect.h"
 
@@ -55,7 +55,7 @@ LzCard::LzCard(QWidget *child, LzCardOptions options, QWidget *parent)
     }
     if (m_opt.onTap) {
         m_press = new LzPress(this, m_opt.onTap);
-        LzFocus::install(this, m_opt.radius);
+        LzStyle::setFocusRadius(this, m_opt.radius);
         connect(m_press, &LzPress::hoveredChanged, this, &LzCard::setHovered);
         m_hoverAnim = new QVariantAnimation(this);
         m_hoverAnim->setDuration(160);

@@ -1,7 +1,7 @@
 #include "ui/lz_check_box.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 #include "ui/lz_text.h"
@@ -15,7 +15,7 @@ LzCheckBox::LzCheckBox(const QString &text, bool checked, QWidget *parent)
     setFont(Lz::font(kTextSize));
     // Narrower than its text when the row is: the text elides.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    LzFocus::install(this, 5);
+    LzStyle::setFocusRadius(this, 5);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
 }
 

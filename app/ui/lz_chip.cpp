@@ -1,7 +1,7 @@
 #include "ui/lz_chip.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_press.h"
 #include "ui/lz_ripple.h"
 #include "ui/lz_text.h"
@@ -28,7 +28,7 @@ LzChip::LzChip(const QString &label, bool selected, std::function<void()> onTap,
 {
     setText(label);
     setFocusPolicy(Qt::TabFocus);
-    LzFocus::install(this, kRadius);
+    LzStyle::setFocusRadius(this, kRadius);
     connect(m_press, &LzPress::pressedAt, m_ripple, &LzRipple::press);
     connect(m_press, &LzPress::released, m_ripple, &LzRipple::release);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

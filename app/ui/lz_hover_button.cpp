@@ -1,12 +1,12 @@
 #include "ui/lz_hover_button.h"
 
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 
 LzHoverButton::LzHoverButton(QWidget *parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    LzFocus::install(this, LzFocus::kRound);
+    LzStyle::setFocusRadius(this, LzStyle::kRound);
 }
 
 void LzHoverButton::enterEvent(QEnterEvent *e)

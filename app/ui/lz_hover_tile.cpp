@@ -1,7 +1,7 @@
 #include "ui/lz_hover_tile.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_press.h"
 
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@ LzHoverTile::LzHoverTile(std::function<void()> onTap, qreal radius, QColor hover
 {
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
-    LzFocus::install(this, radius);
+    LzStyle::setFocusRadius(this, radius);
     connect(m_press, &LzPress::hoveredChanged, this, &LzHoverTile::setHovered);
     m_shown = targetColor();
     m_fade->setDuration(130);

@@ -1,5 +1,7 @@
 #include "ui/lz_input_frame.h"
 
+#include "start/lz_style.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -34,6 +36,7 @@ void LzInputFrame::setError(bool error)
 void LzInputFrame::watch(QWidget *editor)
 {
     editor->installEventFilter(this);
+    editor->setProperty(LzStyle::kFocusRing, false); // the frame's outline shows the focus
     setFocusProxy(editor);
 }
 

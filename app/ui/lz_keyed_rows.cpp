@@ -18,6 +18,26 @@ void lzPlaceRows(QBoxLayout *box, const QList<QWidget *> &rows, int from, Qt::Al
     }
 }
 
+void lzPlaceRows(QLayout *layout, const QList<QWidget *> &rows)
+{
+    if (auto *box = qobject_cast<QBoxLayout *>(layout)) {
+        lzPlaceRows(box, rows);
+        return;
+    }
+    bool same = layout->count() == rows.size();
+    for (int i = 0; same && i < rows.size(); ++i)
+        same = layout->itemAt(i)->widget() == rows[i];
+    if (!same) {
+        while (QLayoutItem *item = layout->takeAt(0))
+            delete item; // the widgets stay; those wanted are added again below
+        for (QWidget *w : rows)
+            layout->addWidget(w);
+    }
+    for (QWidget *w : rows)
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+}
+
 void lzDropRow(QWidget *row, QLayout *layout)
 {
     if (layout)

@@ -14,6 +14,9 @@
 // Puts rows at the start of a box layout in this order (after `from` items), moving only those out
 // of place; rows hidden by hand show again.
 void lzPlaceRows(QBoxLayout *box, const QList<QWidget *> &rows, int from = 0, Qt::Alignment align = {});
+// The same in any layout: a box as above; another (a flow) is filled again in this order when it
+// is out of order, the widgets staying where they are in the tree (and keeping their focus).
+void lzPlaceRows(QLayout *layout, const QList<QWidget *> &rows);
 
 // Drops a row that is no longer wanted: out of its layout at once, deleted later (it may be the
 // sender of the click that replaced it).

@@ -1,7 +1,7 @@
 #include "ui/lz_outline_btn.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 
@@ -13,7 +13,7 @@ LzOutlineBtn::LzOutlineBtn(const QString &icon, const QString &text, std::functi
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
-    LzFocus::install(this, 11);
+    LzStyle::setFocusRadius(this, 11);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));

@@ -1,7 +1,7 @@
 #include "ui/lz_pill.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_press.h"
 
 #include <QFontMetricsF>
@@ -26,7 +26,7 @@ LzPill::LzPill(const QString &label, bool selected, std::function<void()> onTap,
 {
     setText(label);
     setFocusPolicy(Qt::TabFocus);
-    LzFocus::install(this, LzFocus::kRound);
+    LzStyle::setFocusRadius(this, LzStyle::kRound);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_anim->setDuration(kAnimationMs);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);

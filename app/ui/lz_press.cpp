@@ -1,7 +1,5 @@
 #include "ui/lz_press.h"
 
-#include "ui/lz_focus.h"
-
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -18,10 +16,11 @@ LzPress::LzPress(QWidget *widget, std::function<void()> onTap, Cursor cursor)
     widget->setAttribute(Qt::WA_Hover);
     if (m_button)
         connect(m_button, &QAbstractButton::clicked, this, [this] {
+            if (m_held)
+                return;
             if (auto action = m_onTap)
                 action();
         });
-    LzFocus::install(widget);
     refreshCursor();
 }
 
@@ -36,9 +35,17 @@ void LzPress::setOnTap(std::function<void()> onTap)
     refreshCursor();
 }
 
+void LzPress::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    refreshCursor();
+}
+
 bool LzPress::tappable() const
 {
-    return m_onTap && m_widget->isEnabled();
+    return m_onTap && m_widget->isEnabled() && !m_held;
 }
 
 void LzPress::refreshCursor()
@@ -89,6 +96,19 @@ bool LzPress::eventFilter(QObject *watched, QEvent *e)
     case QEvent::EnabledChange:
         refreshCursor();
         break;
+    case QEvent::KeyPress: {
+        // A button clicks itself (Space, and Return through the style); anything else is tapped here.
+        auto *key = static_cast<QKeyEvent *>(e);
+        const int k = key->key();
+        if (m_button || (k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) || key->isAutoRepeat())
+            break;
+        if (trigger()) { // may delete the widget and this
+            e->accept();
+            return true;
+        }
+        break;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto *me = static_cast<QMouseEvent *>(e);

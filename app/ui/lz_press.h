@@ -11,7 +11,8 @@ class QWidget;
 // pointer entering and leaving sets hovered(); a left press inside and a release inside run the
 // action (on a button, the button's own click does); the pointer is the hand while the widget can be
 // tapped. The action may delete the widget: it is copied before it runs and nothing is touched after.
-// A widget that is no button is a Tab stop while it has an action; its keys and focus mark are LzFocus.
+// A widget that is no button is a Tab stop while it has an action, and Space, Return and Enter tap it
+// (its focus mark is the style's).
 class LzPress : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,9 @@ public:
 
     void setOnTap(std::function<void()> onTap);
     bool hasAction() const { return bool(m_onTap); }
-    // Has an action and its widget is enabled.
+    // Held: presses are refused while the widget stays enabled (a busy button keeps its focus).
+    void setHeld(bool held);
+    // Has an action, its widget is enabled and it is not held.
     bool tappable() const;
     bool hovered() const { return m_hovered; }
     bool pressed() const { return m_pressed; }
@@ -51,4 +54,5 @@ private:
     Cursor m_cursor;
     bool m_hovered = false;
     bool m_pressed = false;
+    bool m_held = false;
 };

@@ -1,7 +1,7 @@
 #include "ui/lz_seg.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_text_btn.h"
 
@@ -41,7 +41,7 @@ void LzSeg::setUp()
         auto *b = new LzTextBtn(m_labels[i], {}, Qt::transparent, 13.5, this);
         b->setCheckable(true);
         b->setChecked(i == m_selected);
-        LzFocus::install(b, m_pill ? qreal(LzFocus::kRound) : 10);
+        LzStyle::setFocusRadius(b, m_pill ? LzStyle::kRound : 10);
         m_buttons << b;
     }
     setTapsEnabled(true);

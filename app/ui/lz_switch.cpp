@@ -1,7 +1,7 @@
 #include "ui/lz_switch.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -32,7 +32,8 @@ LzSwitch::LzSwitch(bool on, std::function<void(bool)> onToggle, LzSwitchOptions 
     setChecked(on);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    LzFocus::install(this, LzFocus::kRound);
+    LzStyle::setFocusRadius(this, LzStyle::kRound);
+    setProperty(LzStyle::kToggle, true); // Space alone toggles it
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_anim->setDuration(150);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);

@@ -2,7 +2,7 @@
 
 #include "start/lz.h"
 #include "ui/lz_convert.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_text.h"
 
@@ -33,7 +33,7 @@ LzTargetChip::LzTargetChip(const QString &name, const QString &second, bool vali
     setAccessibleName(text());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    LzFocus::install(this, LzFocus::kRound);
+    LzStyle::setFocusRadius(this, LzStyle::kRound);
     setFixedHeight(34);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_fade->setDuration(130);

@@ -73,6 +73,20 @@ void LzText::setColor(const QColor &color)
     update();
 }
 
+void LzText::setWeight(int weight)
+{
+    if (weight == m_style.weight)
+        return;
+    m_style.weight = weight;
+    m_font = Lz::font(m_style.size, weight, m_style.letterSpacing);
+    m_font.setStrikeOut(m_style.strikeOut);
+    m_box = lineBox(m_font);
+    std::fill(std::begin(m_heights), std::end(m_heights), QSize(-1, 0));
+    m_hint = QSize();
+    updateGeometry();
+    update();
+}
+
 LzText::LineBox LzText::lineBox(const QFont &font)
 {
     static QHash<QString, LineBox> known;

@@ -28,6 +28,7 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     void setColor(const QColor &color);
+    void setWeight(int weight);
     QColor color() const { return m_style.color; }
     const Style &style() const { return m_style; }
     // True when the last paint had to cut the text.

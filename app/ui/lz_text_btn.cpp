@@ -1,7 +1,7 @@
 #include "ui/lz_text_btn.h"
 
 #include "start/lz.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_press.h"
 
 #include <QFontMetrics>
@@ -13,7 +13,7 @@ LzTextBtn::LzTextBtn(const QString &text, std::function<void()> onTap, QColor co
 {
     setText(text);
     setFocusPolicy(Qt::TabFocus);
-    LzFocus::install(this, 6);
+    LzStyle::setFocusRadius(this, 6);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_press, &LzPress::hoveredChanged, this, qOverload<>(&QWidget::update));
 }

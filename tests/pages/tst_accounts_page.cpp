@@ -66,12 +66,21 @@ struct Shown
     AccountsPage *operator->() const { return page; }
 };
 
+// Not hidden by hand, itself or a parent below root: the page hides in place what it does not show.
+bool shownIn(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *p = w; p && p != root; p = p->parentWidget())
+        if (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
+}
+
 QStringList texts(QWidget *root)
 {
     QStringList out;
     if (root)
         for (LzText *t : root->findChildren<LzText *>())
-            if (!t->isHidden())
+            if (shownIn(t, root))
                 out << t->text();
     return out;
 }
@@ -81,7 +90,8 @@ QStringList tags(QWidget *root)
     QStringList out;
     if (root)
         for (LzTag *t : root->findChildren<LzTag *>())
-            out << t->text();
+            if (shownIn(t, root))
+                out << t->text();
     return out;
 }
 
@@ -89,7 +99,7 @@ QStringList tags(QWidget *root)
 QString stat(AccountsPage *page, const QString &label)
 {
     for (QWidget *w : page->findChildren<QWidget *>())
-        if (w->accessibleName() == label)
+        if (w->accessibleName() == label && shownIn(w, page))
             if (auto *v = w->findChild<LzText *>(QStringLiteral("statValue")))
                 return v->text() + u' ' + v->color().name(QColor::HexRgb);
     return {};
@@ -99,7 +109,8 @@ QString chips(AccountsPage *page)
 {
     QStringList out;
     for (LzChip *c : page->findChildren<LzChip *>())
-        out << c->text() + c->countText() + (c->isSelected() ? u8("*") : QString());
+        if (shownIn(c, page))
+            out << c->text() + c->countText() + (c->isSelected() ? u8("*") : QString());
     return out.join(u',');
 }
 
@@ -377,7 +388,7 @@ private slots:
         for (const QString &label : {u8("检查"), u8("扫码登录")})
             for (LzBtn *b : page->findChildren<LzBtn *>())
                 if (b->text() == label)
-                    QVERIFY(!b->isEnabled());
+                    QVERIFY(!b->active());
         QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("分组"))->isEnabled());
         QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("删除"))->isEnabled());
 

@@ -8,12 +8,19 @@
 #include "start/core/session.h"
 #include "core/update_watcher.h"
 #include "lanzo_app.h"
+#include "pages/club/chat_page.h"
+#include "pages/club/community_page.h"
+#include "pages/home/overview_page.h"
 #include "pages/publish/publish_media.h"
 #include "pages/publish/publish_page.h"
 #include "pages/publish/publish_targets.h"
 #include "pages/shell/app_shell.h"
 #include "pages/shell/side_bar.h"
 #include "pages/shell/top_bar.h"
+#include "pages/signin/qr_sign_in.h"
+#include "pages/workspace/accounts_page.h"
+#include "pages/workspace/schedule_page.h"
+#include "pages/workspace/tasks_page.h"
 #include "pages/signin/login_page.h"
 #include "ui/file_picker.h"
 #include "start/lz.h"
@@ -28,6 +35,7 @@
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "club_world.h"
 #include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
@@ -400,7 +408,11 @@ class TestKeyboardOrder : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { Lz::apply(*qApp); }
-    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void cleanup()
+    {
+        AccountsPage::setTimingsForTest({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     void tabRound_data()
     {
@@ -445,6 +457,263 @@ private slots:
         checkRound(&shell, [&shell](QWidget *c) {
             return shell.topBar()->isAncestorOf(c) ? 0 : shell.sideBar()->isAncestorOf(c) ? 1 : 2;
         }, true, key == QLatin1String("publish") ? QStringLiteral("focus-publish") : QString());
+    }
+
+    void focusStays_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("side bar entry") << "overview" << "Return on the side bar's 任务中心" << "that entry";
+        QTest::newRow("top bar entry") << "overview" << "Return on the top bar's 发布" << "that entry";
+        QTest::newRow("page switch from the page") << "publish" << "a switch to the task centre from the page"
+                                                   << "the new page";
+        QTest::newRow("task without batch") << "tasks" << "a refresh with the focus on 日志" << "that 日志";
+        QTest::newRow("new schedule") << "schedule" << "新建队列" << "the name input";
+        QTest::newRow("account check") << "accounts" << "Return on an account's 检查, until it is done" << "that 检查";
+        QTest::newRow("group chip") << "accounts" << "Return on 未分组" << "that chip";
+        QTest::newRow("check-in") << "overview" << "Return on 每日签到, which is then done for the day"
+                                  << "刷新 beside it";
+        QTest::newRow("to-do toggle") << "overview" << "Return on the first to-do's toggle" << "that toggle";
+        QTest::newRow("to-do delete") << "overview" << "Return on the first to-do's delete"
+                                      << "the delete of the to-do now first";
+        QTest::newRow("chat room") << "chat" << "Return on the second room" << "that room";
+        QTest::newRow("post like") << "community" << "Return on a post's like button" << "that button";
+        QTest::newRow("failed sign-in") << "" << "Return on 登 录, refused" << "登 录";
+        QTest::newRow("QR pane back") << "" << "Return on 返回" << "扫码登录";
+    }
+
+    // After each action the focus is on the control that acted, or on the one that takes its place.
+    void focusStays()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, action);
+        QFETCH(QString, where);
+        const QByteArray tag = QTest::currentDataTag();
+        World w;
+        if (screen.isEmpty()) {
+            w.home.service.scriptAction(QStringLiteral("client_auth.php"), s("login"),
+                                        FakeService::refusal(s("账号或密码错误")).after(200));
+            QCoro::waitFor(Session::I().load());
+            QWidget window;
+            auto *l = new QVBoxLayout(&window);
+            auto *page = new LoginPage(std::nullopt, &window);
+            l->addWidget(page);
+            showActive(&window, QSize(1280, 800));
+            QVERIFY(quiet());
+            const auto button = [page](const QString &name) {
+                for (QWidget *b : page->findChildren<QWidget *>())
+                    if (b->isVisible() && (b->accessibleName() == name
+                                           || (qobject_cast<QAbstractButton *>(b)
+                                               && static_cast<QAbstractButton *>(b)->text() == name)))
+                        return b;
+                return static_cast<QWidget *>(nullptr);
+            };
+            QWidget *acting = nullptr;
+            QWidget *expected = nullptr;
+            if (tag == "failed sign-in") {
+                keys(s("alice"));
+                pressTab(page);
+                keys(s("wrong"));
+                acting = button(s("登 录"));
+                QVERIFY(acting);
+                acting->setFocus(Qt::TabFocusReason);
+                key(Qt::Key_Return);
+                QTRY_VERIFY(page->busy());
+                QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 8000);
+                QCOMPARE(page->error(), s("账号或密码错误"));
+                expected = acting;
+            } else {
+                acting = button(s("扫码登录"));
+                QVERIFY(acting);
+                acting->setFocus(Qt::TabFocusReason);
+                key(Qt::Key_Return);
+                QTRY_COMPARE(page->pane(), LoginPage::Pane::qr);
+                QWidget *back = page->findChild<QrSignIn *>()->backButton();
+                expected = back;
+                if (tag == "QR pane back") {
+                    QTRY_COMPARE(focused(), back);
+                    key(Qt::Key_Return);
+                    QTRY_VERIFY(acting->isVisible());
+                    expected = acting;
+                }
+            }
+            QVERIFY2(focused() == expected, qPrintable(describe(focused())));
+            QVERIFY(quiet());
+            return;
+        }
+
+        const QString club = QStringLiteral("club.php");
+        const auto dashboard = [](int todos, bool checked = false) {
+            QJsonArray list;
+            for (int i = 1; i <= todos; ++i)
+                list.append(QJsonObject{{"id", 10 + i}, {"title", s("待办 %1").arg(i)}, {"done", 0}, {"priority", s("普通")}});
+            return Reply::json(QJsonObject{{"ok", true}, {"stats", QJsonObject()}, {"todos", list},
+                                           {"checked_today", checked}, {"checkin_days", 3}});
+        };
+        w.home.service.scriptAction(club, s("dashboard/list"), dashboard(3));
+        w.home.service.scriptAction(club, s("checkin/do"), Reply::json(QJsonObject{{"ok", true}, {"points", 5}}));
+        w.home.service.scriptAction(club, s("todo/toggle"), Reply::json(QJsonObject{{"ok", true}}));
+        w.home.service.scriptAction(club, s("todo/del"), Reply::json(QJsonObject{{"ok", true}}).after(200));
+        w.home.service.scriptAction(club, s("chat/rooms"), clubList({QJsonObject{{"id", 1}, {"name", s("大厅")}, {"count", 12}},
+                                                                    QJsonObject{{"id", 2}, {"name", s("变现")}, {"count", 3}}}));
+        w.home.service.scriptAction(club, s("chat/messages"), clubList({}));
+        w.home.service.scriptAction(club, s("posts/detail"), Reply::json(QJsonObject{
+            {"ok", true}, {"post", QJsonObject{{"id", 1}, {"title", s("剪辑踩坑")}, {"content", s("先说结论")},
+                                              {"likes", 4}, {"liked", false}}}, {"replies", QJsonArray()}}));
+        w.home.service.scriptAction(club, s("posts/like"), Reply::json(QJsonObject{{"ok", true}, {"liked", true}, {"likes", 5}}));
+        w.home.signIn(s("小岚"));
+        AppShell shell(screen);
+        showActive(&shell, QSize(1280, 800));
+        QVERIFY(quiet());
+        QWidget *expected = nullptr;
+        if (tag == "side bar entry" || tag == "top bar entry") {
+            const bool side = tag == "side bar entry";
+            const QString to = side ? s("tasks") : s("publish");
+            QWidget *entry = side ? static_cast<QWidget *>(shell.sideBar()->entry(to)) : shell.topBar()->entry(to);
+            QVERIFY(tabTo(&shell, [entry](QWidget *f) { return f == entry; }));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(shell.currentKey(), to);
+            QVERIFY(quiet());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            expected = entry;
+        } else if (tag == "page switch from the page") {
+            QVERIFY(tabTo(&shell, [&shell](QWidget *f) { return shell.currentPage()->isAncestorOf(f); }));
+            shellNavigate().set(s("tasks"));
+            QTRY_COMPARE(shell.currentKey(), s("tasks"));
+            QVERIFY(quiet());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget *page = shell.currentPage();
+            QVERIFY2(focused() && (focused() == page || page->isAncestorOf(focused())), qPrintable(describe(focused())));
+            // The next Tab goes on inside the new page.
+            pressTab(&shell);
+            QVERIFY2(focused() && page->isAncestorOf(focused()), qPrintable(describe(focused())));
+            return;
+        } else if (tag == "task without batch") {
+            auto *page = qobject_cast<TasksPage *>(shell.currentPage());
+            QVERIFY(page);
+            QTRY_VERIFY(!page->batchCards().isEmpty());
+            LzBtn *log = page->batchCards().first()->rows().first()->logButton();
+            QVERIFY(tabTo(&shell, [log](QWidget *f) { return f == log; }));
+            w.engine.setTaskStatus(w.engine.tasks.first().value("id").toString(), s("running"));
+            QCoro::waitFor(page->load());
+            QVERIFY(quiet());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            expected = log;
+        } else if (tag == "account check" || tag == "group chip") {
+            AccountsPage::setTimingsForTest({.checkPoll = std::chrono::milliseconds(30), .checkPolls = 4});
+            auto *page = qobject_cast<AccountsPage *>(shell.currentPage());
+            QVERIFY(page);
+            QWidget *row = page->accountRow(s("douyin"), s("抖音一号"));
+            QVERIFY(row);
+            const QString label = tag == "account check" ? s("检查") : s("未分组");
+            QWidget *acting = nullptr;
+            for (QWidget *c : (tag == "account check" ? row : page)->findChildren<QWidget *>())
+                if (c->isVisible() && (c->accessibleName() == label || c->accessibleName().startsWith(label + u' ')
+                                       || (qobject_cast<QAbstractButton *>(c)
+                                           && static_cast<QAbstractButton *>(c)->text().startsWith(label))))
+                    acting = c;
+            QVERIFY(acting);
+            QVERIFY(tabTo(&shell, [acting](QWidget *f) { return f == acting; }));
+            key(Qt::Key_Return);
+            if (tag == "account check") {
+                QTRY_VERIFY(page->busy());
+                QCOMPARE(focused(), acting);
+                QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 8000);
+            } else {
+                QTRY_COMPARE(page->group(), s("#none"));
+            }
+            QVERIFY(quiet());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            expected = acting;
+        } else if (tag == "check-in" || tag == "to-do toggle" || tag == "to-do delete") {
+            auto *page = qobject_cast<OverviewPage *>(shell.currentPage());
+            QVERIFY(page);
+            QTRY_VERIFY(!page->state().loading);
+            // The card as shown now: a dashboard made again would have another.
+            const auto inRows = [page](const char *name) {
+                QWidget *card = nullptr;
+                for (QWidget *c : page->findChildren<QWidget *>(QStringLiteral("todoCard")))
+                    if (c->isVisible())
+                        card = c;
+                QList<QWidget *> out;
+                if (!card)
+                    return out;
+                for (QWidget *r : card->findChildren<QWidget *>(QStringLiteral("todoRow")))
+                    if (r->isVisible())
+                        out << r->findChild<QWidget *>(QString::fromLatin1(name));
+                std::sort(out.begin(), out.end(), [](QWidget *a, QWidget *b) {
+                    return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+                });
+                return out;
+            };
+            QWidget *acting = tag == "check-in" ? page->findChild<QWidget *>(QStringLiteral("checkinButton"))
+                              : inRows(tag == "to-do toggle" ? "todoToggle" : "todoDelete").value(0);
+            QVERIFY(acting);
+            QVERIFY(tabTo(&shell, [acting](QWidget *f) { return f == acting; }));
+            const int loads = int(w.home.service.actionRequests(club, s("dashboard/list")).size());
+            key(Qt::Key_Return);
+            if (tag == "to-do delete")
+                w.home.service.scriptAction(club, s("dashboard/list"), dashboard(2));
+            if (tag == "check-in")
+                w.home.service.scriptAction(club, s("dashboard/list"), dashboard(3, true));
+            QTRY_VERIFY(w.home.service.actionRequests(club, s("dashboard/list")).size() > loads);
+            QVERIFY(quiet());
+            QTRY_VERIFY(!page->state().checking);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget *refresh = nullptr;
+            for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
+                if (b->isVisible() && b->text() == s("刷新"))
+                    refresh = b;
+            expected = tag == "to-do delete" ? inRows("todoDelete").value(0) : tag == "check-in" ? refresh : acting;
+            QVERIFY(expected);
+        } else if (tag == "chat room") {
+            auto *page = qobject_cast<ChatPage *>(shell.currentPage());
+            QVERIFY(page);
+            QTRY_COMPARE(page->rooms().size(), 2);
+            QWidget *room = nullptr;
+            for (QWidget *c : page->roomsBox()->findChildren<QWidget *>())
+                if (c->isVisible() && LzPress::of(c) && c->parentWidget()->parentWidget() == page->roomsBox())
+                    room = c; // the last: the second room's
+            QVERIFY(room);
+            QVERIFY(tabTo(&shell, [room](QWidget *f) { return f == room; }));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(page->roomId(), std::optional<qint64>(2));
+            QVERIFY(quiet());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            expected = room;
+        } else if (tag == "post like") {
+            auto *page = qobject_cast<CommunityPage *>(shell.currentPage());
+            QVERIFY(page);
+            QVERIFY(quiet());
+            QCoro::waitFor(page->open(1));
+            QWidget *pill = nullptr;
+            QTRY_VERIFY((pill = page->findChild<QWidget *>(QStringLiteral("likePill"))) && pill->isVisible());
+            QVERIFY(tabTo(&shell, [pill](QWidget *f) { return f == pill; }));
+            key(Qt::Key_Return);
+            // The like, then the post loaded again.
+            QTRY_COMPARE(w.home.service.actionRequests(club, s("posts/like")).size(), 1);
+            QTRY_COMPARE(w.home.service.actionRequests(club, s("posts/detail")).size(), 2);
+            QVERIFY(quiet());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            expected = pill;
+        } else if (tag == "new schedule") {
+            auto *page = qobject_cast<SchedulePage *>(shell.currentPage());
+            QVERIFY(page);
+            QVERIFY(tabTo(&shell, [page](QWidget *f) { return f == page->createButton(); }));
+            key(Qt::Key_Return);
+            ScheduleDialog *form = nullptr;
+            QTRY_VERIFY((form = QApplication::activeWindow() ? QApplication::activeWindow()->findChild<ScheduleDialog *>()
+                                                             : nullptr));
+            QVERIFY(quiet());
+            QTRY_VERIFY(focused() && focused()->window() == form->window());
+            expected = form->findChild<LzInput *>()->editor();
+            QTRY_COMPARE(focused(), expected);
+            key(Qt::Key_Escape);
+            return;
+        }
+        QVERIFY2(focused() == expected, qPrintable(action + QStringLiteral(": ") + describe(focused())
+                                                   + QStringLiteral(" instead of ") + where));
     }
 
     // Signing in and publishing a video with the keyboard alone: the engine gets the file and the

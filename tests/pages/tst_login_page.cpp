@@ -5,6 +5,7 @@
 #include "start/core/session.h"
 #include "pages/signin/login_page.h"
 #include "ui/lz_banner.h"
+#include "ui/lz_btn.h"
 #include "ui/lz_input.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -464,7 +465,8 @@ private slots:
         login->click();
         QVERIFY(s.page->busy());
         QCOMPARE(login->text(), QString());
-        QVERIFY(!login->isEnabled());
+        // Busy: it takes no presses, and stays enabled so that it keeps the focus.
+        QVERIFY(!qobject_cast<LzBtn *>(login)->active());
         login->click();
         s.enter("密码");
         QTRY_VERIFY(!s.page->busy());

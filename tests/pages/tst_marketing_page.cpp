@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QPointer>
+#include <QApplication>
 #include <QtTest>
 
 namespace tst_marketing_page {
@@ -102,6 +103,18 @@ private slots:
         QCOMPARE(tags[0]->text(), u8("试试：手冲咖啡壶"));
         QTest::mouseClick(tags[1], Qt::LeftButton);
         QCOMPARE(page->topicInput()->text(), u8("露营灯"));
+        // By keys too: each example is a Tab stop, Return and Space take it, and it keeps the focus.
+        for (LzTag *t : tags)
+            QVERIFY(t->focusPolicy() & Qt::TabFocus);
+        page->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page->window()));
+        tags[2]->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), tags[2]);
+        QTest::keyClick(tags[2], Qt::Key_Return);
+        QCOMPARE(page->topicInput()->text(), u8("降噪耳机"));
+        QTest::keyClick(tags[0], Qt::Key_Space);
+        QCOMPARE(page->topicInput()->text(), u8("手冲咖啡壶"));
+        QCOMPARE(QApplication::focusWidget(), tags[2]);
         shoot(page.page, u8("marketing-list-1440"));
 
         page->filterBox()->setText(u8(" 品牌 "));

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -47,6 +48,11 @@ namespace tst_publish_page {
 namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QString describeFocus(const QWidget *w)
+{
+    return w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("(none)");
+}
 
 // Stands in for the system's open-file dialog: answers the queued picks in order and records what
 // it was asked. While held, it waits until release() (the user has the dialog open).
@@ -849,6 +855,73 @@ private slots:
         const QString path = first->path();
         QTest::mouseClick(first, Qt::LeftButton, {}, first->closeRect().center());
         QTRY_VERIFY(!page->state().images.contains(path));
+    }
+
+    // A picture of the strip with the keyboard alone: Ctrl+Left and Ctrl+Right move it and it keeps
+    // the focus; Delete and Backspace remove it and the focus goes to the picture that takes its
+    // place, or to the add tile after the last one. Its description names the keys.
+    void imageStripKeys_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("order");   // of the pictures a, b, c afterwards
+        QTest::addColumn<QString>("focused"); // the picture with the focus, "+" for the add tile
+        QTest::newRow("Ctrl+Right on the first") << 0 << int(Qt::Key_Right) << int(Qt::ControlModifier) << "bac" << "a";
+        QTest::newRow("Ctrl+Left on the first") << 0 << int(Qt::Key_Left) << int(Qt::ControlModifier) << "abc" << "a";
+        QTest::newRow("Ctrl+Left on the last") << 2 << int(Qt::Key_Left) << int(Qt::ControlModifier) << "acb" << "c";
+        QTest::newRow("Right alone") << 0 << int(Qt::Key_Right) << 0 << "abc" << "a";
+        QTest::newRow("Delete on the second") << 1 << int(Qt::Key_Delete) << 0 << "ac" << "c";
+        QTest::newRow("Backspace on the last") << 2 << int(Qt::Key_Backspace) << 0 << "ab" << "b";
+    }
+    void imageStripKeys()
+    {
+        QFETCH(int, at);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, order);
+        QFETCH(QString, focused);
+        World w;
+        PublishPage *page = w.open(1440, true);
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        page->switchKind(true);
+        w.pickImages({w.image(s("a.png")), w.image(s("b.png")), w.image(s("c.png"))});
+        QCOMPARE(page->state().images.size(), 3);
+        const auto name = [](const QString &path) { return QFileInfo(path).completeBaseName(); };
+        PublishThumb *thumb = page->mediaZone()->thumbs()[at];
+        QVERIFY(thumb->accessibleDescription().contains(s("Delete")));
+        QVERIFY(thumb->accessibleDescription().contains(s("Ctrl+←")));
+        thumb->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), thumb);
+        QTest::keyClick(thumb, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QString now;
+        for (const QString &path : page->state().images)
+            now += name(path);
+        QCOMPARE(now, order);
+        QWidget *f = QApplication::focusWidget();
+        auto *onThumb = qobject_cast<PublishThumb *>(f);
+        QCOMPARE(onThumb ? name(onThumb->path()) : f == page->mediaZone()->addTile() ? s("+") : describeFocus(f), focused);
+        if (onThumb)
+            QCOMPARE(onThumb->position(), int(now.indexOf(focused)) + 1);
+    }
+
+    // Removing the last picture by key hands the focus to the add tile.
+    void lastPictureRemovedByKey()
+    {
+        World w;
+        PublishPage *page = w.open(1440, true);
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        page->switchKind(true);
+        w.pickImages({w.image(s("a.png"))});
+        PublishThumb *thumb = page->mediaZone()->thumbs().value(0);
+        QVERIFY(thumb);
+        thumb->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), thumb);
+        QTest::keyClick(thumb, Qt::Key_Delete);
+        QVERIFY(page->state().images.isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), page->mediaZone()->addTile());
     }
 
     // Switching the kind empties the media and cover and unpicks platforms without the kind.

@@ -3,6 +3,7 @@
 
 #include "fakes/suite.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -13,6 +14,8 @@ class TestBtn : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { Lz::apply(*qApp); }
+
     void states_data()
     {
         QTest::addColumn<bool>("hasAction");
@@ -24,7 +27,8 @@ private slots:
         QTest::newRow("loading without action") << false << true << false;
     }
 
-    // Clicks run the action only while enabled; the pointer says whether a click would do anything.
+    // Clicks run the action only while the button takes presses; the pointer says whether a click
+    // would do anything. Loading leaves the widget enabled (it keeps its focus).
     void states()
     {
         QFETCH(bool, hasAction);
@@ -40,7 +44,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&btn));
         QTest::mouseClick(&btn, Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseClick(&btn, Qt::LeftButton, {}, QPoint(btn.width() - 3, btn.height() - 3));
-        QCOMPARE(btn.isEnabled(), enabled);
+        QCOMPARE(btn.active(), enabled);
+        QCOMPARE(btn.isEnabled(), hasAction);
         QCOMPARE(runs, enabled ? 2 : 0);
         QCOMPARE(btn.cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
         QCOMPARE(btn.spinnerShown(), loading);
@@ -61,6 +66,34 @@ private slots:
         btn.click();
         QCOMPARE(runs, 1);
         QCOMPARE(btn.cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // A button that turns busy while it has the focus keeps it and refuses Return, Space and clicks
+    // until it is done; then the same keys press it again.
+    void busyKeepsFocus()
+    {
+        int runs = 0;
+        QWidget host;
+        auto *row = new QHBoxLayout(&host);
+        auto *btn = new LzBtn(QStringLiteral("保存并测试"), [&runs] { ++runs; });
+        row->addWidget(btn);
+        row->addWidget(new LzBtn(QStringLiteral("用默认地址"), [] {}));
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        btn->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), btn);
+        btn->setLoading(true);
+        QCOMPARE(QApplication::focusWidget(), btn);
+        QTest::keyClick(btn, Qt::Key_Return);
+        QTest::keyClick(btn, Qt::Key_Space);
+        QTest::mouseClick(btn, Qt::LeftButton);
+        QCOMPARE(runs, 0);
+        QCOMPARE(btn->cursor().shape(), Qt::ArrowCursor);
+        btn->setLoading(false);
+        QCOMPARE(QApplication::focusWidget(), btn);
+        QTest::keyClick(btn, Qt::Key_Return);
+        QCOMPARE(runs, 1);
     }
 
     void sizes_data()

@@ -9,7 +9,6 @@
 #include "ui/lz_check_box.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_dialog.h"
-#include "ui/lz_focus.h"
 #include "ui/lz_focus_order.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
@@ -19,6 +18,9 @@
 #include "ui/lz_page.h"
 #include "ui/lz_pill.h"
 #include "start/lz_scroll_area.h"
+#include "start/lz_style.h"
+#include "ui/lz_select.h"
+#include "ui/lz_selectable_text.h"
 #include "ui/lz_seg.h"
 #include "ui/lz_switch.h"
 #include "ui/lz_tap.h"
@@ -30,7 +32,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -348,6 +352,69 @@ private slots:
         QCOMPARE(pressed, h.settled());
     }
 
+    // The ring is on by default: a widget that takes Tab focus without any kit part of its own is
+    // marked after Tab and not after a click, and Return clicks a stock button; the editor of an
+    // input is left to its frame's outline.
+    void stockStopsMarked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("stock button") << "button" << true;
+        QTest::newRow("selectable text") << "text" << true;
+        QTest::newRow("select") << "select" << true;
+        QTest::newRow("list") << "list" << true;
+        QTest::newRow("input's editor") << "input" << false;
+    }
+    void stockStopsMarked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, marked);
+        QWidget window;
+        auto *l = new QVBoxLayout(&window);
+        auto *start = new QLineEdit;
+        l->addWidget(start);
+        int clicks = 0;
+        QWidget *holder = nullptr;
+        QWidget *stop = nullptr;
+        if (kind == "button") {
+            auto *b = new QPushButton(QStringLiteral("重试"));
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, b, [&clicks] { ++clicks; });
+            holder = stop = b;
+        } else if (kind == "text") {
+            holder = stop = new LzSelectableText(QStringLiteral("可以选中的正文"), 14, 400, QColor::fromRgba(Lz::kText));
+        } else if (kind == "select") {
+            auto *select = new LzSelect;
+            select->addItems({QStringLiteral("经验分享"), QStringLiteral("求助")});
+            holder = stop = select;
+        } else if (kind == "list") {
+            auto *list = new QListWidget;
+            list->addItems({QStringLiteral("早"), QStringLiteral("大家好")});
+            list->setFixedHeight(80);
+            holder = stop = list;
+        } else {
+            auto *input = new LzInput(QStringLiteral("标题"));
+            holder = input;
+            stop = input->editor();
+        }
+        l->addWidget(holder);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        start->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QTest::keyClick(start, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), stop);
+        QCOMPARE(LzStyle::focusMarkShown(stop), marked);
+        if (kind == "button") {
+            QTest::keyClick(stop, Qt::Key_Return);
+            QCOMPARE(clicks, 1);
+        }
+        // A click takes the mark away.
+        QTest::mouseClick(stop, Qt::LeftButton, {}, QPoint(4, stop->height() / 2));
+        QVERIFY(!LzStyle::focusMarkShown(stop));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+
     // A scroll area, a page and a card that hold controls are no Tab stops; the controls are.
     void holdersAreNoStops()
     {
@@ -526,7 +593,7 @@ private slots:
         QTRY_VERIFY(out->has_value());
         QCOMPARE(**out, close == "action" ? std::optional<int>(1) : std::optional<int>());
         QTRY_COMPARE(QApplication::focusWidget(), before);
-        QVERIFY(LzFocus::of(before)->markShown());
+        QVERIFY(LzStyle::focusMarkShown(before));
     }
 
     // Tab reads cards as lines of text: along a row first, then down to the next row, whatever the

@@ -34,7 +34,7 @@ const QString kChatTag = QStringLiteral("chat");
 class RoomRow : public QWidget
 {
 public:
-    RoomRow(const ChatRoom &room, bool selected, std::function<void()> onTap) : m_selected(selected)
+    RoomRow(const ChatRoom &room, bool selected, std::function<void()> onTap) : m_room(room), m_selected(selected)
     {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
@@ -43,11 +43,10 @@ public:
         col->setSpacing(2);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        const QColor ink = selected ? QColor(Lz::kBrand) : QColor(Lz::kSecondaryText);
-        row->addWidget(new LzIcon(QStringLiteral("tag"), 16, ink));
-        row->addWidget(new LzText(room.name, {.size = 13.5, .weight = selected ? 600 : 400,
-                                              .color = selected ? QColor(Lz::kBrand) : QColor(Lz::kText)}),
-                       1);
+        m_icon = new LzIcon(QStringLiteral("tag"), 16, QColor(Lz::kSecondaryText));
+        row->addWidget(m_icon);
+        m_name = new LzText(room.name, {.size = 13.5, .color = QColor(Lz::kText)});
+        row->addWidget(m_name, 1);
         row->addWidget(new LzText(QString::number(room.count), {.size = 11.5, .color = QColor(Lz::kMutedText)}));
         col->addLayout(row);
         if (!room.desc.isEmpty()) {
@@ -58,6 +57,21 @@ public:
         auto *tap = new LzTap(std::move(onTap), this);
         tap->lower();
         m_tap = tap;
+        m_selected = !selected;
+        setSelected(selected);
+    }
+
+    const ChatRoom &room() const { return m_room; }
+    // In place: a picked row keeps its focus.
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        m_icon->setColor(selected ? QColor(Lz::kBrand) : QColor(Lz::kSecondaryText));
+        m_name->setWeight(selected ? 600 : 400);
+        m_name->setColor(selected ? QColor(Lz::kBrand) : QColor(Lz::kText));
+        update();
     }
 
 protected:
@@ -74,13 +88,28 @@ protected:
     }
 
 private:
+    ChatRoom m_room;
     bool m_selected;
+    LzIcon *m_icon;
+    LzText *m_name;
     QWidget *m_tap;
 };
 
+bool sameRoom(const ChatRoom &a, const ChatRoom &b)
+{
+    return a.id == b.id && a.count == b.count && a.name == b.name && a.desc == b.desc;
+}
+
 } // namespace
 
-ChatPage::ChatPage(QWidget *parent) : QWidget(parent), m_api(Session::I().origin())
+ChatPage::ChatPage(QWidget *parent)
+    : QWidget(parent), m_api(Session::I().origin()),
+      m_roomRows({.key = [](const ChatRoom &r) { return QString::number(r.id); },
+                  .make = [this](const ChatRoom &r) -> QWidget * {
+                      const qint64 id = r.id;
+                      return new RoomRow(r, false, [this, id] { selectRoom(id); });
+                  },
+                  .take = [](QWidget *, const ChatRoom &was, const ChatRoom &now) { return sameRoom(was, now); }})
 {
     auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] {
         if (m_roomId)
@@ -294,16 +323,20 @@ void ChatPage::selectRoom(qint64 id)
 
 void ChatPage::refreshRooms()
 {
-    QLayout *col = m_roomsBox->layout();
-    clubClear(col);
-    if (m_rooms.isEmpty() && !m_loading) {
-        col->addWidget(new LzText(QStringLiteral("暂无房间"), {.size = 12.5, .color = QColor(Lz::kMutedText)}));
-        return;
+    auto *col = static_cast<QVBoxLayout *>(m_roomsBox->layout());
+    const QList<QWidget *> rows = m_roomRows.update(m_rooms, col);
+    for (QWidget *w : rows) {
+        auto *row = static_cast<RoomRow *>(w);
+        row->setSelected(m_roomId == row->room().id);
     }
-    for (const ChatRoom &r : m_rooms) {
-        const qint64 id = r.id;
-        col->addWidget(new RoomRow(r, m_roomId == id, [this, id] { selectRoom(id); }));
+    lzPlaceRows(col, rows);
+    const bool none = m_rooms.isEmpty() && !m_loading;
+    if (none && !m_noRooms) {
+        m_noRooms = new LzText(QStringLiteral("暂无房间"), {.size = 12.5, .color = QColor(Lz::kMutedText)});
+        col->addWidget(m_noRooms);
     }
+    if (m_noRooms)
+        m_noRooms->setVisible(none);
 }
 
 void ChatPage::refreshPanel()

@@ -3,6 +3,7 @@
 #include "core/club_api.h"
 #include "core/club_records.h"
 #include "core/load_gen.h"
+#include "ui/lz_keyed_rows.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -66,6 +67,8 @@ private:
     QTimer m_timer;
 
     QWidget *m_roomsBox;
+    QWidget *m_noRooms = nullptr;
+    LzRowKeeper<ChatRoom> m_roomRows; // by room id
     QStackedWidget *m_panel;
     QWidget *m_spinner;
     QWidget *m_stateBox;

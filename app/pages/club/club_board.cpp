@@ -104,22 +104,3 @@ void ClubBoardBase::settle(bool empty)
     m_stateDesc.clear();
     m_body->showContent();
 }
-
-void clubPlaceInOrder(QLayout *layout, const QList<QWidget *> &widgets)
-{
-    const int n = layout->count();
-    const bool stretch = n > 0 && layout->itemAt(n - 1)->spacerItem();
-    bool same = n - (stretch ? 1 : 0) == widgets.size();
-    for (int i = 0; same && i < widgets.size(); ++i)
-        same = layout->itemAt(i)->widget() == widgets[i];
-    if (same)
-        return;
-    while (QLayoutItem *item = layout->takeAt(0))
-        delete item; // the widgets stay; those still wanted are added again below
-    for (QWidget *w : widgets) {
-        layout->addWidget(w);
-        w->show();
-    }
-    if (auto *box = qobject_cast<QBoxLayout *>(layout); box && stretch)
-        box->addStretch(1);
-}

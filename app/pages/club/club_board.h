@@ -2,10 +2,12 @@
 
 #include "core/load_gen.h"
 #include "start/core/log.h"
+#include "ui/lz_keyed_rows.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -68,17 +70,14 @@ protected:
     QString m_stateTitle, m_stateDesc;
 };
 
-// Replaces the items of layout by widgets, in order, keeping a stretch at its end; does nothing when
-// they are there already.
-void clubPlaceInOrder(QLayout *layout, const QList<QWidget *> &widgets);
-
 inline QString clubRowKey(qint64 id)
 {
     return id > 0 ? QString::number(id) : QString();
 }
 
 // A community list screen's list: a load started last wins, its records become rows, and a row
-// whose record has a key and did not change is kept (with its hover, focus and busy state).
+// whose record has a key of its own and did not change is kept (with its hover, focus and busy
+// state; see LzRowKeeper).
 template<typename Record, typename Reply = QList<Record>>
 class ClubBoard : public ClubBoardBase
 {
@@ -87,7 +86,7 @@ public:
     {
         std::function<QWidget *(const Record &, bool last)> make{};
         std::function<QString(const Record &)> key = [](const Record &) { return QString(); };
-        // Puts the rows in order into the content; by default they replace the items of place.
+        // Puts the rows in order into the content; by default into place, in order (lzPlaceRows).
         std::function<void(const QList<QWidget *> &)> place = {};
         // The records of an answer; needed unless the answer is the list.
         std::function<QList<Record>(const Reply &)> listOf = {};
@@ -99,10 +98,17 @@ public:
 
     ClubBoard(QWidget *owner, QWidget *content, QLayout *place, ClubBoardTexts texts, Rows rows, int spinnerMargin = 60,
               bool stateCard = true)
-        : ClubBoardBase(owner, content, std::move(texts), spinnerMargin, stateCard), m_rows(std::move(rows))
+        : ClubBoardBase(owner, content, std::move(texts), spinnerMargin, stateCard), m_rows(std::move(rows)),
+          m_place(place),
+          m_keeper({.key = [this](const Shown &s) { return m_rows.key(s.record); },
+                    .make = [this](const Shown &s) { return m_rows.make(s.record, s.last); },
+                    .take = [this](QWidget *, const Shown &was, const Shown &now) {
+                        return was.record == now.record && was.last == now.last
+                               && !m_remake.contains(m_rows.key(now.record));
+                    }})
     {
         if (!m_rows.place)
-            m_rows.place = [place](const QList<QWidget *> &ws) { clubPlaceInOrder(place, ws); };
+            m_rows.place = [place](const QList<QWidget *> &ws) { lzPlaceRows(place, ws); };
     }
 
     // Loads with fetch, which holds copies of the page's inputs. Pages return this task: GCC 12
@@ -136,72 +142,37 @@ public:
     // Makes the rows of these keys again (their look depends on more than their record).
     void remake(const QStringList &keys)
     {
-        for (const QString &k : keys) {
-            auto it = m_keyed.find(k);
-            if (it != m_keyed.end())
-                it->remake = true;
-        }
+        m_remake = QSet<QString>(keys.begin(), keys.end());
         refresh();
+        m_remake.clear();
     }
 
     const QList<Record> &records() const { return m_records; }
     // The row of key, or null.
-    QWidget *row(const QString &key) const { return m_keyed.value(key).widget; }
-    const QList<QWidget *> &rows() const { return m_order; }
+    QWidget *row(const QString &key) const { return m_keeper.row(key); }
+    const QList<QWidget *> &rows() const { return m_keeper.rows(); }
 
 private:
+    struct Shown
+    {
+        Record record{};
+        bool last = false; // the row is made for its place at the end
+    };
+
     void show(const QList<Record> &list)
     {
-        QHash<QString, Row> old = std::move(m_keyed);
-        m_keyed.clear();
-        QList<QPointer<QWidget>> gone = std::move(m_unkeyed);
-        m_unkeyed.clear();
-        QList<QWidget *> ordered;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const Record &r = list[i];
-            const bool last = i == list.size() - 1;
-            const QString key = m_rows.key(r);
-            QWidget *w = nullptr;
-            if (!key.isEmpty() && !m_keyed.contains(key)) {
-                auto it = old.find(key);
-                if (it != old.end() && it->widget && !it->remake && it->record == r && it->last == last) {
-                    w = it->widget;
-                    old.erase(it);
-                } else {
-                    w = m_rows.make(r, last);
-                }
-                m_keyed.insert(key, Row{r, last, w});
-            } else {
-                // Without a key of its own the row is made again each time.
-                w = m_rows.make(r, last);
-                m_unkeyed.append(w);
-            }
-            ordered.append(w);
-        }
-        for (const Row &row : std::as_const(old))
-            gone.append(row.widget);
-        for (const QPointer<QWidget> &w : std::as_const(gone)) {
-            if (w) {
-                w->hide();
-                w->deleteLater(); // may be the sender of the click that replaced it
-            }
-        }
-        m_order = ordered;
-        m_rows.place(ordered);
+        QList<Shown> shown;
+        shown.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i)
+            shown.append({list[i], i == list.size() - 1});
+        m_rows.place(m_keeper.update(shown, m_place));
         settle(list.isEmpty());
     }
 
-    struct Row
-    {
-        Record record{};
-        bool last = false;
-        QPointer<QWidget> widget;
-        bool remake = false;
-    };
     Rows m_rows;
+    QLayout *m_place;
     QList<Record> m_records;
-    QHash<QString, Row> m_keyed;
-    QList<QPointer<QWidget>> m_unkeyed;
-    QList<QWidget *> m_order;
+    QSet<QString> m_remake; // rows made again on this update
+    LzRowKeeper<Shown> m_keeper;
 };
 

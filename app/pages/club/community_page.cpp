@@ -27,11 +27,14 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -468,21 +471,133 @@ void CommunityPage::back()
     m_fab->setVisible(m_width == Width::narrow);
 }
 
+namespace {
+
+bool sameTop(const ClubPostDetail &a, const ClubPostDetail &b)
+{
+    return a.title == b.title && a.content == b.content && a.category == b.category && a.author == b.author
+           && a.avatar == b.avatar && a.time == b.time && a.views == b.views && a.tags == b.tags;
+}
+
+bool sameReplies(const QList<ClubReply> &a, const QList<ClubReply> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ClubReply &x, const ClubReply &y) {
+        return x.content == y.content && x.author == y.author && x.avatar == y.avatar && x.time == y.time;
+    });
+}
+
+// Puts now in was's place in its layout; was goes.
+void replaceIn(QWidget *was, QWidget *now)
+{
+    QLayout *layout = was->parentWidget()->layout();
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto *box = qobject_cast<QBoxLayout *>(layout); box && layout->itemAt(i)->widget() == was) {
+            box->insertWidget(i, now);
+            break;
+        }
+    delete was;
+}
+
+} // namespace
+
 void CommunityPage::refreshDetail()
 {
-    m_replyBox->setParent(this);
-    m_replyBox->hide();
-    clubClear(m_detailCol);
-    if (!m_detail)
+    const bool wasNarrow = m_detailNarrow;
+    if (!m_detail) {
+        m_replyBox->setParent(this);
+        m_replyBox->hide();
+        clubClear(m_detailCol);
+        m_shown.reset();
         return;
+    }
     const ClubPostDetail &d = *m_detail;
     // Before the detail view first shows, its frame has not been laid out: the list's width stands in.
     const int avail = showingDetail() ? m_detailFrame->width() : qMin(m_listFrame->width(), 1120);
     const bool narrow = avail < 760;
     m_detailNarrow = narrow;
 
+    // The same post again (after a like or a reply): its parts change in place, so that the control
+    // that acted keeps its focus.
+    if (m_shown && m_shown->id == d.id && wasNarrow == narrow && m_postTop && m_likePill && m_repliesList) {
+        if (!sameTop(*m_shown, d)) {
+            QWidget *top = detailTop(d, narrow);
+            replaceIn(m_postTop, top);
+            m_postTop = top;
+        }
+        showLikes(d);
+        if (!sameReplies(m_shown->replies, d.replies)) {
+            QWidget *list = detailReplies(d);
+            replaceIn(m_repliesList, list);
+            m_repliesList = list;
+        }
+        if (m_shown->related != d.related) {
+            if (m_related)
+                delete m_related.data();
+            m_related = detailRelated(d);
+            if (m_related)
+                m_detailCol->addWidget(m_related);
+        }
+        m_shown = d;
+        return;
+    }
+
+    m_replyBox->setParent(this);
+    m_replyBox->hide();
+    clubClear(m_detailCol);
+    m_shown = d;
+
     auto *post = new LzCard(nullptr, {.padding = {18, 16, 18, 16}});
     QVBoxLayout *col = post->body();
+    col->setSpacing(10);
+    m_postTop = detailTop(d, narrow);
+    col->addWidget(m_postTop);
+    auto *likeRow = new QHBoxLayout;
+    m_likePill = new LzBtn(QString(), [this] { like(); }, {.kind = LzBtnKind::plain, .small = true});
+    m_likePill->setObjectName(QStringLiteral("likePill"));
+    likeRow->addWidget(m_likePill);
+    m_replyCount = new LzText(QString(), {.size = 12.5, .color = communityMuted()});
+    likeRow->addWidget(m_replyCount);
+    likeRow->addStretch(1);
+    col->addLayout(likeRow);
+    m_detailCol->addWidget(post);
+
+    auto *replies = new LzCard(nullptr, {.padding = {18, 14, 18, 14}});
+    replies->body()->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->addWidget(new LzIcon(QStringLiteral("chat_bubble_outline"), 16, QColor(Lz::kBrand)));
+    m_repliesTitle = new LzText(QString(), {.size = 14, .weight = 600, .color = QColor(Lz::kText)});
+    head->addWidget(m_repliesTitle);
+    head->addStretch(1);
+    replies->body()->addLayout(head);
+    m_repliesList = detailReplies(d);
+    replies->body()->addWidget(m_repliesList);
+    m_replyBox->setParent(replies);
+    replies->body()->addWidget(m_replyBox);
+    m_replyBox->show();
+    m_detailCol->addWidget(replies);
+    showLikes(d);
+
+    m_related = detailRelated(d);
+    if (m_related)
+        m_detailCol->addWidget(m_related);
+}
+
+void CommunityPage::showLikes(const ClubPostDetail &d)
+{
+    m_likePill->setText(QString::number(d.likes));
+    m_likePill->setIcon(d.liked ? QStringLiteral("favorite") : QStringLiteral("favorite_border"));
+    m_likePill->setKind(d.liked ? LzBtnKind::soft : LzBtnKind::plain);
+    m_likePill->updateGeometry();
+    m_replyCount->setText(QStringLiteral("%1 条回复").arg(d.replies.size()));
+    m_repliesTitle->setText(QStringLiteral("回复（%1）").arg(d.replies.size()));
+}
+
+QWidget *CommunityPage::detailTop(const ClubPostDetail &d, bool narrow) const
+{
+    auto *top = new QWidget;
+    auto *col = new QVBoxLayout(top);
+    col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
     if (!narrow) {
         auto *first = new QHBoxLayout;
@@ -515,28 +630,17 @@ void CommunityPage::refreshDetail()
             flow->addWidget(new LzTag(QStringLiteral("#") + t, LzTagTone::gray));
         col->addWidget(box);
     }
-    auto *likeRow = new QHBoxLayout;
-    auto *pill = new LzBtn(QString::number(d.likes), [this] { like(); },
-                           {.icon = d.liked ? QStringLiteral("favorite") : QStringLiteral("favorite_border"),
-                            .kind = d.liked ? LzBtnKind::soft : LzBtnKind::plain, .small = true});
-    pill->setObjectName(QStringLiteral("likePill"));
-    likeRow->addWidget(pill);
-    likeRow->addWidget(new LzText(QStringLiteral("%1 条回复").arg(d.replies.size()), {.size = 12.5, .color = communityMuted()}));
-    likeRow->addStretch(1);
-    col->addLayout(likeRow);
-    m_detailCol->addWidget(post);
+    return top;
+}
 
-    auto *replies = new LzCard(nullptr, {.padding = {18, 14, 18, 14}});
-    replies->body()->setSpacing(10);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
-    head->addWidget(new LzIcon(QStringLiteral("chat_bubble_outline"), 16, QColor(Lz::kBrand)));
-    head->addWidget(new LzText(QStringLiteral("回复（%1）").arg(d.replies.size()),
-                               {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
-    head->addStretch(1);
-    replies->body()->addLayout(head);
+QWidget *CommunityPage::detailReplies(const ClubPostDetail &d) const
+{
+    auto *list = new QWidget;
+    auto *col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
     if (d.replies.isEmpty())
-        replies->body()->addWidget(new LzText(QStringLiteral("还没有人回复，来说两句"), {.size = 12.5, .color = communityMuted()}));
+        col->addWidget(new LzText(QStringLiteral("还没有人回复，来说两句"), {.size = 12.5, .color = communityMuted()}));
     for (const ClubReply &r : d.replies) {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
@@ -553,29 +657,29 @@ void CommunityPage::refreshDetail()
         text->setObjectName(QStringLiteral("replyText"));
         rc->addWidget(text);
         row->addLayout(rc, 1);
-        replies->body()->addLayout(row);
+        col->addLayout(row);
     }
-    m_replyBox->setParent(replies);
-    replies->body()->addWidget(m_replyBox);
-    m_replyBox->show();
-    m_detailCol->addWidget(replies);
+    return list;
+}
 
-    if (!d.related.isEmpty()) {
-        auto *rel = new LzCard(nullptr, {.padding = {18, 14, 18, 14}});
-        rel->body()->setSpacing(8);
-        auto *rh = new QHBoxLayout;
-        rh->setSpacing(6);
-        rh->addWidget(new LzIcon(QStringLiteral("link"), 16, QColor(Lz::kBrand)));
-        rh->addWidget(new LzText(QStringLiteral("相关推荐"), {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
-        rh->addStretch(1);
-        rel->body()->addLayout(rh);
-        for (const auto &[id, t] : d.related) {
-            const qint64 postId = id;
-            rel->body()->addWidget(new LzTap(new LzText(t, {.size = 13, .color = QColor(Lz::kBrand)}),
-                                             [this, postId] { open(postId); }));
-        }
-        m_detailCol->addWidget(rel);
+QWidget *CommunityPage::detailRelated(const ClubPostDetail &d)
+{
+    if (d.related.isEmpty())
+        return nullptr;
+    auto *rel = new LzCard(nullptr, {.padding = {18, 14, 18, 14}});
+    rel->body()->setSpacing(8);
+    auto *rh = new QHBoxLayout;
+    rh->setSpacing(6);
+    rh->addWidget(new LzIcon(QStringLiteral("link"), 16, QColor(Lz::kBrand)));
+    rh->addWidget(new LzText(QStringLiteral("相关推荐"), {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
+    rh->addStretch(1);
+    rel->body()->addLayout(rh);
+    for (const auto &[id, t] : d.related) {
+        const qint64 postId = id;
+        rel->body()->addWidget(new LzTap(new LzText(t, {.size = 13, .color = QColor(Lz::kBrand)}),
+                                         [this, postId] { open(postId); }));
     }
+    return rel;
 }
 
 QCoro::Task<> CommunityPage::like()

@@ -5,6 +5,7 @@
 #include "core/load_gen.h"
 #include "pages/club/club_board.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -91,6 +92,10 @@ private:
     void refreshPager(bool hasPosts);
     void refreshSide();
     void refreshDetail();
+    QWidget *detailTop(const ClubPostDetail &d, bool narrow) const;
+    QWidget *detailReplies(const ClubPostDetail &d) const;
+    QWidget *detailRelated(const ClubPostDetail &d);
+    void showLikes(const ClubPostDetail &d);
     QWidget *toolbar();
 
     ClubApi m_api;
@@ -128,6 +133,14 @@ private:
     QVBoxLayout *m_detailCol;
     QWidget *m_openSpinner;
     QWidget *m_replyBox;
+    // The detail shown, and its parts updated in place while the same post is reloaded.
+    std::optional<ClubPostDetail> m_shown;
+    QPointer<QWidget> m_postTop;
+    QPointer<LzBtn> m_likePill;
+    QPointer<LzText> m_replyCount;
+    QPointer<LzText> m_repliesTitle;
+    QPointer<QWidget> m_repliesList;
+    QPointer<QWidget> m_related;
     LzInput *m_replyInput;
     LzBtn *m_replyBtn;
     LoadGen m_opens;

@@ -7,10 +7,11 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "ui/lz_press.h"
+#include "ui/lz_select.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
@@ -97,7 +98,7 @@ ClubComposeFab::ClubComposeFab(std::function<void()> onTap, QWidget *parent) : Q
 {
     setFixedSize(52, 52);
     new LzPress(this, std::move(onTap));
-    LzFocus::install(this, LzFocus::kRound);
+    LzStyle::setFocusRadius(this, LzStyle::kRound);
     setAccessibleName(QStringLiteral("发帖"));
     auto *icon = new LzIcon(QStringLiteral("edit"), 22, Qt::white, this);
     icon->setGeometry(15, 15, 22, 22);
@@ -123,7 +124,7 @@ ClubComposeForm::ClubComposeForm(ClubApi api, QWidget *toastContext)
     col->addWidget(title);
     auto *catRow = new QHBoxLayout;
     catRow->addWidget(new LzText(QStringLiteral("分类"), {.size = 13, .color = QColor(Lz::kSecondaryText)}));
-    cat = new QComboBox;
+    cat = new LzSelect;
     cat->addItems(CommunityPage::categories().mid(1));
     catRow->addWidget(cat, 1);
     col->addLayout(catRow);

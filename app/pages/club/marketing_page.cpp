@@ -18,12 +18,12 @@
 #include "ui/lz_page_head.h"
 #include "ui/lz_search.h"
 #include "ui/lz_section_title.h"
+#include "ui/lz_press.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -33,24 +33,15 @@ namespace {
 
 const QString kMarketingTag = QStringLiteral("marketing");
 
-// A grey tag that runs onTap when clicked.
+// A grey tag that runs onTap when tapped: the kit's press, so a Tab stop with the focus mark that
+// Space and Return tap too.
 class TapTag : public LzTag
 {
 public:
-    TapTag(const QString &label, std::function<void()> onTap) : LzTag(label, LzTagTone::gray), m_onTap(std::move(onTap))
+    TapTag(const QString &label, std::function<void()> onTap) : LzTag(label, LzTagTone::gray)
     {
-        setCursor(Qt::PointingHandCursor);
+        new LzPress(this, std::move(onTap));
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace
@@ -106,7 +97,7 @@ MarketingPage::MarketingPage(QWidget *parent) : QWidget(parent), m_api(Session::
             },
             .key = [](const MarketTool &t) { return t.k; },
             .place = [rowCol, rows, scroll](const QList<QWidget *> &ws) {
-                clubPlaceInOrder(rowCol, ws);
+                lzPlaceRows(rowCol, ws);
                 // The list grows with its rows up to its limit and scrolls beyond it.
                 scroll->setMinimumHeight(qMin(560, rows->sizeHint().height()));
             },

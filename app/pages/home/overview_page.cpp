@@ -324,6 +324,11 @@ QCoro::Task<> OverviewPage::todoAction(QString action, int id)
 void OverviewPage::rebuild()
 {
     using namespace OverviewParts;
+    const int w = m_column->width();
+    if (m_built && !m_state.loading && layoutKey(w) == m_layoutKey && m_state.error == m_builtError) {
+        showData();
+        return;
+    }
     const bool inputFocused = m_todoInput->editor()->hasFocus();
     m_todoInput->hide();
     m_todoInput->setParent(this);
@@ -339,8 +344,8 @@ void OverviewPage::rebuild()
         m_body->showLoading();
         return;
     }
-    const int w = m_column->width();
     m_layoutKey = layoutKey(w);
+    m_builtError = m_state.error;
     m_built = new QWidget;
     auto *col = vbox(m_built, 12);
     col->addWidget(head());
@@ -351,47 +356,89 @@ void OverviewPage::rebuild()
         banner->setObjectName(QStringLiteral("errorBanner"));
         col->addWidget(banner);
     }
-    col->addWidget(kpis(w));
+    m_kpis = kpis(w);
+    col->addWidget(m_kpis);
     const bool wide = w >= 1080;
-    col->addWidget(pair(wide, trendCard(), 21, platformCard(), 10));
+    m_upper = pair(wide, trendCard(), 21, platformCard(), 10);
+    col->addWidget(m_upper);
     auto *three = new QWidget;
+    m_funnel = funnelCard();
+    m_quick = quickCard();
     if (wide) {
         auto *row = hbox(three, 12);
-        row->addWidget(funnelCard(), 1, Qt::AlignTop);
+        row->addWidget(m_funnel, 1, Qt::AlignTop);
         row->addWidget(todoCard(), 1, Qt::AlignTop);
-        row->addWidget(quickCard(), 1, Qt::AlignTop);
+        row->addWidget(m_quick, 1, Qt::AlignTop);
     } else {
         auto *c3 = vbox(three, 12);
-        c3->addWidget(funnelCard());
-        c3->addWidget(quickCard());
+        c3->addWidget(m_funnel);
+        c3->addWidget(m_quick);
         c3->addWidget(todoCard());
     }
     col->addWidget(three);
-    col->addWidget(pair(w >= 1000, feedCard(), 15, hotCard(), 10));
+    m_lower = pair(w >= 1000, feedCard(), 15, hotCard(), 10);
+    col->addWidget(m_lower);
     col->addStretch(1);
+    showCheckin();
+    showTodos();
     m_column->layout()->addWidget(m_built);
     m_body->showContent();
     if (inputFocused)
         m_todoInput->editor()->setFocus();
 }
 
+void OverviewPage::showData()
+{
+    using namespace OverviewParts;
+    const auto replace = [](QWidget *&part, QWidget *now) {
+        QLayout *layout = part->parentWidget()->layout();
+        delete layout->replaceWidget(part, now);
+        part->hide();
+        part->deleteLater(); // may be running its own click
+        part = now;
+    };
+    const int w = m_column->width();
+    replace(m_kpis, kpis(w));
+    replace(m_upper, pair(w >= 1080, trendCard(), 21, platformCard(), 10));
+    replace(m_funnel, funnelCard());
+    replace(m_quick, quickCard());
+    replace(m_lower, pair(w >= 1000, feedCard(), 15, hotCard(), 10));
+    showCheckin();
+    showTodos();
+}
+
+void OverviewPage::showCheckin()
+{
+    const bool focused = m_checkBtn->hasFocus();
+    if (m_state.checkedToday) {
+        m_checkBtn->setText(QStringLiteral("已签到 · 连续 ") + QString::number(m_state.checkinDays) + QStringLiteral(" 天"));
+        m_checkBtn->setIcon(QStringLiteral("check"));
+        m_checkBtn->setKind(LzBtnKind::ghost);
+        m_checkBtn->setLoading(false);
+        m_checkBtn->setOnPressed({});
+    } else {
+        m_checkBtn->setText(QStringLiteral("每日签到 +5"));
+        m_checkBtn->setIcon(QStringLiteral("calendar_today"));
+        m_checkBtn->setKind(LzBtnKind::primary);
+        m_checkBtn->setOnPressed([this] { checkin(); });
+        m_checkBtn->setLoading(m_state.checking);
+    }
+    // Checked in for today, the button takes no more presses: the focus goes to its neighbour.
+    if (focused && !m_checkBtn->hasFocus())
+        m_refreshBtn->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget *OverviewPage::head()
 {
     const std::optional<QorUser> user = Session::I().user();
     const QString name = user ? user->username : QStringLiteral("朋友");
-    QWidget *refresh = new LzBtn(QStringLiteral("刷新"), [this] { load(true); },
-                                 {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .small = true});
-    QWidget *check = nullptr;
-    if (m_state.checkedToday)
-        check = new LzBtn(QStringLiteral("已签到 · 连续 ") + QString::number(m_state.checkinDays) + QStringLiteral(" 天"),
-                          nullptr, {.icon = QStringLiteral("check"), .kind = LzBtnKind::ghost, .small = true});
-    else
-        check = new LzBtn(QStringLiteral("每日签到 +5"), [this] { checkin(); },
-                          {.icon = QStringLiteral("calendar_today"), .small = true, .loading = m_state.checking});
-    check->setObjectName(QStringLiteral("checkinButton"));
+    m_refreshBtn = new LzBtn(QStringLiteral("刷新"), [this] { load(true); },
+                             {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .small = true});
+    m_checkBtn = new LzBtn(QString(), nullptr, {.small = true});
+    m_checkBtn->setObjectName(QStringLiteral("checkinButton"));
     auto *h = new LzPageHead(QStringLiteral("综合数据面板"),
                              QStringLiteral("岚舟坊 · ") + name + QStringLiteral("的 AI 资源工作台，今天也在正常运转"),
-                             QStringLiteral("show_chart"), {refresh, check});
+                             QStringLiteral("show_chart"), {m_refreshBtn, m_checkBtn});
     h->setObjectName(QStringLiteral("overviewHead"));
     return h;
 }

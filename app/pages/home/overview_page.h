@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/load_gen.h"
+#include "ui/lz_keyed_rows.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -10,9 +11,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class LzBodyState;
+class LzBtn;
 class LzInput;
 class LzPage;
 class LzText;
@@ -81,13 +84,16 @@ protected:
 
 private:
     void rebuild();
+    // The parts with controls follow the state in place; the others are made again.
+    void showData();
+    void showCheckin();
+    void showTodos();
     void apply(const QJsonObject &reply);
     QString failureText(const std::exception &e) const;
 
     QWidget *head();
     QWidget *kpis(int width);
     QWidget *todoCard();
-    QWidget *todoRow(const QJsonObject &todo);
     QWidget *priorityPicker();
     QWidget *trendCard();
     QWidget *platformCard();
@@ -104,6 +110,20 @@ private:
     LzBodyState *m_body;
     QWidget *m_column;
     QWidget *m_built = nullptr;
+    std::optional<QString> m_builtError; // the error m_built was made with
+    LzBtn *m_refreshBtn = nullptr;
+    LzBtn *m_checkBtn = nullptr;
+    // The parts made again on each update, in their places in m_built.
+    QWidget *m_kpis = nullptr;
+    QWidget *m_upper = nullptr;
+    QWidget *m_funnel = nullptr;
+    QWidget *m_quick = nullptr;
+    QWidget *m_lower = nullptr;
+    // The to-do card's parts.
+    LzText *m_todoCount = nullptr;
+    QWidget *m_todoEmpty = nullptr;
+    QVBoxLayout *m_todoRows = nullptr;
+    std::unique_ptr<LzRowKeeper<QJsonObject>> m_todoKeeper; // by to-do id
     LzInput *m_todoInput;
     LzText *m_priorityText = nullptr;
     int m_layoutKey = -1;

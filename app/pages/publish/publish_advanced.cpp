@@ -10,6 +10,7 @@
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
+#include "ui/lz_select.h"
 #include "ui/lz_switch.h"
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
@@ -104,9 +105,7 @@ PublishAdvanced::PublishAdvanced(Actions actions, QWidget *parent) : QWidget(par
     m_category = lzInput(QStringLiteral("科技"));
     m_categoryField = new LzField(QStringLiteral("分类"), m_category, QStringLiteral("视频号的原创分类，可留空"));
     body->addWidget(m_categoryField);
-    m_zhihuBox = new QComboBox;
-    m_zhihuBox->setFont(Lz::font(13.5));
-    m_zhihuBox->setMinimumHeight(38);
+    m_zhihuBox = new LzSelect;
     connect(m_zhihuBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < m_zhihuValues.size())
             m_actions.setCategory(m_zhihuValues[index]);

@@ -6,7 +6,7 @@
 #include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_icon.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_press.h"
 #include "ui/lz_text.h"
@@ -17,6 +17,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,7 +45,7 @@ public:
     ClickBox(std::function<void()> onTap, QColor fill, QColor border) : PublishBox(fill, border, 1, 12)
     {
         new LzPress(this, std::move(onTap));
-        LzFocus::install(this, 12);
+        LzStyle::setFocusRadius(this, 12);
     }
 };
 
@@ -54,6 +55,8 @@ PublishThumb::PublishThumb(const QString &path, QWidget *parent) : QWidget(paren
 {
     setFixedSize(kMediaThumb, kMediaThumb);
     setCursor(Qt::OpenHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    LzStyle::setFocusRadius(this, 10);
     setAccessibleName(Api::fileNameOf(path));
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -72,7 +75,22 @@ void PublishThumb::setPosition(int position)
     if (position == m_position)
         return;
     m_position = position;
+    setAccessibleDescription(QStringLiteral("第 %1 张。Delete 删除，Ctrl+← / Ctrl+→ 前后移动").arg(position));
     update();
+}
+
+void PublishThumb::keyPressEvent(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && mods == Qt::NoModifier) {
+        emit removeRequested(m_path);
+        return;
+    }
+    if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && mods == Qt::ControlModifier) {
+        emit moveRequested(m_path, e->key() == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 QRect PublishThumb::closeRect() const { return QRect(width() - 24, 4, 20, 20); }
@@ -148,7 +166,7 @@ PublishAddTile::PublishAddTile(bool big, QWidget *parent) : QWidget(parent), m_b
     else
         setFixedSize(kMediaThumb, kMediaThumb);
     m_press = new LzPress(this, [this] { emit tapped(); });
-    LzFocus::install(this, 12);
+    LzStyle::setFocusRadius(this, 12);
 }
 
 void PublishAddTile::setFull(bool full, int max)
@@ -201,10 +219,23 @@ PublishMediaZone::PublishMediaZone(Actions actions, QWidget *parent)
       m_thumbs({.key = [](const QString &path) { return path; },
                 .make = [this](const QString &path) {
                     auto *t = new PublishThumb(path);
-                    connect(t, &PublishThumb::removeRequested, this, [this](const QString &p) {
+                    connect(t, &PublishThumb::removeRequested, this, [this, t](const QString &p) {
                         const int i = int(m_images.indexOf(p));
-                        if (i >= 0)
-                            m_actions.removeImage(i);
+                        if (i < 0)
+                            return;
+                        const bool focused = t->hasFocus();
+                        m_actions.removeImage(i);
+                        // The focus goes to the picture that takes its place, else to the add tile.
+                        if (focused) {
+                            QWidget *next = m_order.isEmpty() ? static_cast<QWidget *>(addTile())
+                                                              : m_order[qMin<qsizetype>(i, m_order.size() - 1)];
+                            next->setFocus(Qt::OtherFocusReason);
+                        }
+                    });
+                    connect(t, &PublishThumb::moveRequested, this, [this](const QString &p, int by) {
+                        const int i = int(m_images.indexOf(p));
+                        if (i >= 0 && i + by >= 0 && i + by < m_images.size())
+                            m_actions.moveImage(i, i + by); // the picture keeps its widget and its focus
                     });
                     return t;
                 }})

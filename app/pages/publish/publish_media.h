@@ -21,7 +21,9 @@ class QStackedLayout;
 struct PublishDraft;
 
 // A picture of the image strip, 88 x 88, identified by its path: the picture (or a broken-picture
-// box), its position at the top left and a close button at the top right. The whole tile drags.
+// box), its position at the top left and a close button at the top right. The whole tile drags. It
+// is a Tab stop: Delete or Backspace removes it, Ctrl+Left and Ctrl+Right move it one place (its
+// accessible description says so).
 class PublishThumb : public QWidget
 {
     Q_OBJECT
@@ -37,9 +39,12 @@ public:
 
 signals:
     void removeRequested(const QString &path);
+    // One place left (by -1) or right (by 1).
+    void moveRequested(const QString &path, int by);
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;

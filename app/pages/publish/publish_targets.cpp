@@ -10,7 +10,7 @@
 #include "ui/lz_card.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_flow_layout.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_press.h"
 #include "ui/lz_section_title.h"
@@ -109,7 +109,7 @@ PublishPlatRow::PublishPlatRow(const QString &key, std::function<void()> onTap, 
     : PublishBox(Qt::white, QColor::fromRgba(Lz::kLine), 1, 11), m_onTap(std::move(onTap)),
       m_press(new LzPress(this, m_onTap)), m_key(key)
 {
-    LzFocus::install(this, 11);
+    LzStyle::setFocusRadius(this, 11);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 10, 9);
     row->setSpacing(10);

@@ -9,7 +9,7 @@
 #include "start/lz.h"
 #include "ui/lz_card.h"
 #include "ui/lz_convert.h"
-#include "ui/lz_focus.h"
+#include "start/lz_style.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
@@ -52,7 +52,7 @@ public:
     SectionPill(const QString &title, std::function<void()> onTap) : m_title(title)
     {
         new LzPress(this, std::move(onTap));
-        LzFocus::install(this, LzFocus::kRound);
+        LzStyle::setFocusRadius(this, LzStyle::kRound);
         setAccessibleName(title);
         setFixedHeight(32);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

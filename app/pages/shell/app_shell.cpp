@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,9 +98,18 @@ void AppShell::goTo(const QString &key)
         return;
     Log::i(QStringLiteral("nav"), QStringLiteral("切换到 ") + key);
     m_key = key;
+    QWidget *focus = QApplication::focusWidget();
+    const bool inPage = focus && m_page && m_page->isAncestorOf(focus);
     m_top->setCurrentKey(key);
     m_side->setCurrentKey(key);
     rebuildBody();
+    // A pressed entry keeps its focus; focus on the page that goes moves to the new page's first
+    // control, or to the page itself until it has one.
+    if (inPage && isVisible()) {
+        m_page->show();
+        m_page->setFocus(Qt::OtherFocusReason);
+        LzFocusOrder::step(m_page, true);
+    }
 }
 
 void AppShell::onShellNav()
@@ -122,6 +132,9 @@ void AppShell::showEvent(QShowEvent *e)
 
 bool AppShell::focusNextPrevChild(bool next)
 {
+    // From the page itself (a page that came without a control): into the page first.
+    if (m_page && QApplication::focusWidget() == m_page.data() && LzFocusOrder::step(m_page, next))
+        return true;
     return LzFocusOrder::step(this, next) || QWidget::focusNextPrevChild(next);
 }
 

@@ -191,7 +191,7 @@ void SideBar::setCurrentKey(const QString &key)
     if (key == m_key)
         return;
     m_key = key;
-    relist();
+    markCurrent();
 }
 
 void SideBar::setQuery(const QString &query)
@@ -267,10 +267,9 @@ void SideBar::relist()
         first = false;
         lastGroup = item.group;
 
-        const bool current = item.key == m_key;
         const QString key = item.key;
         auto *tile = new LzHoverTile([this, key] { if (m_onNavigate) m_onNavigate(key); }, 10,
-                                     QColor::fromRgba(kEntryHover), current);
+                                     QColor::fromRgba(kEntryHover));
         tile->setFixedHeight(38);
         tile->setAccessibleName(item.title);
         QHBoxLayout *row = tile->row();
@@ -280,9 +279,9 @@ void SideBar::relist()
         slot->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *sl = new QHBoxLayout(slot);
         sl->setContentsMargins(0, 0, 0, 0);
-        sl->addWidget(new LzIcon(current ? item.activeIcon : item.icon, 14,
-                                 QColor::fromRgba(current ? Lz::kBrand : kIdleIcon)),
-                      0, Qt::AlignCenter);
+        auto *icon = new LzIcon(item.icon, 14, QColor::fromRgba(kIdleIcon));
+        sl->addWidget(icon, 0, Qt::AlignCenter);
+        LzText *label = nullptr;
         if (m_collapsed) {
             row->addStretch(1);
             row->addWidget(slot);
@@ -292,24 +291,22 @@ void SideBar::relist()
         } else {
             row->addWidget(slot, 0, Qt::AlignVCenter);
             row->addSpacing(11);
-            auto *label = new LzText(item.title, {.size = 13.5, .weight = current ? 600 : 400,
-                                                  .color = QColor::fromRgba(current ? Lz::kBrand
-                                                                                    : Lz::kSecondaryText)});
+            label = new LzText(item.title, {.size = 13.5, .color = QColor::fromRgba(Lz::kSecondaryText)});
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(label, 1, Qt::AlignVCenter);
         }
-        if (current) {
-            // The 3-wide bar at the left edge of the current entry.
-            auto *marker = new LzTintBox(QColor::fromRgba(Lz::kBrand), 1.5, tile);
-            marker->setGeometry(0, 9, 3, 38 - 9 - 11);
-            marker->setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
+        // The 3-wide bar at the left edge of the current entry.
+        auto *marker = new LzTintBox(QColor::fromRgba(Lz::kBrand), 1.5, tile);
+        marker->setGeometry(0, 9, 3, 38 - 9 - 11);
+        marker->setAttribute(Qt::WA_TransparentForMouseEvents);
+        marker->hide();
         col->addWidget(tile);
         col->addSpacing(2);
-        m_entries.append({item.key, tile});
+        m_entries.append({item.key, tile, icon, label, marker, item.icon, item.activeIcon});
     }
     col->addStretch(1);
+    markCurrent();
 
     m_scroll->setVisible(!keys.isEmpty());
     m_noMatch->setVisible(keys.isEmpty());
@@ -317,6 +314,21 @@ void SideBar::relist()
     m_scroll->setWidget(list);
     if (old)
         old->deleteLater();
+}
+
+void SideBar::markCurrent()
+{
+    for (const Entry &e : std::as_const(m_entries)) {
+        const bool current = e.key == m_key;
+        e.tile->setSelected(current);
+        e.icon->setName(current ? e.activeIconName : e.iconName);
+        e.icon->setColor(QColor::fromRgba(current ? Lz::kBrand : kIdleIcon));
+        if (e.label) {
+            e.label->setWeight(current ? 600 : 400);
+            e.label->setColor(QColor::fromRgba(current ? Lz::kBrand : Lz::kSecondaryText));
+        }
+        e.marker->setVisible(current);
+    }
 }
 
 void SideBar::updateFooter()
@@ -367,8 +379,8 @@ QString SideBar::countText() const { return m_count->text(); }
 QStringList SideBar::shownKeys() const
 {
     QStringList out;
-    for (const auto &e : m_entries)
-        out << e.first;
+    for (const Entry &e : m_entries)
+        out << e.key;
     return out;
 }
 
@@ -376,9 +388,9 @@ QStringList SideBar::groupTitles() const { return m_groupTitles; }
 
 LzHoverTile *SideBar::entry(const QString &key) const
 {
-    for (const auto &e : m_entries)
-        if (e.first == key)
-            return e.second;
+    for (const Entry &e : m_entries)
+        if (e.key == key)
+            return e.tile;
     return nullptr;
 }
 

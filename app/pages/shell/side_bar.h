@@ -9,6 +9,7 @@
 class LzDot;
 class LzEdgeFade;
 class LzHoverTile;
+class LzIcon;
 class LzText;
 class QLineEdit;
 class QScrollArea;
@@ -60,6 +61,8 @@ protected:
 
 private:
     void relist();
+    // Marks the current entry in place: a pressed entry keeps its focus.
+    void markCurrent();
     void updateFooter();
     void applyWidth(bool animate);
 
@@ -80,7 +83,17 @@ private:
     LzDot *m_dot;
     LzText *m_footerText;
     LzText *m_version;
-    QList<QPair<QString, LzHoverTile *>> m_entries;
+    struct Entry
+    {
+        QString key;
+        LzHoverTile *tile;
+        LzIcon *icon;
+        LzText *label; // null when collapsed
+        QWidget *marker;
+        QString iconName;
+        QString activeIconName;
+    };
+    QList<Entry> m_entries;
     QStringList m_groupTitles;
     QVariantAnimation *m_widthAnim;
     QPointer<LzHoverTile> m_tipTile;

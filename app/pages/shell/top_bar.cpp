@@ -276,7 +276,7 @@ void TopBar::setCurrentKey(const QString &key)
     if (key == m_key)
         return;
     m_key = key;
-    rebuildEntries();
+    markCurrent();
 }
 
 void TopBar::rebuildEntries()
@@ -288,22 +288,22 @@ void TopBar::rebuildEntries()
     }
     m_entries.clear();
     for (const LzNavItem &item : LzNavItem::topItems()) {
-        const bool current = item.key == m_key;
         const QString key = item.key;
         auto *tile = new LzHoverTile([this, key] { if (m_onNavigate) m_onNavigate(key); }, 9,
-                                     QColor::fromRgba(kTopEntryHover), current);
+                                     QColor::fromRgba(kTopEntryHover));
         tile->setFixedHeight(34);
         tile->setAccessibleName(item.title);
         tile->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         QHBoxLayout *r = tile->row();
         const int inset = m_showLabels ? 13 : 10;
         r->setContentsMargins(inset, 0, inset, 0);
-        const QColor colour = QColor::fromRgba(current ? Lz::kBrand : Lz::kSecondaryText);
-        r->addWidget(new LzIcon(current ? item.activeIcon : item.icon, m_showLabels ? 15 : 16, colour), 0,
-                     Qt::AlignVCenter);
+        const QColor colour = QColor::fromRgba(Lz::kSecondaryText);
+        auto *icon = new LzIcon(item.icon, m_showLabels ? 15 : 16, colour);
+        r->addWidget(icon, 0, Qt::AlignVCenter);
+        LzText *label = nullptr;
         if (m_showLabels) {
             r->addSpacing(7);
-            auto *label = new LzText(item.title, {.size = 13.5, .weight = current ? 600 : 400, .color = colour});
+            label = new LzText(item.title, {.size = 13.5, .color = colour});
             label->setObjectName(QStringLiteral("title"));
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             r->addWidget(label, 0, Qt::AlignVCenter);
@@ -311,16 +311,32 @@ void TopBar::rebuildEntries()
             tile->setToolTip(item.title);
         }
         m_entriesRow->addWidget(tile, 0, Qt::AlignVCenter);
-        m_entries.append({item.key, tile});
+        m_entries.append({item.key, tile, icon, label, item.icon, item.activeIcon});
     }
     m_entriesRow->addStretch(1);
+    markCurrent();
+}
+
+void TopBar::markCurrent()
+{
+    for (const Entry &e : std::as_const(m_entries)) {
+        const bool current = e.key == m_key;
+        const QColor colour = QColor::fromRgba(current ? Lz::kBrand : Lz::kSecondaryText);
+        e.tile->setSelected(current);
+        e.icon->setName(current ? e.activeIconName : e.iconName);
+        e.icon->setColor(colour);
+        if (e.label) {
+            e.label->setWeight(current ? 600 : 400);
+            e.label->setColor(colour);
+        }
+    }
 }
 
 LzHoverTile *TopBar::entry(const QString &key) const
 {
-    for (const auto &e : m_entries)
-        if (e.first == key)
-            return e.second;
+    for (const Entry &e : m_entries)
+        if (e.key == key)
+            return e.tile;
     return nullptr;
 }
 

@@ -117,6 +117,8 @@ protected:
 
 private:
     void rebuildEntries();
+    // Marks the current entry in place: a pressed entry keeps its focus.
+    void markCurrent();
     void followEngine();
     QCoro::Task<> refresh();
 
@@ -126,7 +128,16 @@ private:
     std::function<void(const QString &)> m_onNavigate;
     QWidget *m_brandName;
     QHBoxLayout *m_entriesRow;
-    QList<QPair<QString, LzHoverTile *>> m_entries;
+    struct Entry
+    {
+        QString key;
+        LzHoverTile *tile;
+        LzIcon *icon;
+        LzText *label; // null without labels
+        QString iconName;
+        QString activeIconName;
+    };
+    QList<Entry> m_entries;
     PublishNow *m_publish;
     UpdatePill *m_pill;
     TopIconButton *m_refresh;

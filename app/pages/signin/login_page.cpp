@@ -22,6 +22,7 @@
 #include "ui/lz_toast.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -266,7 +267,8 @@ QWidget *LoginPage::buildLoginPane()
 
     col->addWidget(orLine());
     col->addSpacing(16);
-    col->addWidget(new LzOutlineBtn(QStringLiteral("qr_code_2"), QStringLiteral("扫码登录"), [this] { startQr(); }));
+    m_qrBtn = new LzOutlineBtn(QStringLiteral("qr_code_2"), QStringLiteral("扫码登录"), [this] { startQr(); });
+    col->addWidget(m_qrBtn);
     col->addSpacing(16);
 
     auto *foot = new QHBoxLayout;
@@ -282,9 +284,22 @@ QWidget *LoginPage::buildLoginPane()
 void LoginPage::showPane()
 {
     const bool qr = m_qr->active();
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusHere = focus && m_card->isAncestorOf(focus);
     m_qr->setVisible(qr);
     m_registerPane->setVisible(!qr && m_registering);
     m_loginPane->setVisible(!qr && !m_registering);
+    // Into the QR pane and out of it, the focus goes with the user: to its back arrow, and back to
+    // the button that opened it.
+    const bool entered = qr && !m_qrShown;
+    const bool left = !qr && m_qrShown;
+    m_qrShown = qr;
+    if (!focusHere)
+        return;
+    if (entered)
+        m_qr->backButton()->setFocus(Qt::OtherFocusReason);
+    else if (left && !m_registering)
+        m_qrBtn->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginPage::setTab(int tab)

@@ -127,6 +127,8 @@ private:
     QWidget *m_loginPane;
     QWidget *m_registerPane;
     QrSignIn *m_qr;
+    QWidget *m_qrBtn = nullptr;
+    bool m_qrShown = false;
 
     LzSeg *m_seg;
     QWidget *m_passwordTab;

@@ -66,6 +66,7 @@ QrSignIn::QrSignIn(int pollMs, Clock now, std::function<void()> onMode, QWidget 
     back->setAccessibleName(QStringLiteral("返回"));
     back->setFixedSize(32, 32);
     head->addWidget(back);
+    m_back = back;
     head->addWidget(new LzText(QStringLiteral("扫码登录"), {.size = 22, .weight = 700, .color = rgba(Lz::kText)}), 1);
     col->addLayout(head);
     col->addSpacing(10);

@@ -37,6 +37,7 @@ public:
     QString state() const { return m_state; }
     QString message() const { return m_message; }
     QrCodeView *view() const { return m_view; }
+    QWidget *backButton() const { return m_back; }
 
     // Enters the pane with a new ticket.
     QCoro::Task<> start();
@@ -65,6 +66,7 @@ private:
     int m_gen = 0;          // a new ticket makes answers for the old one stale
     bool m_settled = false; // the current ticket is confirmed or dead: later answers change nothing
 
+    QWidget *m_back;
     LzText *m_msgLabel;
     QStackedLayout *m_body;
     QrCodeView *m_view;

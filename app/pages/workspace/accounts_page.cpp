@@ -22,6 +22,7 @@
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
+#include "ui/lz_keyed_rows.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
 #include "ui/lz_tag.h"
@@ -30,6 +31,7 @@
 #include "ui/lz_toast.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QSet>
 #include <QVBoxLayout>
 #include <qcoro/qcorotimer.h>
@@ -191,214 +193,362 @@ QString AccountsPage::signature() const
     return parts.join(QChar(0x1f));
 }
 
+namespace {
+
+// The actions of the rows, on the page.
+struct RowActions
+{
+    std::function<void(const AccountInfo &)> group, check, remove;
+    std::function<void(const PlatformInfo &)> login;
+};
+
+// One account under its platform, updated in place as the state changes.
+class AccountRow : public LzTintBox
+{
+public:
+    AccountRow(const AccountInfo &a, const RowActions &actions)
+        : LzTintBox(QColor::fromRgba(Lz::kPage), 9), m_actions(actions)
+    {
+        setProperty("accountKey", a.platform + u'/' + a.account);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 10, 8);
+        row->setSpacing(10);
+        m_dot = new LzDot(QColor::fromRgba(0xFF12B76A));
+        row->addWidget(m_dot, 0, Qt::AlignVCenter);
+        auto *names = new QVBoxLayout;
+        names->setSpacing(1);
+        m_name = new LzText(a.account, {.size = 13, .weight = 500, .color = QColor::fromRgba(Lz::kText)});
+        m_name->setMinimumWidth(40);
+        names->addWidget(m_name);
+        m_loginAt = new LzText(QString(), {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)});
+        names->addWidget(m_loginAt);
+        row->addLayout(names, 1);
+        m_group = new LzTag(QString(), LzTagTone::brand);
+        row->addWidget(m_group, 0, Qt::AlignVCenter);
+        m_valid = new LzTag(QString(), LzTagTone::green);
+        row->addWidget(m_valid, 0, Qt::AlignVCenter);
+        m_groupBtn = new LzBtn(u8("分组"), {}, {.kind = LzBtnKind::ghost, .tiny = true});
+        row->addWidget(m_groupBtn);
+        m_check = new LzBtn(u8("检查"), {}, {.kind = LzBtnKind::ghost, .tiny = true});
+        row->addWidget(m_check);
+        m_remove = new LzBtn(u8("删除"), {}, {.kind = LzBtnKind::danger, .tiny = true});
+        row->addWidget(m_remove);
+    }
+
+    // busy: a check runs; checking: it is this account's, and its button shows it.
+    void setAccount(const AccountInfo &a, bool busy, bool checking)
+    {
+        m_dot->setColor(QColor::fromRgba(a.valid ? 0xFF12B76A : 0xFFF79009));
+        m_name->setText(a.account);
+        m_loginAt->setText(u8("登录于 ") + a.loginAt.left(10));
+        m_loginAt->setVisible(!a.loginAt.isEmpty());
+        m_group->setText(a.group);
+        m_group->setVisible(!a.group.isEmpty());
+        m_valid->setText(a.valid ? u8("有效") : u8("待校验"));
+        m_valid->setTone(a.valid ? LzTagTone::green : LzTagTone::orange);
+        const RowActions &act = m_actions;
+        m_groupBtn->setOnPressed([f = act.group, a] { f(a); });
+        m_check->setLoading(checking);
+        m_check->setOnPressed(busy && !checking ? std::function<void()>() : [f = act.check, a] { f(a); });
+        m_remove->setOnPressed([f = act.remove, a] { f(a); });
+    }
+
+private:
+    RowActions m_actions;
+    LzDot *m_dot;
+    LzText *m_name;
+    LzText *m_loginAt;
+    LzTag *m_group;
+    LzTag *m_valid;
+    LzBtn *m_groupBtn;
+    LzBtn *m_check;
+    LzBtn *m_remove;
+};
+
+// What a platform row is made from; the rest of its look follows the state in place.
+bool samePlatform(const PlatformInfo &a, const PlatformInfo &b)
+{
+    return a.key == b.key && a.name == b.name && a.badge() == b.badge() && a.color == b.color
+           && AccountsPage::capabilities(a) == AccountsPage::capabilities(b);
+}
+
+// One platform: its badge, name, account count, capabilities and "扫码登录", and its accounts under it.
+class PlatformRow : public QWidget
+{
+public:
+    PlatformRow(const PlatformInfo &p, const RowActions &actions)
+        : m_platform(p), m_actions(actions),
+          m_accounts({.key = [](const AccountInfo &a) { return a.account; },
+                      .make = [this](const AccountInfo &a) -> QWidget * { return new AccountRow(a, m_actions); },
+                      .take = [](QWidget *, const AccountInfo &, const AccountInfo &) { return true; }})
+    {
+        setProperty("platformKey", p.key);
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        m_divider = new LzDivider;
+        outer->addWidget(m_divider);
+        auto *col = new QVBoxLayout;
+        col->setContentsMargins(0, 12, 0, 12);
+        col->setSpacing(10);
+        outer->addLayout(col);
+
+        auto *line = new QHBoxLayout;
+        line->setSpacing(10);
+        line->addWidget(new PlatformBadge(p.badge(), p.color, 32, 0.11, 14), 0, Qt::AlignTop);
+        line->addWidget(new LzText(p.name, {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)}), 0,
+                        Qt::AlignVCenter);
+        m_count = new LzTag(QString(), LzTagTone::gray);
+        line->addWidget(m_count, 0, Qt::AlignVCenter);
+        line->addStretch(1);
+        const QStringList caps = AccountsPage::capabilities(p);
+        if (!caps.isEmpty()) {
+            auto *capsBox = new QWidget;
+            auto *flow = new LzFlowLayout(6, 6, capsBox);
+            flow->setContentsMargins(0, 0, 0, 0);
+            for (const QString &c : caps)
+                flow->addWidget(capLabel(c));
+            capsBox->setObjectName(QStringLiteral("caps"));
+            line->addWidget(capsBox, 0, Qt::AlignVCenter);
+        }
+        m_login = new LzBtn(u8("扫码登录"), {}, {.icon = u8("qr_code_scanner"), .kind = LzBtnKind::soft, .tiny = true});
+        line->addWidget(m_login, 0, Qt::AlignVCenter);
+        col->addLayout(line);
+
+        m_under = new QVBoxLayout;
+        m_under->setContentsMargins(42, 0, 0, 0);
+        m_under->setSpacing(8);
+        m_hint = new LzText(u8("第一次用，点「扫码登录」用平台 App 扫一下就行。"),
+                            {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0});
+        m_under->addWidget(m_hint);
+        col->addLayout(m_under);
+    }
+
+    const PlatformInfo &platform() const { return m_platform; }
+
+    void setAccounts(const QList<AccountInfo> &mine, bool first, bool busy, const QString &busyLabel)
+    {
+        m_divider->setVisible(!first);
+        if (mine.isEmpty()) {
+            m_count->setText(u8("未接入"));
+            m_count->setTone(LzTagTone::gray);
+        } else {
+            const bool allValid = std::all_of(mine.begin(), mine.end(), [](const AccountInfo &a) { return a.valid; });
+            m_count->setText(QString::number(mine.size()) + u8(" 个账号"));
+            m_count->setTone(allValid ? LzTagTone::green : LzTagTone::orange);
+        }
+        m_login->setOnPressed(busy ? std::function<void()>() : [f = m_actions.login, p = m_platform] { f(p); });
+        m_hint->setVisible(mine.isEmpty());
+        const QList<QWidget *> rows = m_accounts.update(mine, m_under);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const AccountInfo &a = mine[i];
+            static_cast<AccountRow *>(rows[i])->setAccount(a, busy, busy && busyLabel == a.platform + u'/' + a.account);
+        }
+        lzPlaceRows(m_under, rows);
+    }
+
+private:
+    PlatformInfo m_platform;
+    RowActions m_actions;
+    LzRowKeeper<AccountInfo> m_accounts; // by account
+    LzDivider *m_divider;
+    LzTag *m_count;
+    LzBtn *m_login;
+    QVBoxLayout *m_under;
+    LzText *m_hint;
+};
+
+} // namespace
+
 void AccountsPage::rebuild()
 {
     const QString sig = signature();
     if (m_content && sig == m_shownSignature)
         return;
     m_shownSignature = sig;
+    if (!m_content)
+        buildContent();
 
+    // The view follows the state in place: the control that acted keeps its focus.
     const GatewayState &g = GatewayState::I();
-    auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(14);
-    if (!g.ready())
-        col->addWidget(new LzBanner(u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。"),
-                                    u8("cable"), LzTagTone::orange));
+    m_offline->setVisible(!g.ready());
     const int total = int(g.accounts().size());
+    m_toolbar->setVisible(total > 0);
     if (total > 0)
-        col->addWidget(toolbar(total, g.validAccounts(), content));
+        showToolbar(total, g.validAccounts());
 
-    auto *platforms = new LzCard(nullptr, {.padding = {16, 6, 16, 6}});
-    if (g.platforms().isEmpty()) {
-        platforms->body()->addWidget(
-            new LzEmpty(u8("还没有平台信息"), u8("引擎接通后，这里会列出所有支持的平台"), u8("power_off")));
-    } else {
-        QList<QWidget *> rows;
-        const QList<PlatformInfo> &list = g.platforms();
-        for (int i = 0; i < list.size(); ++i)
-            if (QWidget *row = platformRowFor(list[i], false))
-                rows << row;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (i > 0)
-                platforms->body()->addWidget(new LzDivider);
-            platforms->body()->addWidget(rows[i]);
+    m_noPlatforms->setVisible(g.platforms().isEmpty());
+    QList<PlatformInfo> platforms;
+    QHash<QString, QList<AccountInfo>> mine;
+    for (const PlatformInfo &p : g.platforms()) {
+        QList<AccountInfo> own;
+        bool any = false;
+        for (const AccountInfo &a : g.accounts()) {
+            if (a.platform != p.key)
+                continue;
+            any = true;
+            if (matchGroup(a))
+                own << a;
         }
+        if (!m_group.isEmpty() && own.isEmpty() && any)
+            continue;
+        platforms << p;
+        mine.insert(p.key, own);
     }
-    col->addWidget(platforms);
-
-    if (m_content) {
-        delete m_col->replaceWidget(m_content, content);
-        // The old rows may be handling the tap that led here: they go once it is done.
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    } else {
-        m_col->insertWidget(1, content);
-    }
-    m_content = content;
+    const QList<QWidget *> rows = m_platformRows->update(platforms, m_platformsCol);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        static_cast<PlatformRow *>(rows[i])->setAccounts(mine.value(platforms[i].key), i == 0, m_busy, m_busyLabel);
+    lzPlaceRows(m_platformsCol, rows);
 }
 
-QWidget *AccountsPage::toolbar(int total, int valid, QWidget *host)
+void AccountsPage::buildContent()
+{
+    QPointer<AccountsPage> self(this);
+    const RowActions actions{
+        .group = [self](const AccountInfo &a) { if (self) self->editGroup(a); },
+        .check = [self](const AccountInfo &a) { if (self) self->check(a); },
+        .remove = [self](const AccountInfo &a) { if (self) self->remove(a); },
+        .login = [self](const PlatformInfo &p) { if (self) self->login(p); },
+    };
+    m_platformRows = std::make_unique<LzRowKeeper<PlatformInfo>>(LzRowKeeper<PlatformInfo>::Rows{
+        .key = [](const PlatformInfo &p) { return p.key; },
+        .make = [actions](const PlatformInfo &p) -> QWidget * { return new PlatformRow(p, actions); },
+        .take = [](QWidget *row, const PlatformInfo &, const PlatformInfo &now) {
+            return samePlatform(static_cast<PlatformRow *>(row)->platform(), now);
+        }});
+
+    m_content = new QWidget;
+    auto *col = new QVBoxLayout(m_content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(14);
+    m_offline = new LzBanner(u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。"),
+                             u8("cable"), LzTagTone::orange);
+    col->addWidget(m_offline);
+    m_toolbar = buildToolbar();
+    col->addWidget(m_toolbar);
+
+    auto *platforms = new LzCard(nullptr, {.padding = {16, 6, 16, 6}});
+    m_noPlatforms = new LzEmpty(u8("还没有平台信息"), u8("引擎接通后，这里会列出所有支持的平台"), u8("power_off"));
+    platforms->body()->addWidget(m_noPlatforms);
+    auto *rowsBox = new QWidget;
+    m_platformsCol = new QVBoxLayout(rowsBox);
+    m_platformsCol->setContentsMargins(0, 0, 0, 0);
+    m_platformsCol->setSpacing(0);
+    platforms->body()->addWidget(rowsBox);
+    col->addWidget(platforms);
+    m_col->insertWidget(1, m_content);
+}
+
+QWidget *AccountsPage::buildToolbar()
 {
     auto *card = new LzCard;
     card->body()->setSpacing(12);
     auto *top = new QHBoxLayout;
     top->setSpacing(28);
-    const int handle = total - valid;
-    top->addWidget(miniStat(QString::number(total), u8("账号总数"), Lz::kBrand));
-    top->addWidget(miniStat(QString::number(valid), u8("登录有效"), 0xFF12B76A));
-    top->addWidget(miniStat(QString::number(handle), u8("待处理"), handle >= 1 ? 0xFFF79009 : 0xFF9AA1B2));
+    const auto stat = [top](const QString &label, QRgb color) {
+        QWidget *w = miniStat(QString(), label, color);
+        top->addWidget(w);
+        return w->findChild<LzText *>(QStringLiteral("statValue"));
+    };
+    m_totalText = stat(u8("账号总数"), Lz::kBrand);
+    m_validText = stat(u8("登录有效"), 0xFF12B76A);
+    m_handleText = stat(u8("待处理"), 0xFF9AA1B2);
     top->addStretch(1);
-    if (m_busy) {
-        auto *busyBox = new QWidget;
-        auto *busyRow = new QHBoxLayout(busyBox);
-        busyRow->setContentsMargins(0, 0, 0, 0);
-        busyRow->setSpacing(8);
-        busyRow->addWidget(new LzSpinnerSlot(LzSpinnerLook::ring(16, QColor::fromRgba(Lz::kBrand), Qt::white), host));
-        auto *progress = new LzText(u8("正在检查 ") + m_busyLabel + u8("…"),
-                                    {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)});
-        progress->setObjectName(QStringLiteral("busyText"));
-        busyRow->addWidget(progress);
-        top->addWidget(busyBox);
-    } else {
-        top->addWidget(new LzBtn(u8("批量巡检"), [this] { checkAll(); },
-                                 {.icon = u8("checklist"), .kind = LzBtnKind::soft, .tiny = true}));
-    }
+    m_busyBox = new QWidget;
+    auto *busyRow = new QHBoxLayout(m_busyBox);
+    busyRow->setContentsMargins(0, 0, 0, 0);
+    busyRow->setSpacing(8);
+    busyRow->addWidget(new LzSpinnerSlot(LzSpinnerLook::ring(16, QColor::fromRgba(Lz::kBrand), Qt::white), m_content));
+    m_busyText = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)});
+    m_busyText->setObjectName(QStringLiteral("busyText"));
+    busyRow->addWidget(m_busyText);
+    top->addWidget(m_busyBox);
+    m_checkAll = new LzBtn(u8("批量巡检"), [this] { checkAll(); },
+                           {.icon = u8("checklist"), .kind = LzBtnKind::soft, .tiny = true});
+    top->addWidget(m_checkAll);
     card->body()->addLayout(top);
     card->body()->addWidget(new LzDivider);
 
-    const QList<AccountInfo> &accounts = GatewayState::I().accounts();
     auto *chipsRow = new QHBoxLayout;
     chipsRow->setSpacing(10);
     chipsRow->addWidget(new LzIcon(u8("label"), 16, QColor::fromRgba(Lz::kMutedText)), 0, Qt::AlignTop);
-    auto *chipsBox = new QWidget;
-    auto *chips = new LzFlowLayout(8, 8, chipsBox);
+    m_chipsBox = new QWidget;
+    auto *chips = new LzFlowLayout(8, 8, m_chipsBox);
     chips->setContentsMargins(0, 0, 0, 0);
-    chips->addWidget(new LzChip(u8("全部"), m_group.isEmpty(), [this] { setGroup(QString()); }, total));
-    for (const QString &g : groups(accounts)) {
-        const int n = int(std::count_if(accounts.begin(), accounts.end(), [&](const AccountInfo &a) { return a.group == g; }));
-        chips->addWidget(new LzChip(g, m_group == g, [this, g] { setGroup(g); }, n));
-    }
-    const int ungrouped =
-        int(std::count_if(accounts.begin(), accounts.end(), [](const AccountInfo &a) { return a.group.isEmpty(); }));
-    if (ungrouped > 0)
-        chips->addWidget(new LzChip(u8("未分组"), m_group == QLatin1String("#none"),
-                                    [this] { setGroup(QStringLiteral("#none")); }, ungrouped));
-    chipsRow->addWidget(chipsBox, 1);
+    chipsRow->addWidget(m_chipsBox, 1);
     card->body()->addLayout(chipsRow);
     return card;
 }
 
-QWidget *AccountsPage::platformRowFor(const PlatformInfo &p, bool)
+void AccountsPage::showToolbar(int total, int valid)
 {
-    const QList<AccountInfo> &all = GatewayState::I().accounts();
-    QList<AccountInfo> mine;
-    bool any = false;
-    for (const AccountInfo &a : all) {
-        if (a.platform != p.key)
-            continue;
-        any = true;
-        if (matchGroup(a))
-            mine << a;
-    }
-    if (!m_group.isEmpty() && mine.isEmpty() && any)
-        return nullptr;
+    const int handle = total - valid;
+    m_totalText->setText(QString::number(total));
+    m_validText->setText(QString::number(valid));
+    m_handleText->setText(QString::number(handle));
+    m_handleText->setColor(QColor::fromRgba(handle >= 1 ? 0xFFF79009 : 0xFF9AA1B2));
+    m_busyBox->setVisible(m_busy);
+    m_busyText->setText(u8("正在检查 ") + m_busyLabel + u8("…"));
+    m_checkAll->setVisible(!m_busy);
 
-    auto *row = new QWidget;
-    row->setProperty("platformKey", p.key);
-    auto *col = new QVBoxLayout(row);
-    col->setContentsMargins(0, 12, 0, 12);
-    col->setSpacing(10);
-
-    auto *line = new QHBoxLayout;
-    line->setSpacing(10);
-    line->addWidget(new PlatformBadge(p.badge(), p.color, 32, 0.11, 14), 0, Qt::AlignTop);
-    auto *name = new LzText(p.name, {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)});
-    line->addWidget(name, 0, Qt::AlignVCenter);
-    if (mine.isEmpty()) {
-        line->addWidget(new LzTag(u8("未接入"), LzTagTone::gray), 0, Qt::AlignVCenter);
-    } else {
-        const bool allValid = std::all_of(mine.begin(), mine.end(), [](const AccountInfo &a) { return a.valid; });
-        line->addWidget(new LzTag(QString::number(mine.size()) + u8(" 个账号"),
-                                  allValid ? LzTagTone::green : LzTagTone::orange),
-                        0, Qt::AlignVCenter);
+    // The chips: made again only when the groups change; else marked and counted in place.
+    const QList<AccountInfo> &accounts = GatewayState::I().accounts();
+    struct Chip
+    {
+        QString group; // the filter it sets: "" all, "#none" without a group
+        QString label;
+        int count;
+    };
+    QList<Chip> chips{{QString(), u8("全部"), total}};
+    for (const QString &g : groups(accounts))
+        chips.append({g, g, int(std::count_if(accounts.begin(), accounts.end(),
+                                               [&](const AccountInfo &a) { return a.group == g; }))});
+    const int ungrouped =
+        int(std::count_if(accounts.begin(), accounts.end(), [](const AccountInfo &a) { return a.group.isEmpty(); }));
+    if (ungrouped > 0)
+        chips.append({QStringLiteral("#none"), u8("未分组"), ungrouped});
+    QStringList groupsShown;
+    for (const Chip &c : chips)
+        groupsShown << c.group;
+    if (groupsShown != m_chipGroups) {
+        QLayout *flow = m_chipsBox->layout();
+        for (LzChip *chip : std::as_const(m_chips))
+            lzDropRow(chip, flow);
+        m_chips.clear();
+        for (const Chip &c : chips) {
+            const QString group = c.group;
+            auto *chip = new LzChip(c.label, false, [this, group] { setGroup(group); });
+            flow->addWidget(chip);
+            m_chips << chip;
+        }
+        m_chipGroups = groupsShown;
     }
-    line->addStretch(1);
-    const QStringList caps = capabilities(p);
-    if (!caps.isEmpty()) {
-        auto *capsBox = new QWidget;
-        auto *flow = new LzFlowLayout(6, 6, capsBox);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const QString &c : caps)
-            flow->addWidget(capLabel(c));
-        capsBox->setObjectName(QStringLiteral("caps"));
-        line->addWidget(capsBox, 0, Qt::AlignVCenter);
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        m_chips[i]->setSelected(m_group == chips[i].group);
+        m_chips[i]->setCount(chips[i].count);
     }
-    QPointer<AccountsPage> self(this);
-    auto *login = new LzBtn(u8("扫码登录"), {}, {.icon = u8("qr_code_scanner"), .kind = LzBtnKind::soft, .tiny = true});
-    if (!m_busy)
-        login->setOnPressed([self, p] {
-            if (self)
-                self->login(p);
-        });
-    line->addWidget(login, 0, Qt::AlignVCenter);
-    col->addLayout(line);
-
-    auto *under = new QVBoxLayout;
-    under->setContentsMargins(42, 0, 0, 0);
-    under->setSpacing(8);
-    if (mine.isEmpty()) {
-        under->addWidget(new LzText(u8("第一次用，点「扫码登录」用平台 App 扫一下就行。"),
-                                    {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0}));
-    } else {
-        for (const AccountInfo &a : mine)
-            under->addWidget(accountRowFor(a));
-    }
-    col->addLayout(under);
-    return row;
 }
 
-QWidget *AccountsPage::accountRowFor(const AccountInfo &a)
+namespace {
+
+// Not hidden by hand, itself or a parent below root (a dropped row, a part the row does not show);
+// a new row counts before its first layout pass shows it.
+bool shownIn(const QWidget *w, const QWidget *root)
 {
-    auto *box = new LzTintBox(QColor::fromRgba(Lz::kPage), 9);
-    box->setProperty("accountKey", a.platform + u'/' + a.account);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 8, 10, 8);
-    row->setSpacing(10);
-    row->addWidget(new LzDot(QColor::fromRgba(a.valid ? 0xFF12B76A : 0xFFF79009)), 0, Qt::AlignVCenter);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(1);
-    auto *name = new LzText(a.account, {.size = 13, .weight = 500, .color = QColor::fromRgba(Lz::kText)});
-    name->setMinimumWidth(40);
-    names->addWidget(name);
-    if (!a.loginAt.isEmpty())
-        names->addWidget(new LzText(u8("登录于 ") + a.loginAt.left(10),
-                                    {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)}));
-    row->addLayout(names, 1);
-    if (!a.group.isEmpty())
-        row->addWidget(new LzTag(a.group, LzTagTone::brand), 0, Qt::AlignVCenter);
-    row->addWidget(new LzTag(a.valid ? u8("有效") : u8("待校验"), a.valid ? LzTagTone::green : LzTagTone::orange), 0,
-                   Qt::AlignVCenter);
-    QPointer<AccountsPage> self(this);
-    row->addWidget(new LzBtn(u8("分组"), [self, a] { if (self) self->editGroup(a); },
-                             {.kind = LzBtnKind::ghost, .tiny = true}));
-    auto *check = new LzBtn(u8("检查"), {}, {.kind = LzBtnKind::ghost, .tiny = true});
-    if (!m_busy)
-        check->setOnPressed([self, a] { if (self) self->check(a); });
-    row->addWidget(check);
-    row->addWidget(new LzBtn(u8("删除"), [self, a] { if (self) self->remove(a); },
-                             {.kind = LzBtnKind::danger, .tiny = true}));
-    return box;
+    for (const QWidget *p = w; p && p != root; p = p->parentWidget())
+        if (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
 }
+
+} // namespace
 
 QList<QWidget *> AccountsPage::rowsWith(const char *property) const
 {
     QList<QWidget *> out;
     if (m_content)
         for (QWidget *w : m_content->findChildren<QWidget *>())
-            if (w->property(property).isValid())
+            if (w->property(property).isValid() && shownIn(w, m_content))
                 out << w;
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/engine_records.h"
+#include "ui/lz_keyed_rows.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -8,8 +9,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 
+class LzBtn;
+class LzChip;
 class LzPage;
+class LzText;
 class QVBoxLayout;
 
 // Every platform the engine reports with its capability labels and its accounts: QR login,
@@ -62,9 +67,9 @@ private:
     QString signature() const;
     // The shown row widgets that carry the property.
     QList<QWidget *> rowsWith(const char *property) const;
-    QWidget *toolbar(int total, int valid, QWidget *host);
-    QWidget *platformRowFor(const PlatformInfo &platform, bool last);
-    QWidget *accountRowFor(const AccountInfo &account);
+    void buildContent();
+    QWidget *buildToolbar();
+    void showToolbar(int total, int valid);
     void setBusy(bool busy, const QString &label = QString());
 
     bool m_busy = false;
@@ -74,6 +79,20 @@ private:
     LzPage *m_page;
     QVBoxLayout *m_col;
     QWidget *m_content = nullptr;
+    QWidget *m_offline = nullptr;
+    QWidget *m_toolbar = nullptr;
+    LzText *m_totalText = nullptr;
+    LzText *m_validText = nullptr;
+    LzText *m_handleText = nullptr;
+    QWidget *m_busyBox = nullptr;
+    LzText *m_busyText = nullptr;
+    LzBtn *m_checkAll = nullptr;
+    QWidget *m_chipsBox = nullptr;
+    QList<LzChip *> m_chips;
+    QStringList m_chipGroups; // the filters of m_chips, in order
+    QWidget *m_noPlatforms = nullptr;
+    QVBoxLayout *m_platformsCol = nullptr;
+    std::unique_ptr<LzRowKeeper<PlatformInfo>> m_platformRows; // by platform key
     QString m_shownSignature;
     QPointer<QDialog> m_dialog; // the login dialog now open
 };

@@ -22,6 +22,7 @@
 #include "ui/lz_input.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_select.h"
 #include "ui/lz_switch.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
@@ -29,6 +30,7 @@
 #include "ui/lz_toast.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,13 +62,6 @@ bool sameSchedule(const ScheduleInfo &a, const ScheduleInfo &b)
            a.lastRun == b.lastRun && a.lastResult == b.lastResult && a.targets == b.targets && a.enabled == b.enabled;
 }
 
-QString deco()
-{
-    return QStringLiteral("QComboBox{background:white;border:1px solid #E7EAF2;border-radius:9px;padding:0 10px;"
-                          "min-height:38px;color:#1E2233;font-size:13px}"
-                          "QComboBox:focus{border-color:#6D5CE8}"
-                          "QComboBox::drop-down{border:none;width:24px}");
-}
 
 } // namespace
 
@@ -95,8 +90,7 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(12);
     form->addWidget(new LzField(QStringLiteral("队列名称"), m_name, QStringLiteral("方便自己认，不填就用标题")));
-    m_assetBox = new QComboBox;
-    m_assetBox->setStyleSheet(deco());
+    m_assetBox = new LzSelect;
     connect(m_assetBox, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < m_assets.size())
             m_asset = m_assets[i];
@@ -122,8 +116,7 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     timeInner->addWidget(m_timeText, 1);
     timeInner->addWidget(new LzIcon(QStringLiteral("arrow_drop_down"), 18, QColor::fromRgba(Lz::kMutedText)));
     timeRow->addWidget(new LzField(QStringLiteral("执行时间"), m_timeBox, QString(), true), 1);
-    m_repeatBox = new QComboBox;
-    m_repeatBox->setStyleSheet(deco());
+    m_repeatBox = new LzSelect;
     for (const auto &[value, text] : repeatOptions())
         m_repeatBox->addItem(text, value);
     connect(m_repeatBox, &QComboBox::activated, this,
@@ -215,8 +208,13 @@ void ScheduleDialog::toggleTarget(const QString &key, bool on)
 
 void ScheduleDialog::refresh()
 {
+    const bool formCame = !m_loading && m_form->isHidden();
     m_spinner->setVisible(m_loading);
     m_form->setVisible(!m_loading);
+    // The dialog opened on its actions while the form loaded: the focus goes to the first input.
+    if (QWidget *focus = QApplication::focusWidget();
+        formCame && isVisible() && (!focus || (focus->window() == window() && !m_form->isAncestorOf(focus))))
+        m_name->editor()->setFocus(Qt::OtherFocusReason);
     m_timeText->setText(runAt());
     m_assetField->hintText()->setVisible(!m_loading && m_assets.isEmpty());
     m_save->setOnPressed(m_loading ? std::function<void()>() : [this] { save(); });

@@ -80,7 +80,8 @@ void TasksPage::setTimingsForTest(Timings timings) { g_tasksTimings = timings; }
 
 TasksPage::TasksPage(QWidget *parent)
     : QWidget(parent),
-      m_cards({.key = [](const QList<TaskInfo> &batch) { return batch.first().batchId; },
+      // One group per batch id, "" included: the tasks without a batch share a card, kept as the others.
+      m_cards({.key = [](const QList<TaskInfo> &batch) { return u'#' + batch.first().batchId; },
                .make = [this](const QList<TaskInfo> &batch) {
                    QPointer<TasksPage> self(this);
                    auto *card = new TaskBatchCard({.retry = [self](const TaskInfo &t) { if (self) self->retry(t); },
