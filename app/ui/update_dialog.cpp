@@ -237,9 +237,14 @@ void UpdatePanel::toDownloadPage()
 
 QCoro::Task<> showUpdateDialog(QWidget *context, UpdateInfo info)
 {
-    // The panel is a card of its own over the default dimming: no title band, no close button.
+    // The panel is a card of its own over the default dimming: no title band, no close button. The
+    // panel's head still names the dialog.
+    const QString title = QStringLiteral("发现新版本 v") + info.version;
+    const QString subtitle = UpdatePanel::headLine(info);
     auto *card = new LzCard(new UpdatePanel(std::move(info)), {.padding = QMargins(14, 14, 14, 14)});
-    co_await showLzDialog<int>(context, {.child = card,
+    co_await showLzDialog<int>(context, {.title = title,
+                                         .subtitle = subtitle,
+                                         .child = card,
                                          .width = UpdatePanel::kMaxWidth,
                                          .bare = true,
                                          .backdrop = QColor::fromRgba(LzDialog::kDefaultBackdrop)});

@@ -343,6 +343,7 @@ QWidget *AccountsPage::platformRowFor(const PlatformInfo &p, bool)
             if (self)
                 self->login(p);
         });
+    login->setAccessibleDescription(p.name); // which platform it signs in to
     line->addWidget(login, 0, Qt::AlignVCenter);
     col->addLayout(line);
 
@@ -382,14 +383,19 @@ QWidget *AccountsPage::accountRowFor(const AccountInfo &a)
     row->addWidget(new LzTag(a.valid ? u8("有效") : u8("待校验"), a.valid ? LzTagTone::green : LzTagTone::orange), 0,
                    Qt::AlignVCenter);
     QPointer<AccountsPage> self(this);
-    row->addWidget(new LzBtn(u8("分组"), [self, a] { if (self) self->editGroup(a); },
-                             {.kind = LzBtnKind::ghost, .tiny = true}));
+    auto *group = new LzBtn(u8("分组"), [self, a] { if (self) self->editGroup(a); },
+                            {.kind = LzBtnKind::ghost, .tiny = true});
     auto *check = new LzBtn(u8("检查"), {}, {.kind = LzBtnKind::ghost, .tiny = true});
     if (!m_busy)
         check->setOnPressed([self, a] { if (self) self->check(a); });
-    row->addWidget(check);
-    row->addWidget(new LzBtn(u8("删除"), [self, a] { if (self) self->remove(a); },
-                             {.kind = LzBtnKind::danger, .tiny = true}));
+    auto *remove = new LzBtn(u8("删除"), [self, a] { if (self) self->remove(a); },
+                             {.kind = LzBtnKind::danger, .tiny = true});
+    // The row's buttons say which account they act on, and how it stands.
+    const QString who = a.account + u8("，") + (a.valid ? u8("有效") : u8("待校验"));
+    for (LzBtn *b : {group, check, remove}) {
+        b->setAccessibleDescription(who);
+        row->addWidget(b);
+    }
     return box;
 }
 
