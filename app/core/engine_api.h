@@ -22,7 +22,7 @@ struct EngineHealth
     static EngineHealth fromJson(const QJsonObject &o);
 };
 
-// GET "/api/tasks/<id>". A reply without a status leaves it missing: the task is not over.
+// GET "/api/tasks/<id>". A reply without a status leaves it missing.
 struct TaskStatus
 {
     TaskState status;

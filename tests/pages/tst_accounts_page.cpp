@@ -346,6 +346,9 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::newRow("success") << u8("success") << u8("main：登录有效");
         QTest::newRow("failed") << u8("failed") << u8("!main：登录态过期");
+        // Anything but running or queued ends the polling, a reply without a status too.
+        QTest::newRow("a status of its own") << u8("expired") << u8("!main：登录态过期");
+        QTest::newRow("no status") << QString() << u8("!main：登录态过期");
     }
 
     void checkOne()
@@ -360,8 +363,11 @@ private slots:
         fake.clearRequests();
         int polls = 0;
         connect(&fake, &FakeHttpServer::received, this, [&](const RecordedRequest &r) {
-            if (r.path == u8("/api/tasks/t1") && ++polls == 3)
+            if (r.path == u8("/api/tasks/t1") && ++polls == 3) {
                 fake.setTaskStatus(u8("t1"), end, end == u8("success") ? u8("登录有效") : u8("登录态过期"));
+                if (end.isEmpty())
+                    fake.findTask(u8("t1"))->remove(u8("status"));
+            }
         });
         button(page->accountRow(u8("douyin"), u8("main")), u8("检查"))->click();
         QVERIFY(page->busy());

@@ -353,6 +353,55 @@ private slots:
         QVERIFY(!p.board()->loading());
     }
 
+    // The pager shows the page asked for at once, with the last total: quick presses while pages load
+    // stop at the last page, and a page that failed to load is the one the label names.
+    void pagerFollowsPageAsked_data()
+    {
+        QTest::addColumn<QList<Reply>>("replies");
+        QTest::addColumn<bool>("settleEach");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QStringList>("pagesSent");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("nextEnabled");
+        QTest::newRow("three quick presses on 3 pages")
+            << QList<Reply>{page(20, 41), slow(page(20, 41), 400)} << false << 3 << QStringList{"1", "2", "3"}
+            << QStringLiteral("共 41 篇 · 第 3 / 3 页") << false;
+        QTest::newRow("page 2 failed")
+            << QList<Reply>{page(20, 41), clubDown()} << true << 1 << QStringList{"1", "2"}
+            << QStringLiteral("共 41 篇 · 第 2 / 3 页") << true;
+    }
+    void pagerFollowsPageAsked()
+    {
+        QFETCH(QList<Reply>, replies);
+        QFETCH(bool, settleEach);
+        QFETCH(int, presses);
+        QFETCH(QStringList, pagesSent);
+        QFETCH(QString, label);
+        QFETCH(bool, nextEnabled);
+        ClubWorld world;
+        world.script("posts/list", replies);
+        CommunityPage p;
+        p.resize(1200, 900);
+        p.show();
+        QVERIFY(idle(p));
+        for (int i = 0; i < presses; ++i) {
+            p.nextButton()->click();
+            if (settleEach)
+                QVERIFY(idle(p));
+        }
+        QCOMPARE(p.pagerText(), label);
+        QCOMPARE(p.nextButton()->isEnabled(), nextEnabled);
+        QVERIFY(p.prevButton()->isEnabled());
+        QVERIFY(p.nextButton()->isVisible());
+        QVERIFY(idle(p));
+        QStringList sent;
+        for (const RecordedRequest &r : world.got("posts/list"))
+            sent << r.queryValue(QStringLiteral("page"));
+        QCOMPARE(sent, pagesSent);
+        QCOMPARE(p.pagerText(), label);
+        QCOMPARE(p.nextButton()->isEnabled(), nextEnabled);
+    }
+
     // The list in each of its states at a wide, a medium and a narrow width (pictures with
     // LANZO_SHOTS_DIR set): nothing reaches past the page's right edge.
     void statesAtWidths_data() { addWidthRows({1280, 900, 740}); }

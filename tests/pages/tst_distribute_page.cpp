@@ -663,8 +663,9 @@ private slots:
         QVERIFY(!page->busy());
     }
 
-    // A target whose account went away or lost its login is dropped before sending.
-    void vanishedTargetPruned()
+    // A target whose account went away or lost its login stays chosen: it counts in the header and
+    // the button, and is sent; the engine reports what it cannot do as failed tasks.
+    void vanishedTargetKept()
     {
         World w;
         auto page = w.open();
@@ -680,10 +681,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
         QCOMPARE(w.engine.publishes.size(), 1);
         QCOMPARE(w.engine.publishes[0].value("targets").toArray(),
-                 (QJsonArray{QJsonObject{{"platform", "douyin"}, {"account", "dy1"}}}));
-        QCOMPARE(page->targets(), QStringList{QStringLiteral("douyin|dy1")});
-        QVERIFY(buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号")));
-        QVERIFY(textShown(page.get(), "1/1"));
+                 (QJsonArray{QJsonObject{{"platform", "douyin"}, {"account", "dy1"}},
+                             QJsonObject{{"platform", "weibo"}, {"account", "wb1"}},
+                             QJsonObject{{"platform", "xiaohongshu"}, {"account", "xhs1"}}}));
+        QCOMPARE(toastText(page.get()), QStringLiteral("已提交 3 个发布任务"));
+        QCOMPARE(page->targets(), (QStringList{"douyin|dy1", "weibo|wb1", "xiaohongshu|xhs1"}));
+        QVERIFY(buttonLabelled(page.get(), QStringLiteral("发布到 3 个账号")));
+        QVERIFY(textShown(page.get(), "3/1"));
     }
 
     // A cloud job goes to the platforms of the chosen targets; with none chosen to every valid account's.

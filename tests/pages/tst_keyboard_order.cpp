@@ -19,6 +19,7 @@
 #include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
+#include "ui/lz_hover_tile.h"
 #include "ui/lz_input.h"
 #include "ui/lz_press.h"
 #include "ui/lz_toast.h"

@@ -39,6 +39,7 @@
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tst_publish_page {
@@ -921,6 +922,38 @@ private slots:
         outcome(GatewayState::I().refresh(true));
         QCOMPARE(page->state().accountsFor(s("douyin")), QStringList());
         QCOMPARE(douyin->statusText()->text(), s("0/2 个号 · -"));
+    }
+
+    // The platform rows follow the engine's order when it changes, keeping their widgets.
+    void platformsFollowEngineOrder()
+    {
+        World w;
+        PublishPage *page = w.open();
+        PublishTargets *t = page->targetColumn();
+        // The keys of the shown rows from top to bottom; empty until they are laid out apart.
+        const auto shownOrder = [t] {
+            QList<PublishPlatRow *> rows;
+            for (PublishPlatRow *r : t->findChildren<PublishPlatRow *>())
+                if (!r->isHidden())
+                    rows << r;
+            std::sort(rows.begin(), rows.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
+            QStringList keys;
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (i > 0 && rows[i]->y() == rows[i - 1]->y())
+                    return QStringList();
+                keys << rows[i]->key();
+            }
+            return keys;
+        };
+        QTRY_VERIFY(shownOrder().size() > 2);
+        const QStringList before = shownOrder();
+        PublishPlatRow *first = t->row(before.first());
+        std::reverse(w.engine.platforms.begin(), w.engine.platforms.end());
+        outcome(GatewayState::I().refresh(true));
+        QStringList reversed = before;
+        std::reverse(reversed.begin(), reversed.end());
+        QTRY_COMPARE(shownOrder(), reversed);
+        QCOMPARE(t->row(before.first()), first);
     }
 
     // Rendered wide and narrow, empty and filled, advanced open, and with the warnings dialog.

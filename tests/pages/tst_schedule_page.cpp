@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QPointer>
 #include <QTimeEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -141,6 +142,59 @@ private slots:
         outcome(PlatformStore::I().load(std::nullopt, true));
         QCOMPARE(static_cast<LzBanner *>(page->banner())->text(),
                  QStringLiteral("共 1 条启用、2 条队列。执行器关闭时不会触发，重开会补跑错过的那一次。"));
+    }
+
+    // A reload shows each schedule as the engine now has it: switched on or off elsewhere, the card
+    // follows; records that share an id keep their cards while they stay the same.
+    void reloadFollowsSchedules_data()
+    {
+        QTest::addColumn<QList<QJsonObject>>("before");
+        QTest::addColumn<QList<QJsonObject>>("after");
+        QTest::addColumn<bool>("kept");
+        QJsonObject alias = schedule("a", "daily", true);
+        alias["name"] = QStringLiteral("同一个 id 的另一条");
+        QTest::newRow("switched on elsewhere")
+            << QList<QJsonObject>{schedule("a", "daily", false)} << QList<QJsonObject>{schedule("a", "daily", true)} << false;
+        QTest::newRow("switched off elsewhere")
+            << QList<QJsonObject>{schedule("a", "daily", true)} << QList<QJsonObject>{schedule("a", "daily", false)} << false;
+        QTest::newRow("two with one id, unchanged")
+            << QList<QJsonObject>{schedule("a", "once", false), alias} << QList<QJsonObject>{schedule("a", "once", false), alias}
+            << true;
+    }
+    void reloadFollowsSchedules()
+    {
+        QFETCH(QList<QJsonObject>, before);
+        QFETCH(QList<QJsonObject>, after);
+        QFETCH(bool, kept);
+        TestHome home;
+        FakeEngine fake;
+        fake.schedules = before;
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<SchedulePage>();
+        QTRY_COMPARE(page->cards().size(), before.size());
+        QList<QPointer<QWidget>> was;
+        for (QWidget *c : page->cards())
+            was << c;
+        fake.schedules = after;
+        outcome(PlatformStore::I().load(std::nullopt, true));
+        QCOMPARE(page->cards().size(), after.size());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            QWidget *card = page->cards()[i];
+            const bool on = after[i]["enabled"].toBool();
+            QAbstractButton *toggle = nullptr;
+            for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
+                if (b->accessibleName() == QStringLiteral("启用"))
+                    toggle = b;
+            QVERIFY(toggle);
+            QCOMPARE(toggle->isChecked(), on);
+            QStringList tags;
+            for (LzTag *t : card->findChildren<LzTag *>())
+                tags << t->text();
+            QCOMPARE(tags.contains(QStringLiteral("已停用")), !on);
+            QVERIFY(textsIn(card).contains(after[i]["name"].toString()));
+            if (kept)
+                QCOMPARE(card, was[i].data());
+        }
     }
 
     void emptyAndOffline()

@@ -109,6 +109,23 @@ private slots:
         QCOMPARE(page->cardFor(QStringLiteral("t1#0")), kept);
     }
 
+    // Templates that share an id keep their cards across a reload that changes nothing.
+    void sharedIdKeepsCards()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.templates = {QJsonObject{{"id", "t1"}, {"name", "口播"}, {"title", "a"}},
+                          QJsonObject{{"id", "t1"}, {"name", "开箱"}, {"title", "b"}}};
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<TemplatePage>();
+        QTRY_COMPARE(page->grid()->cells().size(), 2);
+        const QList<QWidget *> before = page->grid()->cells();
+        outcome(PlatformStore::I().load(std::nullopt, true));
+        QCOMPARE(page->grid()->cells(), before);
+        QVERIFY(textsIn(before[0]).contains(QStringLiteral("口播")));
+        QVERIFY(textsIn(before[1]).contains(QStringLiteral("开箱")));
+    }
+
     void emptyAndOffline()
     {
         TestHome home;

@@ -310,6 +310,31 @@ private slots:
         QCOMPARE(page->output(), u8("{\n}"));
     }
 
+    // The answer of a tool left behind leaves the busy look of the tool shown, whose run still waits.
+    void otherAnswerKeepsBusy()
+    {
+        ServiceHome world(u8("tok-t"));
+        world.service.scriptAction(kClub, u8("tools/list"), sample());
+        world.service.scriptAction(
+            kClub, u8("tools/run"),
+            QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{\n}")}}).after(100),
+                         Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("99914b93")}}).after(3000)});
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->input()->setText(u8("{}"));
+        page->run();
+        page->select(page->tools().at(5));
+        page->run();
+        QVERIFY(page->runButton()->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(httpCallsInFlight(), 1, 10000); // the first tool's answer is in
+        QVERIFY(page->running());
+        QVERIFY(page->runButton()->isLoading());
+        QVERIFY(page->output().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
+        QVERIFY(!page->runButton()->isLoading());
+        QCOMPARE(page->output(), u8("99914b93"));
+    }
+
     void deleteMidCall_data()
     {
         QTest::addColumn<bool>("run");

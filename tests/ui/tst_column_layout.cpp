@@ -160,22 +160,30 @@ private slots:
         QVERIFY(c.settled());
     }
 
-    // A child that sets a least height above its hint is given that height, as a layout gives it.
+    // A child that sets a least height above its hint is given that height, as a layout gives it,
+    // also in a column shorter than its items ask, which takes the height from those that can give it.
     void boundaryKeepsSetMinimum_data()
     {
         QTest::addColumn<bool>("wraps"); // the child's height follows its width
         QTest::addColumn<bool>("top");   // in a top column, else in a plain box
-        QTest::newRow("wrapping text, top column") << true << true;
-        QTest::newRow("wrapping text, box") << true << false;
-        QTest::newRow("block, top column") << false << true;
-        QTest::newRow("block, box") << false << false;
+        QTest::addColumn<bool>("room");  // else just above the column's least height
+        for (bool room : {true, false}) {
+            const char *tag = room ? "room" : "short";
+            QTest::addRow("wrapping text, top column, %s", tag) << true << true << room;
+            QTest::addRow("wrapping text, box, %s", tag) << true << false << room;
+            QTest::addRow("block, top column, %s", tag) << false << true << room;
+            QTest::addRow("block, box, %s", tag) << false << false << room;
+        }
     }
     void boundaryKeepsSetMinimum()
     {
         QFETCH(bool, wraps);
         QFETCH(bool, top);
+        QFETCH(bool, room);
+        // The column is not a window, so nothing holds it at its least height.
         QWidget window;
-        QVBoxLayout *col = top ? new LzTopColumn(&window) : new QVBoxLayout(&window);
+        auto *column = new QWidget(&window);
+        QVBoxLayout *col = top ? new LzTopColumn(column) : new QVBoxLayout(column);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(6);
         QWidget *child = nullptr;
@@ -196,13 +204,18 @@ private slots:
         col->addWidget(below);
         if (!top)
             col->addStretch(1);
+        column->setGeometry(0, 0, 240, room ? 400 : col->totalMinimumSize().height() + 4);
         window.resize(240, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(below->height(), 20);
+        QTRY_VERIFY(below->y() > 0);
         QCOMPARE(child->height(), 120);
         QCOMPARE(boundary->height(), 120);
         QCOMPARE(below->y(), 120 + 6);
+        if (room || top)
+            QCOMPARE(below->height(), 20);
+        else
+            QVERIFY2(below->height() >= 10 && below->height() < 20, qPrintable(QString::number(below->height())));
     }
 
     // Items are "key=text"; a row is a text of its own.

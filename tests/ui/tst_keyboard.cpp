@@ -10,6 +10,7 @@
 #include "ui/lz_chip.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_focus.h"
+#include "ui/lz_focus_order.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_icon_tile.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -205,6 +207,13 @@ void walk(QAccessibleInterface *a, const std::function<void(QAccessibleInterface
         walk(a->child(i), visit);
 }
 
+// A screen's root that steps the focus in reading order, as the main frame does.
+class OrderedRoot : public QWidget
+{
+protected:
+    bool focusNextPrevChild(bool next) override { return LzFocusOrder::step(this, next); }
+};
+
 } // namespace
 
 class TestKeyboard : public QObject
@@ -268,6 +277,40 @@ private slots:
         QTest::keyClick(h.control, Qt::Key_Return);
         QTest::keyClick(h.control, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(h.acts, returnActs ? 3 : 1);
+    }
+
+    // A key held down works the control once: the presses that the key's repeat sends do nothing.
+    void heldKeyActsOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("acts");
+        const QList<Kind> all = kinds();
+        for (int i = 0; i < all.size(); ++i) {
+            QTest::addRow("%s, Space", all[i].name) << i << int(Qt::Key_Space) << 1;
+            QTest::addRow("%s, Return", all[i].name) << i << int(Qt::Key_Return) << (all[i].returnActs ? 1 : 0);
+        }
+    }
+    void heldKeyActsOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        QFETCH(int, acts);
+        Host h(kind);
+        QTest::keyClick(h.start, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), h.control);
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+        const auto send = [&](QEvent::Type type, bool repeat) {
+            QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+            QApplication::sendEvent(QApplication::focusWidget(), &e);
+        };
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < 5; ++i) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+        QCOMPARE(h.acts, acts);
     }
 
     // A pointer press leaves no mark: the control looks as it does without the focus, whether the
@@ -484,6 +527,106 @@ private slots:
         QCOMPARE(**out, close == "action" ? std::optional<int>(1) : std::optional<int>());
         QTRY_COMPARE(QApplication::focusWidget(), before);
         QVERIFY(LzFocus::of(before)->markShown());
+    }
+
+    // Tab reads cards as lines of text: along a row first, then down to the next row, whatever the
+    // heights in a row; cards beside a taller one stand in a column of their own.
+    void tabReadsRows_data()
+    {
+        QTest::addColumn<QList<QRect>>("cards");
+        QTest::addColumn<QList<int>>("order");
+        const auto grid = [](const QList<int> &heights, int columns) {
+            QList<QRect> out;
+            int y = 0, rowHeight = 0;
+            for (int i = 0; i < heights.size(); ++i) {
+                if (i > 0 && i % columns == 0) {
+                    y += rowHeight + 12;
+                    rowHeight = 0;
+                }
+                out << QRect((i % columns) * 112, y, 100, heights[i]);
+                rowHeight = std::max(rowHeight, heights[i]);
+            }
+            return out;
+        };
+        QTest::newRow("3 by 2") << grid({60, 60, 60, 60, 60, 60}, 3) << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("2 by 3") << grid({60, 60, 60, 60, 60, 60}, 2) << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("heights differ in a row") << grid({40, 90, 60, 50, 30, 70}, 3) << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("a tall card beside a column")
+            << QList<QRect>{{0, 0, 100, 200}, {112, 0, 100, 60}, {112, 70, 100, 60}, {112, 140, 100, 60}}
+            << QList<int>{0, 1, 2, 3};
+    }
+    void tabReadsRows()
+    {
+        QFETCH(QList<QRect>, cards);
+        QFETCH(QList<int>, order);
+        OrderedRoot root;
+        QList<QWidget *> stops;
+        for (int i = 0; i < cards.size(); ++i) {
+            auto *card = new LzCard(new LzText(QString::number(i), {}), {.onTap = [] {}}, &root);
+            card->setGeometry(cards[i]);
+            card->setAccessibleName(QString::number(i));
+            stops << card;
+        }
+        root.resize(400, 360);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        if (QWidget *f = QApplication::focusWidget())
+            f->clearFocus(); // the window gave its first stop the focus
+        QList<int> seen;
+        for (int i = 0; i < cards.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &root, Qt::Key_Tab);
+            seen << int(stops.indexOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(seen, order);
+    }
+
+    // A stop that Tab reaches below or above the visible part of a scroll area is scrolled into view,
+    // also when the focus comes from outside the area.
+    void tabScrollsToStop_data()
+    {
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("scrolledToEnd");
+        QTest::addColumn<int>("reached"); // the button's index, -1 for the last
+        QTest::newRow("Shift+Tab round to the last, below the fold") << false << false << -1;
+        QTest::newRow("Tab to the first, scrolled past it") << true << true << 0;
+    }
+    void tabScrollsToStop()
+    {
+        QFETCH(bool, next);
+        QFETCH(bool, scrolledToEnd);
+        QFETCH(int, reached);
+        OrderedRoot root;
+        auto *col = new QVBoxLayout(&root);
+        auto *start = new QLineEdit;
+        col->addWidget(start);
+        auto *area = new LzScrollArea;
+        area->setWidgetResizable(true);
+        area->setFixedHeight(150);
+        auto *list = new QWidget;
+        auto *rows = new QVBoxLayout(list);
+        QList<LzBtn *> buttons;
+        for (int i = 0; i < 16; ++i) {
+            buttons << new LzBtn(QStringLiteral("第 %1 项").arg(i + 1), [] {});
+            rows->addWidget(buttons.last());
+        }
+        area->setWidget(list);
+        col->addWidget(area);
+        root.resize(300, 220);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QScrollBar *bar = area->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        if (scrolledToEnd)
+            bar->setValue(bar->maximum());
+        start->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QTest::keyClick(start, Qt::Key_Tab, next ? Qt::NoModifier : Qt::ShiftModifier);
+        LzBtn *target = reached < 0 ? buttons.last() : buttons[reached];
+        QCOMPARE(QApplication::focusWidget(), target);
+        const QRect shown(target->mapTo(area->viewport(), QPoint(0, 0)), target->size());
+        QVERIFY2(area->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("at %1, %2 high, in a port %3 high")
+                                .arg(shown.top()).arg(shown.height()).arg(area->viewport()->height())));
     }
 };
 

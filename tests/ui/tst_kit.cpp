@@ -317,6 +317,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QScrollBar *bar = page.scrollArea()->verticalScrollBar();
         QTRY_COMPARE(bar->maximum() > 0, scrolls);
+        QTRY_COMPARE(bar->isVisible(), scrolls);
         QVERIFY(page.filling());
         for (LzCard *c : cards)
             QVERIFY2(c->height() >= c->heightForWidth(c->width()),
@@ -327,6 +328,7 @@ private slots:
         for (int i = 0; i < 20; ++i)
             col->insertWidget(0, new LzCard(new LzText(QStringLiteral("又一张"), {})));
         QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY(bar->isVisible());
     }
 
     void columnsFit_data()

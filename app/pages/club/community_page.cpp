@@ -339,6 +339,8 @@ void CommunityPage::goPage(int page)
 
 QCoro::Task<> CommunityPage::load()
 {
+    // The pager follows the page asked for at once, with the last total, while the page loads.
+    refreshPager(!posts().isEmpty());
     const ClubApi api = m_api;
     const QString cat = m_cat, kw = m_search->text().trimmed(), sort = m_sort;
     const int page = m_page;

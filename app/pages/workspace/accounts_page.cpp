@@ -458,7 +458,8 @@ QCoro::Task<> AccountsPage::check(AccountInfo account)
             if (!client)
                 throw EngineError(u8("本地引擎已断开，检查没有完成"));
             const TaskStatus state = co_await EngineApi(*client).task(taskId);
-            if (!state.status.ended())
+            // Any status but running or queued ends the check, none at all included.
+            if (state.status.underWay())
                 continue;
             if (self)
                 lzToast(self, account.account + u8("：") + state.message, !state.status.succeeded());

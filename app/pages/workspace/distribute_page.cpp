@@ -342,22 +342,6 @@ void DistributePage::toggleAll()
     rebuild();
 }
 
-void DistributePage::pruneTargets()
-{
-    QStringList kept;
-    for (const QString &key : m_targets)
-        for (const AccountInfo &a : GatewayState::I().accounts())
-            if (a.valid && DistributeTargets::targetKey(a) == key) {
-                kept << key;
-                break;
-            }
-    if (kept.size() != m_targets.size()) {
-        Log::i(kDistributeTag, QStringLiteral("%1 个发布目标已不可用，不再发送").arg(m_targets.size() - kept.size()));
-        m_targets = kept;
-        rebuild();
-    }
-}
-
 // ---- work ----
 
 QCoro::Task<> DistributePage::load()
@@ -536,12 +520,6 @@ QCoro::Task<> DistributePage::publishCloud()
         lzToast(this, QStringLiteral("先在云端内容区选一条素材"));
         co_return;
     }
-    const bool hadTargets = !m_targets.isEmpty();
-    pruneTargets();
-    if (hadTargets && m_targets.isEmpty()) {
-        lzToast(this, QStringLiteral("至少勾一个发布目标"));
-        co_return;
-    }
     QPointer<DistributePage> self(this);
     const PublishApi api = this->api();
     const QString token = DistributePage::token();
@@ -587,11 +565,7 @@ QCoro::Task<> DistributePage::publishLocal()
         lzToast(this, QStringLiteral("本地引擎没连上，先去设置里连一下"));
         co_return;
     }
-    pruneTargets();
-    if (m_targets.isEmpty()) {
-        lzToast(this, QStringLiteral("至少勾一个发布目标"));
-        co_return;
-    }
+    // Targets whose account left the engine's list are sent too: the engine reports them as failed tasks.
     for (const QString &key : m_targets)
         if (key.startsWith(QLatin1String("bilibili|"))) {
             lzToast(this, QStringLiteral("B 站必须选分区，请到「发布与分发」页勾选后再发"));

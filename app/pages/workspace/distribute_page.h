@@ -94,8 +94,6 @@ private:
     void tapTile(const QString &path, qint64 id);
     void tapChip(const AccountInfo &account);
     void toggleAll();
-    // Drops chosen targets whose account is gone or no longer valid.
-    void pruneTargets();
     QCoro::Task<> publishCloud();
     QCoro::Task<> publishLocal();
     void goAccounts();
