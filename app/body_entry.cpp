@@ -14,3 +14,9 @@ extern "C" Q_DECL_EXPORT QWidget *lanzo_app_attach(QWidget *frame)
     auto *root = qobject_cast<RootFrame *>(frame);
     return root ? attachApp(*root) : nullptr;
 }
+
+// The start module loads only a body of its own version.
+extern "C" Q_DECL_EXPORT const char *lanzo_body_version()
+{
+    return LANZO_APP_VERSION;
+}

@@ -9,6 +9,8 @@
 #include "single_instance.h"
 #include "title_theme.h"
 
+#include "start/core/module_file.h"
+
 #include <QAccessible>
 #include <QDir>
 #include <QLibrary>
@@ -58,7 +60,20 @@ int main(int argc, char **argv)
     if (!instance.acquire())
         return 0;
     markBootStep("single-instance");
-    QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app")));
+    // Never a module from a relative folder: without its own absolute folder the host does not start.
+    const QString dir = programDir();
+    if (dir.isEmpty())
+        return fail(QStringLiteral("cannot load the application module: the program's own folder cannot be found"));
+#ifdef Q_OS_WIN
+    QLibrary module(QDir(dir).filePath(QStringLiteral("data/app")));
+#else
+    const QString moduleFile = QDir(dir).filePath(QStringLiteral("data/libapp.so"));
+    // A file cut short would be mapped anyway and kill the process at its first missing page.
+    if (const QString problem = moduleFileProblem(moduleFile); !problem.isEmpty())
+        return fail(QStringLiteral("cannot load the application module: ") + moduleFile + QStringLiteral(": ") + problem);
+    QLibrary module(moduleFile);
+#endif
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     bool loaded = false;
     {
         // The module loads on a thread while this one readies the accessibility bridge, which waits on the

@@ -246,7 +246,9 @@ void BootSplash::render(QPainter &p, QSizeF size, qreal c, qreal barValue, const
     const qreal ratio = p.device()->devicePixelRatio();
     const qreal w = size.width();
     const qreal h = size.height();
-    p.fillRect(QRectF(0, 0, w, h), QColor::fromRgba(Lz::kPage));
+    // Past the edges: where the size falls between device pixels, the last row and column are covered
+    // whole, not blended with what the device held before.
+    p.fillRect(QRectF(0, 0, w + 1, h + 1), QColor::fromRgba(Lz::kPage));
 
     const qreal dpi = Lz::logicalDpi();
     if (texts && (texts->dpi != dpi || texts->ratio != ratio))

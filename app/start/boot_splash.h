@@ -1,12 +1,14 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QImage>
 #include <QWidget>
 
 class QVariantAnimation;
 
 // The splash shown while the client starts: icon, name, tagline, an indeterminate bar and the version.
-class BootSplash : public QWidget
+class LANZO_START_EXPORT BootSplash : public QWidget
 {
     Q_OBJECT
 public:

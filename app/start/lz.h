@@ -1,5 +1,7 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -13,7 +15,7 @@ class QRectF;
 class QLinearGradient;
 
 // An input outline: four corners of radius 9, one solid side in a colour and width.
-struct LzBorder
+struct LANZO_START_EXPORT LzBorder
 {
     QColor color;
     qreal width = 1.0;
@@ -25,14 +27,14 @@ struct LzBorder
 };
 
 // What the application theme sets: palette and font.
-struct LzTheme
+struct LANZO_START_EXPORT LzTheme
 {
     QPalette palette;
     QFont font;
 };
 
 // The one light theme of the client: palette roles, fonts, gradient and outlines.
-class Lz
+class LANZO_START_EXPORT Lz
 {
 public:
     // Palette roles.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QObject>
 
 class QScrollBar;
@@ -8,7 +10,7 @@ class QVariantAnimation;
 
 // Makes a scroll bar transient: its thumb shows while the bar scrolls or the pointer is over it or
 // drags it, stays a moment after, then fades out. The style reads opacity() when it paints.
-class LzScrollFader : public QObject
+class LANZO_START_EXPORT LzScrollFader : public QObject
 {
     Q_OBJECT
 public:

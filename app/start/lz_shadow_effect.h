@@ -1,11 +1,13 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QColor>
 #include <QGraphicsEffect>
 
 // A soft shadow under a rounded box, drawn outside the widget as box shadows are, plus an optional
 // lift that draws the widget a few pixels higher without moving it in its layout.
-class LzShadowEffect : public QGraphicsEffect
+class LANZO_START_EXPORT LzShadowEffect : public QGraphicsEffect
 {
     Q_OBJECT
 public:

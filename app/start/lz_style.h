@@ -1,9 +1,11 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QProxyStyle>
 
 // Fusion with the kit's scroll bars, tooltips and popup menus.
-class LzStyle : public QProxyStyle
+class LANZO_START_EXPORT LzStyle : public QProxyStyle
 {
     Q_OBJECT
 public:

@@ -3,8 +3,10 @@
 // the body module beside it, loaded behind the first frame.
 #include "start/app_main.h"
 
+#include "start/core/config.h"
 #include "start/core/launch_args.h"
 #include "start/core/log.h"
+#include "start/core/module_file.h"
 #include "start/core/session.h"
 #include "start/boot_splash.h"
 #include "start/lz.h"
@@ -22,12 +24,41 @@ RootFrame::Attach bodyModule()
 {
     return [](RootFrame &frame, QString *error) -> QWidget * {
         using AttachFn = QWidget *(*)(QWidget *);
+        using VersionFn = const char *(*)();
         // Kept for the whole process, as the host keeps this module.
         static QLibrary *body = nullptr;
-        if (!body)
-            body = new QLibrary(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app_body")));
+        if (!body) {
+            const QString dir = programDir();
+            if (dir.isEmpty()) {
+                *error = QStringLiteral("the program's own folder cannot be found");
+                return nullptr;
+            }
+#ifdef Q_OS_WIN
+            const QString file = QDir(dir).filePath(QStringLiteral("data/app_body"));
+#else
+            const QString file = QDir(dir).filePath(QStringLiteral("data/libapp_body.so"));
+            // A file cut short would be mapped anyway and kill the process at its first missing page.
+            if (const QString problem = moduleFileProblem(file); !problem.isEmpty()) {
+                *error = file + QStringLiteral(": ") + problem;
+                return nullptr;
+            }
+#endif
+            body = new QLibrary(file);
+            // Every symbol bound now: a body that needs what this module lacks fails here, not at a call.
+            body->setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        }
         if (!body->load()) {
             *error = body->errorString();
+            return nullptr;
+        }
+        auto version = reinterpret_cast<VersionFn>(body->resolve("lanzo_body_version"));
+        if (!version) {
+            *error = body->fileName() + QStringLiteral(" tells no version: it is not this client's body");
+            return nullptr;
+        }
+        if (const QString got = QString::fromUtf8(version()); got != QLatin1String(Config::kAppVersion)) {
+            *error = QStringLiteral("the body module is of version %1, this start of version %2")
+                         .arg(got, QLatin1String(Config::kAppVersion));
             return nullptr;
         }
         auto attach = reinterpret_cast<AttachFn>(body->resolve("lanzo_app_attach"));

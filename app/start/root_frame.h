@@ -1,5 +1,7 @@
 #pragma once
 
+#include "start_export.h"
+
 #include "start/core/launch_args.h"
 
 #include <QPointer>
@@ -13,7 +15,7 @@ class BootSplash;
 // inside itself right after the first frame (or as soon as the event loop runs, in a start that stays
 // hidden), so the window does not wait for the module that holds the screens and services. The
 // application takes the splash over, so it runs on without a break.
-class RootFrame : public QWidget
+class LANZO_START_EXPORT RootFrame : public QWidget
 {
     Q_OBJECT
 public:

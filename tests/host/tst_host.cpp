@@ -135,27 +135,52 @@ private slots:
     void missingModuleEndsWithCodeOne_data()
     {
         QTest::addColumn<QString>("data"); // what the data folder holds
-        QTest::newRow("no data folder") << "";
-        QTest::newRow("module that is not a library") << "broken";
-        QTest::newRow("module without its body") << "module";
+        QTest::addColumn<QString>("body"); // the body module beside the start module, if any
+        QTest::addColumn<QString>("said"); // what the start says, in the log when it has one
+        QTest::newRow("no data folder") << "" << "" << "";
+        QTest::newRow("module that is not a library") << "broken" << "" << "";
+        QTest::newRow("module cut short") << "cut" << "" << "ends";
+        QTest::newRow("module without its body") << "module" << "" << "boot: 无法载入应用模块：";
+        QTest::newRow("body cut short") << "module" << "cut" << "boot: 无法载入应用模块：";
+        QTest::newRow("foreign library with the entry") << "module" << "foreign" << "boot: 无法载入应用模块：";
+        QTest::newRow("body of another version") << "module" << "other_version" << "version 0.0.1-other";
+        QTest::newRow("body needing what the start lacks") << "module" << "unresolved" << "boot: 无法载入应用模块：";
     }
 
     void missingModuleEndsWithCodeOne()
     {
         QFETCH(QString, data);
+        QFETCH(QString, body);
+        QFETCH(QString, said);
         QTemporaryDir dir;
         const QString copy = dir.filePath("qor_publish");
         QVERIFY(QFile::copy(hostBinary(), copy));
         QFile::setPermissions(copy, QFile::permissions(hostBinary()));
         if (!data.isEmpty())
             QDir(dir.path()).mkdir("data");
+        // A copy of a built module, or its first half as an update cut short leaves it.
+        const auto place = [](const QString &from, const QString &to, bool cut) {
+            QFile in(from);
+            QFile out(to);
+            if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+                return false;
+            const QByteArray bytes = in.readAll();
+            return out.write(cut ? bytes.left(bytes.size() / 2) : bytes) > 0;
+        };
+        const QString start = QStringLiteral(LANZO_BUILD_DIR "/data/libapp.so");
         if (data == "broken") {
             QFile f(dir.filePath("data/libapp.so"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a library");
-        } else if (data == "module") {
-            QVERIFY(QFile::copy(QStringLiteral(LANZO_BUILD_DIR "/data/libapp.so"), dir.filePath("data/libapp.so")));
+        } else if (data == "module" || data == "cut") {
+            QVERIFY(place(start, dir.filePath("data/libapp.so"), data == "cut"));
         }
+        if (body == "cut")
+            QVERIFY(place(QStringLiteral(LANZO_BUILD_DIR "/data/libapp_body.so"), dir.filePath("data/libapp_body.so"),
+                          true));
+        else if (!body.isEmpty())
+            QVERIFY(place(QStringLiteral(LANZO_BUILD_DIR "/stubs/libstub_body_%1.so").arg(body),
+                          dir.filePath("data/libapp_body.so"), false));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -163,9 +188,15 @@ private slots:
         p.setProcessEnvironment(env);
         p.start(copy, {});
         QVERIFY(p.waitForFinished(20000));
+        const QByteArray err = p.readAllStandardError();
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 1);
-        QVERIFY(p.readAllStandardError().contains("application module"));
+        QVERIFY2(p.exitCode() == 1, qPrintable(QString::number(p.exitCode()) + u' ' + QString::fromUtf8(err)));
+        QVERIFY2(err.contains("application module"), err.constData());
+        if (!said.isEmpty()) {
+            QFile log(dir.filePath("home/Lanzo Client/client.log"));
+            const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+            QVERIFY2(text.contains(said) || QString::fromUtf8(err).contains(said), qPrintable(text + err));
+        }
     }
 
     void aSecondStartBringsTheRunningWindowForward_data()

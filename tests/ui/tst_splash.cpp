@@ -151,19 +151,22 @@ private slots:
         }).join();
         QVERIFY(!texts.corner.isNull());
         BootSplash splash;
-        const auto draw = [&](const BootSplash::Texts *t) {
+        // Each drawing over another picture: what was there before shows nowhere, also where the size
+        // falls between device pixels.
+        const auto draw = [&](const BootSplash::Texts *t, QColor before) {
             QImage img((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+            img.fill(before);
             img.setDevicePixelRatio(ratio);
             QPainter p(&img);
             splash.render(p, size, entrance, 0.5, t);
             return img;
         };
-        const QImage direct = draw(nullptr);
-        QCOMPARE(draw(&texts), direct);
+        const QImage direct = draw(nullptr, Qt::black);
+        QCOMPARE(draw(&texts, Qt::white), direct);
         // A marked corner shows where the corner drawn ahead was put.
         BootSplash::Texts marked = texts;
         marked.corner.fill(Qt::red);
-        const QImage withMark = draw(&marked);
+        const QImage withMark = draw(&marked, Qt::black);
         QCOMPARE(withMark.pixelColor(withMark.width() - 1, withMark.height() - 1) == QColor(Qt::red), cornerUsed);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QString>
 
 // Build-time facts and run-time switches of the client.
@@ -10,12 +12,12 @@ inline constexpr const char *kBridgeVersion = "1.0.0";
 inline constexpr const char *kProductName = "岚舟坊客户端";
 
 // The service's built-in web origin without a trailing slash; LANZO_SERVICE_ORIGIN overrides it.
-QString builtinOrigin();
+LANZO_START_EXPORT QString builtinOrigin();
 // LANZO_SERVICE_ORIGIN is set: builtinOrigin() is this run's override, not the built one.
-bool originOverridden();
+LANZO_START_EXPORT bool originOverridden();
 // The service's domain (the built-in origin's host without a leading "www.").
-QString serviceDomain();
+LANZO_START_EXPORT QString serviceDomain();
 // LANZO_TEST_MODE=true: no automatic engine start.
-bool testMode();
+LANZO_START_EXPORT bool testMode();
 
 } // namespace Config

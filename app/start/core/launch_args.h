@@ -1,11 +1,13 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // What the application takes from its command line.
-struct LaunchArgs
+struct LANZO_START_EXPORT LaunchArgs
 {
     std::optional<QString> launchUrl;   // a "lanzo://" or "qor://" link (exact case)
     std::optional<QString> initialPage; // the key after "--page=", possibly empty

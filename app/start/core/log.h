@@ -1,10 +1,12 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QString>
 #include <QStringList>
 
 // The client's diagnostic log: one line per entry, appended synchronously; never fails.
-class Log
+class LANZO_START_EXPORT Log
 {
 public:
     static void i(const QString &tag, const QString &message);

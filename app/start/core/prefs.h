@@ -1,5 +1,7 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -7,14 +9,14 @@
 #include <stdexcept>
 
 // The preferences store failed to write.
-class PrefsError : public std::runtime_error
+class LANZO_START_EXPORT PrefsError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // The per-user preferences store: an INI file in the per-user folder.
-class Prefs
+class LANZO_START_EXPORT Prefs
 {
 public:
     static QString filePath();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QJsonObject>
 #include <QString>
 
 // The signed-in user as the service returns it.
-struct QorUser
+struct LANZO_START_EXPORT QorUser
 {
     qint64 id = 0;
     QString username;

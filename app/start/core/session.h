@@ -1,5 +1,7 @@
 #pragma once
 
+#include "start_export.h"
+
 #include "start/core/qor_user.h"
 
 #include <QObject>
@@ -9,7 +11,7 @@
 #include <optional>
 
 // Who is signed in to the service and where the service lives; persisted in the preferences store.
-class Session : public QObject
+class LANZO_START_EXPORT Session : public QObject
 {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ private:
 
 // Reads a sealed secret from the preferences store: a plain value is taken and stored again sealed.
 // When nothing can seal here, a plain value is removed from the store and kept in memory only.
-QCoro::Task<std::optional<QString>> readSealedPref(QString key, QString logTag);
+LANZO_START_EXPORT QCoro::Task<std::optional<QString>> readSealedPref(QString key, QString logTag);
 // Stores a secret sealed; when nothing can seal here the key is removed and the secret is not stored.
 // Answers whether it was stored.
-QCoro::Task<bool> writeSealedPref(QString key, QString secret, QString logTag);
+LANZO_START_EXPORT QCoro::Task<bool> writeSealedPref(QString key, QString secret, QString logTag);

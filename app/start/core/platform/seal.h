@@ -1,5 +1,7 @@
 #pragma once
 
+#include "start_export.h"
+
 #include <QByteArray>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -8,7 +10,7 @@
 #include <optional>
 
 // Seals and unseals small bytes with the current user's own protection (Secret Service key, DPAPI).
-class SealBackend
+class LANZO_START_EXPORT SealBackend
 {
 public:
     virtual ~SealBackend() = default;
@@ -20,7 +22,7 @@ public:
 };
 
 // Sealed text form of a stored secret: a recognisable prefix plus base64.
-class Seal
+class LANZO_START_EXPORT Seal
 {
 public:
     // A stored value that any backend of this program would have written.
@@ -38,4 +40,4 @@ private:
     static SealBackend &backend();
 };
 
-std::unique_ptr<SealBackend> makePlatformSealBackend();
+LANZO_START_EXPORT std::unique_ptr<SealBackend> makePlatformSealBackend();

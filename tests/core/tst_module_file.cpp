@@ -1,0 +1,109 @@
+#include "start/core/module_file.h"
+
+#include "fakes/suite.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace tst_module_file {
+
+class TestModuleFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A built module cut at several lengths, as an interrupted update leaves it; whole, it is fine.
+    void cutShortModulesAreRefused_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<qint64>("cut"); // bytes kept; -1 all, -2 all but one, 0 half; -3 and -4 the same as -1 and 0 with the section headers dropped
+        QTest::addColumn<bool>("refused");
+        for (const char *m : {"libapp.so", "libapp_body.so"}) {
+            QTest::addRow("%s whole", m) << m << qint64(-1) << false;
+            QTest::addRow("%s inside its header", m) << m << qint64(40) << true;
+            QTest::addRow("%s after its header", m) << m << qint64(64) << true;
+            QTest::addRow("%s at 4 KiB", m) << m << qint64(4096) << true;
+            QTest::addRow("%s at half", m) << m << qint64(0) << true;
+            QTest::addRow("%s less its last byte", m) << m << qint64(-2) << true;
+            QTest::addRow("%s without section headers, whole", m) << m << qint64(-3) << false;
+            QTest::addRow("%s without section headers, at half", m) << m << qint64(-4) << true;
+        }
+    }
+
+    void cutShortModulesAreRefused()
+    {
+        QFETCH(QString, module);
+        QFETCH(qint64, cut);
+        QFETCH(bool, refused);
+        QFile in(QStringLiteral(LANZO_BUILD_DIR "/data/") + module);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        qint64 keep = cut;
+        QByteArray file = bytes;
+        if (cut <= -3) {
+            // A file with no section headers: only its loaded segments tell where it must end.
+            file[60] = 0;
+            file[61] = 0;
+            keep = cut == -3 ? -1 : 0;
+        }
+        keep = keep == -1 ? file.size() : keep == -2 ? file.size() - 1 : keep == 0 ? file.size() / 2 : keep;
+        QTemporaryDir dir;
+        QFile out(dir.filePath(module));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.left(keep));
+        out.close();
+        const QString problem = moduleFileProblem(out.fileName());
+        QVERIFY2(problem.isEmpty() != refused, qPrintable(problem));
+    }
+
+    // What is not ELF is left to the loader, which refuses it by itself; a missing file says why.
+    void otherFilesAreLeftToTheLoader()
+    {
+        QTemporaryDir dir;
+        QFile text(dir.filePath("libapp.so"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a library");
+        text.close();
+        QCOMPARE(moduleFileProblem(text.fileName()), QString());
+        QVERIFY(!moduleFileProblem(dir.filePath("missing.so")).isEmpty());
+    }
+
+    void programFile_data()
+    {
+        QTest::addColumn<QString>("procExe");
+        QTest::addColumn<QString>("execPath");
+        QTest::addColumn<QString>("startDir");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the link wins") << "/opt/lanzo/qor_publish" << "./x" << "/home/u" << "/opt/lanzo/qor_publish";
+        QTest::newRow("no /proc, absolute start") << "" << "/opt/lanzo/./qor_publish" << "/home/u"
+                                                  << "/opt/lanzo/qor_publish";
+        QTest::newRow("no /proc, relative start") << "" << "./lanzo/qor_publish" << "/home/u"
+                                                  << "/home/u/lanzo/qor_publish";
+        QTest::newRow("no /proc, bare name") << "" << "qor_publish" << "/home/u" << "/home/u/qor_publish";
+        QTest::newRow("no /proc, up a folder") << "" << "../lanzo/qor_publish" << "/home/u"
+                                               << "/home/lanzo/qor_publish";
+        QTest::newRow("a relative link is no answer") << "qor_publish" << "/opt/q/qor_publish" << "/home/u"
+                                                      << "/opt/q/qor_publish";
+        QTest::newRow("no start folder") << "" << "qor_publish" << "" << "";
+        QTest::newRow("relative start folder") << "" << "qor_publish" << "home" << "";
+        QTest::newRow("nothing known") << "" << "" << "/home/u" << "";
+    }
+
+    void programFile()
+    {
+        QFETCH(QString, procExe);
+        QFETCH(QString, execPath);
+        QFETCH(QString, startDir);
+        QFETCH(QString, file);
+        QCOMPARE(programFileFrom(procExe, execPath, startDir), file);
+    }
+
+    void programDirIsAbsolute()
+    {
+        QVERIFY(QDir::isAbsolutePath(programDir()));
+        QCOMPARE(programDir(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
+    }
+};
+
+LZ_TEST_GUILESS_MAIN(TestModuleFile)
+} // namespace tst_module_file
+#include "tst_module_file.moc"
