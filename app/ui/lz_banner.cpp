@@ -1,5 +1,6 @@
 #include "ui/lz_banner.h"
 
+#include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_text.h"
@@ -46,6 +47,15 @@ LzBanner::LzBanner(const QString &text, const QString &icon, LzTagTone tone, LzB
 QString LzBanner::text() const
 {
     return m_text->text();
+}
+
+void LzBanner::setText(const QString &text)
+{
+    if (text == m_text->text())
+        return;
+    m_text->setText(text);
+    if (m_tone == LzTagTone::red)
+        LzAccessible::announce(this);
 }
 
 void LzBanner::paintEvent(QPaintEvent *)

@@ -18,7 +18,10 @@ public:
 
     static LzTonePair colours(LzTagTone tone);
     LzTonePair colours() const { return colours(m_tone); }
+    LzTagTone tone() const { return m_tone; }
     QString text() const;
+    // A red banner is an error notice: a new text is read out at once while it shows.
+    void setText(const QString &text);
     LzText *textLabel() const { return m_text; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "ui/lz_chip.h"
 
+#include "ui/lz_accessible.h"
 #include "start/lz.h"
 #include "start/lz_style.h"
 #include "ui/lz_press.h"
@@ -43,6 +44,7 @@ void LzChip::setSelected(bool selected)
         return;
     m_selected = selected;
     refresh();
+    LzAccessible::tellChecked(this);
 }
 
 void LzChip::setCount(std::optional<int> count)

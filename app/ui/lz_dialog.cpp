@@ -36,6 +36,7 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::WindowModal);
     setAccessibleName(m_desc.title);
+    setAccessibleDescription(m_desc.subtitle);
     m_focusBefore = QApplication::focusWidget();
     connect(this, &QDialog::finished, this, [this] {
         // Back to where the focus was; with its window, it keeps the mark it had.

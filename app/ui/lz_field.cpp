@@ -1,6 +1,7 @@
 #include "ui/lz_field.h"
 
 #include "start/lz.h"
+#include "ui/lz_input.h"
 #include "ui/lz_text.h"
 
 #include <QHBoxLayout>
@@ -32,4 +33,20 @@ LzField::LzField(const QString &label, QWidget *child, const QString &hint, bool
     col->addSpacing(6);
     if (child)
         col->addWidget(child);
+    // The label names the input inside, on its editor, which takes the focus; the field's hint joins
+    // the input's own in its description.
+    auto *input = qobject_cast<LzInput *>(child);
+    if (!input && child) {
+        const QList<LzInput *> inputs = child->findChildren<LzInput *>();
+        if (inputs.size() == 1)
+            input = inputs.first();
+    }
+    if (input) {
+        if (input->editor()->accessibleName().isEmpty())
+            input->setLabel(label);
+        if (!hint.trimmed().isEmpty()) {
+            const QString own = input->hint();
+            input->editor()->setAccessibleDescription(own.isEmpty() ? hint : own + QStringLiteral("；") + hint);
+        }
+    }
 }

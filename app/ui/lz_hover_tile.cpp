@@ -1,5 +1,6 @@
 #include "ui/lz_hover_tile.h"
 
+#include "ui/lz_accessible.h"
 #include "start/lz.h"
 #include "start/lz_style.h"
 #include "ui/lz_press.h"
@@ -57,6 +58,7 @@ void LzHoverTile::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    LzAccessible::tellSelected(this);
     fadeTo(targetColor());
 }
 

@@ -1,10 +1,12 @@
 #include "ui/lz_input.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -34,6 +36,113 @@ Qt::InputMethodHints hintsFor(LzKeyboard k)
     return Qt::ImhNone;
 }
 
+// While a line edit hides its text, what it does runs inside this guard: Qt's line edit puts the
+// typed, deleted and replaced characters in its text events even then, and a screen reader speaks
+// them. The guard hands on those events of that line edit with every character masked, and every
+// other event as it came, to whoever took the events before (the platform's bridge when nobody did).
+class SecretGuard
+{
+public:
+    explicit SecretGuard(QLineEdit *edit) : m_outerEdit(s_edit)
+    {
+        s_edit = edit;
+        const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&filter);
+        if (before != &filter)
+            s_next = before;
+    }
+    ~SecretGuard()
+    {
+        s_edit = m_outerEdit;
+        if (!s_edit) {
+            QAccessible::installUpdateHandler(s_next);
+            s_next = nullptr;
+        }
+    }
+    SecretGuard(const SecretGuard &) = delete;
+    SecretGuard &operator=(const SecretGuard &) = delete;
+
+    static bool hides(const QLineEdit *edit) { return edit->echoMode() != QLineEdit::Normal; }
+
+private:
+    static QString masked(const QString &text)
+    {
+        const QChar mask(s_edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, s_edit));
+        return QString(text.size(), mask);
+    }
+    static void forward(QAccessibleEvent *e)
+    {
+        if (s_next) {
+            s_next(e);
+            return;
+        }
+        // Nobody took the events before: the platform's bridge does, outside this handler. (A line
+        // edit's own handling raises no table events, which this path would apply twice.)
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(e);
+        QAccessible::installUpdateHandler(&filter);
+    }
+    static void filter(QAccessibleEvent *e)
+    {
+        if (!s_edit || e->object() != s_edit || !hides(s_edit)) {
+            forward(e);
+            return;
+        }
+        switch (e->type()) {
+        case QAccessible::TextInserted: {
+            const auto *t = static_cast<QAccessibleTextInsertEvent *>(e);
+            QAccessibleTextInsertEvent m(s_edit, t->changePosition(), masked(t->textInserted()));
+            forward(&m);
+            break;
+        }
+        case QAccessible::TextRemoved: {
+            const auto *t = static_cast<QAccessibleTextRemoveEvent *>(e);
+            QAccessibleTextRemoveEvent m(s_edit, t->changePosition(), masked(t->textRemoved()));
+            forward(&m);
+            break;
+        }
+        case QAccessible::TextUpdated: {
+            const auto *t = static_cast<QAccessibleTextUpdateEvent *>(e);
+            QAccessibleTextUpdateEvent m(s_edit, t->changePosition(), masked(t->textRemoved()),
+                                         masked(t->textInserted()));
+            forward(&m);
+            break;
+        }
+        default:
+            forward(e);
+        }
+    }
+
+    static inline QLineEdit *s_edit = nullptr;
+    static inline QAccessible::UpdateHandler s_next = nullptr;
+    QLineEdit *m_outerEdit;
+};
+
+// The kit's line edit: all it does while it hides its text runs in the guard.
+class KitLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    void setGuardedText(const QString &text)
+    {
+        if (!SecretGuard::hides(this)) {
+            setText(text);
+            return;
+        }
+        const SecretGuard guard(this);
+        setText(text);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (!SecretGuard::hides(this))
+            return QLineEdit::event(e);
+        const SecretGuard guard(this);
+        return QLineEdit::event(e);
+    }
+};
+
 void styleEditor(QWidget *w)
 {
     w->setFont(Lz::font(LzInput::kTextSize));
@@ -57,7 +166,7 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
     row->setSpacing(0);
     const QFontMetricsF fm(Lz::font(13.5));
     if (m_maxLines == 1) {
-        m_line = new QLineEdit(options.text, this);
+        m_line = new KitLineEdit(options.text, this);
         m_line->setFrame(false);
         m_line->setPlaceholderText(hint);
         m_line->setInputMethodHints(hintsFor(m_keyboard));
@@ -91,6 +200,7 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
         m_multi->viewport()->installEventFilter(this);
         watch(m_multi);
     }
+    editor()->setAccessibleDescription(hint);
     if (options.suffix) {
         auto *slot = new QWidget(this);
         slot->setMinimumSize(36, 36);
@@ -159,9 +269,15 @@ QString LzInput::text() const
 void LzInput::setText(const QString &text)
 {
     if (m_line)
-        m_line->setText(text);
+        static_cast<KitLineEdit *>(m_line)->setGuardedText(text);
     else
         m_multi->setPlainText(text);
+}
+
+void LzInput::setLabel(const QString &label)
+{
+    setAccessibleName(label);
+    editor()->setAccessibleName(label);
 }
 
 QWidget *LzInput::editor() const

@@ -28,6 +28,9 @@ public:
     QString text() const;
     void setText(const QString &text);
     QString hint() const { return m_hint; }
+    // The field's label: the name assistive tools give the editor, which takes the focus. The hint
+    // is the editor's description.
+    void setLabel(const QString &label);
     LzKeyboard keyboard() const { return m_keyboard; }
     int maxLines() const { return m_maxLines; }
     int minLines() const { return m_minLines; }

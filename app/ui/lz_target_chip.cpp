@@ -1,5 +1,6 @@
 #include "ui/lz_target_chip.h"
 
+#include "ui/lz_accessible.h"
 #include "start/lz.h"
 #include "ui/lz_convert.h"
 #include "start/lz_style.h"
@@ -52,6 +53,7 @@ void LzTargetChip::setSelected(bool selected)
         return;
     m_from = current();
     m_selected = selected;
+    LzAccessible::tellChecked(this);
     m_to = colours();
     m_fade->stop();
     if (!isVisible()) {

@@ -3,6 +3,7 @@
 #include "start/lz.h"
 #include "ui/lz_text.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -93,6 +94,26 @@ bool shownOrLater(QWidget *context, std::function<void(QWidget *)> raise)
     if (!context->testAttribute(Qt::WA_WState_Created) && !context->testAttribute(Qt::WA_WState_ExplicitShowHide))
         new PendingNotice(context, std::move(raise));
     return false;
+}
+
+// Where a notice of context goes: its window, or the dialog open over it. A dialog is a window of
+// its own, and a notice on the window beneath would sit under the dialog's backdrop.
+QWidget *noticeWindow(QWidget *context)
+{
+    QWidget *window = context->window();
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        const QObjectList children = window->children();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            auto *dialog = qobject_cast<QDialog *>(*it);
+            if (dialog && dialog->isWindow() && dialog->isVisible() && dialog->isModal()) {
+                window = dialog;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return window;
 }
 
 } // namespace
@@ -203,7 +224,7 @@ void lzToast(QWidget *context, const QString &text, bool error, int ms)
 {
     if (!shownOrLater(context, [text, error, ms](QWidget *c) { lzToast(c, text, error, ms); }))
         return;
-    QWidget *window = context->window();
+    QWidget *window = noticeWindow(context);
     if (LzToast *old = LzToast::current(window))
         old->dismiss();
     new LzToast(window, text, error, ms);
@@ -213,7 +234,7 @@ void lzQueuedToast(QWidget *context, const QString &text)
 {
     if (!shownOrLater(context, [text](QWidget *c) { lzQueuedToast(c, text); }))
         return;
-    LzToastQueue::of(context->window())->push(text);
+    LzToastQueue::of(noticeWindow(context))->push(text);
 }
 
 LzToastQueue::LzToastQueue(QWidget *window) : QObject(window), m_window(window)

@@ -235,12 +235,27 @@ void UpdatePanel::toDownloadPage()
     openInBrowser(page);
 }
 
+namespace {
+
+// Built outside the coroutine: GCC loses the texts of these initializers inside one. The panel is a
+// card of its own over the default dimming: no title band, no close button; its head still names
+// the dialog.
+LzDialogSpec updateDialogSpec(UpdateInfo info)
+{
+    const QString title = QStringLiteral("发现新版本 v") + info.version;
+    const QString subtitle = UpdatePanel::headLine(info);
+    auto *card = new LzCard(new UpdatePanel(std::move(info)), {.padding = QMargins(14, 14, 14, 14)});
+    return {.title = title,
+            .subtitle = subtitle,
+            .child = card,
+            .width = UpdatePanel::kMaxWidth,
+            .bare = true,
+            .backdrop = QColor::fromRgba(LzDialog::kDefaultBackdrop)};
+}
+
+} // namespace
+
 QCoro::Task<> showUpdateDialog(QWidget *context, UpdateInfo info)
 {
-    // The panel is a card of its own over the default dimming: no title band, no close button.
-    auto *card = new LzCard(new UpdatePanel(std::move(info)), {.padding = QMargins(14, 14, 14, 14)});
-    co_await showLzDialog<int>(context, {.child = card,
-                                         .width = UpdatePanel::kMaxWidth,
-                                         .bare = true,
-                                         .backdrop = QColor::fromRgba(LzDialog::kDefaultBackdrop)});
+    co_await showLzDialog<int>(context, updateDialogSpec(std::move(info)));
 }

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QAccessible>
 #include <QtTest>
 
 #include <memory>
@@ -476,6 +477,39 @@ private slots:
         QCOMPARE(s->currentKey(), QStringLiteral("tasks"));
         QVERIFY(shellNavigate().isNull());
         QTRY_VERIFY(!s->topBar()->userMenu()->popup());
+    }
+
+    // The open menu is in the tree under its chip, a menu of items; Down and Up go round the
+    // entries and Return takes the focused one.
+    void userMenuByKeys()
+    {
+        Frame f;
+        QCoro::waitFor(Session::I().updateUser(user(QStringLiteral("小岚"), QStringLiteral("vip"))));
+        AppShell *s = f.open();
+        UserMenu *chip = s->topBar()->userMenu();
+        click(chip);
+        UserMenuPopup *menu = chip->popup();
+        QVERIFY(menu && menu->isVisible());
+        QAccessibleInterface *owner = QAccessible::queryAccessibleInterface(chip);
+        QAccessibleInterface *popup = QAccessible::queryAccessibleInterface(menu);
+        QCOMPARE(popup->role(), QAccessible::PopupMenu);
+        QCOMPARE(owner->indexOfChild(popup), owner->childCount() - 1);
+        QCOMPARE(owner->child(owner->childCount() - 1)->object(), menu);
+        QCOMPARE(popup->parent()->object(), chip);
+        QWidget *tasks = menu->entryWidget(QStringLiteral("任务中心"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(tasks)->role(), QAccessible::MenuItem);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTRY_VERIFY(menu->entryWidget(QStringLiteral("综合数据面板"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTRY_VERIFY(tasks->hasFocus());
+        QTest::keyClick(tasks, Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QTRY_VERIFY(menu->entryWidget(QStringLiteral("退出登录"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTRY_VERIFY(tasks->hasFocus());
+        QTest::keyClick(tasks, Qt::Key_Return);
+        QTRY_COMPARE(s->currentKey(), QStringLiteral("tasks"));
     }
 
     void signOutCancelled_data()

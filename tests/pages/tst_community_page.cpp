@@ -583,7 +583,8 @@ private slots:
         inputs[0]->setText(QStringLiteral(" 标题 "));
         inputs[1]->setText(QStringLiteral("短"));
         visibleButton(d, QStringLiteral("发布"))->click();
-        QTRY_COMPARE(toastText(&p), QStringLiteral("标题至少 3 个字"));
+        // The notice shows on the open dialog, above its backdrop.
+        QTRY_COMPARE(toastText(d), QStringLiteral("标题至少 3 个字"));
         QVERIFY(openDialog());
         inputs[0]->setText(QStringLiteral("  新帖子标题 "));
         inputs[1]->setText(QStringLiteral("\n 正文写清楚背景 \n"));

@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QAccessible>
 #include <QtTest>
 
 #include <memory>
@@ -238,6 +239,9 @@ private slots:
         QCOMPARE(row->messageText()->text(), u8("卡在上传"));
         QCOMPARE(!row->retryButton()->isHidden(), retry);
         QVERIFY(!row->logButton()->isHidden());
+        // A reader on the row's buttons hears whose task it is and how it stands.
+        for (QWidget *b : {static_cast<QWidget *>(row->retryButton()), static_cast<QWidget *>(row->logButton())})
+            QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), u8("抖音 · main，") + label);
     }
 
     void filters()

@@ -3,10 +3,13 @@
 // With LANZO_GALLERY_DIR set it also writes a picture of the controls there.
 #include "start/lz.h"
 #include "ui/lz_accessible.h"
+#include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_check_box.h"
 #include "ui/lz_chip.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_field.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_input.h"
 #include "ui/lz_outline_btn.h"
@@ -19,6 +22,7 @@
 #include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 #include "ui/lz_text_btn.h"
+#include "ui/lz_toast.h"
 
 #include <QAccessible>
 #include "fakes/suite.h"
@@ -75,6 +79,33 @@ QWidget *host(QWidget *w)
 class TestKitControls : public QObject
 {
     Q_OBJECT
+    static inline QStringList s_texts;
+    static inline int s_textEvents = 0;
+    // Keeps the texts that the events of text changes carry, and the accessible texts of their object.
+    static void keepTexts(QAccessibleEvent *e)
+    {
+        switch (e->type()) {
+        case QAccessible::TextInserted:
+            s_texts << static_cast<QAccessibleTextInsertEvent *>(e)->textInserted();
+            break;
+        case QAccessible::TextRemoved:
+            s_texts << static_cast<QAccessibleTextRemoveEvent *>(e)->textRemoved();
+            break;
+        case QAccessible::TextUpdated:
+            s_texts << static_cast<QAccessibleTextUpdateEvent *>(e)->textInserted()
+                    << static_cast<QAccessibleTextUpdateEvent *>(e)->textRemoved();
+            break;
+        default:
+            return;
+        }
+        ++s_textEvents;
+        if (QAccessibleInterface *a = e->accessibleInterface()) {
+            for (QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+                s_texts << a->text(t);
+            if (QAccessibleTextInterface *text = a->textInterface())
+                s_texts << text->text(0, text->characterCount());
+        }
+    }
 private slots:
     void initTestCase() { Lz::apply(*qApp); }
 
@@ -182,7 +213,7 @@ private slots:
         QCOMPARE(taps, 0);
     }
 
-    // Assistive tools see a button with the shown text, and its press action taps it.
+    // Assistive tools see a button (a chip: a check box) with the shown text, and its press action taps it.
     void tappablesAreButtons()
     {
         QFETCH(int, index);
@@ -191,7 +222,8 @@ private slots:
         std::unique_ptr<QWidget> window(host(w));
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
         QVERIFY(a);
-        QCOMPARE(a->role(), QAccessible::Button);
+        const bool chip = qstrcmp(tappables()[index].first, "LzChip") == 0;
+        QCOMPARE(a->role(), chip ? QAccessible::CheckBox : QAccessible::Button);
         QVERIFY2(!a->text(QAccessible::Name).isEmpty(), tappables()[index].first);
         QVERIFY(a->actionInterface());
         QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
@@ -278,6 +310,206 @@ private slots:
         QAccessibleInterface *i = QAccessible::queryAccessibleInterface(idle);
         QVERIFY(i->state().disabled);
         QVERIFY(!i->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    void heard_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("states");
+        const QStringList none;
+        QTest::newRow("input in a field") << "input" << int(QAccessible::EditableText) << "账号"
+                                          << "用户名 / 手机号 / 邮箱" << none;
+        QTest::newRow("input in a field with a hint") << "hinted input" << int(QAccessible::EditableText) << "引擎地址"
+                                                      << "http://127.0.0.1:8765；默认 http://127.0.0.1:8765" << none;
+        QTest::newRow("chip on, with its count") << "chip on" << int(QAccessible::CheckBox) << "全部 4" << ""
+                                                 << QStringList{"checkable", "checked"};
+        QTest::newRow("chip off") << "chip off" << int(QAccessible::CheckBox) << "失败 0" << ""
+                                  << QStringList{"checkable"};
+        QTest::newRow("current segment") << "segment 0" << int(QAccessible::PageTab) << "账号密码" << ""
+                                         << QStringList{"selected"};
+        QTest::newRow("other segment") << "segment 1" << int(QAccessible::PageTab) << "验证码" << "" << none;
+        QTest::newRow("current side entry") << "entry" << int(QAccessible::PageTab) << "任务中心" << ""
+                                            << QStringList{"selected"};
+        QTest::newRow("checkable row") << "row" << int(QAccessible::CheckBox) << "抖音" << "1/1 个号 · wb"
+                                       << QStringList{"checkable", "checked"};
+        QTest::newRow("closed section") << "closed" << int(QAccessible::Button) << "进阶设置" << ""
+                                        << QStringList{"collapsed"};
+        QTest::newRow("open section") << "open" << int(QAccessible::Button) << "进阶设置" << ""
+                                      << QStringList{"expanded"};
+    }
+
+    // What a reader hears on the widget that takes the focus: its role, its name (a field's label on
+    // the input's editor), its description, and its states (no other of these).
+    void heard()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QFETCH(QStringList, states);
+        QWidget *root = nullptr;
+        QWidget *focus = nullptr;
+        if (kind == "input" || kind == "hinted input") {
+            auto *input = lzInput(kind == "input" ? QStringLiteral("用户名 / 手机号 / 邮箱") : QStringLiteral("http://127.0.0.1:8765"));
+            root = kind == "input" ? new LzField(name, input) : new LzField(name, input, QStringLiteral("默认 http://127.0.0.1:8765"));
+            focus = input->editor();
+        } else if (kind.startsWith("chip")) {
+            const bool on = kind == "chip on";
+            root = focus = new LzChip(on ? QStringLiteral("全部") : QStringLiteral("失败"), on, [] {}, on ? 4 : 0);
+        } else if (kind.startsWith("segment")) {
+            auto *seg = new LzSeg({QStringLiteral("账号密码"), QStringLiteral("验证码")}, {});
+            root = seg;
+            focus = seg->segment(kind.back().digitValue());
+        } else if (kind == "entry") {
+            auto *tile = new LzHoverTile([] {}, 10, Qt::gray, true);
+            tile->setAccessibleName(name);
+            LzAccessible::setRole(tile, QAccessible::PageTab);
+            root = focus = tile;
+        } else if (kind == "row") {
+            auto *row = new QWidget;
+            new LzPress(row, [] {});
+            auto *l = new QVBoxLayout(row);
+            l->addWidget(new LzText(name, {}));
+            l->addWidget(new LzText(description, {}));
+            LzAccessible::setRole(row, QAccessible::CheckBox);
+            LzAccessible::setChecked(row, false);
+            row->setAccessibleName(name);
+            row->setAccessibleDescription(description);
+            LzAccessible::setChecked(row, true);
+            root = focus = row;
+        } else {
+            auto *head = new LzTap(new LzText(name, {}), [] {});
+            LzAccessible::setExpanded(head, kind == "open");
+            root = focus = head;
+        }
+        std::unique_ptr<QWidget> window(host(root));
+        QVERIFY(focus->focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(focus);
+        QVERIFY(a);
+        QCOMPARE(int(a->role()), role);
+        QCOMPARE(a->text(QAccessible::Name), name);
+        QCOMPARE(a->text(QAccessible::Description), description);
+        const QAccessible::State st = a->state();
+        const QList<QPair<const char *, bool>> seen{{"checkable", bool(st.checkable)}, {"checked", bool(st.checked)},
+                                                    {"selected", bool(st.selected)}, {"expanded", bool(st.expanded)},
+                                                    {"collapsed", bool(st.collapsed)}};
+        for (const auto &[state, on] : seen)
+            QVERIFY2(on == states.contains(QLatin1String(state)), state);
+    }
+
+    // Toasts and error banners are notifications (a screen reader speaks those as they show, not
+    // alerts); a banner of another tone is plain text.
+    void noticesAreNotifications()
+    {
+        auto *col = new QWidget;
+        auto *l = new QVBoxLayout(col);
+        auto *error = new LzBanner(QString(), QStringLiteral("error_outline"), LzTagTone::red);
+        auto *info = new LzBanner(QStringLiteral("失败先看日志"), QStringLiteral("help_outline"), LzTagTone::gray);
+        l->addWidget(error);
+        l->addWidget(info);
+        std::unique_ptr<QWidget> window(host(col));
+        QCOMPARE(QAccessible::queryAccessibleInterface(error)->role(), QAccessible::Notification);
+        QCOMPARE(QAccessible::queryAccessibleInterface(info)->role(), QAccessible::StaticText);
+        error->setText(QStringLiteral("账号或密码错误"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(error)->text(QAccessible::Name), QStringLiteral("账号或密码错误"));
+
+        lzToast(col, QStringLiteral("已提交 1 个发布任务"));
+        LzToast *toast = LzToast::current(window.get());
+        QVERIFY(toast);
+        QAccessibleInterface *t = QAccessible::queryAccessibleInterface(toast);
+        QCOMPARE(t->role(), QAccessible::Notification);
+        QCOMPARE(t->text(QAccessible::Name), QStringLiteral("已提交 1 个发布任务"));
+    }
+
+    // A notice raised from a screen while a dialog is open over its window shows on the dialog,
+    // above its backdrop; once the dialog is closed, notices go on the window again.
+    void noticeAboveDialog_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("notice") << false;
+        QTest::newRow("queued notice") << true;
+    }
+    void noticeAboveDialog()
+    {
+        QFETCH(bool, queued);
+        LzToast::setQueuedDuration(60000);
+        auto *page = new QWidget;
+        page->setMinimumSize(600, 400);
+        std::unique_ptr<QWidget> window(host(page));
+        auto *dialog = new LzDialog(page, {.title = QStringLiteral("发帖"), .child = new LzText(QStringLiteral("正文"), {})});
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QString text = QStringLiteral("标题至少 3 个字");
+        queued ? lzQueuedToast(page, text) : lzToast(page, text);
+        LzToast *toast = LzToast::current(dialog);
+        QVERIFY(toast);
+        QCOMPARE(toast->text(), text);
+        QCOMPARE(toast->window(), dialog);
+        QVERIFY(toast->isVisible());
+        QVERIFY(!LzToast::current(window.get()));
+        dialog->reject();
+        QTRY_VERIFY(!dialog->isVisible());
+        queued ? lzQueuedToast(page, QStringLiteral("已发布")) : lzToast(page, QStringLiteral("已发布"));
+        QTRY_VERIFY(LzToast::current(window.get()));
+        delete dialog;
+        LzToast::setQueuedDuration(4000);
+    }
+
+    // Whatever is typed, deleted or set in a hidden input never reaches an accessibility event; the
+    // events still come, with the characters masked.
+    void secretStaysOut_data()
+    {
+        QTest::addColumn<int>("echo");
+        QTest::newRow("password") << int(QLineEdit::Password);
+        QTest::newRow("shown while typed") << int(QLineEdit::PasswordEchoOnEdit);
+    }
+    void secretStaysOut()
+    {
+        QFETCH(int, echo);
+        auto *input = lzInput(QStringLiteral("登录密码"));
+        input->lineEdit()->setEchoMode(QLineEdit::EchoMode(echo));
+        std::unique_ptr<QWidget> window(host(input));
+        window->activateWindow();
+        input->lineEdit()->setFocus();
+        QTRY_VERIFY(input->lineEdit()->hasFocus());
+        s_texts.clear();
+        s_textEvents = 0;
+        QAccessible::installUpdateHandler(&keepTexts);
+        auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        // Offscreen, Qt tells no accessibility events at all. While the text changes, the line edit's
+        // events are told here as Qt tells them, to whoever takes events at that moment.
+        QString before;
+        QObject context;
+        connect(input, &LzInput::textChanged, &context, [&](const QString &now) {
+            const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
+            QAccessible::installUpdateHandler(current);
+            int at = 0;
+            while (at < before.size() && at < now.size() && before[at] == now[at])
+                ++at;
+            QAccessibleTextRemoveEvent removed(input->lineEdit(), at, before.mid(at, before.size() - now.size() > 0 ? before.size() - at : 0));
+            QAccessibleTextInsertEvent inserted(input->lineEdit(), at, now.mid(at));
+            QAccessibleTextUpdateEvent updated(input->lineEdit(), 0, before, now);
+            for (QAccessibleEvent *e : {static_cast<QAccessibleEvent *>(&removed), static_cast<QAccessibleEvent *>(&inserted),
+                                        static_cast<QAccessibleEvent *>(&updated)})
+                current(e);
+            before = now;
+        });
+        QTest::keyClicks(input->lineEdit(), QStringLiteral("Mx4"));
+        QTest::keyClick(input->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(input->lineEdit(), Qt::Key_Left);
+        QTest::keyClick(input->lineEdit(), Qt::Key_Delete);
+        QTest::keyClick(input->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(input->lineEdit(), QStringLiteral("q"));
+        input->setText(QStringLiteral("Mx4q"));
+        input->setText(QString());
+        QCOMPARE(input->text(), QString());
+        QVERIFY2(s_textEvents >= 6, qPrintable(QString::number(s_textEvents)));
+        for (const QString &t : std::as_const(s_texts))
+            for (QChar c : QStringLiteral("Mx4q"))
+                QVERIFY2(!t.contains(c), qPrintable(t));
     }
 
     // The segments are buttons of their own: pressing one selects it, pressing it again keeps it.

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
+#include <QAccessible>
 #include <QtTest>
 
 #include <memory>
@@ -121,6 +122,10 @@ private slots:
                 texts << t->text();
         QVERIFY(texts.contains(QStringLiteral("发现新版本 v1.2.0")));
         QVERIFY(texts.contains(QStringLiteral("当前 v1.1.2 · 86 MB · 2026-12-01")));
+        // The dialog is named by its head, its second line describes it.
+        QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(openDialog());
+        QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("发现新版本 v1.2.0"));
+        QCOMPARE(dialog->text(QAccessible::Description), QStringLiteral("当前 v1.1.2 · 86 MB · 2026-12-01"));
         QVERIFY(texts.contains(QStringLiteral("更快的发布")));
         QVERIFY(texts.contains(QStringLiteral("升级会自动替换旧版本，账号与平台登录态都存在本机，不会丢。")));
         QCOMPARE(p->mainButton()->text(), QStringLiteral("一键升级"));

@@ -4,6 +4,7 @@
 #include "pages/publish/publish_controls.h"
 #include "core/publish/publish_draft.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_field.h"
@@ -171,6 +172,7 @@ void PublishAdvanced::sync(const PublishDraft &s)
     const QString arrow = s.advancedOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more");
     if (m_arrow->name() != arrow)
         m_arrow->setName(arrow);
+    LzAccessible::setExpanded(m_header, s.advancedOpen);
     publishSetShown(m_body, s.advancedOpen);
     if (!s.advancedOpen)
         return;

@@ -288,8 +288,10 @@ void PublishPage::refreshTitleLimits()
     publishSetShown(m_counter, max >= 1);
     LzText *hint = m_titleField->hintText();
     publishSetShown(hint, max >= 1);
-    if (max < 1)
+    if (max < 1) {
+        m_title->editor()->setAccessibleDescription(m_title->hint());
         return;
+    }
     m_counter->setText(QStringLiteral("%1/%2").arg(len).arg(max));
     const bool bad = len > max || (min > 0 && len > 0 && len < min);
     publishSetColor(m_counter, QColor::fromRgba(bad ? Lz::kDanger : Lz::kMutedText));
@@ -297,6 +299,7 @@ void PublishPage::refreshTitleLimits()
     if (min >= 1)
         h += QStringLiteral("，最少 %1 字").arg(min);
     hint->setText(h);
+    m_title->editor()->setAccessibleDescription(QStringLiteral("%1/%2 字；").arg(len).arg(max) + h);
 }
 
 void PublishPage::refreshTemplates()

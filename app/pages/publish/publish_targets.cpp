@@ -2,6 +2,7 @@
 
 #include "core/engine_records.h"
 #include "core/navigation.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_dot.h"
 #include "core/platform_name.h"
 #include "core/publish/publish_draft.h"
@@ -41,6 +42,8 @@ public:
     {
         new LzPress(this, [this] { toggle(); });
         setAccessibleName(a.account);
+        LzAccessible::setRole(this, QAccessible::CheckBox);
+        LzAccessible::setChecked(this, m_working->contains(a.account));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(4, 6, 4, 6);
         row->setSpacing(10);
@@ -52,8 +55,13 @@ public:
                                     {.size = 11.5, .color = QColor::fromRgba(a.valid ? Lz::kMutedText : Lz::kWarning)}));
         row->addLayout(texts, 1);
         row->addWidget(new LzDot(QColor::fromRgba(a.valid ? Lz::kSuccess : Lz::kWarning), 8));
+        setAccessibleDescription(a.valid ? QStringLiteral("登录态正常") : QStringLiteral("登录态待检，可能要重新扫码"));
     }
-    void syncCheck() { m_check->setChecked(m_working->contains(m_name)); }
+    void syncCheck()
+    {
+        m_check->setChecked(m_working->contains(m_name));
+        LzAccessible::setChecked(this, m_check->isChecked());
+    }
 
 private:
     void toggle()
@@ -110,6 +118,8 @@ PublishPlatRow::PublishPlatRow(const QString &key, std::function<void()> onTap, 
       m_press(new LzPress(this, m_onTap)), m_key(key)
 {
     LzStyle::setFocusRadius(this, 11);
+    LzAccessible::setRole(this, QAccessible::CheckBox);
+    LzAccessible::setChecked(this, false);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 10, 9);
     row->setSpacing(10);
@@ -175,6 +185,11 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
     if (m_press->hasAction() == m_bare)
         m_press->setOnTap(m_bare ? std::function<void()>() : m_onTap);
     setAccessibleName(p.name);
+    setAccessibleDescription(m_status->text());
+    // The row's own buttons say which platform they act on.
+    m_login->setAccessibleDescription(p.name);
+    m_accounts->setAccessibleDescription(p.name);
+    LzAccessible::setChecked(this, picked);
     if (picked)
         setColors(QColor::fromRgba(Lz::kBrandTint), QColor::fromRgba(kPickedBorder), 1.3);
     else

@@ -50,8 +50,8 @@ SettingsEngine::SettingsEngine(std::function<void()> openLog, QWidget *parent)
       m_tok(lzInput(QStringLiteral("云托管才有"), {.text = GatewayState::I().token()})),
       m_openLog(std::move(openLog))
 {
-    m_url->setAccessibleName(QStringLiteral("引擎地址"));
-    m_tok->setAccessibleName(QStringLiteral("访问令牌"));
+    m_url->setLabel(QStringLiteral("引擎地址"));
+    m_tok->setLabel(QStringLiteral("访问令牌"));
     if (QLineEdit *edit = m_tok->lineEdit())
         edit->setEchoMode(QLineEdit::Password);
 

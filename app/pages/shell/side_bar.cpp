@@ -4,6 +4,7 @@
 #include "core/gateway_state.h"
 #include "pages/shell/lz_nav_item.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_dot.h"
 #include "ui/lz_edge_fade.h"
@@ -272,6 +273,7 @@ void SideBar::relist()
                                      QColor::fromRgba(kEntryHover));
         tile->setFixedHeight(38);
         tile->setAccessibleName(item.title);
+        LzAccessible::setRole(tile, QAccessible::PageTab);
         QHBoxLayout *row = tile->row();
         row->setContentsMargins(m_collapsed ? 0 : 11, 0, m_collapsed ? 0 : 11, 0);
         auto *slot = new QWidget;

@@ -6,6 +6,7 @@
 #include "pages/shell/lz_nav_item.h"
 #include "pages/shell/user_menu.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_icons.h"
@@ -293,6 +294,7 @@ void TopBar::rebuildEntries()
                                      QColor::fromRgba(kTopEntryHover));
         tile->setFixedHeight(34);
         tile->setAccessibleName(item.title);
+        LzAccessible::setRole(tile, QAccessible::PageTab);
         tile->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         QHBoxLayout *r = tile->row();
         const int inset = m_showLabels ? 13 : 10;

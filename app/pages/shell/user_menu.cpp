@@ -7,6 +7,7 @@
 #include "core/auth_api.h"
 #include "core/user_level.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
@@ -19,6 +20,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -39,6 +41,7 @@ UserMenuPopup::UserMenuPopup(QWidget *anchor, std::function<void(const QString &
     setObjectName(QStringLiteral("UserMenuPopup"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    LzAccessible::setRole(this, QAccessible::PopupMenu);
     const std::optional<QorUser> user = Session::I().user();
     m_name = user ? user->username : QString();
     m_level = levelLabel(user ? user->level : QString());
@@ -97,6 +100,7 @@ UserMenuPopup::UserMenuPopup(QWidget *anchor, std::function<void(const QString &
             auto *tile = new LzHoverTile([this, value] { choose(value); }, 8, QColor::fromRgba(Lz::kGrayFill));
             tile->setFixedHeight(38);
             tile->setAccessibleName(QString::fromUtf8(e.text));
+            LzAccessible::setRole(tile, QAccessible::MenuItem);
             QHBoxLayout *r = tile->row();
             r->setContentsMargins(12, 0, 12, 0);
             r->addWidget(new LzIcon(QString::fromUtf8(e.icon), 15, iconColour), 0, Qt::AlignVCenter);
@@ -160,6 +164,23 @@ void UserMenuPopup::hideEvent(QHideEvent *e)
     finish(QString());
 }
 
+void UserMenuPopup::keyPressEvent(QKeyEvent *e)
+{
+    // Down and Up go round the entries, as in any menu.
+    const bool down = e->key() == Qt::Key_Down;
+    if ((!down && e->key() != Qt::Key_Up) || m_entries.isEmpty()) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    const qsizetype n = m_entries.size();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < n; ++i)
+        if (m_entries[i].second->hasFocus())
+            at = i;
+    const qsizetype next = at < 0 ? (down ? 0 : n - 1) : (at + (down ? 1 : n - 1)) % n;
+    m_entries[next].second->setFocus(Qt::TabFocusReason);
+}
+
 void UserMenuPopup::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -221,6 +242,7 @@ void UserMenu::showMenu()
         at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() - popup->width())));
     }
     popup->move(at);
+    LzAccessible::setPopup(this, popup);
     popup->show();
 }
 

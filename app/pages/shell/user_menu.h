@@ -30,6 +30,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 
 private:

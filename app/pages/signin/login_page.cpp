@@ -199,7 +199,7 @@ LzInput *LoginPage::field(QWidget *pane, const QString &label, const QString &hi
 {
     using namespace LoginParts;
     auto *input = lzInput(hint, {.keyboard = digits ? std::optional(LzKeyboard::number) : std::nullopt, .suffix = tail});
-    input->setAccessibleName(label);
+    input->setLabel(label);
     if (auto *row = qobject_cast<QHBoxLayout *>(input->layout())) {
         row->insertWidget(0, new LzIcon(icon, 18, rgba(Lz::kMutedText)), 0, Qt::AlignVCenter);
         row->insertSpacing(1, 9);
@@ -315,7 +315,7 @@ void LoginPage::setErr(const QString &text)
 {
     m_error = text;
     for (LzBanner *box : {m_loginError, m_regError}) {
-        box->textLabel()->setText(text);
+        box->setText(text);
         box->parentWidget()->setVisible(!text.isEmpty());
     }
 }

@@ -4,6 +4,7 @@
 #include "start/core/session.h"
 #include "pages/signin/login_parts.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_icon.h"
@@ -74,6 +75,7 @@ QrSignIn::QrSignIn(int pollMs, Clock now, std::function<void()> onMode, QWidget 
     m_msgLabel = new LzText(QString(), {.size = 13, .color = rgba(Lz::kSecondaryText), .maxLines = 2,
                                         .align = Qt::AlignHCenter});
     col->addWidget(m_msgLabel);
+    LzAccessible::setRole(m_msgLabel, QAccessible::Notification);
     col->addSpacing(16);
     col->addWidget(buildBody(), 0, Qt::AlignHCenter);
     col->addSpacing(20);
@@ -134,6 +136,7 @@ void QrSignIn::setState(const QString &state, const QString &message)
 {
     m_state = state;
     m_message = message;
+    const bool told = m_msgLabel->text() != message;
     m_msgLabel->setText(message);
     const bool showCode = state == QLatin1String("ready") || state == QLatin1String("scanned");
     int page = 3;
@@ -148,6 +151,8 @@ void QrSignIn::setState(const QString &state, const QString &message)
     const bool dead = state == QLatin1String("dead");
     m_refreshPrimary->setVisible(dead);
     m_refreshOutlined->setVisible(!dead);
+    if (told)
+        LzAccessible::announce(m_msgLabel);
     emit stateChanged(state);
 }
 

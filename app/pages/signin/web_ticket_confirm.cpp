@@ -3,6 +3,7 @@
 #include "core/auth_api.h"
 #include "start/core/session.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_text.h"
@@ -42,6 +43,7 @@ public:
         setParent(window);
         setObjectName(QLatin1String(kNoticeName));
         setAccessibleName(text);
+        LzAccessible::setRole(this, QAccessible::Notification);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 16, 12);

@@ -251,6 +251,10 @@ public:
         m_check->setLoading(checking);
         m_check->setOnPressed(busy && !checking ? std::function<void()>() : [f = act.check, a] { f(a); });
         m_remove->setOnPressed([f = act.remove, a] { f(a); });
+        // The row's buttons say which account they act on, and how it stands.
+        const QString who = a.account + u8("，") + (a.valid ? u8("有效") : u8("待校验"));
+        for (LzBtn *b : {m_groupBtn, m_check, m_remove})
+            b->setAccessibleDescription(who);
     }
 
 private:
@@ -312,6 +316,7 @@ public:
             line->addWidget(capsBox, 0, Qt::AlignVCenter);
         }
         m_login = new LzBtn(u8("扫码登录"), {}, {.icon = u8("qr_code_scanner"), .kind = LzBtnKind::soft, .tiny = true});
+        m_login->setAccessibleDescription(p.name); // which platform it signs in to
         line->addWidget(m_login, 0, Qt::AlignVCenter);
         col->addLayout(line);
 

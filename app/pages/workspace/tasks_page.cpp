@@ -527,6 +527,10 @@ void TaskRow::fill()
     m_message->setText(m_task.message);
     m_message->setVisible(!m_task.message.isEmpty());
     m_retry->setVisible(state.failed() && m_task.kind != QLatin1String("login"));
+    // The row's buttons say which task they act on, and how it stands.
+    const QString row = m_who->text() + u8("，") + look.label;
+    m_retry->setAccessibleDescription(row);
+    m_log->setAccessibleDescription(row);
 }
 
 QString TaskRow::who() const { return m_who->text(); }
