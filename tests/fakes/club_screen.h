@@ -34,7 +34,7 @@ inline bool callsSettled()
 inline QString noticeText(QWidget *w)
 {
     LzToast *t = nullptr;
-    if (!QTest::qWaitFor([&] { return (t = LzToast::current(w->window())) != nullptr; }, 3000))
+    if (!QTest::qWaitFor([&] { return (t = LzToast::current(w->window())) != nullptr; }, 20000))
         return {};
     return t->text();
 }

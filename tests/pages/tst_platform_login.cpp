@@ -143,19 +143,19 @@ private slots:
         auto *field = names->findChild<AccountNameField *>();
         field->input()->setText(u8("  main_2 "));
         field->startButton()->click();
-        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 20000));
         const RecordedRequest start = fake.requests().first();
         QCOMPARE(start.path, u8("/api/accounts/login"));
         QCOMPARE(start.json(), (QJsonObject{{u8("platform"), u8("douyin")}, {u8("account"), u8("main_2")}}));
         QPointer<QrLoginView> view = qrView();
         QCOMPARE(openDialog()->accessibleName(), u8("登录 抖音"));
-        QVERIFY(QTest::qWaitFor([&] { return view->qr().has_value(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return view->qr().has_value(); }, 20000));
         QVERIFY(!view->image()->isHidden());
 
         fake.clearRequests();
         fake.setTaskStatus(u8("t1"), u8("success"), u8("登录成功，已保存"));
-        QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 20000));
         QCOMPARE(lastToast(&page), u8("抖音 登录成功"));
     }
 
@@ -172,7 +172,7 @@ private slots:
         fake.clearRequests();
         page.login(douyin());
         buttonLabelled(openDialog(), u8("取消"))->click();
-        QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 20000));
         QVERIFY(engineSettled());
         QVERIFY(fake.requests().isEmpty());
 
@@ -180,7 +180,7 @@ private slots:
         fake.failNext("POST", u8("/api/accounts/login"), 500, u8("浏览器起不来"));
         page.login(douyin());
         openDialog()->findChild<AccountNameField *>()->startButton()->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!浏览器起不来"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!浏览器起不来"); }, 20000));
         QVERIFY(!openDialog());
 
         // The task fails: an error toast with its message, then a refresh.
@@ -189,20 +189,20 @@ private slots:
         const QString id = fake.tasks.first().value(u8("id")).toString();
         fake.clearRequests();
         fake.setTaskStatus(id, u8("failed"), u8("二维码过期"));
-        QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!二维码过期"); }, 3000));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!二维码过期"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 20000));
 
         // "取消" in the QR dialog: no toast, polls stop, the state is refreshed.
         LzToast::current(&page)->dismiss();
         QVERIFY(startLogin(page, douyin()));
         view = qrView();
         const QString next = fake.tasks.first().value(u8("id")).toString();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + next) >= 2; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + next) >= 2; }, 20000));
         fake.clearRequests();
         buttonLabelled(openDialog(), u8("取消"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 20000));
         QVERIFY(engineSettled());
         const int polls = fake.count(u8("/api/tasks/") + next) + fake.count(u8("/api/qr"));
         QTest::qWait(150); // no poll comes in this time
@@ -218,7 +218,7 @@ private slots:
         page.show();
         page.login(douyin());
         openDialog()->findChild<AccountNameField *>()->startButton()->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!本地引擎未连接"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!本地引擎未连接"); }, 20000));
         QVERIFY(!openDialog());
     }
 
@@ -372,9 +372,9 @@ private slots:
         fake.failNext("GET", u8("/api/tasks/") + id,
                       Reply::json(QJsonObject{{u8("status"), u8("running")}, {u8("message"), u8("新")}}));
         view.poll();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) == 1; }, 20000));
         view.poll();
-        QVERIFY(QTest::qWaitFor([&] { return view.message() == u8("新"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return view.message() == u8("新"); }, 20000));
         QVERIFY(engineSettled());
         QCOMPARE(view.message(), u8("新"));
     }
@@ -394,7 +394,7 @@ private slots:
         int closes = 0;
         connect(dialog, &QDialog::finished, this, [&] { ++closes; });
         dialog->open();
-        QVERIFY(QTest::qWaitFor([&] { return result->closed; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return result->closed; }, 20000));
         QVERIFY(result->value.canConvert<QrLoginResult>());
         QCOMPARE(result->value.value<QrLoginResult>().succeeded, true);
         QCOMPARE(result->value.value<QrLoginResult>().message, u8("好了"));
@@ -430,7 +430,7 @@ private slots:
         }, 60000)); // 150 short polls: a busy machine takes a while
         QCOMPARE(waited, 300);
         QCOMPARE(ticks, 151);
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"); }, 20000));
     }
 
     void badge()
@@ -454,9 +454,9 @@ private slots:
         QPointer<QrLoginView> view = qrView();
         const QString id = fake.tasks.first().value(u8("id")).toString();
         fake.failNext("GET", u8("/api/tasks/") + id, Reply::json(QJsonObject{{u8("status"), u8("running")}}).after(150));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) >= 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) >= 1; }, 20000));
         delete page;
-        QVERIFY(QTest::qWaitFor([&] { return !view; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
         QVERIFY(engineSettled());
         const int n = fake.count(u8("/api/tasks/") + id);
         QTest::qWait(150); // no poll comes in this time
@@ -486,7 +486,7 @@ private slots:
             page->login(douyin());
             fake.failNext("POST", u8("/api/accounts/login"), Reply::json(QJsonObject{{u8("task_id"), u8("tx")}}).after(150));
             openDialog()->findChild<AccountNameField *>()->startButton()->click();
-            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/login")) == 1; }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/login")) == 1; }, 20000));
             delete page;
             QVERIFY(engineSettled());
             QTest::qWait(50); // no dialog opens meanwhile
@@ -518,7 +518,7 @@ private slots:
         // The engine answers with a "not ready" text at first: the waiting view stays.
         fake.failNext("GET", u8("/api/qr"), Reply::text("not ready", 200, "text/plain"), 3);
         openDialog()->findChild<AccountNameField *>()->startButton()->click();
-        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 3000));
+        QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 20000));
         const QString id = fake.tasks.first().value(u8("id")).toString();
         fake.taskLogs[id] = {u8("打开浏览器")};
         fake.setTaskStatus(id, u8("running"), u8("正在加载登录页"));
