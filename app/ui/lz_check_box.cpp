@@ -35,8 +35,7 @@ void LzCheckBox::resizeEvent(QResizeEvent *e)
 {
     QCheckBox::resizeEvent(e);
     const bool cut = width() < sizeHint().width();
-    if (cut != (toolTip() == text()))
-        setToolTip(cut ? text() : QString());
+    LzText::tipWhenCut(this, text(), cut);
 }
 
 void LzCheckBox::paintEvent(QPaintEvent *)

@@ -91,8 +91,7 @@ void LzChip::resizeEvent(QResizeEvent *)
 void LzChip::followCut()
 {
     const bool cut = width() < sizeHint().width();
-    if (cut != (toolTip() == text()))
-        setToolTip(cut ? text() : QString());
+    LzText::tipWhenCut(this, text(), cut);
 }
 
 void LzChip::paintEvent(QPaintEvent *)

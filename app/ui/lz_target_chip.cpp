@@ -84,8 +84,7 @@ QSize LzTargetChip::minimumSizeHint() const
 void LzTargetChip::resizeEvent(QResizeEvent *)
 {
     const bool cut = width() < sizeHint().width();
-    if (cut != (toolTip() == text()))
-        setToolTip(cut ? text() : QString());
+    LzText::tipWhenCut(this, text(), cut);
 }
 
 LzTargetChip::Look LzTargetChip::colours() const

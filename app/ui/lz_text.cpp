@@ -3,6 +3,9 @@
 #include "start/lz.h"
 
 #include <QEvent>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -49,16 +52,48 @@ void LzText::resizeEvent(QResizeEvent *)
     followCut();
 }
 
+namespace {
+
+// Shows a widget's tooltip as plain text: Qt would read a tooltip that looks like markup as markup.
+class PlainTip : public QObject
+{
+public:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::ToolTip || !o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        if (w->toolTip().isEmpty())
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(),
+                           Qt::convertFromPlainText(w->toolTip(), Qt::WhiteSpaceNormal), w);
+        return true;
+    }
+};
+
+} // namespace
+
+void LzText::tipWhenCut(QWidget *w, const QString &text, bool cut)
+{
+    static PlainTip *plain = new PlainTip;
+    const QString tip = cut ? text : QString();
+    if (w->toolTip() == tip)
+        return;
+    if (cut)
+        w->installEventFilter(plain); // installed once: a second install only moves it to the front
+    w->setToolTip(tip);
+}
+
 void LzText::followCut()
 {
     if (m_style.maxLines != 1)
         return;
     // The hint is the whole width rounded up, plus one.
     const bool cut = width() < sizeHint().width() - 1;
-    if (cut == m_cut && (!cut || toolTip() == m_text))
+    tipWhenCut(this, m_text, cut);
+    if (cut == m_cut)
         return;
     m_cut = cut;
-    setToolTip(cut ? m_text : QString());
     setAttribute(Qt::WA_TransparentForMouseEvents, !cut);
 }
 

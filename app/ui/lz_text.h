@@ -55,6 +55,9 @@ public:
     // The narrowest a one-line name gets before it elides, given its whole width and its font
     // size: a text shorter than six characters of that size (a figure, a short label) stays whole.
     static int leastWidth(qreal textWidth, qreal fontSize);
+    // Gives w the whole text as its tooltip while it is cut, and none while it is whole. The tooltip
+    // is shown as plain text: a name that looks like markup stays as it was written.
+    static void tipWhenCut(QWidget *w, const QString &text, bool cut);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -29,6 +29,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -708,6 +710,27 @@ private slots:
         flow->activate();
         QCOMPARE(flow->itemAt(0)->geometry().top(), 0);
         QCOMPARE(flow->itemAt(2)->geometry().top(), 58);
+    }
+
+    // The tooltip of a cut name shows the name as written, markup-like or not.
+    void cutNameTipIsPlain()
+    {
+        const QString name = QStringLiteral("<b>粗</b><img src=\"x.png\">一个很长很长很长很长很长的账号名字");
+        QWidget window;
+        window.resize(400, 200);
+        auto *text = new LzText(name, {}, &window);
+        auto *chip = new LzChip(name, false, {}, {}, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (QWidget *w : {static_cast<QWidget *>(text), static_cast<QWidget *>(chip)}) {
+            w->resize(90, w->sizeHint().height());
+            QTRY_COMPARE(w->toolTip(), name);
+            QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(w, &tip);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), name);
+            QToolTip::hideText();
+        }
     }
 };
 
