@@ -136,7 +136,7 @@ ClubComposeForm::ClubComposeForm(ClubApi api, QWidget *toastContext)
 QCoro::Task<> ClubComposeForm::submit()
 {
     const QString t = title->text().trimmed(), b = body->text().trimmed();
-    const QString problem = CommunityPage::composeCheck(t, b);
+    const QString problem = ClubPost::composeCheck(t, b);
     if (!problem.isEmpty()) {
         lzQueuedToast(m_toastContext, problem);
         co_return;
