@@ -9,13 +9,13 @@
 #include <utility>
 
 // Which replies of the overlapping requests of one list, state or tool still count. Each request takes
-// a ticket as it starts; after every await it goes on only while its ticket is not stale, and it calls
-// admit() as it applies its reply. A ticket is stale once its owner is gone, after invalidate(), and
-// by the gate's mode:
-//  - newest:  once a newer request of its key started. Only the newest load counts, however often
-//             it is checked or admitted.
-//  - inOrder: once a request started after it has been admitted. Replies are applied in the order
-//             their requests started: a slow old one never overwrites a newer one, and none is dropped
+// a ticket as it starts; after every await it goes on only while the ticket is not stale(), and where
+// the order of applied replies matters (inOrder, perKey) it applies its reply only when admit() says so.
+// A ticket is stale once its owner is gone or after invalidate(), and further by the gate's mode:
+//  - newest:  once a newer request of its key started: only the newest load counts, however often it
+//             is checked or admitted.
+//  - inOrder: once it, or a request started after it, was admitted: replies are applied in the order
+//             their requests started; a slow old one never overwrites a newer one, and none is dropped
 //             just because a newer request is still on its way.
 //  - perKey:  once a newer request of its key started, or it was admitted: one request per key (a
 //             tool), busy(key) while it runs, and its answer counts once.
