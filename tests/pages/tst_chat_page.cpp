@@ -6,8 +6,7 @@
 #include "ui/lz_input.h"
 #include "ui/lz_toast.h"
 
-#include "club_world.h"
-
+#include "fakes/club_world.h"
 #include "fakes/suite.h"
 
 #include <QJsonArray>

@@ -10,8 +10,7 @@
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 
-#include "club_world.h"
-
+#include "fakes/club_world.h"
 #include "fakes/suite.h"
 
 #include <QLineEdit>

@@ -11,8 +11,8 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
-#include "club_world.h"
 #include "fakes/club_screen.h"
+#include "fakes/club_world.h"
 #include "fakes/suite.h"
 #include "fakes/ui_find.h"
 

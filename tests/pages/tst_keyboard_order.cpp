@@ -32,10 +32,10 @@
 #include "ui/lz_toast.h"
 
 #include "fakes/await.h"
+#include "fakes/club_world.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
-#include "club_world.h"
 #include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
