@@ -125,13 +125,10 @@ private slots:
         FakeService service;
         service.scriptAction(kEndpoint, name, reply);
         const TaskFailure out = call(name, service.origin());
-        QVERIFY(out.failedWith<PublishException>());
-        try {
-            std::rethrow_exception(out.exception);
-        } catch (const PublishException &e) {
-            QCOMPARE(e.error, error);
-            QCOMPARE(e.needLogin, needLogin);
-        }
+        const std::optional<PublishException> e = out.thrown<PublishException>();
+        QVERIFY(e);
+        QCOMPARE(e->error, error);
+        QCOMPARE(e->needLogin, needLogin);
     }
 
     void unreachable_data()

@@ -6,7 +6,6 @@
 #include "fakes/test_env.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QtTest>
 
 // A signed-in session against a fake community service.
@@ -33,11 +32,6 @@ struct ClubWorld
 
     ServiceHome home{QStringLiteral("tok-c")};
 };
-
-inline QJsonObject clubJson(const char *json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 // {"ok": true, "list": items, ...extra}
 inline Reply clubList(QJsonArray items, QJsonObject extra = {})
