@@ -59,7 +59,7 @@ QWidget *loadingCard()
     return host;
 }
 
-// Puts w at index i of the layout, moving it only when it stands elsewhere.
+// The dialog of a task's log: titled with its platform and account, closed by its one button.
 LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
 {
     return {.title = QStringLiteral("日志 · ") + platformName(task.platform) + u' ' + task.account,
