@@ -5,8 +5,8 @@
 #include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
-#include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
+#include "ui/lz_form_save.h"
 #include "start/lz_style.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
@@ -135,27 +135,18 @@ ClubComposeForm::ClubComposeForm(ClubApi api, QWidget *toastContext)
 
 QCoro::Task<> ClubComposeForm::submit()
 {
-    const QString t = title->text().trimmed(), b = body->text().trimmed();
-    const QString problem = CommunityPage::composeCheck(t, b);
-    if (!problem.isEmpty()) {
-        lzQueuedToast(m_toastContext, problem);
-        co_return;
-    }
-    const QPointer<ClubComposeForm> self(this);
-    const ClubApi api = m_api;
-    const QString category = cat->currentText();
-    setPosting(true);
-    try {
-        co_await api.createPost(category, b, t);
-        if (!self)
-            co_return;
-        LzDialog::finishFrom(this, true);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        setPosting(false);
-        lzQueuedToast(m_toastContext, clubFailure(e));
-    }
+    return lzSaveForm(this,
+                      {.check =
+                           [this] {
+                               return CommunityPage::composeCheck(title->text().trimmed(), body->text().trimmed());
+                           },
+                       .busy = [this](bool on) { setPosting(on); },
+                       .fail = [this](const QString &why) { lzQueuedToast(m_toastContext, why); },
+                       .failureText = clubFailure},
+                      [this]() -> QCoro::Task<> {
+                          const ClubApi api = m_api;
+                          co_await api.createPost(cat->currentText(), body->text().trimmed(), title->text().trimmed());
+                      });
 }
 
 void ClubComposeForm::setPosting(bool on)
