@@ -13,9 +13,13 @@
 
 #include "fakes/fake_launcher.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QApplication>
@@ -74,12 +78,7 @@ struct World
     ~World()
     {
         page.reset();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<LzDialog *>(w))
-                w->deleteLater();
-        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000))
-            qWarning("requests still in flight");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeScreens();
     }
     void signIn() { home.signIn(QStringLiteral("session-user")); }
     void fill()
@@ -104,12 +103,6 @@ struct World
         return page.get();
     }
 };
-
-bool toastIsError(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t && t->isError();
-}
 
 // The visible texts under root, in order.
 QStringList shownTexts(QWidget *root)
@@ -549,7 +542,7 @@ private slots:
         QCOMPARE(w.home.service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"))[1]
                      .queryValue(QStringLiteral("next")),
                  QStringLiteral("/console/index.php?page=account"));
-        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
+        QVERIFY(settle());
     }
 
     // Records without an id, or sharing one, each get one row, however often the list is shown again.
@@ -670,9 +663,7 @@ private slots:
             p->read(n);
             QTRY_COMPARE(w.sent("notice_read").size(), 1);
         }
-        w.page.reset();
-        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
-        QTest::qWait(100); // nothing is reloaded meanwhile for a page that is gone
+        QVERIFY(deleteAndSettle(w.page.release())); // nothing is reloaded meanwhile for a page that is gone
         QCOMPARE(w.sent("profile").size(), 1);
     }
 
@@ -695,13 +686,6 @@ private slots:
         AccountCenterPage *p = w.open(width);
         p->resize(width, 860);
         QCOMPARE(p->rows(0)->count(), 2);
-        auto shoot = [](QWidget *page, const QString &name) {
-            const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-            if (dir.isEmpty())
-                return;
-            QTest::qWait(250); // pictures only: after the animations
-            page->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-        };
 
         w.script("orders", FakeService::refusal(QString()));
         click(buttonLabelled(p, QStringLiteral("刷新")));
@@ -737,8 +721,7 @@ private slots:
     {
         QFETCH(QString, state);
         QFETCH(int, width);
-        const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-        if (dir.isEmpty())
+        if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
             QSKIP("LANZO_SHOTS_DIR not set");
         World w;
         w.signIn();
@@ -752,13 +735,11 @@ private slots:
                                     Reply::json(obj(R"({"ok":true,"opened":true,"mode":"cloud"})")));
         AccountCenterPage *p = w.open(width);
         p->resize(width, 860);
-        QTest::qWait(300); // pictures only: after the animations
         for (int tab : {0, 1, 2}) {
             if (tab > 0 && state != QStringLiteral("filled"))
                 break;
             p->setPanel(tab);
-            QTest::qWait(50); // pictures only: after the animations
-            QVERIFY(p->grab().save(QStringLiteral("%1/profile-%2-%3-tab%4.png").arg(dir, state).arg(width).arg(tab)));
+            shoot(p, QStringLiteral("profile-%1-%2-tab%3").arg(state).arg(width).arg(tab));
         }
     }
 };

@@ -18,9 +18,13 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QDir>
@@ -54,16 +58,9 @@ void seed(FakeEngine &fake, bool oddNames = false)
     }
 }
 
-struct Shown
+struct Shown : ShownPage<AccountsPage>
 {
-    Shown(int w = 1200, int h = 900)
-    {
-        page->resize(w, h);
-        page->show();
-    }
-    ~Shown() { delete page; }
-    QPointer<AccountsPage> page = new AccountsPage;
-    AccountsPage *operator->() const { return page; }
+    explicit Shown(int w = 1200, int h = 900) : ShownPage(w, h) {}
 };
 
 // Not hidden by hand, itself or a parent below root: the page hides in place what it does not show.
@@ -119,12 +116,6 @@ LzBtn *button(QWidget *root, const QString &label)
     return root ? buttonLabelled(root, label) : nullptr;
 }
 
-QString lastToast(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t ? (t->isError() ? QStringLiteral("!") : QString()) + t->text() : QString();
-}
-
 QStringList paths(const FakeEngine &fake)
 {
     QStringList out;
@@ -146,9 +137,9 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QTest::qWait(50); // nothing starts meanwhile
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         AccountsPage::setTimingsForTest({});
         GatewayState::I().resetForTest();
     }
@@ -394,7 +385,7 @@ private slots:
 
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
         QCOMPARE(lastToast(page.page), toast);
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         const RecordedRequest start = fake.requests().first();
         QCOMPARE(start.path, QStringLiteral("/api/accounts/check"));
         QCOMPARE(start.json(), (QJsonObject{{QStringLiteral("platform"), QStringLiteral("douyin")}, {QStringLiteral("account"), QStringLiteral("main")}}));
@@ -454,7 +445,7 @@ private slots:
         QVERIFY(fake.count(QStringLiteral("/api/accounts")) == 0);
         fake.setTaskStatus(QStringLiteral("t1"), QStringLiteral("success"), QStringLiteral("ok"));
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts")) == 1; }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         const int polls = fake.count(QStringLiteral("/api/tasks/t1"));
         QTest::qWait(100); // no poll comes in this time
         QCOMPARE(fake.count(QStringLiteral("/api/tasks/t1")), polls);
@@ -478,7 +469,7 @@ private slots:
         // A second check-all while busy does nothing.
         outcome(page->checkAll());
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QCOMPARE(fake.count(QStringLiteral("/api/accounts/check-all")), 1);
         QCOMPARE(fake.requests().first().json(), QJsonObject());
         QCOMPARE(fake.count(QStringLiteral("/api/health")), 11);
@@ -519,7 +510,7 @@ private slots:
                                 3000));
         delete page;
         QTest::qWait(400); // longer than the wait between rounds: no round follows
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QCOMPARE(fake.count(QStringLiteral("/api/health")), 1);
     }
 
@@ -568,7 +559,7 @@ private slots:
         QVERIFY(openDialog());
         actionLabelled(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !openDialog(); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QVERIFY(fake.requests().isEmpty());
 
         // An empty 2xx reply is a success.
@@ -585,13 +576,13 @@ private slots:
         QCOMPARE(lastToast(page.page), QStringLiteral("!账号不存在"));
 
         // Without an engine client nothing is sent.
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         GatewayState::I().reset();
         fake.clearRequests();
         page->remove(AccountInfo{QStringLiteral("douyin"), QStringLiteral("main")});
         button(openDialog(), QStringLiteral("删除"))->click();
         QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page).startsWith(QStringLiteral("!本地引擎未连接")); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QVERIFY(!paths(fake).contains(QStringLiteral("DELETE /api/accounts/douyin/main")));
     }
 
@@ -653,7 +644,7 @@ private slots:
         QVERIFY(texts(openDialog()).contains(QStringLiteral("还没有分组，随便起一个")));
         button(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !openDialog(); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QVERIFY(fake.requests().isEmpty());
 
         // An empty 2xx reply is a success.
@@ -668,7 +659,7 @@ private slots:
         page->editGroup(GatewayState::I().accounts()[0]);
         button(openDialog(), QStringLiteral("保存"))->click();
         QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == QStringLiteral("!分组太长"); }, 5000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QCOMPARE(fake.count(QStringLiteral("/api/accounts")), 0);
 
         GatewayState::I().reset();
@@ -693,7 +684,7 @@ private slots:
             button(openDialog(), QStringLiteral("删除"))->click();
             delete page;
             QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/douyin/main")) == 1; }, 3000));
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
         }
         {
             auto *page = new AccountsPage;
@@ -702,7 +693,7 @@ private slots:
             fake.failNext("PATCH", QStringLiteral("/api/accounts/douyin/主号"), Reply::json(QJsonObject()).after(150));
             button(openDialog(), QStringLiteral("保存"))->click();
             delete page;
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
         }
         {
             auto *page = new AccountsPage;
@@ -712,7 +703,7 @@ private slots:
             // The dialog sits on its own window; closing it after the page is gone is harmless.
             if (LzDialog *d = openDialog())
                 d->reject();
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
         }
         {
             fake.failNext("POST", QStringLiteral("/api/accounts/check"),
@@ -724,7 +715,7 @@ private slots:
             page->check(GatewayState::I().accounts()[0]);
             delete page;
             QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/nope")) == 1; }, 3000));
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
         }
         {
             fake.failNext("POST", QStringLiteral("/api/accounts/check-all"), Reply::json(QJsonObject()).after(150));
@@ -733,7 +724,7 @@ private slots:
             page->checkAll();
             delete page;
             QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/check-all")) == 1; }, 3000));
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
         }
     }
 
@@ -779,7 +770,7 @@ private slots:
         QTRY_VERIFY(openDialog());
         shoot(openDialog(), QStringLiteral("accounts_group_dialog"));
         openDialog()->reject();
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
     }
 };
 

@@ -11,9 +11,13 @@
 
 #include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -62,7 +66,7 @@ class TestMarketingPage : public QObject
     Q_OBJECT
 private slots:
     void init() { LzToast::setQueuedDuration(300); }
-    void cleanup() { QVERIFY(callsSettled()); }
+    void cleanup() { QVERIFY(settle()); }
 
     void colours_data()
     {
@@ -285,7 +289,7 @@ private slots:
         page->topicInput()->setText(QStringLiteral("露营灯"));
         page->generate();
         page->select(page->tools().at(1));
-        QVERIFY(callsSettled());
+        QVERIFY(settle());
         QCOMPARE(page->selected()->k, QStringLiteral("slogan"));
         QVERIFY(!page->result());
         QVERIFY(!page->generateButton()->isLoading());
@@ -356,7 +360,7 @@ private slots:
         const QString action = generate ? QStringLiteral("marketing/generate") : QStringLiteral("marketing/tools");
         QTRY_COMPARE(world.service.actionRequests(kClub, action).size(), 1); // deleted while it is answered
         delete page;
-        QVERIFY(callsSettled());
+        QVERIFY(settle());
         QTest::qWait(50); // the late answer touches nothing
     }
 };

@@ -15,9 +15,12 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QBuffer>
@@ -34,12 +37,6 @@ using namespace std::chrono_literals;
 namespace {
 
 PlatformInfo douyin() { return builtinPlatforms()[0]; }
-
-QString lastToast(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t ? (t->isError() ? QStringLiteral("!") : QString()) + t->text() : QString();
-}
 
 QrLoginView *qrView()
 {
@@ -61,7 +58,7 @@ QrLoginView *startLogin(AccountsPage &page, const PlatformInfo &platform)
 void pollOnce(QrLoginView &view)
 {
     view.poll();
-    QVERIFY(engineSettled());
+    QVERIFY(settle());
 }
 
 } // namespace
@@ -79,9 +76,9 @@ private slots:
     {
         if (LzDialog *d = openDialog())
             d->reject();
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QTest::qWait(50); // nothing starts meanwhile
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QrLoginView::setTimingsForTest({});
         GatewayState::I().resetForTest();
     }
@@ -173,7 +170,7 @@ private slots:
         page.login(douyin());
         buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 20000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QVERIFY(fake.requests().isEmpty());
 
         // A failed start: an error toast, no QR dialog.
@@ -203,7 +200,7 @@ private slots:
         buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts")) == 1; }, 20000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         const int polls = fake.count(QStringLiteral("/api/tasks/") + next) + fake.count(QStringLiteral("/api/qr"));
         QTest::qWait(150); // no poll comes in this time
         QCOMPARE(fake.count(QStringLiteral("/api/tasks/") + next) + fake.count(QStringLiteral("/api/qr")), polls);
@@ -375,7 +372,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/") + id) == 1; }, 20000));
         view.poll();
         QVERIFY(QTest::qWaitFor([&] { return view.message() == QStringLiteral("新"); }, 20000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QCOMPARE(view.message(), QStringLiteral("新"));
     }
 
@@ -399,7 +396,7 @@ private slots:
         QCOMPARE(result->value.value<QrLoginResult>().succeeded, true);
         QCOMPARE(result->value.value<QrLoginResult>().message, QStringLiteral("好了"));
         view->finish(false, QStringLiteral("晚到"));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QCOMPARE(closes, 1);
         QVERIFY(!view->polling());
         delete dialog;
@@ -457,7 +454,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/") + id) >= 1; }, 20000));
         delete page;
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         const int n = fake.count(QStringLiteral("/api/tasks/") + id);
         QTest::qWait(150); // no poll comes in this time
         QCOMPARE(fake.count(QStringLiteral("/api/tasks/") + id), n);
@@ -477,7 +474,7 @@ private slots:
             delete page;
             if (names)
                 names->findChild<AccountNameField *>()->startButton()->click();
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
             QCOMPARE(fake.count(QStringLiteral("/api/accounts/login")), 0);
         }
         {
@@ -488,7 +485,7 @@ private slots:
             openDialog()->findChild<AccountNameField *>()->startButton()->click();
             QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/login")) == 1; }, 20000));
             delete page;
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
             QTest::qWait(50); // no dialog opens meanwhile
             QVERIFY(!openDialog());
         }
@@ -527,7 +524,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return qrView() && qrView()->qr(); }, 9000));
         shoot(openDialog(), QStringLiteral("login_qr_image"));
         buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
     }
 };
 

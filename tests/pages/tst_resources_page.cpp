@@ -11,9 +11,13 @@
 
 #include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 
 #include <QDirIterator>
 #include <QLineEdit>
@@ -99,7 +103,7 @@ class TestResourcesPage : public QObject
     Q_OBJECT
 private slots:
     void init() { LzToast::setQueuedDuration(400); }
-    void cleanup() { QVERIFY(callsSettled()); }
+    void cleanup() { QVERIFY(settle()); }
 
     void listRequests()
     {
@@ -741,7 +745,7 @@ private slots:
             QTRY_COMPARE(world.service.actionRequests(kClub, action).size(), 1);
         }
         delete page;
-        QVERIFY(callsSettled());
+        QVERIFY(settle());
         QTest::qWait(100); // nothing more is written meanwhile
         // A download cut off by the page going leaves no file under the final name.
         if (waitOn == u"file")

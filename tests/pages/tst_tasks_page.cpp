@@ -19,6 +19,9 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
@@ -52,17 +55,9 @@ QJsonObject task(const char *id, const char *batch, const char *status, const ch
                        {QStringLiteral("status"), QString::fromUtf8(status)},  {QStringLiteral("message"), QString::fromUtf8(message)}, {QStringLiteral("created_at"), QStringLiteral("12-15 10:00")}};
 }
 
-// A shown page, deleted at the end (or earlier by the test).
-struct Shown
+struct Shown : ShownPage<TasksPage>
 {
-    Shown(int w = 1100, int h = 800)
-    {
-        page->resize(w, h);
-        page->show();
-    }
-    ~Shown() { delete page; }
-    QPointer<TasksPage> page = new TasksPage;
-    TasksPage *operator->() const { return page; }
+    explicit Shown(int w = 1100, int h = 800) : ShownPage(w, h) {}
 };
 
 bool loaded(TasksPage *page) { return QTest::qWaitFor([&] { return !page->loading(); }, 15000); }
@@ -93,7 +88,7 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         TasksPage::setTimingsForTest({});
         GatewayState::I().resetForTest();
     }
@@ -124,7 +119,7 @@ private slots:
         // Off: the timer keeps ticking, nothing is asked.
         page->setAutoRefresh(false);
         QVERIFY(!page->autoRefresh());
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         const int off = fake.count(QStringLiteral("/api/tasks"));
         QTest::qWait(300); // no request comes in this time
         QCOMPARE(fake.count(QStringLiteral("/api/tasks")), off);
@@ -307,7 +302,7 @@ private slots:
         QVERIFY(connectEngine(fake));
         fake.failNext("GET", QStringLiteral("/api/tasks"), 500, QStringLiteral("坏了"));
         Shown page;
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         // A failed first load leaves the placeholder; failures say nothing.
         QVERIFY(page->loading());
         QCOMPARE(page->body()->mode(), LzBodyMode::loading);
@@ -408,7 +403,7 @@ private slots:
         // Closing ends the loop.
         buttonLabelled(dialog, QStringLiteral("关闭"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         const int after = fake.count(QStringLiteral("/api/tasks/t1/log"));
         QTest::qWait(200); // no request comes in this time
         QCOMPARE(fake.count(QStringLiteral("/api/tasks/t1/log")), after);
@@ -478,7 +473,7 @@ private slots:
         QCOMPARE(view->shownText(), view->lines().join(u'\n'));
         page->logDialog()->reject();
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
     }
 
     void logFollowsTheEngine()
@@ -641,7 +636,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) == asked + 1; }, 3000));
         page->load();
         QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == QStringLiteral("success"); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QCOMPARE(page->tasks()[0].status, QStringLiteral("success"));
 
         // An older reply that comes first is applied, and the newer one after it.
@@ -667,7 +662,7 @@ private slots:
         page->show();
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) == 1; }, 3000));
         delete page;
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
     }
 
     void deleteDuringRetry()
@@ -682,7 +677,7 @@ private slots:
         fake.failNext("POST", QStringLiteral("/api/tasks/t9/retry"), Reply::json(QJsonObject()).after(200));
         page->retry(page->tasks()[0]);
         delete page;
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QCOMPARE(fake.count(QStringLiteral("/api/tasks/t9/retry")), 1);
     }
 
@@ -706,7 +701,7 @@ private slots:
         delete page;
         QVERIFY(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         const int n = fake.count(QStringLiteral("/api/tasks/t1/log"));
         QTest::qWait(200); // no request comes in this time
         QCOMPARE(fake.count(QStringLiteral("/api/tasks/t1/log")), n);
@@ -755,7 +750,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return view->lines().size() == 3; }, 3000));
         shoot(page->logDialog(), QStringLiteral("tasks_log"));
         page->logDialog()->reject();
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
     }
 };
 

@@ -8,9 +8,13 @@
 
 #include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -54,7 +58,7 @@ class TestToolsPage : public QObject
     Q_OBJECT
 private slots:
     void init() { LzToast::setQueuedDuration(300); }
-    void cleanup() { QVERIFY(callsSettled()); }
+    void cleanup() { QVERIFY(settle()); }
 
     void lengths_data()
     {
@@ -267,7 +271,7 @@ private slots:
         page->input()->setText(QStringLiteral("{}"));
         page->run();
         page->select(page->tools().at(5));
-        QVERIFY(callsSettled());
+        QVERIFY(settle());
         QCOMPARE(page->selected()->endpoint, QStringLiteral("md5"));
         QVERIFY(page->output().isEmpty());
         QVERIFY(!page->runButton()->isLoading());
@@ -361,7 +365,7 @@ private slots:
         const QString action = run ? QStringLiteral("tools/run") : QStringLiteral("tools/list");
         QTRY_COMPARE(world.service.actionRequests(kClub, action).size(), 1); // deleted while it is answered
         delete page;
-        QVERIFY(callsSettled());
+        QVERIFY(settle());
         QTest::qWait(50); // the late answer touches nothing
     }
 };
