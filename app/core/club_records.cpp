@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ClubRead {
 
 QString text(const QJsonObject &o, const QString &key)
@@ -42,6 +44,20 @@ QStringList texts(const QJsonObject &o, const QString &key)
 QList<QJsonObject> objects(const QJsonObject &o, const QString &key)
 {
     return JsonRead::objects(o, key);
+}
+
+QString plainText(const QString &content, Entities entities)
+{
+    static const QRegularExpression br(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
+    QString s = content;
+    s.replace(br, QStringLiteral("\n"));
+    s.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    if (entities == Entities::all) {
+        s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    }
+    return s;
 }
 
 } // namespace ClubRead
@@ -92,6 +108,15 @@ ClubPost ClubPost::fromJson(const QJsonObject &o)
     return p;
 }
 
+QString ClubPost::composeCheck(const QString &title, const QString &body)
+{
+    if (title.size() < 3)
+        return QStringLiteral("标题至少 3 个字");
+    if (body.size() < 5)
+        return QStringLiteral("正文太短");
+    return {};
+}
+
 ClubPostPage ClubPostPage::fromJson(const QJsonObject &reply)
 {
     using namespace ClubRead;
@@ -100,6 +125,12 @@ ClubPostPage ClubPostPage::fromJson(const QJsonObject &reply)
     page.total = number(reply, key("total"));
     number(reply, key("page"));
     return page;
+}
+
+int ClubPostPage::pageCount(qint64 total)
+{
+    const qint64 pages = (total + kSize - 1) / kSize;
+    return int(std::clamp<qint64>(pages, 1, 9999));
 }
 
 ClubHot ClubHot::fromJson(const QJsonObject &o)
@@ -128,6 +159,8 @@ ClubReply ClubReply::fromJson(const QJsonObject &o)
     return r;
 }
 
+QString ClubReply::plainContent() const { return ClubRead::plainText(content, ClubRead::Entities::nbspOnly); }
+
 ClubPostDetail ClubPostDetail::fromJson(const QJsonObject &reply)
 {
     using namespace ClubRead;
@@ -149,17 +182,7 @@ ClubPostDetail ClubPostDetail::fromJson(const QJsonObject &reply)
     return d;
 }
 
-QString ClubPostDetail::plainContent() const
-{
-    static const QRegularExpression br(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
-    QString s = content;
-    s.replace(br, QStringLiteral("\n"));
-    s.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
-    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return s;
-}
+QString ClubPostDetail::plainContent() const { return ClubRead::plainText(content, ClubRead::Entities::all); }
 
 ChatRoom ChatRoom::fromJson(const QJsonObject &o)
 {

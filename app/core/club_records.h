@@ -20,14 +20,20 @@ struct ClubPost
 
     bool operator==(const ClubPost &) const = default;
     static ClubPost fromJson(const QJsonObject &o);
+    // Why a new post with this title and body cannot be sent, or empty when it can.
+    static QString composeCheck(const QString &title, const QString &body);
 };
 
 struct ClubPostPage
 {
+    static constexpr int kSize = 20; // posts on a page of the list
+
     QList<ClubPost> list;
     qint64 total = 0;
 
     static ClubPostPage fromJson(const QJsonObject &reply);
+    // Pages for a total: ceil(total / 20), clamped to 1..9999.
+    static int pageCount(qint64 total);
 };
 
 struct ClubHot
@@ -44,6 +50,8 @@ struct ClubReply
     QString content, author, avatar, time;
 
     static ClubReply fromJson(const QJsonObject &o);
+    // content with line-break tags as line breaks and "&nbsp;" as a space, nothing else changed.
+    QString plainContent() const;
 };
 
 struct ClubPostDetail
@@ -159,6 +167,13 @@ bool flag(const QJsonObject &o, const QString &key);
 bool flagOr1(const QJsonObject &o, const QString &key);
 QStringList texts(const QJsonObject &o, const QString &key);
 QList<QJsonObject> objects(const QJsonObject &o, const QString &key);
+
+// Which entities plainText turns into their characters besides "&nbsp;": none, or "&lt;", "&gt;"
+// and "&amp;" too (the last one last).
+enum class Entities { nbspOnly, all };
+// A text of the service as plain text: line-break tags ("<br>", "<br/>", "<BR />") as line
+// breaks and the entities chosen as their characters; other tags and entities stay as they are.
+QString plainText(const QString &content, Entities entities);
 
 template<typename R>
 QList<R> records(const QJsonObject &o, const QString &key)

@@ -134,6 +134,57 @@ private slots:
         d.content = content;
         QCOMPARE(d.plainContent(), want);
     }
+
+    void replyText_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("upper break") << QStringLiteral("a<BR />b") << QStringLiteral("a\nb");
+        QTest::newRow("plain break") << QStringLiteral("a<br>b<br/>c") << QStringLiteral("a\nb\nc");
+        QTest::newRow("nbsp, lt kept") << QStringLiteral("a&nbsp;&lt;b") << QStringLiteral("a &lt;b");
+        QTest::newRow("markup stays text") << QStringLiteral("<b>x</b>") << QStringLiteral("<b>x</b>");
+    }
+    void replyText()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, shown);
+        ClubReply r;
+        r.content = content;
+        QCOMPARE(r.plainContent(), shown);
+    }
+
+    void pageCount_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("0") << qint64(0) << 1;
+        QTest::newRow("40") << qint64(40) << 2;
+        QTest::newRow("41") << qint64(41) << 3;
+        QTest::newRow("250000") << qint64(250000) << 9999;
+    }
+    void pageCount()
+    {
+        QFETCH(qint64, total);
+        QFETCH(int, pages);
+        QCOMPARE(ClubPostPage::pageCount(total), pages);
+    }
+
+    void composeCheck_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("short title wins") << QStringLiteral("标题") << QStringLiteral("短") << QStringLiteral("标题至少 3 个字");
+        QTest::newRow("short body") << QStringLiteral("三个字") << QStringLiteral("四个字啊") << QStringLiteral("正文太短");
+        QTest::newRow("fine") << QStringLiteral("三个字") << QStringLiteral("五个字正文") << QString();
+    }
+    void composeCheck()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, problem);
+        QCOMPARE(ClubPost::composeCheck(title, body), problem);
+    }
 };
 
 LZ_TEST_GUILESS_MAIN(TestClubRecords)

@@ -74,22 +74,6 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 3000));
     }
 
-    void pageCount_data()
-    {
-        QTest::addColumn<qint64>("total");
-        QTest::addColumn<int>("pages");
-        QTest::newRow("0") << qint64(0) << 1;
-        QTest::newRow("40") << qint64(40) << 2;
-        QTest::newRow("41") << qint64(41) << 3;
-        QTest::newRow("250000") << qint64(250000) << 9999;
-    }
-    void pageCount()
-    {
-        QFETCH(qint64, total);
-        QFETCH(int, pages);
-        QCOMPARE(CommunityPage::pageCount(total), pages);
-    }
-
     // The width the page frame leaves the content picks the head and the panel; with a full page
     // the scroll bar takes its share of it too.
     void breakpoints_data()
@@ -188,39 +172,6 @@ private slots:
         QVERIFY(settle());
         QCOMPARE(p.listState(), QStringLiteral("没能拉到帖子"));
         shoot(&p, QStringLiteral("community_down"));
-    }
-
-    void replyText_data()
-    {
-        QTest::addColumn<QString>("content");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("upper break") << QStringLiteral("a<BR />b") << QStringLiteral("a\nb");
-        QTest::newRow("plain break") << QStringLiteral("a<br>b<br/>c") << QStringLiteral("a\nb\nc");
-        QTest::newRow("nbsp, lt kept") << QStringLiteral("a&nbsp;&lt;b") << QStringLiteral("a &lt;b");
-        QTest::newRow("markup stays text") << QStringLiteral("<b>x</b>") << QStringLiteral("<b>x</b>");
-    }
-    void replyText()
-    {
-        QFETCH(QString, content);
-        QFETCH(QString, shown);
-        QCOMPARE(CommunityPage::replyText(content), shown);
-    }
-
-    void composeCheck_data()
-    {
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("problem");
-        QTest::newRow("short title wins") << QStringLiteral("标题") << QStringLiteral("短") << QStringLiteral("标题至少 3 个字");
-        QTest::newRow("short body") << QStringLiteral("三个字") << QStringLiteral("四个字啊") << QStringLiteral("正文太短");
-        QTest::newRow("fine") << QStringLiteral("三个字") << QStringLiteral("五个字正文") << QString();
-    }
-    void composeCheck()
-    {
-        QFETCH(QString, title);
-        QFETCH(QString, body);
-        QFETCH(QString, problem);
-        QCOMPARE(CommunityPage::composeCheck(title, body), problem);
     }
 
     void detailReplyLike()

@@ -759,7 +759,7 @@ private slots:
         World w;
         PublishPage *page = w.open();
         page->switchKind(true);
-        QCOMPARE(page->state().imageMax(), 18);
+        QCOMPARE(page->state().imageMax(PublishPage::engineState()), 18);
         QList<PickedFile> sixteen;
         for (int i = 0; i < 16; ++i)
             sixteen << w.image(QStringLiteral("p%1.png").arg(i));
@@ -1026,7 +1026,7 @@ private slots:
         // A stored choice naming an account the engine dropped is narrowed silently.
         w.engine.accounts.removeIf([](const QJsonObject &o) { return o["account"].toString() == QString::fromUtf8("抖音三号"); });
         outcome(GatewayState::I().refresh(true));
-        QCOMPARE(page->state().accountsFor(s("douyin")), QStringList());
+        QCOMPARE(page->state().accountsFor(PublishPage::engineState(), s("douyin")), QStringList());
         QCOMPARE(douyin->statusText()->text(), s("0/2 个号 · -"));
     }
 

@@ -1,7 +1,6 @@
 #include "core/platform_name.h"
 #include "core/publish/publish_draft.h"
 
-#include "core/gateway_state.h"
 #include "start/core/json_read.h"
 
 #include <QRegularExpression>
@@ -14,18 +13,27 @@ bool takesKind(const PlatformInfo &p, bool isNote) { return isNote ? p.note : p.
 
 } // namespace
 
-QList<PlatformInfo> PublishDraft::offered() const
+QList<AccountInfo> PublishDraft::Engine::accountsOf(const QString &key) const
+{
+    QList<AccountInfo> out;
+    for (const AccountInfo &a : accounts)
+        if (a.platform == key)
+            out.append(a);
+    return out;
+}
+
+QList<PlatformInfo> PublishDraft::offered(const Engine &engine) const
 {
     QList<PlatformInfo> out;
-    for (const PlatformInfo &p : GatewayState::I().platforms())
+    for (const PlatformInfo &p : engine.platforms)
         if (takesKind(p, isNote))
             out.append(p);
     return out;
 }
 
-QList<PlatformInfo> PublishDraft::pickedPlats() const
+QList<PlatformInfo> PublishDraft::pickedPlats(const Engine &engine) const
 {
-    const QList<PlatformInfo> &all = GatewayState::I().platforms();
+    const QList<PlatformInfo> &all = engine.platforms;
     QList<PlatformInfo> out;
     for (const PlatformInfo &p : all)
         if (plats.contains(p.key))
@@ -33,31 +41,22 @@ QList<PlatformInfo> PublishDraft::pickedPlats() const
     return out.isEmpty() ? all : out;
 }
 
-qint64 PublishDraft::titleMax() const { return plats.isEmpty() ? 0 : caps().titleMax; }
+qint64 PublishDraft::titleMax(const Engine &engine) const { return plats.isEmpty() ? 0 : caps(engine).titleMax; }
 
-qint64 PublishDraft::titleMin() const { return plats.isEmpty() ? 0 : caps().titleMin; }
+qint64 PublishDraft::titleMin(const Engine &engine) const { return plats.isEmpty() ? 0 : caps(engine).titleMin; }
 
-qint64 PublishDraft::imageMax() const
+qint64 PublishDraft::imageMax(const Engine &engine) const
 {
-    const qint64 max = caps().noteMax;
+    const qint64 max = caps(engine).noteMax;
     return max >= 1 ? max : 18;
 }
 
 bool PublishDraft::hasMedia() const { return isNote ? !images.isEmpty() : video.has_value(); }
 
-QList<AccountInfo> PublishDraft::accountsOf(const QString &key)
-{
-    QList<AccountInfo> out;
-    for (const AccountInfo &a : GatewayState::I().accounts())
-        if (a.platform == key)
-            out.append(a);
-    return out;
-}
-
-QStringList PublishDraft::accountsFor(const QString &key) const
+QStringList PublishDraft::accountsFor(const Engine &engine, const QString &key) const
 {
     QStringList names;
-    for (const AccountInfo &a : GatewayState::I().accounts())
+    for (const AccountInfo &a : engine.accounts)
         if (a.platform == key)
             names.append(a.account);
     const auto stored = accSel.constFind(key);
@@ -70,9 +69,9 @@ QStringList PublishDraft::accountsFor(const QString &key) const
     return out;
 }
 
-QString PublishDraft::accText(const QString &key) const
+QString PublishDraft::accText(const Engine &engine, const QString &key) const
 {
-    const QStringList names = accountsFor(key);
+    const QStringList names = accountsFor(engine, key);
     if (names.isEmpty())
         return QStringLiteral("-");
     if (names.size() <= 2)
@@ -81,17 +80,50 @@ QString PublishDraft::accText(const QString &key) const
            + QStringLiteral(" 个号");
 }
 
-int PublishDraft::targetCount() const
+int PublishDraft::targetCount(const Engine &engine) const
 {
     int n = 0;
     for (const QString &key : plats)
-        n += int(accountsFor(key).size());
+        n += int(accountsFor(engine, key).size());
     return n;
 }
 
-PublishDraft::Advanced PublishDraft::advanced() const
+bool PublishDraft::switchKind(bool note, const Engine &engine)
 {
-    const QList<PlatformInfo> picked = pickedPlats();
+    if (isNote == note)
+        return false;
+    isNote = note;
+    images.clear();
+    libraryImages.clear();
+    cover.reset();
+    video.reset();
+    videoSize.reset();
+    QStringList kept;
+    for (const QString &key : plats)
+        for (const PlatformInfo &p : engine.platforms)
+            if (p.key == key && takesKind(p, note))
+                kept.append(key);
+    plats = kept;
+    return true;
+}
+
+PublishDraft::ImagesAdded PublishDraft::addImages(const QStringList &paths, const Engine &engine)
+{
+    ImagesAdded added{.limit = imageMax(engine)};
+    for (const QString &path : paths) {
+        if (images.size() < added.limit) {
+            if (!images.contains(path))
+                images.append(path);
+        } else {
+            ++added.leftOver;
+        }
+    }
+    return added;
+}
+
+PublishDraft::Advanced PublishDraft::advanced(const Engine &engine) const
+{
+    const QList<PlatformInfo> picked = pickedPlats(engine);
     const CapsUnion c(picked);
     Advanced a;
     a.cover = !isNote && c.anyThumb;
@@ -117,9 +149,9 @@ PublishDraft::Advanced PublishDraft::advanced() const
     return a;
 }
 
-int PublishDraft::filledCount() const
+int PublishDraft::filledCount(const Engine &engine) const
 {
-    const Advanced a = advanced();
+    const Advanced a = advanced(engine);
     int n = 0;
     n += a.cover && cover.has_value();
     n += a.collection && !collection.trimmed().isEmpty();
@@ -130,10 +162,10 @@ int PublishDraft::filledCount() const
     return n;
 }
 
-QStringList PublishDraft::warnings() const
+QStringList PublishDraft::warnings(const Engine &engine) const
 {
-    const QList<PlatformInfo> picked = pickedPlats();
-    const Advanced a = advanced();
+    const QList<PlatformInfo> picked = pickedPlats(engine);
+    const Advanced a = advanced(engine);
     QStringList out;
     auto warn = [&](bool when, const char *capability, const char *text) {
         if (!when)
@@ -150,7 +182,7 @@ QStringList PublishDraft::warnings() const
     return out;
 }
 
-std::optional<PublishDraft::Refusal> PublishDraft::refusal(bool engineConnected) const
+std::optional<PublishDraft::Refusal> PublishDraft::refusal(const Engine &engine, bool engineConnected) const
 {
     if (!hasMedia())
         return Refusal{isNote ? QStringLiteral("至少加一张图片") : QStringLiteral("请先选择要发布的视频")};
@@ -161,10 +193,10 @@ std::optional<PublishDraft::Refusal> PublishDraft::refusal(bool engineConnected)
         return Refusal{QStringLiteral("请至少勾选一个平台")};
     if (!engineConnected)
         return Refusal{QStringLiteral("本地引擎未连接，先到设置里接通")};
-    const qint64 max = titleMax();
+    const qint64 max = titleMax(engine);
     if (max > 0 && len > max)
         return Refusal{QStringLiteral("标题最多 %1 字，现在是 %2 字").arg(max).arg(len)};
-    const qint64 min = titleMin();
+    const qint64 min = titleMin(engine);
     if (min > 0 && len < min)
         return Refusal{QStringLiteral("标题至少 %1 字，现在是 %2 字").arg(min).arg(len)};
     if (plats.contains(kBili)) {
@@ -175,14 +207,14 @@ std::optional<PublishDraft::Refusal> PublishDraft::refusal(bool engineConnected)
             return Refusal{QStringLiteral("B 站分区要填数字 ID，不是分区名"), true};
     }
     for (const QString &key : plats)
-        if (accountsFor(key).isEmpty())
-            return Refusal{platformName(key) + QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
+        if (accountsFor(engine, key).isEmpty())
+            return Refusal{platformName(engine.platforms, key) + QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
     return std::nullopt;
 }
 
-PublishPlan PublishDraft::plan() const
+PublishPlan PublishDraft::plan(const Engine &engine) const
 {
-    const CapsUnion c = caps();
+    const CapsUnion c = caps(engine);
     PublishPlan p;
     p.isNote = isNote;
     if (isNote) {
@@ -204,7 +236,7 @@ PublishPlan PublishDraft::plan() const
     const QString tid = biliTid.trimmed();
     const QString cat = category.trimmed();
     for (const QString &key : plats)
-        for (const QString &account : accountsFor(key))
+        for (const QString &account : accountsFor(engine, key))
             p.targets.append(PublishTarget{key, account, key == kBili ? tid : cat});
     return p;
 }

@@ -12,9 +12,18 @@
 #include <optional>
 
 // The draft of the publish editor and everything that follows from it and from the engine state.
-// Plain data: the page keeps one and updates its widgets from it.
+// Plain data: the page keeps one and updates its widgets from it, and passes in the engine state.
 struct PublishDraft
 {
+    // What the draft reads of the engine state.
+    struct Engine
+    {
+        QList<PlatformInfo> platforms; // in the engine's order
+        QList<AccountInfo> accounts;
+
+        QList<AccountInfo> accountsOf(const QString &key) const;
+    };
+
     // The texts of the inputs, as typed.
     QString title;
     QString desc;
@@ -41,21 +50,32 @@ struct PublishDraft
     QString progress;
 
     // The engine's platforms that take the current kind, in the engine's order.
-    QList<PlatformInfo> offered() const;
+    QList<PlatformInfo> offered(const Engine &engine) const;
     // The engine's platforms whose key is picked; all of them when none is.
-    QList<PlatformInfo> pickedPlats() const;
-    CapsUnion caps() const { return CapsUnion(pickedPlats()); }
-    qint64 titleMax() const;
-    qint64 titleMin() const;
-    qint64 imageMax() const;
+    QList<PlatformInfo> pickedPlats(const Engine &engine) const;
+    CapsUnion caps(const Engine &engine) const { return CapsUnion(pickedPlats(engine)); }
+    qint64 titleMax(const Engine &engine) const;
+    qint64 titleMin(const Engine &engine) const;
+    qint64 imageMax(const Engine &engine) const;
     bool hasMedia() const;
     QString trimmedTitle() const { return title.trimmed(); }
     qsizetype titleLength() const { return trimmedTitle().size(); }
 
-    static QList<AccountInfo> accountsOf(const QString &key);
-    QStringList accountsFor(const QString &key) const;
-    QString accText(const QString &key) const;
-    int targetCount() const;
+    QStringList accountsFor(const Engine &engine, const QString &key) const;
+    QString accText(const Engine &engine, const QString &key) const;
+    int targetCount(const Engine &engine) const;
+
+    // Turns the draft into a video or an image note: the media and the cover go, and so do the
+    // picked platforms that do not take the new kind. False when it is of that kind already.
+    bool switchKind(bool note, const Engine &engine);
+    // Adds images behind the strip within the image limit as it stands: a path already in the strip
+    // is skipped while there is room; the ones that find no room are left out and counted.
+    struct ImagesAdded
+    {
+        qint64 limit = 0;
+        int leftOver = 0;
+    };
+    ImagesAdded addImages(const QStringList &paths, const Engine &engine);
 
     // Which of the advanced settings the picked platforms take.
     struct Advanced
@@ -71,9 +91,9 @@ struct PublishDraft
         std::optional<PlatformInfo> zhihu;
         bool any() const { return cover || collection || partition || category || shortTitle || draft || originality; }
     };
-    Advanced advanced() const;
-    int filledCount() const;
-    QStringList warnings() const;
+    Advanced advanced(const Engine &engine) const;
+    int filledCount(const Engine &engine) const;
+    QStringList warnings(const Engine &engine) const;
 
     // Why the draft cannot be sent, in the order the checks run; none when it can.
     struct Refusal
@@ -81,9 +101,9 @@ struct PublishDraft
         QString text;
         bool openAdvanced = false;
     };
-    std::optional<Refusal> refusal(bool engineConnected) const;
+    std::optional<Refusal> refusal(const Engine &engine, bool engineConnected) const;
     // What the submission sends; only for a draft without refusal.
-    PublishPlan plan() const;
+    PublishPlan plan(const Engine &engine) const;
 
     // The title a file name gives: the name after the last "/" or "\" less one trailing extension.
     static QString titleFromPath(const QString &path);

@@ -30,7 +30,6 @@
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -186,33 +185,9 @@ const QList<QPair<QString, QString>> &CommunityPage::sorts()
     return list;
 }
 
-int CommunityPage::pageCount(qint64 total)
-{
-    const qint64 pages = (total + kPageSize - 1) / kPageSize;
-    return int(std::clamp<qint64>(pages, 1, 9999));
-}
-
 CommunityPage::Width CommunityPage::widthClass(int width)
 {
     return width < 760 ? Width::narrow : width < 1040 ? Width::medium : Width::wide;
-}
-
-QString CommunityPage::replyText(const QString &content)
-{
-    static const QRegularExpression br(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption);
-    QString out = content;
-    out.replace(br, QStringLiteral("\n"));
-    out.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
-    return out;
-}
-
-QString CommunityPage::composeCheck(const QString &title, const QString &body)
-{
-    if (title.size() < 3)
-        return QStringLiteral("标题至少 3 个字");
-    if (body.size() < 5)
-        return QStringLiteral("正文太短");
-    return {};
 }
 
 bool CommunityPage::showingDetail() const
@@ -368,13 +343,13 @@ QCoro::Task<> CommunityPage::loadHot()
 
 QString CommunityPage::pagerText() const
 {
-    return QStringLiteral("共 %1 篇 · 第 %2 / %3 页").arg(m_total).arg(m_page).arg(pageCount(m_total));
+    return QStringLiteral("共 %1 篇 · 第 %2 / %3 页").arg(m_total).arg(m_page).arg(ClubPostPage::pageCount(m_total));
 }
 
 void CommunityPage::refreshPager(bool hasPosts)
 {
     m_pager->setVisible(hasPosts);
-    const int pages = pageCount(m_total);
+    const int pages = ClubPostPage::pageCount(m_total);
     m_pagerText->setText(pagerText());
     m_prev->setEnabled(m_page > 1);
     m_next->setEnabled(m_page < pages);
@@ -653,7 +628,7 @@ QWidget *CommunityPage::detailReplies(const ClubPostDetail &d) const
         meta->addWidget(new LzText(r.time, {.size = 11.5, .color = communityMuted()}));
         meta->addStretch(1);
         rc->addLayout(meta);
-        auto *text = new LzSelectableText(replyText(r.content), 13, 400, QColor::fromRgba(Lz::kText));
+        auto *text = new LzSelectableText(r.plainContent(), 13, 400, QColor::fromRgba(Lz::kText));
         text->setObjectName(QStringLiteral("replyText"));
         rc->addWidget(text);
         row->addLayout(rc, 1);

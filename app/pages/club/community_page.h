@@ -30,18 +30,11 @@ public:
     explicit CommunityPage(QWidget *parent = nullptr);
     ~CommunityPage() override;
 
-    static constexpr int kPageSize = 20;
     static const QStringList &categories();
     static const QList<QPair<QString, QString>> &sorts(); // (key, label)
-    // Pages for a total: ceil(total / 20), clamped to 1..9999.
-    static int pageCount(qint64 total);
     // The layout for the width available to the content.
     enum class Width { narrow, medium, wide };
     static Width widthClass(int width);
-    // A reply's text: line-break tags as line breaks, "&nbsp;" as a space, nothing else changed.
-    static QString replyText(const QString &content);
-    // Why a new post cannot be sent, or empty when it can.
-    static QString composeCheck(const QString &title, const QString &body);
 
     QCoro::Task<> load();
     QCoro::Task<> loadHot();

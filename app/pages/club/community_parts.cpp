@@ -138,7 +138,7 @@ QCoro::Task<> ClubComposeForm::submit()
     return lzSaveForm(this,
                       {.check =
                            [this] {
-                               return CommunityPage::composeCheck(title->text().trimmed(), body->text().trimmed());
+                               return ClubPost::composeCheck(title->text().trimmed(), body->text().trimmed());
                            },
                        .busy = [this](bool on) { setPosting(on); },
                        .fail = [this](const QString &why) { lzQueuedToast(m_toastContext, why); },

@@ -160,14 +160,14 @@ QStringList PublishAdvanced::warningLines() const
     return out;
 }
 
-void PublishAdvanced::sync(const PublishDraft &s)
+void PublishAdvanced::sync(const PublishDraft &s, const PublishDraft::Engine &engine)
 {
-    const PublishDraft::Advanced a = s.advanced();
+    const PublishDraft::Advanced a = s.advanced(engine);
     publishSetShown(this, a.any());
     if (!a.any())
         return;
-    const int filled = s.filledCount();
-    const QStringList warnings = s.warnings();
+    const int filled = s.filledCount(engine);
+    const QStringList warnings = s.warnings(engine);
     m_summary->setText(filled == 0 ? QStringLiteral("封面 / 合集 / 分区") : QStringLiteral("已填 %1 项").arg(filled));
     const QString arrow = s.advancedOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more");
     if (m_arrow->name() != arrow)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/publish/publish_draft.h"
+
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -15,7 +17,6 @@ class LzSwitch;
 class LzText;
 class QComboBox;
 class QVBoxLayout;
-struct PublishDraft;
 
 // The collapsible block of settings that only some platforms take: cover, collection, Bilibili
 // partition, category, short title, draft and originality; a summary of what is filled in and the
@@ -36,7 +37,7 @@ public:
         std::function<void(const QString &)> setOriginality;
     };
     explicit PublishAdvanced(Actions actions, QWidget *parent = nullptr);
-    void sync(const PublishDraft &s);
+    void sync(const PublishDraft &s, const PublishDraft::Engine &engine);
 
     LzInput *collectionInput() const { return m_collection; }
     LzInput *categoryInput() const { return m_category; }

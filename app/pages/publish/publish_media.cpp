@@ -337,7 +337,7 @@ QList<PublishThumb *> PublishMediaZone::thumbs() const { return m_order; }
 
 PublishAddTile *PublishMediaZone::addTile() const { return m_order.isEmpty() ? m_bigAdd : m_smallAdd; }
 
-void PublishMediaZone::sync(const PublishDraft &s)
+void PublishMediaZone::sync(const PublishDraft &s, const PublishDraft::Engine &engine)
 {
     m_images = s.images;
     publishSetShown(m_videoTile, !s.isNote);
@@ -365,7 +365,7 @@ void PublishMediaZone::sync(const PublishDraft &s)
     for (int i = 0; i < m_order.size(); ++i)
         m_order[i]->setPosition(i + 1);
 
-    const int max = int(s.imageMax());
+    const int max = int(s.imageMax(engine));
     const bool full = s.images.size() >= max;
     m_bigAdd->setFull(full, max);
     m_smallAdd->setFull(full, max);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/publish/publish_draft.h"
 #include "ui/lz_keyed_rows.h"
 
 #include <QHash>
@@ -18,7 +19,6 @@ class PublishBox;
 class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
-struct PublishDraft;
 
 // A picture of the image strip, 88 x 88, identified by its path: the picture (or a broken-picture
 // box), its position at the top left and a close button at the top right. The whole tile drags. It
@@ -94,7 +94,7 @@ public:
         std::function<void(int from, int to)> moveImage;
     };
     explicit PublishMediaZone(Actions actions, QWidget *parent = nullptr);
-    void sync(const PublishDraft &s);
+    void sync(const PublishDraft &s, const PublishDraft::Engine &engine);
 
     // Video tile.
     QWidget *videoTile() const { return m_videoTile; }

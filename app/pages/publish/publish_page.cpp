@@ -93,6 +93,12 @@ PublishPage::PublishPage(QWidget *parent) : QWidget(parent)
 
 PublishPage::~PublishPage() = default;
 
+PublishDraft::Engine PublishPage::engineState()
+{
+    const GatewayState &g = GatewayState::I();
+    return {g.platforms(), g.accounts()};
+}
+
 LzInput *PublishPage::collectionInput() const { return m_advanced->collectionInput(); }
 LzInput *PublishPage::categoryInput() const { return m_advanced->categoryInput(); }
 LzInput *PublishPage::biliTidInput() const { return m_advanced->biliTidInput(); }
@@ -256,6 +262,7 @@ void PublishPage::placeColumns(int width)
 void PublishPage::refresh()
 {
     const GatewayState &g = GatewayState::I();
+    const PublishDraft::Engine engine = engineState();
     publishSetShown(m_banner, !g.ready());
     if (!g.ready())
         m_banner->textLabel()->setText(QStringLiteral("本地引擎未连接（") + g.statusText()
@@ -271,19 +278,19 @@ void PublishPage::refresh()
         if (QPlainTextEdit *e = m_desc->textEdit())
             e->setPlaceholderText(m_state.isNote ? QStringLiteral("图文正文") : QStringLiteral("视频描述（可留空）"));
     }
-    refreshTitleLimits();
-    m_media->sync(m_state);
-    m_advanced->sync(m_state);
+    refreshTitleLimits(engine);
+    m_media->sync(m_state, engine);
+    m_advanced->sync(m_state, engine);
     if (m_scheduleSwitch->isOn() != m_state.scheduled)
         m_scheduleSwitch->setOn(m_state.scheduled);
     publishSetShown(m_scheduleBox, m_state.scheduled);
-    m_targets->sync(m_state);
+    m_targets->sync(m_state, engine);
 }
 
-void PublishPage::refreshTitleLimits()
+void PublishPage::refreshTitleLimits(const PublishDraft::Engine &engine)
 {
-    const qint64 max = m_state.titleMax();
-    const qint64 min = m_state.titleMin();
+    const qint64 max = m_state.titleMax(engine);
+    const qint64 min = m_state.titleMin(engine);
     const qsizetype len = m_state.titleLength();
     publishSetShown(m_counter, max >= 1);
     LzText *hint = m_titleField->hintText();
@@ -375,21 +382,8 @@ void PublishPage::applyTitleRule(const QString &path)
 
 void PublishPage::switchKind(bool isNote)
 {
-    if (m_state.isNote == isNote)
-        return;
-    m_state.isNote = isNote;
-    m_state.images.clear();
-    m_state.libraryImages.clear();
-    m_state.cover.reset();
-    m_state.video.reset();
-    m_state.videoSize.reset();
-    QStringList kept;
-    for (const QString &key : m_state.plats)
-        for (const PlatformInfo &p : GatewayState::I().platforms())
-            if (p.key == key && (isNote ? p.note : p.video))
-                kept.append(key);
-    m_state.plats = kept;
-    refresh();
+    if (m_state.switchKind(isNote, engineState()))
+        refresh();
 }
 
 QCoro::Task<> PublishPage::pickFile()
@@ -412,7 +406,7 @@ QCoro::Task<> PublishPage::pickFile()
 
 QCoro::Task<> PublishPage::pickImages()
 {
-    const qint64 max = m_state.imageMax();
+    const qint64 max = m_state.imageMax(engineState());
     if (max - m_state.images.size() <= 0) {
         lzToast(this, QStringLiteral("这条最多 %1 张图，先删几张再加").arg(max), true);
         co_return;
@@ -422,23 +416,17 @@ QCoro::Task<> PublishPage::pickImages()
     if (!self || files.isEmpty())
         co_return;
     // The limit as it stands now: the platforms may have changed while the dialog was open.
-    const qint64 limit = m_state.imageMax();
-    int leftOver = 0;
-    for (const PickedFile &f : files) {
-        if (m_state.images.size() < limit) {
-            if (!m_state.images.contains(f.path))
-                m_state.images.append(f.path);
-        } else {
-            ++leftOver;
-        }
-    }
+    QStringList paths;
+    for (const PickedFile &f : files)
+        paths.append(f.path);
+    const PublishDraft::ImagesAdded added = m_state.addImages(paths, engineState());
     m_quiet = true;
     if (!m_state.images.isEmpty())
         applyTitleRule(m_state.images.first());
     m_quiet = false;
     refresh();
-    if (leftOver > 0)
-        lzToast(this, QStringLiteral("最多 %1 张，多出来的 %2 张没加进去").arg(limit).arg(leftOver));
+    if (added.leftOver > 0)
+        lzToast(this, QStringLiteral("最多 %1 张，多出来的 %2 张没加进去").arg(added.limit).arg(added.leftOver));
 }
 
 QCoro::Task<> PublishPage::pickCover()
@@ -483,7 +471,7 @@ void PublishPage::togglePlat(const QString &key)
 
 void PublishPage::toggleAll()
 {
-    if (m_state.plats.size() == m_state.offered().size()) {
+    if (m_state.plats.size() == m_state.offered(engineState()).size()) {
         m_state.plats.clear();
         refresh();
         return;
@@ -493,16 +481,18 @@ void PublishPage::toggleAll()
 
 void PublishPage::pickAllWithAccounts()
 {
-    for (const PlatformInfo &p : m_state.offered())
-        if (!m_state.plats.contains(p.key) && !PublishDraft::accountsOf(p.key).isEmpty())
+    const PublishDraft::Engine engine = engineState();
+    for (const PlatformInfo &p : m_state.offered(engine))
+        if (!m_state.plats.contains(p.key) && !engine.accountsOf(p.key).isEmpty())
             m_state.plats.append(p.key);
     refresh();
 }
 
 QCoro::Task<> PublishPage::pickAccounts(QString key)
 {
-    const QList<AccountInfo> accounts = PublishDraft::accountsOf(key);
-    auto working = std::make_shared<QStringList>(m_state.accountsFor(key));
+    const PublishDraft::Engine engine = engineState();
+    const QList<AccountInfo> accounts = engine.accountsOf(key);
+    auto working = std::make_shared<QStringList>(m_state.accountsFor(engine, key));
     QPointer<PublishPage> self(this);
     LzDialogSpec dialogSpec;
     dialogSpec.title = platformName(key) + QStringLiteral(" · 选择要发布的账号");
@@ -551,7 +541,7 @@ void PublishPage::setBusy(bool busy, const QString &progress)
 {
     m_state.busy = busy;
     m_state.progress = progress;
-    m_targets->sync(m_state);
+    m_targets->sync(m_state, engineState());
 }
 
 void PublishPage::clearForm()
@@ -577,7 +567,8 @@ QCoro::Task<> PublishPage::submit()
     if (m_state.busy)
         co_return;
     const std::optional<Api> client = GatewayState::I().api();
-    if (const std::optional<PublishDraft::Refusal> r = m_state.refusal(client.has_value())) {
+    const PublishDraft::Engine engine = engineState();
+    if (const std::optional<PublishDraft::Refusal> r = m_state.refusal(engine, client.has_value())) {
         if (r->openAdvanced)
             setAdvancedOpen(true);
         lzToast(this, r->text, true);
@@ -585,7 +576,7 @@ QCoro::Task<> PublishPage::submit()
     }
     // Everything the work needs lives in this frame from here on; the page may go away meanwhile.
     const ReplyGate::Ticket ticket = m_submits.start(this);
-    const PublishPlan plan = m_state.plan();
+    const PublishPlan plan = m_state.plan(engine);
     setBusy(true, QStringLiteral("正在上传素材…"));
     QPointer<PublishPage> self(this);
     auto progress = [self](const QString &text) {

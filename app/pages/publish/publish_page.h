@@ -36,6 +36,8 @@ public:
     ~PublishPage() override;
 
     const PublishDraft &state() const { return m_state; }
+    // What the draft is read against: the engine state as it stands.
+    static PublishDraft::Engine engineState();
 
     // What the user does.
     void switchKind(bool isNote);
@@ -92,7 +94,7 @@ private:
     // Everything that follows from the draft and the engine state, updated in place.
     void refresh();
     void refreshTemplates();
-    void refreshTitleLimits();
+    void refreshTitleLimits(const PublishDraft::Engine &engine);
     void clearForm();
     void setBusy(bool busy, const QString &progress = {});
     void placeColumns(int width);

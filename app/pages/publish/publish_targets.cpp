@@ -152,10 +152,10 @@ PublishPlatRow::PublishPlatRow(const QString &key, std::function<void()> onTap, 
 
 bool PublishPlatRow::picked() const { return m_check->isChecked(); }
 
-void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
+void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s, const PublishDraft::Engine &engine)
 {
-    const QList<AccountInfo> accounts = PublishDraft::accountsOf(p.key);
-    const QStringList chosen = s.accountsFor(p.key);
+    const QList<AccountInfo> accounts = engine.accountsOf(p.key);
+    const QStringList chosen = s.accountsFor(engine, p.key);
     const bool picked = s.plats.contains(p.key);
     int waiting = 0;
     for (const AccountInfo &a : accounts)
@@ -170,7 +170,7 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s)
         m_status->setText(QStringLiteral("未登录账号"));
         publishSetColor(m_status, QColor::fromRgba(Lz::kDanger));
     } else if (waiting == 0) {
-        m_status->setText(QStringLiteral("%1/%2 个号 · ").arg(chosen.size()).arg(accounts.size()) + s.accText(p.key));
+        m_status->setText(QStringLiteral("%1/%2 个号 · ").arg(chosen.size()).arg(accounts.size()) + s.accText(engine, p.key));
         publishSetColor(m_status, QColor::fromRgba(Lz::kMutedText));
     } else {
         m_status->setText(QStringLiteral("%1/%2 个号 · %3 个登录态待检").arg(chosen.size()).arg(accounts.size()).arg(waiting));
@@ -264,16 +264,16 @@ PublishTargets::PublishTargets(Actions actions, QWidget *parent)
     col->addStretch(1);
 }
 
-void PublishTargets::sync(const PublishDraft &s)
+void PublishTargets::sync(const PublishDraft &s, const PublishDraft::Engine &engine)
 {
-    const QList<PlatformInfo> offered = s.offered();
+    const QList<PlatformInfo> offered = s.offered(engine);
 
     // Platform rows by key, in the engine's order; each row follows the draft itself.
     const QList<QWidget *> rows = m_rows.update(offered, m_rowBox);
     QList<PublishPlatRow *> order;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         order.append(static_cast<PublishPlatRow *>(rows[i]));
-        order.last()->sync(offered[i], s);
+        order.last()->sync(offered[i], s, engine);
     }
     if (order != m_order) {
         lzPlaceRows(m_rowBox, rows);
@@ -293,7 +293,7 @@ void PublishTargets::sync(const PublishDraft &s)
     const QList<QWidget *> tagRows = m_tags.update(s.plats, flow);
     for (qsizetype i = 0; i < tagRows.size(); ++i) {
         auto *t = static_cast<LzTag *>(tagRows[i]);
-        t->setText(platformName(s.plats[i]) + QStringLiteral(" · ") + s.accText(s.plats[i]));
+        t->setText(platformName(s.plats[i]) + QStringLiteral(" · ") + s.accText(engine, s.plats[i]));
         tags.append(t);
     }
     if (tags != m_tagOrder) {

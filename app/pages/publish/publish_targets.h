@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/publish/publish_draft.h"
 #include "pages/publish/publish_controls.h"
 #include "ui/lz_keyed_rows.h"
 
@@ -19,9 +20,6 @@ class LzText;
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QVBoxLayout;
-struct AccountInfo;
-struct PlatformInfo;
-struct PublishDraft;
 
 // One platform of the target column: check box, badge, name and account line, and the account
 // button or the way to the account matrix. A tap toggles it, unless it has no account.
@@ -31,7 +29,7 @@ class PublishPlatRow : public PublishBox
 public:
     // onTap toggles the platform, onAccounts opens its account choice.
     PublishPlatRow(const QString &key, std::function<void()> onTap, std::function<void()> onAccounts);
-    void sync(const PlatformInfo &p, const PublishDraft &s);
+    void sync(const PlatformInfo &p, const PublishDraft &s, const PublishDraft::Engine &engine);
 
     QString key() const { return m_key; }
     bool picked() const;
@@ -72,7 +70,7 @@ public:
         std::function<void()> submit;
     };
     explicit PublishTargets(Actions actions, QWidget *parent = nullptr);
-    void sync(const PublishDraft &s);
+    void sync(const PublishDraft &s, const PublishDraft::Engine &engine);
 
     // Rows in the engine's order.
     QList<PublishPlatRow *> rows() const { return m_order; }

@@ -7,6 +7,7 @@
 #include "core/engine_api.h"
 #include "core/gateway_state.h"
 #include "core/platform_name.h"
+#include "core/task_batches.h"
 #include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
@@ -67,6 +68,22 @@ LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
             .actions = {LzDialog::action(QStringLiteral("关闭"), {}, {.kind = LzBtnKind::ghost, .tiny = true})},
             .width = 680,
             .titleIcon = QStringLiteral("terminal")};
+}
+
+// The tone of a batch's tile and tag, and the tag's text: none for a settled batch.
+std::pair<LzTagTone, QString> standingLook(TaskBatchSummary::Standing standing)
+{
+    switch (standing) {
+    case TaskBatchSummary::Standing::failed:
+        return {LzTagTone::red, QStringLiteral("有失败")};
+    case TaskBatchSummary::Standing::running:
+        return {LzTagTone::blue, QStringLiteral("进行中")};
+    case TaskBatchSummary::Standing::succeeded:
+        return {LzTagTone::green, QStringLiteral("全部成功")};
+    case TaskBatchSummary::Standing::settled:
+        break;
+    }
+    return {LzTagTone::gray, QString()};
 }
 
 } // namespace
@@ -195,18 +212,7 @@ void TasksPage::setFilter(const QString &filter)
     rebuild();
 }
 
-QList<TaskInfo> TasksPage::shown() const
-{
-    QList<TaskInfo> out;
-    for (const TaskInfo &t : m_tasks) {
-        const bool pass = m_filter == QLatin1String("all") || (m_filter == QLatin1String("running") && t.running())
-                          || (m_filter == QLatin1String("success") && TaskState(t.status).succeeded())
-                          || (m_filter == QLatin1String("failed") && TaskState(t.status).failed());
-        if (pass)
-            out << t;
-    }
-    return out;
-}
+QList<TaskInfo> TasksPage::shown() const { return tasksShown(m_tasks, m_filter); }
 
 QList<TaskBatchCard *> TasksPage::batchCards() const
 {
@@ -240,23 +246,10 @@ QCoro::Task<> TasksPage::load()
 
 void TasksPage::rebuild()
 {
-    int running = 0;
-    int success = 0;
-    int failed = 0;
-    for (const TaskInfo &t : m_tasks) {
-        running += t.running();
-        const TaskState state(t.status);
-        success += state.succeeded();
-        failed += state.failed();
-    }
-    const QHash<QString, int> counts{{QStringLiteral("all"), int(m_tasks.size())},
-                                     {QStringLiteral("running"), running},
-                                     {QStringLiteral("success"), success},
-                                     {QStringLiteral("failed"), failed}};
     for (LzChip *chip : m_chips) {
         const QString key = chip->property("filterKey").toString();
         chip->setSelected(key == m_filter);
-        chip->setCount(counts.value(key));
+        chip->setCount(tasksCounted(m_tasks, key));
     }
 
     // The body is as high as the state it shows, not as its highest one.
@@ -265,16 +258,7 @@ void TasksPage::rebuild()
         m_body->showLoading();
         return;
     }
-    QList<QList<TaskInfo>> groups;
-    QHash<QString, int> index;
-    for (const TaskInfo &t : shown()) {
-        auto it = index.find(t.batchId);
-        if (it == index.end()) {
-            it = index.insert(t.batchId, int(groups.size()));
-            groups.append(QList<TaskInfo>());
-        }
-        groups[*it].append(t);
-    }
+    const QList<QList<TaskInfo>> groups = taskBatches(shown());
     applyGroups(groups);
     if (groups.isEmpty()) {
         const bool connected = GatewayState::I().api().has_value();
@@ -405,45 +389,30 @@ void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
     if (tasks == m_tasks)
         return;
     m_tasks = tasks;
-    const TaskInfo &first = tasks.first();
-    bool failed = false;
-    bool running = false;
-    bool allSuccess = true;
-    int done = 0;
-    for (const TaskInfo &t : tasks) {
-        const TaskState state(t.status);
-        failed |= state.failed();
-        running |= t.running();
-        allSuccess &= state.succeeded();
-        done += !t.running();
-    }
+    const TaskBatchSummary s = TaskBatchSummary::of(tasks);
 
-    const QString icon = first.kind == QLatin1String("login")   ? QStringLiteral("qr_code_scanner")
-                         : first.kind == QLatin1String("check") ? QStringLiteral("health_and_safety")
-                                                                : QStringLiteral("rocket_launch");
-    const LzTagTone tone = failed ? LzTagTone::red : running ? LzTagTone::blue : allSuccess ? LzTagTone::green
-                                                                                       : LzTagTone::gray;
+    const QString icon = s.kind == QLatin1String("login")   ? QStringLiteral("qr_code_scanner")
+                         : s.kind == QLatin1String("check") ? QStringLiteral("health_and_safety")
+                                                            : QStringLiteral("rocket_launch");
+    const auto [tone, tag] = standingLook(s.standing);
     setTone(icon, lzTone(tone).tint.rgba(), lzStateColor(tone).rgba());
 
-    QString title = first.title;
-    if (title.isEmpty())
-        title = first.kind == QLatin1String("login") ? QStringLiteral("扫码登录") : first.kind;
-    m_title->setText(title);
+    m_title->setText(s.title);
     const QString dot = QStringLiteral("　·　");
-    QString sub = first.createdAt + dot + QString::number(done) + u'/' + QString::number(tasks.size()) + QStringLiteral(" 完成");
-    if (tasks.size() == 1)
-        sub += dot + platformName(first.platform);
+    QString sub = s.createdAt + dot + QString::number(s.done) + u'/' + QString::number(s.total) + QStringLiteral(" 完成");
+    if (s.total == 1)
+        sub += dot + platformName(s.platform);
     m_sub->setText(sub);
 
-    m_spinner->setVisible(running);
-    if (failed || allSuccess || running) {
-        m_tag->setText(failed ? QStringLiteral("有失败") : allSuccess ? QStringLiteral("全部成功") : QStringLiteral("进行中"));
-        m_tag->setTone(failed ? LzTagTone::red : allSuccess ? LzTagTone::green : LzTagTone::blue);
+    m_spinner->setVisible(s.underWay);
+    if (!tag.isEmpty()) {
+        m_tag->setText(tag);
+        m_tag->setTone(tone);
         m_tag->show();
     } else {
         m_tag->hide();
     }
-    m_note->setVisible(failed);
+    m_note->setVisible(s.standing == TaskBatchSummary::Standing::failed);
 
     lzPlaceRows(m_rowsCol, m_rows.update(tasks, m_rowsCol));
 }
