@@ -47,6 +47,7 @@ struct TemplateInfo
     qint64 useCount = 0;
 
     static TemplateInfo fromJson(const QJsonObject &o);
+    bool operator==(const TemplateInfo &) const = default;
 };
 
 // One day of statistics.

@@ -122,6 +122,8 @@ struct LzNumbered
 {
     QString key;
     Record record;
+
+    bool operator==(const LzNumbered &) const = default;
 };
 
 template<typename Record, typename IdOf>

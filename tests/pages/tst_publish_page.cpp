@@ -606,6 +606,33 @@ private slots:
         QCOMPARE(w.toast(), s("已套用模板「口播」，素材和账号还得自己选"));
     }
 
+    // The template chips follow the store in place: a reload keeps the chip that has the focus, and a
+    // template that changed gets a new chip beside the kept ones.
+    void templateChipsKept()
+    {
+        World w;
+        for (const char *name : {"一", "二"})
+            w.engine.templates.append(QJsonObject{{"id", s(name)}, {"name", s(name)}});
+        PublishPage *page = w.open(1440, true);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleButton(page, s("二")), 10000);
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        const QPointer<QAbstractButton> second = visibleButton(page, s("二"));
+        second->setFocus(Qt::TabFocusReason);
+        QVERIFY(second && QApplication::focusWidget() == second);
+        QCoro::waitFor(PlatformStore::I().load(std::nullopt, true));
+        QVERIFY(settle());
+        QVERIFY(second && visibleButton(page, s("二")) == second);
+        QVERIFY(second && QApplication::focusWidget() == second);
+        w.engine.templates[0] = QJsonObject{{"id", s("一")}, {"name", s("壹")}};
+        QCoro::waitFor(PlatformStore::I().load(std::nullopt, true));
+        QVERIFY(settle());
+        QTRY_VERIFY(visibleButton(page, s("壹")));
+        QVERIFY(!visibleButton(page, s("一")));
+        QVERIFY(second && visibleButton(page, s("二")) == second);
+        QVERIFY(second && QApplication::focusWidget() == second);
+    }
+
     // Leaving mid-upload: the uploads and the publish still happen once, and the log tells.
     void leftMidSubmission_data()
     {

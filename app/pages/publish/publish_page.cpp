@@ -57,7 +57,13 @@ LzBtn *actionButton(const QString &label, bool value, LzBtnKind kind)
 
 } // namespace
 
-PublishPage::PublishPage(QWidget *parent) : QWidget(parent)
+PublishPage::PublishPage(QWidget *parent)
+    : QWidget(parent),
+      m_templateChips({.key = [](const LzNumbered<TemplateInfo> &t) { return t.key; },
+                       .make = [this](const LzNumbered<TemplateInfo> &t) -> QWidget * {
+                           const TemplateInfo info = t.record;
+                           return new LzChip(info.name, false, [this, info] { applyTemplate(info); });
+                       }})
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -313,18 +319,8 @@ void PublishPage::refreshTemplates()
 {
     const QList<TemplateInfo> &all = PlatformStore::I().templates();
     const QList<TemplateInfo> first = all.mid(0, 4);
-    auto *flow = static_cast<LzFlowLayout *>(m_templateRow->layout());
-    // The chips are made again whenever the store changes.
-    for (LzChip *c : m_templateChips) {
-        flow->removeWidget(c);
-        c->deleteLater();
-    }
-    m_templateChips.clear();
-    for (const TemplateInfo &t : first) {
-        auto *chip = new LzChip(t.name, false, [this, t] { applyTemplate(t); });
-        flow->addWidget(chip);
-        m_templateChips.append(chip);
-    }
+    QLayout *flow = m_templateRow->layout();
+    lzPlaceRows(flow, m_templateChips.update(lzNumbered(first, [](const TemplateInfo &t) { return t.id; }), flow));
     publishSetShown(m_templateRow, !first.isEmpty());
 }
 
@@ -335,17 +331,7 @@ void PublishPage::takePending()
         return;
     const QString path = *pendingPublishFile().take();
     m_quiet = true;
-    if (PublishDraft::isImagePath(path)) {
-        m_state.isNote = true;
-        m_state.images = {path};
-        m_state.libraryImages = {path};
-        m_state.video.reset();
-        m_state.videoSize.reset();
-    } else {
-        m_state.isNote = false;
-        m_state.video = path;
-        m_state.videoSize.reset();
-    }
+    m_state.takeFile(path);
     applyTitleRule(path);
     m_quiet = false;
     refresh();

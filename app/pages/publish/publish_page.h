@@ -2,6 +2,7 @@
 
 #include "core/publish/publish_draft.h"
 #include "core/reply_gate.h"
+#include "ui/lz_keyed_rows.h"
 
 #include <QList>
 #include <QWidget>
@@ -111,7 +112,7 @@ private:
     QWidget *m_editorCard = nullptr;
     QBoxLayout *m_columnsLayout = nullptr;
     QWidget *m_templateRow = nullptr;
-    QList<LzChip *> m_templateChips;
+    LzRowKeeper<LzNumbered<TemplateInfo>> m_templateChips; // kept while their template stays
     PublishMediaZone *m_media = nullptr;
     LzChip *m_kindVideo = nullptr;
     LzChip *m_kindNote = nullptr;

@@ -37,12 +37,6 @@ namespace {
 
 constexpr int kGap = 12;
 
-bool sameTemplate(const TemplateInfo &a, const TemplateInfo &b)
-{
-    return a.id == b.id && a.name == b.name && a.title == b.title && a.description == b.description &&
-           a.tags == b.tags && a.useCount == b.useCount;
-}
-
 } // namespace
 
 int templateColumns(int width)
@@ -99,10 +93,7 @@ QCoro::Task<> TemplateForm::save()
 TemplatePage::TemplatePage(QWidget *parent)
     : QWidget(parent),
       m_cards({.key = [](const LzNumbered<TemplateInfo> &t) { return t.key; },
-               .make = [this](const LzNumbered<TemplateInfo> &t) { return card(t.record); },
-               .take = [](QWidget *, const LzNumbered<TemplateInfo> &was, const LzNumbered<TemplateInfo> &now) {
-                   return sameTemplate(was.record, now.record);
-               }})
+               .make = [this](const LzNumbered<TemplateInfo> &t) { return card(t.record); }})
 {
     setAccessibleName(QStringLiteral("模板库"));
     m_create = new LzBtn(QStringLiteral("新建模板"), {}, {.icon = QStringLiteral("add"), .kind = LzBtnKind::primary});
