@@ -103,6 +103,39 @@ private slots:
         QCOMPARE(d.title, s("标题"));
     }
 
+    // A file from the content library: the kind follows its name; the platforms and the cover stay.
+    void takeFile_data()
+    {
+        QTest::addColumn<bool>("from");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("note");
+        QTest::newRow("image into a video draft") << false << s("/lib/a.JPG") << true;
+        QTest::newRow("video into a note") << true << s("/lib/a.mov") << false;
+        QTest::newRow("any other file is a video") << false << s("/lib/a.pdf") << false;
+    }
+    void takeFile()
+    {
+        QFETCH(bool, from);
+        QFETCH(QString, path);
+        QFETCH(bool, note);
+        PublishDraft d;
+        d.isNote = from;
+        d.plats = {s("v"), s("n")};
+        d.video = s("/v.mp4");
+        d.videoSize = 10;
+        d.images = {s("/a.png"), s("/b.png")};
+        d.cover = s("/c.png");
+        d.takeFile(path);
+        QCOMPARE(d.isNote, note);
+        const QStringList images = note ? QStringList(path) : QStringList({s("/a.png"), s("/b.png")});
+        QCOMPARE(d.images, images);
+        QCOMPARE(d.libraryImages.contains(path), note);
+        QCOMPARE(d.video, note ? std::optional<QString>() : std::optional<QString>(path));
+        QVERIFY(!d.videoSize);
+        QCOMPARE(d.plats, (QStringList{s("v"), s("n")}));
+        QCOMPARE(d.cover, std::optional<QString>(s("/c.png")));
+    }
+
     void addImages_data()
     {
         QTest::addColumn<QStringList>("picked");

@@ -80,12 +80,18 @@ QString PublishDraft::accText(const Engine &engine, const QString &key) const
            + QStringLiteral(" 个号");
 }
 
-int PublishDraft::targetCount(const Engine &engine) const
+void PublishDraft::takeFile(const QString &path)
 {
-    int n = 0;
-    for (const QString &key : plats)
-        n += int(accountsFor(engine, key).size());
-    return n;
+    if (isImagePath(path)) {
+        isNote = true;
+        images = {path};
+        libraryImages = {path};
+        video.reset();
+    } else {
+        isNote = false;
+        video = path;
+    }
+    videoSize.reset();
 }
 
 bool PublishDraft::switchKind(bool note, const Engine &engine)

@@ -63,8 +63,10 @@ struct PublishDraft
 
     QStringList accountsFor(const Engine &engine, const QString &key) const;
     QString accText(const Engine &engine, const QString &key) const;
-    int targetCount(const Engine &engine) const;
 
+    // A file handed over from the content library, already on the engine: an image makes the draft a
+    // note of just that picture, anything else a video; the picked platforms and the cover stay.
+    void takeFile(const QString &path);
     // Turns the draft into a video or an image note: the media and the cover go, and so do the
     // picked platforms that do not take the new kind. False when it is of that kind already.
     bool switchKind(bool note, const Engine &engine);
