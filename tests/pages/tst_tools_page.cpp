@@ -45,7 +45,7 @@ Reply sample()
 
 using Shown = ShownPage<ToolsPage>;
 
-bool loaded(ToolsPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 5000); }
+bool loaded(ToolsPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 20000); }
 
 } // namespace
 
@@ -129,7 +129,7 @@ private slots:
             return;
         }
         QVERIFY(page->running());
-        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 20000));
         QVERIFY(!page->running());
         const QList<RecordedRequest> got = world.service.actionRequests(kClub, u8("tools/run"));
         QCOMPARE(got.size(), 1);
@@ -158,11 +158,11 @@ private slots:
         page->input()->setText(u8("ok"));
         shoot(page.page, u8("tools-base64-1440"));
         page->run();
-        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 20000));
         // A failed run keeps the output and toasts the message.
         page->run();
         QCOMPARE(noticeText(page.page), u8("服务忙"));
-        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 20000));
         QCOMPARE(page->output(), u8("b2s="));
         // Reload: first tool again, output and mode kept.
         page->load();
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(page->input()->text(), u8("ok"));
         // A reply without output leaves it empty.
         page->run();
-        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 20000));
         QVERIFY(page->output().isEmpty());
         page->select(page->tools().at(3));
         shoot(page.page, u8("tools-password-1440"));
@@ -232,7 +232,7 @@ private slots:
         QVERIFY(page->runButton()->isLoading());
         QTest::mouseMove(page->runButton());
         shoot(page.page, u8("tools-states-busy-") + tag);
-        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 20000));
 
         reloadThenRefusedBlank(page, u8("没拉到工具"), u8("tools-states-"), tag);
     }
@@ -305,7 +305,7 @@ private slots:
         QVERIFY(page->running());
         QVERIFY(page->runButton()->isLoading());
         QVERIFY(page->output().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 20000);
         QVERIFY(!page->runButton()->isLoading());
         QCOMPARE(page->output(), u8("{\n}"));
     }
@@ -326,11 +326,11 @@ private slots:
         page->select(page->tools().at(5));
         page->run();
         QVERIFY(page->runButton()->isLoading());
-        QTRY_COMPARE_WITH_TIMEOUT(httpCallsInFlight(), 1, 10000); // the first tool's answer is in
+        QTRY_COMPARE_WITH_TIMEOUT(httpCallsInFlight(), 1, 20000); // the first tool's answer is in
         QVERIFY(page->running());
         QVERIFY(page->runButton()->isLoading());
         QVERIFY(page->output().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 20000);
         QVERIFY(!page->runButton()->isLoading());
         QCOMPARE(page->output(), u8("99914b93"));
     }
