@@ -49,19 +49,19 @@ void PlatformStore::resetForTest()
     m_schedules.clear();
     m_loading = false;
     m_days = 7;
-    ++m_generation;
+    m_loads.invalidate();
 }
 
 QCoro::Task<> PlatformStore::load(std::optional<int> days, bool silent)
 {
-    const quint64 generation = ++m_generation;
+    const ReplyGate::Ticket ticket = m_loads.start(this);
     if (days)
         m_days = *days;
 
     std::optional<PlatformApi> api = optionalApi();
     if (!api) {
         co_await GatewayState::I().refresh(true);
-        if (generation != m_generation)
+        if (ticket.stale())
             co_return;
         api = optionalApi();
     }
@@ -87,7 +87,7 @@ QCoro::Task<> PlatformStore::load(std::optional<int> days, bool silent)
     auto templatesResult = co_await std::move(templates);
     auto schedulesResult = co_await std::move(schedules);
 
-    if (generation != m_generation)
+    if (ticket.stale())
         co_return;
     QString failure;
     for (const QString *text : {std::get_if<QString>(&statsResult), std::get_if<QString>(&templatesResult),

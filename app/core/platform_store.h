@@ -2,6 +2,7 @@
 
 #include "core/platform_api.h"
 #include "core/platform_records.h"
+#include "core/reply_gate.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>
@@ -44,5 +45,5 @@ private:
     QList<ScheduleInfo> m_schedules;
     bool m_loading = false;
     int m_days = 7;
-    quint64 m_generation = 0;
+    ReplyGate m_loads{ReplyGate::Mode::newest};
 };

@@ -2,8 +2,8 @@
 #include "core/engine_api.h"
 #include "core/gateway_state.h"
 #include "core/http_call.h"
-#include "core/load_gen.h"
 #include "core/platform_api.h"
+#include "core/reply_gate.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_offline.h"
@@ -41,7 +41,7 @@ public:
 
     QCoro::Task<> load()
     {
-        const LoadGen::Ticket ticket = m_loads.start(this);
+        const ReplyGate::Ticket ticket = m_loads.start(this);
         const std::optional<Api> client = GatewayState::I().api();
         if (!client) {
             m_body->showOffline({.title = QStringLiteral("模板库要等引擎"), .onRetry = [this] { load(); }});
@@ -72,7 +72,7 @@ public:
 private:
     QLabel *m_list;
     LzBodyState *m_body;
-    LoadGen m_loads;
+    ReplyGate m_loads{ReplyGate::Mode::newest};
 };
 
 bool settle()

@@ -258,7 +258,7 @@ LzKeyedRows *AccountCenterPage::rows(int panel) const { return m_panel->rows(pan
 
 QCoro::Task<> AccountCenterPage::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
+    const ReplyGate::Ticket ticket = m_loads.start(this);
     const Session &session = Session::I();
     const QString token = session.token().value_or(QString());
     const QString origin = session.origin();

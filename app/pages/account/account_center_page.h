@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/app_api.h"
-#include "core/load_gen.h"
 #include "core/publish_records.h"
+#include "core/reply_gate.h"
 #include "pages/account/account_sections.h"
 
 #include <QString>
@@ -63,7 +63,7 @@ private:
     bool m_unreachable = false;
     bool m_started = false;
     bool m_wide = true;
-    LoadGen m_loads;
+    ReplyGate m_loads{ReplyGate::Mode::newest};
 
     LzPage *m_page = nullptr;
     LzCard *m_offlineCard = nullptr;

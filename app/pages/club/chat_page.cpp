@@ -196,7 +196,7 @@ void ChatPage::showEvent(QShowEvent *e)
 
 QCoro::Task<> ChatPage::boot()
 {
-    const LoadGen::Ticket ticket = m_boots.start(this);
+    const ReplyGate::Ticket ticket = m_boots.start(this);
     const ClubApi api = m_api;
     m_loading = true;
     m_error.clear();
@@ -225,7 +225,7 @@ QCoro::Task<> ChatPage::boot()
 
 QCoro::Task<> ChatPage::loadRoom(qint64 id)
 {
-    const LoadGen::Ticket ticket = m_roomLoads.start(this);
+    const ReplyGate::Ticket ticket = m_roomLoads.start(this);
     const ClubApi api = m_api;
     try {
         const QList<ChatMsg> msgs = co_await api.chatMessages(id);
@@ -278,7 +278,7 @@ QCoro::Task<> ChatPage::send()
         if (!self)
             co_return;
         m_input->setText(QString());
-        const LoadGen::Ticket ticket = m_roomLoads.start(this);
+        const ReplyGate::Ticket ticket = m_roomLoads.start(this);
         const QList<ChatMsg> msgs = co_await api.chatMessages(room);
         if (!self)
             co_return;

@@ -2,7 +2,7 @@
 
 #include "core/club_api.h"
 #include "core/club_records.h"
-#include "core/load_gen.h"
+#include "core/reply_gate.h"
 #include "ui/lz_keyed_rows.h"
 
 #include <QTimer>
@@ -76,6 +76,6 @@ private:
     LzInput *m_input;
     LzBtn *m_sendBtn;
     QString m_panelTitle;
-    LoadGen m_boots;
-    LoadGen m_roomLoads;
+    ReplyGate m_boots{ReplyGate::Mode::newest};
+    ReplyGate m_roomLoads{ReplyGate::Mode::newest};
 };

@@ -65,9 +65,9 @@ void ClubBoardBase::loadOnFirstShow()
     });
 }
 
-LoadGen::Ticket ClubBoardBase::begin()
+ReplyGate::Ticket ClubBoardBase::begin()
 {
-    const LoadGen::Ticket ticket = m_loads.start(m_owner);
+    const ReplyGate::Ticket ticket = m_loads.start(m_owner);
     m_loading = true;
     m_stateTitle.clear();
     m_stateDesc.clear();

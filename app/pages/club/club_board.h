@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/load_gen.h"
+#include "core/reply_gate.h"
 #include "start/core/log.h"
 #include "ui/lz_keyed_rows.h"
 
@@ -55,14 +55,14 @@ public:
     void invalidate() { m_loads.invalidate(); }
 
 protected:
-    LoadGen::Ticket begin();
+    ReplyGate::Ticket begin();
     void fail(const std::exception &e);
     void settle(bool empty);
 
     QWidget *m_owner;
     ClubBoardTexts m_texts;
     LzBodyState *m_body;
-    LoadGen m_loads;
+    ReplyGate m_loads{ReplyGate::Mode::newest};
     std::function<void()> m_retry;
     bool m_loading = false;
     bool m_failed = false;
@@ -115,7 +115,7 @@ public:
     // destroys a temporary argument of a co_await expression twice.
     QCoro::Task<> load(std::function<QCoro::Task<Reply>()> fetch)
     {
-        const LoadGen::Ticket ticket = begin();
+        const ReplyGate::Ticket ticket = begin();
         try {
             Reply reply = co_await fetch();
             if (ticket.stale())

@@ -437,7 +437,7 @@ void CommunityPage::refreshSide()
 
 QCoro::Task<> CommunityPage::open(qint64 id)
 {
-    const LoadGen::Ticket ticket = m_opens.start(this);
+    const ReplyGate::Ticket ticket = m_opens.start(this);
     const ClubApi api = m_api;
     m_opening = true;
     m_openSpinner->setVisible(true);

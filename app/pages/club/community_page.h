@@ -2,7 +2,7 @@
 
 #include "core/club_api.h"
 #include "core/club_records.h"
-#include "core/load_gen.h"
+#include "core/reply_gate.h"
 #include "pages/club/club_board.h"
 
 #include <QPointer>
@@ -143,5 +143,5 @@ private:
     QPointer<QWidget> m_related;
     LzInput *m_replyInput;
     LzBtn *m_replyBtn;
-    LoadGen m_opens;
+    ReplyGate m_opens{ReplyGate::Mode::newest};
 };

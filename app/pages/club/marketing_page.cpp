@@ -214,7 +214,7 @@ QCoro::Task<> MarketingPage::generate()
     const QString tool = selectedKey();
     if (m_runs.busy(tool))
         co_return;
-    const quint64 run = m_runs.start(tool);
+    const ReplyGate::Ticket run = m_runs.start(this, tool);
     QPointer<MarketingPage> self(this);
     const ClubApi api = m_api;
     const QString extra = m_extra->text().trimmed();
@@ -223,7 +223,7 @@ QCoro::Task<> MarketingPage::generate()
         const MarketResult r = co_await api.marketingGenerate(tool, topic, extra);
         if (!self)
             co_return;
-        const bool latest = m_runs.finish(tool, run);
+        const bool latest = run.admit();
         m_gen->setLoading(generating());
         if (!latest || selectedKey() != tool)
             co_return; // written for a tool no longer chosen
@@ -232,7 +232,7 @@ QCoro::Task<> MarketingPage::generate()
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        const bool latest = m_runs.finish(tool, run);
+        const bool latest = run.admit();
         m_gen->setLoading(generating());
         const QString text = clubFailure(e);
         Log::w(kMarketingTag, text);

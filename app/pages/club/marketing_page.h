@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/club_api.h"
-#include "core/load_gen.h"
+#include "core/reply_gate.h"
 #include "pages/club/club_board.h"
 #include "pages/club/club_common.h"
 
@@ -63,7 +63,7 @@ private:
 
     ClubApi m_api;
     std::unique_ptr<ClubBoard<MarketTool>> m_board;
-    ClubToolRuns m_runs; // generate requests, by tool
+    ReplyGate m_runs{ReplyGate::Mode::perKey}; // generate requests, by tool
     std::optional<MarketTool> m_sel;
     QString m_filter;
     std::optional<MarketResult> m_result;

@@ -195,7 +195,7 @@ QCoro::Task<> ToolsPage::run()
     const QString tool = keyOf(*m_sel);
     if (m_runs.busy(tool))
         co_return;
-    const quint64 run = m_runs.start(tool);
+    const ReplyGate::Ticket run = m_runs.start(this, tool);
     QPointer<ToolsPage> self(this);
     const ClubApi api = m_api;
     const QString mode = m_mode;
@@ -204,7 +204,7 @@ QCoro::Task<> ToolsPage::run()
         m_runBtn->setLoading(true);
     // Whether the answer is for the tool shown: then the button leaves its busy state.
     const auto finish = [this, tool, run] {
-        const bool latest = m_runs.finish(tool, run);
+        const bool latest = run.admit();
         const bool shown = latest && m_sel && keyOf(*m_sel) == tool;
         if (shown && m_runBtn)
             m_runBtn->setLoading(false);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/club_api.h"
-#include "core/load_gen.h"
+#include "core/reply_gate.h"
 #include "pages/club/club_board.h"
 #include "pages/club/club_common.h"
 
@@ -60,7 +60,7 @@ private:
 
     ClubApi m_api;
     std::unique_ptr<ClubBoard<ToolItem>> m_board;
-    ClubToolRuns m_runs; // by tool
+    ReplyGate m_runs{ReplyGate::Mode::perKey}; // by tool
     std::optional<ToolItem> m_sel;
     QString m_output;
     QString m_mode = QStringLiteral("encode");

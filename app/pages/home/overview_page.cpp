@@ -231,7 +231,7 @@ QCoro::Task<> OverviewPage::load(bool silent)
 {
     using namespace Overview;
     using namespace OverviewParts;
-    const LoadGen::Ticket ticket = m_loads.start(this);
+    const ReplyGate::Ticket ticket = m_loads.start(this);
     const ClubApi api(Session::I().origin());
     if (!silent) {
         m_state.loading = true;

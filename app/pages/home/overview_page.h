@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/load_gen.h"
+#include "core/reply_gate.h"
 #include "ui/lz_keyed_rows.h"
 
 #include <QJsonObject>
@@ -128,5 +128,5 @@ private:
     LzText *m_priorityText = nullptr;
     int m_layoutKey = -1;
     bool m_started = false;
-    LoadGen m_loads; // every load replaces the fields; a newer one drops the older's answer
+    ReplyGate m_loads{ReplyGate::Mode::newest}; // every load replaces the fields; a newer one drops the older's answer
 };

@@ -584,7 +584,7 @@ QCoro::Task<> PublishPage::submit()
         co_return;
     }
     // Everything the work needs lives in this frame from here on; the page may go away meanwhile.
-    const LoadGen::Ticket ticket = m_submits.start(this);
+    const ReplyGate::Ticket ticket = m_submits.start(this);
     const PublishPlan plan = m_state.plan();
     setBusy(true, QStringLiteral("正在上传素材…"));
     QPointer<PublishPage> self(this);

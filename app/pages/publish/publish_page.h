@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/load_gen.h"
 #include "core/publish/publish_draft.h"
+#include "core/reply_gate.h"
 
 #include <QList>
 #include <QWidget>
@@ -98,7 +98,7 @@ private:
     void placeColumns(int width);
 
     PublishDraft m_state;
-    LoadGen m_submits;
+    ReplyGate m_submits{ReplyGate::Mode::newest};
     bool m_quiet = false; // inputs being set by the page itself: one refresh at the end
     bool m_wide = true;
 

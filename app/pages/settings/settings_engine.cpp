@@ -235,7 +235,7 @@ QCoro::Task<> SettingsEngine::saveAndTest()
 {
     if (m_testing)
         co_return;
-    const LoadGen::Ticket ticket = m_tests.start(this);
+    const ReplyGate::Ticket ticket = m_tests.start(this);
     m_testing = true;
     m_testMessage.reset();
     syncTest();

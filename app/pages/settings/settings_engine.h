@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/load_gen.h"
+#include "core/reply_gate.h"
 
 #include <QWidget>
 #include <functional>
@@ -67,7 +67,7 @@ private:
     bool m_testing = false;
     std::optional<QString> m_testMessage;
     bool m_testOk = false;
-    LoadGen m_tests;
+    ReplyGate m_tests{ReplyGate::Mode::newest};
     std::function<void()> m_openLog;
 
     QWidget *m_engineCard = nullptr;

@@ -445,7 +445,7 @@ QCoro::Task<> ContentPage::load()
         rebuild();
         co_return;
     }
-    const LoadGen::Ticket ticket = m_loads.start(this);
+    const ReplyGate::Ticket ticket = m_loads.start(this);
     m_loading = true;
     m_error.reset();
     rebuild();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/load_gen.h"
+#include "core/reply_gate.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -152,5 +152,5 @@ private:
     LzBanner *m_footer = nullptr;
     QString m_footerKey;
     QString m_listKey;
-    LoadGen m_loads;
+    ReplyGate m_loads{ReplyGate::Mode::newest};
 };

@@ -346,7 +346,7 @@ void DistributePage::toggleAll()
 
 QCoro::Task<> DistributePage::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
+    const ReplyGate::Ticket ticket = m_loads.start(this);
     const PublishApi api = this->api();
     const QString token = DistributePage::token();
     m_loading = true;
@@ -383,7 +383,7 @@ QCoro::Task<> DistributePage::load()
 
 QCoro::Task<> DistributePage::loadAssets()
 {
-    const LoadGen::Ticket ticket = m_assetLoads.start(this);
+    const ReplyGate::Ticket ticket = m_assetLoads.start(this);
     const QString mode = m_mode;
     const std::optional<Api> client = GatewayState::I().api();
     const bool ready = GatewayState::I().ready();

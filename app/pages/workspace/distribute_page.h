@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/engine_records.h"
-#include "core/load_gen.h"
 #include "core/platform_records.h"
 #include "core/publish_records.h"
+#include "core/reply_gate.h"
 
 #include <QList>
 #include <QString>
@@ -113,8 +113,8 @@ private:
     bool m_assetsLoading = false;
     bool m_shown = false;
 
-    LoadGen m_loads;
-    LoadGen m_assetLoads;
+    ReplyGate m_loads{ReplyGate::Mode::newest};
+    ReplyGate m_assetLoads{ReplyGate::Mode::newest};
 
     // Widgets: the frame and the panes.
     LzBtn *m_refresh;

@@ -299,7 +299,7 @@ QCoro::Task<> QrLoginView::poll()
     const QString taskId = m_taskId;
 
     if (!m_qr || m_ticks % 3 == 0) {
-        const ReplyOrder::Ticket ticket = m_images.start(this);
+        const ReplyGate::Ticket ticket = m_images.start(this);
         try {
             QByteArray image = co_await engine.qrImage(platform, account);
             // Bytes that are no picture (a "not ready" text) count as a failed request.
@@ -316,7 +316,7 @@ QCoro::Task<> QrLoginView::poll()
     }
 
     {
-        const ReplyOrder::Ticket ticket = m_logs.start(this);
+        const ReplyGate::Ticket ticket = m_logs.start(this);
         try {
             const TaskLog log = co_await engine.taskLog(taskId);
             if (!log.lines.isEmpty() && ticket.admit() && !self->m_closing)
@@ -327,7 +327,7 @@ QCoro::Task<> QrLoginView::poll()
             co_return;
     }
 
-    const ReplyOrder::Ticket ticket = m_states.start(this);
+    const ReplyGate::Ticket ticket = m_states.start(this);
     try {
         const TaskStatus state = co_await engine.task(taskId);
         // A reply without a status tells nothing: the dialog keeps waiting.

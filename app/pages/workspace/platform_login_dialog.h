@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/engine_records.h"
-#include "core/reply_order.h"
+#include "core/reply_gate.h"
 #include "core/task_state.h"
 
 #include <QByteArray>
@@ -157,9 +157,9 @@ private:
 
     bool m_started = false;
     bool m_closing = false;
-    ReplyOrder m_images;
-    ReplyOrder m_logs;
-    ReplyOrder m_states;
+    ReplyGate m_images{ReplyGate::Mode::inOrder};
+    ReplyGate m_logs{ReplyGate::Mode::inOrder};
+    ReplyGate m_states{ReplyGate::Mode::inOrder};
     QLabel *m_image;
     QWidget *m_waiting;
     LzSpinnerView *m_spinner;

@@ -232,7 +232,7 @@ bool ScheduleDialog::eventFilter(QObject *watched, QEvent *e)
 
 QCoro::Task<> ScheduleDialog::load()
 {
-    const LoadGen::Ticket ticket = m_loads.start(this);
+    const ReplyGate::Ticket ticket = m_loads.start(this);
     const PlatformApi api(GatewayState::I().api());
     try {
         const QList<AssetInfo> uploads = co_await api.assets();

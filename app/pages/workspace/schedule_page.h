@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/load_gen.h"
 #include "core/platform_records.h"
+#include "core/reply_gate.h"
 #include "pages/shell/page_frame.h"
 #include "ui/lz_keyed_rows.h"
 
@@ -95,7 +95,7 @@ private:
     LzBtn *m_cancel;
     LzBtn *m_save;
     QHBoxLayout *m_foot;
-    LoadGen m_loads;
+    ReplyGate m_loads{ReplyGate::Mode::newest};
 };
 
 // The schedule queue: the engine's timed publications as cards, switched on and off, run at once,

@@ -228,7 +228,7 @@ QCoro::Task<> TasksPage::load()
         rebuild();
         co_return;
     }
-    const ReplyOrder::Ticket ticket = m_loads.start(this);
+    const ReplyGate::Ticket ticket = m_loads.start(this);
     try {
         QList<TaskInfo> list = co_await EngineApi(*client).tasks();
         if (!ticket.admit())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/engine_records.h"
-#include "core/reply_order.h"
+#include "core/reply_gate.h"
 #include "ui/lz_boundary.h"
 #include "ui/lz_keyed_rows.h"
 #include "ui/lz_tag.h"
@@ -83,7 +83,7 @@ private:
     QString m_filter = QStringLiteral("all");
 
     bool m_started = false;
-    ReplyOrder m_loads;
+    ReplyGate m_loads{ReplyGate::Mode::inOrder};
     LzPage *m_page;
     LzSwitch *m_switch;
     QList<LzChip *> m_chips;
