@@ -11,6 +11,7 @@
 #include "pages/shell/app_shell.h"
 #include "pages/signin/login_page.h"
 #include "pages/signin/web_ticket_confirm.h"
+#include "start/behind_first_frame.h"
 #include "start/boot_splash.h"
 #include "start/lz.h"
 
@@ -81,7 +82,6 @@ LanzoApp::LanzoApp(LaunchArgs args, RootTimings timings, QWidget *parent, BootSp
     : QWidget(parent), m_args((Lz::applyToApp(), std::move(args))), m_timings(timings),
       m_gate(new AuthGate(m_args.initialPage, this, splash))
 {
-    setWindowTitle(QString::fromUtf8(Config::kProductName));
     auto *layout = new QStackedLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_gate);
@@ -90,12 +90,7 @@ LanzoApp::LanzoApp(LaunchArgs args, RootTimings timings, QWidget *parent, BootSp
         m_splashDone = true;
         m_gate->setSplashDone(true);
     });
-    // The rest of the boot runs right behind the first frame; a root kept off screen (a start in the
-    // tray) runs it as soon as the event loop has it.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible())
-            startBoot();
-    });
+    runBehindFirstFrame(this, [this] { startBoot(); }); // the rest of the boot
 }
 
 LanzoApp::~LanzoApp()
@@ -104,13 +99,6 @@ LanzoApp::~LanzoApp()
     delete m_pulseTimer;
     m_pulseTimer = nullptr;
     stopBridge();
-}
-
-void LanzoApp::paintEvent(QPaintEvent *e)
-{
-    QWidget::paintEvent(e);
-    if (!m_bootStarted)
-        QTimer::singleShot(0, this, [this] { startBoot(); });
 }
 
 void LanzoApp::startBoot()

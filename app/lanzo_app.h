@@ -70,9 +70,6 @@ signals:
     // The boot sequence has run to its end.
     void booted();
 
-protected:
-    void paintEvent(QPaintEvent *e) override;
-
 private:
     void startBoot();
     QCoro::Task<> boot();

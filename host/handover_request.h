@@ -1,6 +1,8 @@
 #pragma once
 
 // The request a second start sends to the running client's bridge; Qt-free, shared by every platform's form.
+#include "core/deep_link_limits.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -8,7 +10,8 @@
 namespace handover {
 
 // Only the bridge's first two ports are tried, in this order.
-inline constexpr std::array<unsigned short, 2> kPorts{18790, 18791};
+inline constexpr std::array<unsigned short, 2> kPorts{deep_link_limits::kBridgeFirstPort,
+                                                     deep_link_limits::kBridgeFirstPort + 1};
 inline constexpr char kUserAgent[] = "LanzoClient/1.0";
 
 // Time limits of one attempt, in milliseconds.

@@ -103,7 +103,6 @@ int main(int argc, char **argv)
     markBootStep("root-built");
     // The window hidden in the tray is not a reason to quit, nor is a dialog closed while it is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
-    root->setWindowTitle(QStringLiteral("岚舟坊客户端"));
     placeHostWindow(root, QPoint(10, 10), QSize(1440, 940));
     followSystemTitleTheme(root);
     installFirstFrameProbe(root);

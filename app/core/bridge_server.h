@@ -38,7 +38,8 @@ public:
     BridgeServer(TicketHandler onTicket, QString version, QObject *parent = nullptr);
     ~BridgeServer() override;
 
-    // Binds the first free port of 18790 to 18794; 0 when none is free. While started: the current port.
+    // Binds the first free one of kPortCount ports from kFirstPort; 0 when none is free. While started: the
+    // current port.
     int start();
     // Closes the server and drops its open connections; replies still being prepared are dropped.
     void stop();
@@ -51,7 +52,7 @@ public:
     // subdomains, localhost or 127.0.0.1 (any port).
     static bool originAllowed(const QString &origin);
 
-    static constexpr quint16 kFirstPort = 18790;
+    static constexpr quint16 kFirstPort = deep_link_limits::kBridgeFirstPort;
     static constexpr int kPortCount = 5;
 
     // What one request and the server may take.

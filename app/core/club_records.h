@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Records of the service's community endpoint. Texts take any value's text form, numbers and reals
-// must be numbers, lists must be lists; a value of the wrong type throws RecordError.
+// must be numbers, lists must be lists; a value of the wrong type throws RecordError. Members that a
+// record does not keep (a post's tags, a page's number) are read all the same, for that check.
 
 struct ClubPost
 {

@@ -1,8 +1,12 @@
 #pragma once
 
-// How long a deep link can be on its way from a second start to the running client's bridge; the host
-// and the bridge both hold to these, so that every link the host passes on fits what the bridge reads.
+// Where a deep link goes from a second start to the running client's bridge, and how long it can be
+// on its way; the host and the bridge both hold to these, so that every link the host passes on fits
+// what the bridge reads, on a port where it listens.
 namespace deep_link_limits {
+
+// The bridge listens on the first free port from this one; a second start tries this one and the next.
+inline constexpr unsigned short kBridgeFirstPort = 18790;
 
 // The host keeps at most this many UTF-16 units of an argument.
 inline constexpr long long kArgumentUnits = 32767;

@@ -1,10 +1,10 @@
 #include "start/root_frame.h"
 
 #include "start/core/config.h"
+#include "start/behind_first_frame.h"
 #include "start/boot_splash.h"
 #include "start/lz.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -14,29 +14,16 @@ RootFrame::RootFrame(LaunchArgs args, Attach attach, QWidget *parent)
     : QWidget(parent), m_args((Lz::applyToApp(), std::move(args))), m_attach(std::move(attach)),
       m_splash(new BootSplash(this))
 {
-    setWindowTitle(QString::fromUtf8(Config::kProductName));
+    setWindowTitle(QString::fromUtf8(Config::kProductName)); // the title of the window the host shows
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splash);
-    // A frame kept off screen (a start in the tray) is never painted: it builds the application as soon
-    // as the event loop has it.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible())
-            this->attach();
-    });
+    runBehindFirstFrame(this, [this] { this->attach(); });
 }
 
 BootSplash *RootFrame::takeSplash()
 {
     return std::exchange(m_splash, nullptr);
-}
-
-void RootFrame::paintEvent(QPaintEvent *e)
-{
-    QWidget::paintEvent(e);
-    // Behind the first frame: the event loop has flushed it by the time this runs.
-    if (!std::exchange(m_attachQueued, true))
-        QTimer::singleShot(0, this, [this] { attach(); });
 }
 
 void RootFrame::attach()

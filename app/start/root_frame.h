@@ -34,9 +34,6 @@ signals:
     // The application could not be built: the frame shows only the splash.
     void attachFailed(const QString &error);
 
-protected:
-    void paintEvent(QPaintEvent *e) override;
-
 private:
     void attach();
 
@@ -44,5 +41,4 @@ private:
     Attach m_attach;
     QPointer<BootSplash> m_splash;
     QPointer<QWidget> m_app;
-    bool m_attachQueued = false;
 };

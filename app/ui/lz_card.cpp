@@ -87,6 +87,13 @@ void LzCard::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, m_opt.radius - 0.5, m_opt.radius - 0.5);
 }
 
+// As LzHoverTile: the leave sent on the way out must not reach the card's own parts.
+LzCard::~LzCard()
+{
+    if (m_press)
+        m_press->disconnect(this);
+}
+
 void LzCard::setHovered(bool hovered)
 {
     if (!m_opt.onTap || hovered == m_hovered)

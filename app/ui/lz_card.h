@@ -26,6 +26,7 @@ class LzCard : public QWidget
     Q_OBJECT
 public:
     explicit LzCard(QWidget *child = nullptr, LzCardOptions options = {}, QWidget *parent = nullptr);
+    ~LzCard() override;
 
     QVBoxLayout *body() const { return m_body; }
     bool isHovered() const { return m_hovered; }

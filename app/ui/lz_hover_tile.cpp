@@ -29,6 +29,13 @@ LzHoverTile::LzHoverTile(std::function<void()> onTap, qreal radius, QColor hover
     });
 }
 
+// The leave that QWidget's destructor sends while the pointer is on the tile must not reach the tile's
+// own parts, which are gone by then.
+LzHoverTile::~LzHoverTile()
+{
+    m_press->disconnect(this);
+}
+
 QColor LzHoverTile::targetColor() const
 {
     if (m_selected)

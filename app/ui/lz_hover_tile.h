@@ -17,6 +17,7 @@ class LzHoverTile : public QWidget
 public:
     LzHoverTile(std::function<void()> onTap, qreal radius, QColor hoverColor, bool selected = false,
                 QColor selectedColor = {}, QWidget *parent = nullptr);
+    ~LzHoverTile() override;
 
     // The content goes here.
     QHBoxLayout *row() const { return m_row; }

@@ -2,7 +2,6 @@
 
 #include "ui/lz_accessible.h"
 #include "start/lz.h"
-#include "ui/lz_convert.h"
 #include "start/lz_style.h"
 #include "ui/lz_icons.h"
 #include "ui/lz_text.h"
@@ -13,8 +12,6 @@
 #include <cmath>
 
 namespace {
-
-using LzConvert::rgba;
 
 QColor targetChipMix(const QColor &a, const QColor &b, qreal t)
 {
@@ -90,10 +87,10 @@ void LzTargetChip::resizeEvent(QResizeEvent *)
 LzTargetChip::Look LzTargetChip::colours() const
 {
     if (m_selected)
-        return {rgba(Lz::kBrandTint), rgba(Lz::kBrand)};
+        return {QColor::fromRgba(Lz::kBrandTint), QColor::fromRgba(Lz::kBrand)};
     if (!m_valid)
-        return {rgba(Lz::kGrayFill), rgba(Lz::kCardOutline)};
-    return {Qt::white, rgba(Lz::kCardOutline)};
+        return {QColor::fromRgba(Lz::kGrayFill), QColor::fromRgba(Lz::kCardOutline)};
+    return {Qt::white, QColor::fromRgba(Lz::kCardOutline)};
 }
 
 LzTargetChip::Look LzTargetChip::current() const
@@ -110,24 +107,24 @@ void LzTargetChip::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 17, 17);
     QString icon = QStringLiteral("radio_button_unchecked");
-    QColor iconColor = rgba(0xFFB8BECC);
+    QColor iconColor = QColor::fromRgba(0xFFB8BECC);
     if (!m_valid) {
         icon = QStringLiteral("warning_amber");
-        iconColor = rgba(Lz::kWarning);
+        iconColor = QColor::fromRgba(Lz::kWarning);
     } else if (m_selected) {
         icon = QStringLiteral("check_circle");
-        iconColor = rgba(Lz::kBrand);
+        iconColor = QColor::fromRgba(Lz::kBrand);
     }
     qreal x = 12;
     LzIcons::paint(p, QRectF(x, 9, 16, 16), icon, 16, iconColor);
     x += 22;
     p.setFont(nameFont());
-    p.setPen(!m_valid ? rgba(Lz::kMutedText) : m_selected ? rgba(Lz::kBrand) : rgba(Lz::kText));
+    p.setPen(!m_valid ? QColor::fromRgba(Lz::kMutedText) : m_selected ? QColor::fromRgba(Lz::kBrand) : QColor::fromRgba(Lz::kText));
     const qreal nameW = QFontMetricsF(nameFont()).horizontalAdvance(m_name);
     p.drawText(QRectF(x, 0, nameW + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_name);
     x += nameW + 6;
     p.setFont(subFont());
-    p.setPen(m_valid ? rgba(Lz::kSecondaryText) : rgba(Lz::kWarning));
+    p.setPen(m_valid ? QColor::fromRgba(Lz::kSecondaryText) : QColor::fromRgba(Lz::kWarning));
     p.drawText(QRectF(x, 0, width() - x - 10, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(subFont()).elidedText(sub(), Qt::ElideRight, width() - x - 10));
 }
@@ -148,7 +145,7 @@ void LzAddChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(underMouse() ? rgba(Lz::kBrandOutline) : rgba(Lz::kCardOutline), 1));
+    p.setPen(QPen(underMouse() ? QColor::fromRgba(Lz::kBrandOutline) : QColor::fromRgba(Lz::kCardOutline), 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     QColor tint = m_color;
@@ -164,9 +161,9 @@ void LzAddChip::paintEvent(QPaintEvent *)
         const QString first = text().left(text().at(0).isHighSurrogate() ? 2 : 1);
         p.drawText(badge, Qt::AlignCenter, first);
     }
-    p.setPen(rgba(Lz::kText));
+    p.setPen(QColor::fromRgba(Lz::kText));
     p.setFont(Lz::font(13, 500));
     const qreal w = QFontMetricsF(Lz::font(13, 500)).horizontalAdvance(text());
     p.drawText(QRectF(35, 0, w + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    LzIcons::paint(p, QRectF(35 + w + 6, 8.5, 15, 15), QStringLiteral("add"), 15, rgba(Lz::kBrand));
+    LzIcons::paint(p, QRectF(35 + w + 6, 8.5, 15, 15), QStringLiteral("add"), 15, QColor::fromRgba(Lz::kBrand));
 }

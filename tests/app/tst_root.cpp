@@ -14,6 +14,7 @@
 
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
@@ -53,7 +54,7 @@ struct Start
     ~Start()
     {
         root.reset();
-        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000))
+        if (!settle())
             qWarning("requests still in flight when the root goes");
         Seal::setBackend(nullptr);
     }

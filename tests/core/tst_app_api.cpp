@@ -3,6 +3,7 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
@@ -33,7 +34,7 @@ class TestAppApi : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000)); }
+    void cleanup() { QVERIFY(settle()); }
 
     // Each action's method, query, headers and body.
     void requests()

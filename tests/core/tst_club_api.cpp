@@ -4,6 +4,7 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
@@ -36,7 +37,7 @@ class TestClubApi : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000)); }
+    void cleanup() { QVERIFY(settle()); }
 
     // Each action's method, query and body, with the bearer token.
     void requests()

@@ -8,6 +8,7 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
@@ -53,7 +54,7 @@ class TestPublishApi : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000)); }
+    void cleanup() { QVERIFY(settle()); }
 
     // What each call sends: method, the query, the headers and the body's exact bytes.
     void requests_data()
@@ -124,13 +125,10 @@ private slots:
         FakeService service;
         service.scriptAction(kEndpoint, name, reply);
         const TaskFailure out = call(name, service.origin());
-        QVERIFY(out.failedWith<PublishException>());
-        try {
-            std::rethrow_exception(out.exception);
-        } catch (const PublishException &e) {
-            QCOMPARE(e.error, error);
-            QCOMPARE(e.needLogin, needLogin);
-        }
+        const std::optional<PublishException> e = out.thrown<PublishException>();
+        QVERIFY(e);
+        QCOMPARE(e->error, error);
+        QCOMPARE(e->needLogin, needLogin);
     }
 
     void unreachable_data()

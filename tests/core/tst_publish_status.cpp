@@ -42,13 +42,10 @@ private slots:
             QVERIFY2(!out.failed, qPrintable(out.error));
             return;
         }
-        QVERIFY(out.failedWith<PublishException>());
-        try {
-            std::rethrow_exception(out.exception);
-        } catch (const PublishException &e) {
-            QCOMPARE(e.error, error);
-            QCOMPARE(e.needLogin, needLogin);
-        }
+        const std::optional<PublishException> e = out.thrown<PublishException>();
+        QVERIFY(e);
+        QCOMPARE(e->error, error);
+        QCOMPARE(e->needLogin, needLogin);
     }
 
     void defaults()

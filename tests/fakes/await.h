@@ -38,6 +38,21 @@ struct TaskFailure
             return false;
         }
     }
+
+    // The failure as an E, when it was one.
+    template<typename E>
+    std::optional<E> thrown() const
+    {
+        if (!exception)
+            return std::nullopt;
+        try {
+            std::rethrow_exception(exception);
+        } catch (const E &e) {
+            return e;
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
 };
 
 template<typename T>

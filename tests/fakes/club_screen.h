@@ -1,43 +1,12 @@
 #pragma once
 
-// Helpers of the community screens' tests: a shown page deleted at the end, the notice on its
-// window, waiting for calls to finish, and screenshots when LANZO_SHOTS_DIR is set.
-#include "core/http_call.h"
-#include "ui/lz_toast.h"
+// What the community screens' tests share: a table of widths, and a board reloaded into a refusal.
 
 #include "fakes/shots.h"
+#include "fakes/shown_page.h"
 
-#include <QPointer>
 #include <QString>
 #include <QTest>
-#include <QWidget>
-
-template<typename Page>
-struct ShownPage
-{
-    explicit ShownPage(int w = 1200, int h = 820)
-    {
-        page->resize(w, h);
-        page->show();
-    }
-    ~ShownPage() { delete page; }
-    QPointer<Page> page = new Page;
-    Page *operator->() const { return page; }
-};
-
-inline bool callsSettled()
-{
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 20000);
-}
-
-// The text of the notice on w's window once one shows, or empty.
-inline QString noticeText(QWidget *w)
-{
-    LzToast *t = nullptr;
-    if (!QTest::qWaitFor([&] { return (t = LzToast::current(w->window())) != nullptr; }, 20000))
-        return {};
-    return t->text();
-}
 
 // A column "width" with a row for each of `widths`, named by the number.
 inline void addWidthRows(std::initializer_list<int> widths)

@@ -12,6 +12,6 @@ inline void shoot(QWidget *w, const QString &name)
     if (dir.isEmpty() || !w)
         return;
     QDir().mkpath(dir);
-    QTest::qWait(250); // pictures only: after the animations
+    QTest::qWait(300); // pictures only: after the animations
     QVERIFY(w->grab().save(dir + u'/' + name + QStringLiteral(".png")));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/lz_convert.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QJsonDocument>
@@ -9,8 +7,6 @@
 #include <QString>
 
 // Small helpers the suites share.
-
-using LzConvert::u8;
 
 // A JSON object written as text.
 inline QJsonObject obj(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }

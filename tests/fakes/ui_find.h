@@ -3,7 +3,6 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_text.h"
-#include "ui/lz_toast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -148,11 +147,4 @@ inline void click(QWidget *w)
 {
     QVERIFY(w);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-// The text of the toast shown over w's window; empty when none is.
-inline QString toastText(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t ? t->text() : QString();
 }

@@ -13,9 +13,13 @@
 
 #include "fakes/fake_launcher.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QApplication>
@@ -74,12 +78,7 @@ struct World
     ~World()
     {
         page.reset();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<LzDialog *>(w))
-                w->deleteLater();
-        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000))
-            qWarning("requests still in flight");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeScreens();
     }
     void signIn() { home.signIn(QStringLiteral("session-user")); }
     void fill()
@@ -104,12 +103,6 @@ struct World
         return page.get();
     }
 };
-
-bool toastIsError(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t && t->isError();
-}
 
 // The visible texts under root, in order.
 QStringList shownTexts(QWidget *root)
@@ -178,24 +171,24 @@ private slots:
         w.home.service.scriptAction(QStringLiteral("publish_service.php"), QStringLiteral("status"),
                                     Reply::json(obj(R"({"ok":true,"opened":true,"mode":"cloud"})")));
         AccountCenterPage *p = w.open();
-        QTRY_VERIFY(shownTexts(p).contains(u8("云托管")));
+        QTRY_VERIFY(shownTexts(p).contains(QStringLiteral("云托管")));
         const QStringList all = shownTexts(p);
-        QVERIFY(all.contains(u8("小岚")));
-        QCOMPARE(rowValue(p, u8("用户 ID")), u8("7"));
-        QCOMPARE(rowValue(p, u8("会员到期")), u8("2026-12-31"));
-        QCOMPARE(rowValue(p, u8("余额")), u8("¥88.50"));
-        QCOMPARE(rowValue(p, u8("邮箱")), u8("la****@example.com"));
-        QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
-        QVERIFY(all.contains(u8("l***@example.com")));
-        QVERIFY(all.contains(u8("2 台在用")));
-        QVERIFY(all.contains(u8("2024-03-01 09:00")));
-        QVERIFY(!visibleButton(p, u8("去绑定")) && !shownTexts(p).contains(u8("去绑定")));
+        QVERIFY(all.contains(QStringLiteral("小岚")));
+        QCOMPARE(rowValue(p, QStringLiteral("用户 ID")), QStringLiteral("7"));
+        QCOMPARE(rowValue(p, QStringLiteral("会员到期")), QStringLiteral("2026-12-31"));
+        QCOMPARE(rowValue(p, QStringLiteral("余额")), QStringLiteral("¥88.50"));
+        QCOMPARE(rowValue(p, QStringLiteral("邮箱")), QStringLiteral("la****@example.com"));
+        QCOMPARE(rowValue(p, QStringLiteral("手机号")), QStringLiteral("138****78"));
+        QVERIFY(all.contains(QStringLiteral("l***@example.com")));
+        QVERIFY(all.contains(QStringLiteral("2 台在用")));
+        QVERIFY(all.contains(QStringLiteral("2024-03-01 09:00")));
+        QVERIFY(!visibleButton(p, QStringLiteral("去绑定")) && !shownTexts(p).contains(QStringLiteral("去绑定")));
 
         const QList<LzChip *> chips = p->findChildren<LzChip *>();
         QCOMPARE(chips.size(), 3);
-        QCOMPARE(chips[0]->countText(), u8("2"));
-        QCOMPARE(chips[1]->countText(), u8("2"));
-        QCOMPARE(chips[2]->countText(), u8("1"));
+        QCOMPARE(chips[0]->countText(), QStringLiteral("2"));
+        QCOMPARE(chips[1]->countText(), QStringLiteral("2"));
+        QCOMPARE(chips[2]->countText(), QStringLiteral("1"));
 
         // Orders: amounts with two decimals, the raw status when there is no status text.
         QWidget *orders = p->rows(0);
@@ -203,37 +196,37 @@ private slots:
         QStringList texts = shownTexts(orders);
         for (const char *s : {"SVIP 年卡", "A1001 · 2026-01-02 10:00", "¥199.00", "已支付", "支付宝", "订单", "¥19.90",
                               "pending"})
-            QVERIFY2(texts.contains(u8(s)), s);
-        click(buttonLabelled(p->rows(0)->row(u8("A1001")), u8("复制单号")));
-        QCOMPARE(QGuiApplication::clipboard()->text(), u8("A1001"));
-        QCOMPARE(toastText(p), u8("订单号已复制"));
+            QVERIFY2(texts.contains(QString::fromUtf8(s)), s);
+        click(buttonLabelled(p->rows(0)->row(QStringLiteral("A1001")), QStringLiteral("复制单号")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A1001"));
+        QCOMPARE(toastText(p), QStringLiteral("订单号已复制"));
 
         // Devices: the current one has no sign-out button.
         p->setPanel(1);
         QVERIFY(chips[1]->isSelected() && !chips[0]->isSelected());
-        QVERIFY(!buttonLabelled(p->rows(1)->row(u8("d1")), u8("下线")));
-        QVERIFY(buttonLabelled(p->rows(1)->row(u8("d2")), u8("下线")));
+        QVERIFY(!buttonLabelled(p->rows(1)->row(QStringLiteral("d1")), QStringLiteral("下线")));
+        QVERIFY(buttonLabelled(p->rows(1)->row(QStringLiteral("d2")), QStringLiteral("下线")));
         texts = shownTexts(p->rows(1));
         for (const char *s : {"办公室电脑", "本机", "最近在线 2026-01-05 08:00", "在线", "未命名设备", "没有心跳记录", "离线"})
-            QVERIFY2(texts.contains(u8(s)), s);
+            QVERIFY2(texts.contains(QString::fromUtf8(s)), s);
 
         // Notices: the unread one is tappable, the read one is not.
         p->setPanel(2);
-        auto *unread = qobject_cast<LzCard *>(p->rows(2)->row(u8("9")));
-        auto *read = qobject_cast<LzCard *>(p->rows(2)->row(u8("10")));
+        auto *unread = qobject_cast<LzCard *>(p->rows(2)->row(QStringLiteral("9")));
+        auto *read = qobject_cast<LzCard *>(p->rows(2)->row(QStringLiteral("10")));
         QVERIFY(unread && read);
         QVERIFY(unread->tappable());
         QVERIFY(!read->tappable());
         texts = shownTexts(p->rows(2));
         for (const char *s : {"审核", "公告", "作品审核通过", "你的作品已上架"})
-            QVERIFY2(texts.contains(u8(s)), s);
+            QVERIFY2(texts.contains(QString::fromUtf8(s)), s);
 
         // A reload with the same data keeps every row widget.
-        QPointer<QWidget> keep = p->rows(0)->row(u8("A1001"));
-        click(buttonLabelled(p, u8("刷新")));
+        QPointer<QWidget> keep = p->rows(0)->row(QStringLiteral("A1001"));
+        click(buttonLabelled(p, QStringLiteral("刷新")));
         QTRY_COMPARE(w.sent("profile").size(), 2);
         QTRY_VERIFY(!p->loading());
-        QCOMPARE(p->rows(0)->row(u8("A1001")), keep.data());
+        QCOMPARE(p->rows(0)->row(QStringLiteral("A1001")), keep.data());
     }
 
     void empty()
@@ -243,17 +236,17 @@ private slots:
         w.script("profile", Reply::json(obj(R"({"ok":true})")));
         AccountCenterPage *p = w.open();
         const QStringList all = shownTexts(p);
-        QCOMPARE(rowValue(p, u8("邮箱")), u8("未绑定"));
-        QCOMPARE(rowValue(p, u8("手机号")), QStringLiteral("<absent>"));
-        QCOMPARE(rowValue(p, u8("会员到期")), u8("以网页端为准"));
-        QVERIFY(all.contains(u8("普通会员")));
-        QVERIFY(all.contains(u8("去绑定")));
-        QVERIFY(all.contains(u8("还没有订单")));
-        QVERIFY(!all.contains(u8("退款与发票在网页端办理，客户端只做查询。")));
+        QCOMPARE(rowValue(p, QStringLiteral("邮箱")), QStringLiteral("未绑定"));
+        QCOMPARE(rowValue(p, QStringLiteral("手机号")), QStringLiteral("<absent>"));
+        QCOMPARE(rowValue(p, QStringLiteral("会员到期")), QStringLiteral("以网页端为准"));
+        QVERIFY(all.contains(QStringLiteral("普通会员")));
+        QVERIFY(all.contains(QStringLiteral("去绑定")));
+        QVERIFY(all.contains(QStringLiteral("还没有订单")));
+        QVERIFY(!all.contains(QStringLiteral("退款与发票在网页端办理，客户端只做查询。")));
         p->setPanel(1);
-        QVERIFY(shownTexts(p).contains(u8("没有已绑定的设备")));
+        QVERIFY(shownTexts(p).contains(QStringLiteral("没有已绑定的设备")));
         p->setPanel(2);
-        QVERIFY(shownTexts(p).contains(u8("没有新通知")));
+        QVERIFY(shownTexts(p).contains(QStringLiteral("没有新通知")));
     }
 
     // Signed out: nothing is asked and nothing spins.
@@ -263,7 +256,7 @@ private slots:
         AccountCenterPage *p = w.open();
         QVERIFY(!p->loading());
         QCOMPARE(w.home.service.count(FakeService::api(kApp)), 0);
-        QCOMPARE(rowValue(p, u8("用户 ID")), u8("—"));
+        QCOMPARE(rowValue(p, QStringLiteral("用户 ID")), QStringLiteral("—"));
     }
 
     void masks_data()
@@ -298,12 +291,12 @@ private slots:
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("unreachable");
-        QTest::newRow("404") << Reply::text("nope", 404) << u8("平台接口未部署（client_app.php 404）") << true;
-        QTest::newRow("not json") << Reply::text("<html>", 502) << u8("平台接口返回异常（HTTP 502）") << true;
-        QTest::newRow("hang up") << Reply::hangup() << u8("连不上平台：") << true;
+        QTest::newRow("404") << Reply::text("nope", 404) << QStringLiteral("平台接口未部署（client_app.php 404）") << true;
+        QTest::newRow("not json") << Reply::text("<html>", 502) << QStringLiteral("平台接口返回异常（HTTP 502）") << true;
+        QTest::newRow("hang up") << Reply::hangup() << QStringLiteral("连不上平台：") << true;
         QTest::newRow("need login") << Reply::json(obj(R"({"ok":false,"need_login":true,"error":"x"})"))
-                                    << u8("登录已失效，请重新登录") << false;
-        QTest::newRow("refused") << FakeService::refusal(u8("账号已冻结")) << u8("账号已冻结") << false;
+                                    << QStringLiteral("登录已失效，请重新登录") << false;
+        QTest::newRow("refused") << FakeService::refusal(QStringLiteral("账号已冻结")) << QStringLiteral("账号已冻结") << false;
     }
 
     void failures()
@@ -319,28 +312,28 @@ private slots:
 
         auto failOnce = [&] {
             w.script("devices", reply);
-            click(buttonLabelled(p, u8("刷新")));
+            click(buttonLabelled(p, QStringLiteral("刷新")));
             QVERIFY(p->loading()); // a hang-up may be retried once by the network stack: no request count here
             QTRY_VERIFY(!p->loading());
             QVERIFY2(p->offlineText().startsWith(message), qPrintable(p->offlineText()));
             QCOMPARE(p->serviceUnreachable(), unreachable);
             QVERIFY(p->offlineCard()->isVisible());
             const QStringList texts = shownTexts(p->offlineCard());
-            QCOMPARE(texts.contains(u8("平台侧接口还没部署")), unreachable);
+            QCOMPARE(texts.contains(QStringLiteral("平台侧接口还没部署")), unreachable);
             if (unreachable) {
                 QCOMPARE(texts.size(), 2);
                 QVERIFY(texts.last().startsWith(message));
-                QVERIFY(texts.last().contains(u8("需要把 console/api/client_app.php 传到服务器。")));
+                QVERIFY(texts.last().contains(QStringLiteral("需要把 console/api/client_app.php 传到服务器。")));
             } else {
                 QCOMPARE(texts, QStringList{message});
             }
             // The card is the report: no passing notice, and nothing that signs the user out.
             QCOMPARE(toastText(p), QString());
-            QVERIFY(!buttonLabelled(p, u8("重新登录")));
+            QVERIFY(!buttonLabelled(p, QStringLiteral("重新登录")));
             QVERIFY(Session::I().loggedIn());
             // The data loaded before stays.
             QCOMPARE(p->rows(0)->count(), 2);
-            QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
+            QCOMPARE(rowValue(p, QStringLiteral("手机号")), QStringLiteral("138****78"));
         };
         failOnce();
         if (QTest::currentTestFailed())
@@ -354,7 +347,7 @@ private slots:
 
         // A later good load removes the card.
         w.fill();
-        click(buttonLabelled(p, u8("刷新")));
+        click(buttonLabelled(p, QStringLiteral("刷新")));
         QVERIFY(p->loading());
         QTRY_VERIFY(!p->loading());
         QVERIFY(!p->offlineCard()->isVisible());
@@ -390,14 +383,14 @@ private slots:
                     return c;
             return nullptr;
         };
-        LzCard *profile = cardWith(u8("账号资料"));
-        LzCard *security = cardWith(u8("账号安全"));
+        LzCard *profile = cardWith(QStringLiteral("账号资料"));
+        LzCard *security = cardWith(QStringLiteral("账号安全"));
         QVERIFY(profile && security);
         auto own = [](QWidget *c) { return c->hasHeightForWidth() ? c->heightForWidth(c->width()) : c->sizeHint().height(); };
         QTRY_VERIFY2(profile->height() >= own(profile) && security->height() >= own(security),
                      qPrintable(QStringLiteral("profile %1 of %2, security %3 of %4")
                                     .arg(profile->height()).arg(own(profile)).arg(security->height()).arg(own(security))));
-        LzBtn *edit = buttonLabelled(p, u8("在网页端修改资料"));
+        LzBtn *edit = buttonLabelled(p, QStringLiteral("在网页端修改资料"));
         QVERIFY(edit);
         QCOMPARE(edit->height(), edit->sizeHint().height());
         for (LzText *t : p->findChildren<LzText *>())
@@ -422,9 +415,9 @@ private slots:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("yes") << true << Reply::json(QJsonObject{{"ok", true}}) << u8("已下线");
-        QTest::newRow("refused") << true << FakeService::refusal(u8("设备不存在")) << u8("设备不存在");
-        QTest::newRow("refused without a text") << true << FakeService::refusal(QString()) << u8("操作失败");
+        QTest::newRow("yes") << true << Reply::json(QJsonObject{{"ok", true}}) << QStringLiteral("已下线");
+        QTest::newRow("refused") << true << FakeService::refusal(QStringLiteral("设备不存在")) << QStringLiteral("设备不存在");
+        QTest::newRow("refused without a text") << true << FakeService::refusal(QString()) << QStringLiteral("操作失败");
         QTest::newRow("no") << false << Reply::json(QJsonObject{{"ok", true}}) << QString();
     }
 
@@ -439,12 +432,12 @@ private slots:
         w.script("device_revoke", reply);
         AccountCenterPage *p = w.open();
         p->setPanel(1);
-        click(buttonLabelled(p->rows(1)->row(u8("d2")), u8("下线")));
+        click(buttonLabelled(p->rows(1)->row(QStringLiteral("d2")), QStringLiteral("下线")));
         LzDialog *d = nullptr;
         QTRY_VERIFY((d = openDialog()));
-        QVERIFY(shownTexts(d).contains(u8("下线「」？")) || d->accessibleName() == u8("下线「」？"));
-        QVERIFY(shownTexts(d).contains(u8("那台设备上的客户端会被登出，要重新登录才能继续用。")));
-        click(actionLabelled(d, confirm ? u8("下线") : u8("取消")));
+        QVERIFY(shownTexts(d).contains(QStringLiteral("下线「」？")) || d->accessibleName() == QStringLiteral("下线「」？"));
+        QVERIFY(shownTexts(d).contains(QStringLiteral("那台设备上的客户端会被登出，要重新登录才能继续用。")));
+        click(actionLabelled(d, confirm ? QStringLiteral("下线") : QStringLiteral("取消")));
         QTRY_VERIFY(!openDialog());
         if (!confirm) {
             QTest::qWait(100); // nothing is sent meanwhile
@@ -458,7 +451,7 @@ private slots:
         QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-9"));
         QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
         QTRY_COMPARE(toastText(p), toast);
-        const bool ok = toast == u8("已下线");
+        const bool ok = toast == QStringLiteral("已下线");
         QCOMPARE(toastIsError(p), !ok);
         // A sign-out reloads; a failure does not.
         QTRY_COMPARE(w.sent("profile").size(), ok ? 2 : 1);
@@ -471,17 +464,17 @@ private slots:
         w.fill();
         AccountCenterPage *p = w.open();
         p->setPanel(2);
-        click(p->rows(2)->row(u8("10"))); // already read: nothing
-        click(p->rows(2)->row(u8("9")));
+        click(p->rows(2)->row(QStringLiteral("10"))); // already read: nothing
+        click(p->rows(2)->row(QStringLiteral("9")));
         QTRY_COMPARE(w.sent("notice_read").size(), 1);
         QCOMPARE(w.sent("notice_read")[0].body, QByteArray(R"({"id":9})"));
         QCOMPARE(w.sent("notice_read")[0].header("Authorization"), QByteArray("Bearer tok-9"));
         QTRY_COMPARE(w.sent("notices").size(), 2);
 
-        w.script("notice_read", FakeService::refusal(u8("通知不存在")));
+        w.script("notice_read", FakeService::refusal(QStringLiteral("通知不存在")));
         QTRY_VERIFY(!p->loading());
-        click(p->rows(2)->row(u8("9")));
-        QTRY_COMPARE(toastText(p), u8("通知不存在"));
+        click(p->rows(2)->row(QStringLiteral("9")));
+        QTRY_COMPARE(toastText(p), QStringLiteral("通知不存在"));
         QVERIFY(toastIsError(p));
     }
 
@@ -496,15 +489,15 @@ private slots:
         const QString url = QStringLiteral("https://example.com/console/sso?t=1");
         QTest::newRow("opened") << QJsonObject{{"ok", true}, {"url", url}} << true << url << QString() << QString();
         QTest::newRow("no browser") << QJsonObject{{"ok", true}, {"url", url}} << false << QString() << url
-                                    << u8("没能唤起浏览器，链接已复制到剪贴板");
+                                    << QStringLiteral("没能唤起浏览器，链接已复制到剪贴板");
         QTest::newRow("not web") << QJsonObject{{"ok", true}, {"url", "file:///etc/passwd"}} << true << QString()
-                                 << u8("file:///etc/passwd") << u8("没能唤起浏览器，链接已复制到剪贴板");
-        QTest::newRow("no url") << QJsonObject{{"ok", true}} << true << u8("ORIGIN") << QString()
-                                << u8("已打开网页控制台（未拿到入口）");
-        QTest::newRow("no url, no browser") << QJsonObject{{"ok", true}} << false << QString() << u8("ORIGIN")
-                                            << u8("没能唤起浏览器，控制台地址已复制到剪贴板（未拿到入口）");
-        QTest::newRow("refused") << QJsonObject{{"ok", false}, {"error", "登录已过期"}} << true << u8("ORIGIN") << QString()
-                                 << u8("已打开网页控制台（登录已过期）");
+                                 << QStringLiteral("file:///etc/passwd") << QStringLiteral("没能唤起浏览器，链接已复制到剪贴板");
+        QTest::newRow("no url") << QJsonObject{{"ok", true}} << true << QStringLiteral("ORIGIN") << QString()
+                                << QStringLiteral("已打开网页控制台（未拿到入口）");
+        QTest::newRow("no url, no browser") << QJsonObject{{"ok", true}} << false << QString() << QStringLiteral("ORIGIN")
+                                            << QStringLiteral("没能唤起浏览器，控制台地址已复制到剪贴板（未拿到入口）");
+        QTest::newRow("refused") << QJsonObject{{"ok", false}, {"error", "登录已过期"}} << true << QStringLiteral("ORIGIN") << QString()
+                                 << QStringLiteral("已打开网页控制台（登录已过期）");
     }
 
     void webConsole()
@@ -521,7 +514,7 @@ private slots:
         w.home.service.scriptAction(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"), Reply::json(reply));
         AccountCenterPage *p = w.open();
         FakePath path(launcher);
-        click(buttonLabelled(p, u8("打开网页控制台")));
+        click(buttonLabelled(p, QStringLiteral("打开网页控制台")));
         QFETCH(QString, toast);
         if (toast.isEmpty()) {
             // A signed-on open needs no notice: wait for the browser, then assert none shows.
@@ -533,7 +526,7 @@ private slots:
         QCOMPARE(toastText(p), toast);
         const auto reqs = w.home.service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"));
         QCOMPARE(reqs.size(), 1);
-        QCOMPARE(reqs[0].queryValue(QStringLiteral("next")), u8("/console/index.php"));
+        QCOMPARE(reqs[0].queryValue(QStringLiteral("next")), QStringLiteral("/console/index.php"));
         QCOMPARE(reqs[0].header("Authorization"), QByteArray("Bearer tok-9"));
         if (!opened.isEmpty()) {
             QTRY_VERIFY(path.ran());
@@ -544,12 +537,12 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 
         // The profile card's button asks for the account page.
-        click(buttonLabelled(p, u8("在网页端修改资料")));
+        click(buttonLabelled(p, QStringLiteral("在网页端修改资料")));
         QTRY_COMPARE(w.home.service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("web_sso")).size(), 2);
         QCOMPARE(w.home.service.actionRequests(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"))[1]
                      .queryValue(QStringLiteral("next")),
-                 u8("/console/index.php?page=account"));
-        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
+                 QStringLiteral("/console/index.php?page=account"));
+        QVERIFY(settle());
     }
 
     // Records without an id, or sharing one, each get one row, however often the list is shown again.
@@ -558,14 +551,14 @@ private slots:
         QTest::addColumn<int>("panel");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("devices without id") << 1 << u8("devices")
+        QTest::newRow("devices without id") << 1 << QStringLiteral("devices")
             << QByteArray(R"({"ok":true,"list":[{"device_name":"甲"},{"device_name":"乙"},{"device_name":"丙"}]})");
-        QTest::newRow("devices sharing an id") << 1 << u8("devices")
+        QTest::newRow("devices sharing an id") << 1 << QStringLiteral("devices")
             << QByteArray(R"({"ok":true,"list":[{"device_id":"d","device_name":"甲"},{"device_id":"d","device_name":"乙"},
                 {"device_id":"e","device_name":"丙"}]})");
-        QTest::newRow("orders without number") << 0 << u8("orders")
+        QTest::newRow("orders without number") << 0 << QStringLiteral("orders")
             << QByteArray(R"({"ok":true,"list":[{"subject":"甲","amount":1},{"subject":"乙","amount":2},{"subject":"丙","amount":3}]})");
-        QTest::newRow("notices without id") << 2 << u8("notices")
+        QTest::newRow("notices without id") << 2 << QStringLiteral("notices")
             << QByteArray(R"({"ok":true,"unread":3,"list":[{"title":"甲","read":0},{"title":"乙","read":0},{"title":"丙","read":0}]})");
     }
 
@@ -585,13 +578,13 @@ private slots:
             const QLayout *column = p->rows(panel)->layout(); // in the order shown
             for (int i = 0; i < column->count(); ++i)
                 if (QWidget *row = column->itemAt(i)->widget())
-                    titles << shownTexts(row).filter(QRegularExpression(u8("^[甲乙丙]$")));
+                    titles << shownTexts(row).filter(QRegularExpression(QStringLiteral("^[甲乙丙]$")));
             return titles;
         };
-        const QStringList all{u8("甲"), u8("乙"), u8("丙")};
+        const QStringList all{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
         QCOMPARE(shownRows(), all);
         for (int round = 2; round <= 3; ++round) {
-            click(buttonLabelled(p, u8("刷新")));
+            click(buttonLabelled(p, QStringLiteral("刷新")));
             QTRY_COMPARE(w.sent("profile").size(), round);
             QTRY_VERIFY(!p->loading());
             QCOMPARE(shownRows(), all);
@@ -611,7 +604,7 @@ private slots:
         QVERIFY(p->wide());
         p->resize(860, 800);
         QVERIFY(!p->wide());
-        QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
+        QCOMPARE(rowValue(p, QStringLiteral("手机号")), QStringLiteral("138****78"));
         p->resize(1200, 800);
         QVERIFY(p->wide());
         QCOMPARE(p->rows(0)->count(), 2);
@@ -621,12 +614,12 @@ private slots:
     void deletedMidCall_data()
     {
         QTest::addColumn<QString>("which");
-        QTest::newRow("load") << u8("load");
-        QTest::newRow("status") << u8("status");
-        QTest::newRow("openWeb") << u8("openWeb");
-        QTest::newRow("revoke dialog") << u8("revoke dialog");
-        QTest::newRow("revoke") << u8("revoke");
-        QTest::newRow("read") << u8("read");
+        QTest::newRow("load") << QStringLiteral("load");
+        QTest::newRow("status") << QStringLiteral("status");
+        QTest::newRow("openWeb") << QStringLiteral("openWeb");
+        QTest::newRow("revoke dialog") << QStringLiteral("revoke dialog");
+        QTest::newRow("revoke") << QStringLiteral("revoke");
+        QTest::newRow("read") << QStringLiteral("read");
     }
 
     void deletedMidCall()
@@ -636,43 +629,41 @@ private slots:
         w.signIn();
         w.fill();
         const Reply slow = Reply::json(QJsonObject{{"ok", true}}).after(400);
-        if (which == u8("load"))
+        if (which == QStringLiteral("load"))
             w.script("profile", slow);
-        if (which == u8("status"))
+        if (which == QStringLiteral("status"))
             w.home.service.scriptAction(QStringLiteral("publish_service.php"), QStringLiteral("status"), slow);
-        if (which == u8("openWeb"))
+        if (which == QStringLiteral("openWeb"))
             w.home.service.scriptAction(QStringLiteral("client_auth.php"), QStringLiteral("web_sso"), slow);
-        if (which == u8("revoke"))
+        if (which == QStringLiteral("revoke"))
             w.script("device_revoke", slow);
-        if (which == u8("read"))
+        if (which == QStringLiteral("read"))
             w.script("notice_read", slow);
         FakePath path(false);
-        AccountCenterPage *p = w.open(1440, which != u8("load"));
-        if (which == u8("status"))
+        AccountCenterPage *p = w.open(1440, which != QStringLiteral("load"));
+        if (which == QStringLiteral("status"))
             QTRY_COMPARE(w.home.service.actionRequests(QStringLiteral("publish_service.php"), QStringLiteral("status")).size(), 1);
-        if (which == u8("openWeb"))
-            p->openWeb(u8("/console/index.php"));
-        if (which.startsWith(u8("revoke"))) {
+        if (which == QStringLiteral("openWeb"))
+            p->openWeb(QStringLiteral("/console/index.php"));
+        if (which.startsWith(QStringLiteral("revoke"))) {
             p->setPanel(1);
             AppDevice d;
             d.deviceId = QStringLiteral("d2");
             p->revoke(d);
             LzDialog *dlg = nullptr;
             QTRY_VERIFY((dlg = openDialog()));
-            if (which == u8("revoke")) {
-                click(buttonLabelled(dlg, u8("下线")));
+            if (which == QStringLiteral("revoke")) {
+                click(buttonLabelled(dlg, QStringLiteral("下线")));
                 QTRY_COMPARE(w.sent("device_revoke").size(), 1);
             }
         }
-        if (which == u8("read")) {
+        if (which == QStringLiteral("read")) {
             AppNotice n;
             n.id = 9;
             p->read(n);
             QTRY_COMPARE(w.sent("notice_read").size(), 1);
         }
-        w.page.reset();
-        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
-        QTest::qWait(100); // nothing is reloaded meanwhile for a page that is gone
+        QVERIFY(deleteAndSettle(w.page.release())); // nothing is reloaded meanwhile for a page that is gone
         QCOMPARE(w.sent("profile").size(), 1);
     }
 
@@ -695,28 +686,21 @@ private slots:
         AccountCenterPage *p = w.open(width);
         p->resize(width, 860);
         QCOMPARE(p->rows(0)->count(), 2);
-        auto shoot = [](QWidget *page, const QString &name) {
-            const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-            if (dir.isEmpty())
-                return;
-            QTest::qWait(250); // pictures only: after the animations
-            page->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-        };
 
         w.script("orders", FakeService::refusal(QString()));
-        click(buttonLabelled(p, u8("刷新")));
+        click(buttonLabelled(p, QStringLiteral("刷新")));
         QTRY_VERIFY(!p->loading());
         QVERIFY(p->offlineCard()->isVisible());
-        QCOMPARE(shownTexts(p->offlineCard()), QStringList{u8("操作失败")});
+        QCOMPARE(shownTexts(p->offlineCard()), QStringList{QStringLiteral("操作失败")});
         QCOMPARE(p->rows(0)->count(), 2);
         shoot(p, QStringLiteral("profile-refused-blank-%1").arg(width));
 
         Reply slow = Reply::json(ordersReply());
         slow.delayMs = 400;
         w.script("orders", slow);
-        click(buttonLabelled(p, u8("刷新")));
+        click(buttonLabelled(p, QStringLiteral("刷新")));
         QVERIFY(p->loading());
-        QCOMPARE(rowValue(p, u8("手机号")), u8("138****78"));
+        QCOMPARE(rowValue(p, QStringLiteral("手机号")), QStringLiteral("138****78"));
         shoot(p, QStringLiteral("profile-reloading-%1").arg(width));
         QTRY_VERIFY(!p->loading());
         QCOMPARE(p->rows(0)->count(), 2);
@@ -737,28 +721,25 @@ private slots:
     {
         QFETCH(QString, state);
         QFETCH(int, width);
-        const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-        if (dir.isEmpty())
+        if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
             QSKIP("LANZO_SHOTS_DIR not set");
         World w;
         w.signIn();
-        if (state != u8("empty"))
+        if (state != QStringLiteral("empty"))
             w.fill();
-        if (state == u8("offline"))
+        if (state == QStringLiteral("offline"))
             w.script("orders", Reply::text("nope", 404));
-        if (state == u8("expired"))
+        if (state == QStringLiteral("expired"))
             w.script("orders", Reply::json(obj(R"({"ok":false,"need_login":true})")));
         w.home.service.scriptAction(QStringLiteral("publish_service.php"), QStringLiteral("status"),
                                     Reply::json(obj(R"({"ok":true,"opened":true,"mode":"cloud"})")));
         AccountCenterPage *p = w.open(width);
         p->resize(width, 860);
-        QTest::qWait(300); // pictures only: after the animations
         for (int tab : {0, 1, 2}) {
-            if (tab > 0 && state != u8("filled"))
+            if (tab > 0 && state != QStringLiteral("filled"))
                 break;
             p->setPanel(tab);
-            QTest::qWait(50); // pictures only: after the animations
-            QVERIFY(p->grab().save(QStringLiteral("%1/profile-%2-%3-tab%4.png").arg(dir, state).arg(width).arg(tab)));
+            shoot(p, QStringLiteral("profile-%1-%2-tab%3").arg(state).arg(width).arg(tab));
         }
     }
 };

@@ -18,9 +18,13 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QDir>
@@ -41,29 +45,22 @@ void seed(FakeEngine &fake, bool oddNames = false)
     const QList<QJsonObject> builtin = builtinPlatformObjects();
     fake.platforms = {builtin[0], builtin[3], builtin[4]};
     fake.accounts.clear();
-    fake.addAccount(u8("douyin"), u8("main"), true);
-    fake.accounts.last().insert(u8("group"), u8("矩阵A"));
-    fake.accounts.last().insert(u8("login_at"), u8("2026-12-01 08:30:00"));
-    fake.addAccount(u8("douyin"), u8("主号"), false);
-    fake.accounts.last().insert(u8("login_at"), u8("12-01"));
-    fake.addAccount(u8("kuaishou"), u8("k1"), true);
-    fake.accounts.last().insert(u8("group"), u8("备用"));
+    fake.addAccount(QStringLiteral("douyin"), QStringLiteral("main"), true);
+    fake.accounts.last().insert(QStringLiteral("group"), QStringLiteral("矩阵A"));
+    fake.accounts.last().insert(QStringLiteral("login_at"), QStringLiteral("2026-12-01 08:30:00"));
+    fake.addAccount(QStringLiteral("douyin"), QStringLiteral("主号"), false);
+    fake.accounts.last().insert(QStringLiteral("login_at"), QStringLiteral("12-01"));
+    fake.addAccount(QStringLiteral("kuaishou"), QStringLiteral("k1"), true);
+    fake.accounts.last().insert(QStringLiteral("group"), QStringLiteral("备用"));
     if (oddNames) {
-        fake.addAccount(u8("douyin"), u8("a b"));
-        fake.addAccount(u8("douyin"), u8("a?b"));
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a b"));
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a?b"));
     }
 }
 
-struct Shown
+struct Shown : ShownPage<AccountsPage>
 {
-    Shown(int w = 1200, int h = 900)
-    {
-        page->resize(w, h);
-        page->show();
-    }
-    ~Shown() { delete page; }
-    QPointer<AccountsPage> page = new AccountsPage;
-    AccountsPage *operator->() const { return page; }
+    explicit Shown(int w = 1200, int h = 900) : ShownPage(w, h) {}
 };
 
 // Not hidden by hand, itself or a parent below root: the page hides in place what it does not show.
@@ -110,19 +107,13 @@ QString chips(AccountsPage *page)
     QStringList out;
     for (LzChip *c : page->findChildren<LzChip *>())
         if (shownIn(c, page))
-            out << c->text() + c->countText() + (c->isSelected() ? u8("*") : QString());
+            out << c->text() + c->countText() + (c->isSelected() ? QStringLiteral("*") : QString());
     return out.join(u',');
 }
 
 LzBtn *button(QWidget *root, const QString &label)
 {
     return root ? buttonLabelled(root, label) : nullptr;
-}
-
-QString lastToast(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t ? (t->isError() ? u8("!") : QString()) + t->text() : QString();
 }
 
 QStringList paths(const FakeEngine &fake)
@@ -146,9 +137,9 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QTest::qWait(50); // nothing starts meanwhile
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         AccountsPage::setTimingsForTest({});
         GatewayState::I().resetForTest();
     }
@@ -169,37 +160,37 @@ private slots:
         seed(fake);
         QVERIFY(connectEngine(fake));
         Shown page;
-        QCOMPARE(stat(page.page, u8("账号总数")), u8("3 #6d5ce8"));
-        QCOMPARE(stat(page.page, u8("登录有效")), u8("2 #12b76a"));
-        QCOMPARE(stat(page.page, u8("待处理")), u8("1 #f79009"));
+        QCOMPARE(stat(page.page, QStringLiteral("账号总数")), QStringLiteral("3 #6d5ce8"));
+        QCOMPARE(stat(page.page, QStringLiteral("登录有效")), QStringLiteral("2 #12b76a"));
+        QCOMPARE(stat(page.page, QStringLiteral("待处理")), QStringLiteral("1 #f79009"));
         // Groups sorted by character codes, then the ungrouped chip.
-        QCOMPARE(chips(page.page), u8("全部3*,备用1,矩阵A1,未分组1"));
-        QVERIFY(button(page.page, u8("批量巡检")));
+        QCOMPARE(chips(page.page), QStringLiteral("全部3*,备用1,矩阵A1,未分组1"));
+        QVERIFY(button(page.page, QStringLiteral("批量巡检")));
 
-        QCOMPARE(page->shownPlatforms(), (QStringList{u8("douyin"), u8("kuaishou"), u8("bilibili")}));
-        QCOMPARE(page->shownAccounts(), (QStringList{u8("douyin/main"), u8("douyin/主号"), u8("kuaishou/k1")}));
-        QWidget *douyin = page->platformRow(u8("douyin"));
-        QVERIFY(tags(douyin).contains(u8("2 个账号")));
+        QCOMPARE(page->shownPlatforms(), (QStringList{QStringLiteral("douyin"), QStringLiteral("kuaishou"), QStringLiteral("bilibili")}));
+        QCOMPARE(page->shownAccounts(), (QStringList{QStringLiteral("douyin/main"), QStringLiteral("douyin/主号"), QStringLiteral("kuaishou/k1")}));
+        QWidget *douyin = page->platformRow(QStringLiteral("douyin"));
+        QVERIFY(tags(douyin).contains(QStringLiteral("2 个账号")));
         QCOMPARE(texts(douyin->findChild<QWidget *>(QStringLiteral("caps"))),
-                 (QStringList{u8("视频"), u8("图文 18 张"), u8("封面"), u8("合集"), u8("定时")}));
-        QCOMPARE(texts(page->platformRow(u8("bilibili"))->findChild<QWidget *>(QStringLiteral("caps"))),
-                 (QStringList{u8("视频"), u8("封面"), u8("定时"), u8("必选分区")}));
-        QVERIFY(tags(page->platformRow(u8("bilibili"))).contains(u8("未接入")));
-        QVERIFY(texts(page->platformRow(u8("bilibili"))).contains(u8("第一次用，点「扫码登录」用平台 App 扫一下就行。")));
+                 (QStringList{QStringLiteral("视频"), QStringLiteral("图文 18 张"), QStringLiteral("封面"), QStringLiteral("合集"), QStringLiteral("定时")}));
+        QCOMPARE(texts(page->platformRow(QStringLiteral("bilibili"))->findChild<QWidget *>(QStringLiteral("caps"))),
+                 (QStringList{QStringLiteral("视频"), QStringLiteral("封面"), QStringLiteral("定时"), QStringLiteral("必选分区")}));
+        QVERIFY(tags(page->platformRow(QStringLiteral("bilibili"))).contains(QStringLiteral("未接入")));
+        QVERIFY(texts(page->platformRow(QStringLiteral("bilibili"))).contains(QStringLiteral("第一次用，点「扫码登录」用平台 App 扫一下就行。")));
         for (LzTag *t : douyin->findChildren<LzTag *>())
-            if (t->text() == u8("2 个账号"))
+            if (t->text() == QStringLiteral("2 个账号"))
                 QVERIFY(t->tone() == LzTagTone::orange);
-        for (LzTag *t : page->platformRow(u8("kuaishou"))->findChildren<LzTag *>())
-            if (t->text() == u8("1 个账号"))
+        for (LzTag *t : page->platformRow(QStringLiteral("kuaishou"))->findChildren<LzTag *>())
+            if (t->text() == QStringLiteral("1 个账号"))
                 QVERIFY(t->tone() == LzTagTone::green);
 
-        QWidget *main = page->accountRow(u8("douyin"), u8("main"));
-        QCOMPARE(texts(main), (QStringList{u8("main"), u8("登录于 2026-12-01")}));
-        QCOMPARE(tags(main), (QStringList{u8("矩阵A"), u8("有效")}));
-        QWidget *second = page->accountRow(u8("douyin"), u8("主号"));
-        QCOMPARE(texts(second), (QStringList{u8("主号"), u8("登录于 12-01")}));
-        QCOMPARE(tags(second), (QStringList{u8("待校验")}));
-        QVERIFY(!texts(page.page).contains(u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
+        QWidget *main = page->accountRow(QStringLiteral("douyin"), QStringLiteral("main"));
+        QCOMPARE(texts(main), (QStringList{QStringLiteral("main"), QStringLiteral("登录于 2026-12-01")}));
+        QCOMPARE(tags(main), (QStringList{QStringLiteral("矩阵A"), QStringLiteral("有效")}));
+        QWidget *second = page->accountRow(QStringLiteral("douyin"), QStringLiteral("主号"));
+        QCOMPARE(texts(second), (QStringList{QStringLiteral("主号"), QStringLiteral("登录于 12-01")}));
+        QCOMPARE(tags(second), (QStringList{QStringLiteral("待校验")}));
+        QVERIFY(!texts(page.page).contains(QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
     }
 
     void groupFilter_data()
@@ -208,12 +199,12 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QStringList>("platforms");
         QTest::addColumn<QStringList>("accounts");
-        QTest::newRow("ungrouped") << u8("未分组") << u8("#none") << QStringList{u8("douyin"), u8("bilibili")}
-                                   << QStringList{u8("douyin/主号")};
-        QTest::newRow("one group") << u8("矩阵A") << u8("矩阵A") << QStringList{u8("douyin"), u8("bilibili")}
-                                   << QStringList{u8("douyin/main")};
-        QTest::newRow("other group") << u8("备用") << u8("备用") << QStringList{u8("kuaishou"), u8("bilibili")}
-                                     << QStringList{u8("kuaishou/k1")};
+        QTest::newRow("ungrouped") << QStringLiteral("未分组") << QStringLiteral("#none") << QStringList{QStringLiteral("douyin"), QStringLiteral("bilibili")}
+                                   << QStringList{QStringLiteral("douyin/主号")};
+        QTest::newRow("one group") << QStringLiteral("矩阵A") << QStringLiteral("矩阵A") << QStringList{QStringLiteral("douyin"), QStringLiteral("bilibili")}
+                                   << QStringList{QStringLiteral("douyin/main")};
+        QTest::newRow("other group") << QStringLiteral("备用") << QStringLiteral("备用") << QStringList{QStringLiteral("kuaishou"), QStringLiteral("bilibili")}
+                                     << QStringList{QStringLiteral("kuaishou/k1")};
     }
 
     void groupFilter()
@@ -235,9 +226,9 @@ private slots:
         QCOMPARE(page->group(), group);
         QCOMPARE(page->shownPlatforms(), platforms);
         QCOMPARE(page->shownAccounts(), accounts);
-        QVERIFY(chips(page.page).contains(chip + QString::number(accounts.size()) + u8("*")));
+        QVERIFY(chips(page.page).contains(chip + QString::number(accounts.size()) + QStringLiteral("*")));
         for (LzChip *c : page->findChildren<LzChip *>())
-            if (c->text() == u8("全部")) {
+            if (c->text() == QStringLiteral("全部")) {
                 c->click();
                 break;
             }
@@ -252,11 +243,11 @@ private slots:
         seed(fake);
         QVERIFY(connectEngine(fake));
         Shown page;
-        page->setGroup(u8("备用"));
-        fake.findAccount(u8("kuaishou"), u8("k1"))->insert(u8("group"), u8("矩阵A"));
+        page->setGroup(QStringLiteral("备用"));
+        fake.findAccount(QStringLiteral("kuaishou"), QStringLiteral("k1"))->insert(QStringLiteral("group"), QStringLiteral("矩阵A"));
         outcome(GatewayState::I().refresh(true));
-        QCOMPARE(page->shownPlatforms(), QStringList{u8("bilibili")});
-        QVERIFY(!chips(page.page).contains(u8("*")));
+        QCOMPARE(page->shownPlatforms(), QStringList{QStringLiteral("bilibili")});
+        QVERIFY(!chips(page.page).contains(QStringLiteral("*")));
     }
 
     void capabilities_data()
@@ -264,21 +255,21 @@ private slots:
         QTest::addColumn<QJsonObject>("platform");
         QTest::addColumn<QStringList>("labels");
         auto p = [](std::initializer_list<QPair<QString, QJsonValue>> extra) {
-            QJsonObject o{{u8("key"), u8("x")}};
+            QJsonObject o{{QStringLiteral("key"), QStringLiteral("x")}};
             for (const auto &[k, v] : extra)
                 o.insert(k, v);
             return o;
         };
         QTest::newRow("none") << p({}) << QStringList{};
-        QTest::newRow("note without limit") << p({{u8("note"), true}}) << QStringList{u8("图文")};
-        QTest::newRow("note with limit") << p({{u8("note"), true}, {u8("note_max"), 9}}) << QStringList{u8("图文 9 张")};
+        QTest::newRow("note without limit") << p({{QStringLiteral("note"), true}}) << QStringList{QStringLiteral("图文")};
+        QTest::newRow("note with limit") << p({{QStringLiteral("note"), true}, {QStringLiteral("note_max"), 9}}) << QStringList{QStringLiteral("图文 9 张")};
         QTest::newRow("all, other key's category")
-            << p({{u8("video"), true}, {u8("note"), true}, {u8("note_max"), 1}, {u8("thumb"), true},
-                  {u8("collection"), true}, {u8("schedule"), true}, {u8("draft"), true}, {u8("short_title"), true},
-                  {u8("category"), u8("cat")}})
-            << QStringList{u8("视频"), u8("图文 1 张"), u8("封面"), u8("合集"), u8("定时"), u8("草稿"), u8("短标题"), u8("分区")};
+            << p({{QStringLiteral("video"), true}, {QStringLiteral("note"), true}, {QStringLiteral("note_max"), 1}, {QStringLiteral("thumb"), true},
+                  {QStringLiteral("collection"), true}, {QStringLiteral("schedule"), true}, {QStringLiteral("draft"), true}, {QStringLiteral("short_title"), true},
+                  {QStringLiteral("category"), QStringLiteral("cat")}})
+            << QStringList{QStringLiteral("视频"), QStringLiteral("图文 1 张"), QStringLiteral("封面"), QStringLiteral("合集"), QStringLiteral("定时"), QStringLiteral("草稿"), QStringLiteral("短标题"), QStringLiteral("分区")};
         QTest::newRow("bilibili category")
-            << QJsonObject{{u8("key"), u8("bilibili")}, {u8("category"), u8("tid")}} << QStringList{u8("必选分区")};
+            << QJsonObject{{QStringLiteral("key"), QStringLiteral("bilibili")}, {QStringLiteral("category"), QStringLiteral("tid")}} << QStringList{QStringLiteral("必选分区")};
     }
 
     void capabilities()
@@ -296,10 +287,10 @@ private slots:
         fake.accounts.clear();
         QVERIFY(connectEngine(fake));
         Shown page;
-        QVERIFY(stat(page.page, u8("账号总数")).isEmpty());
-        QVERIFY(!button(page.page, u8("批量巡检")));
+        QVERIFY(stat(page.page, QStringLiteral("账号总数")).isEmpty());
+        QVERIFY(!button(page.page, QStringLiteral("批量巡检")));
         for (const QString &key : page->shownPlatforms())
-            QVERIFY(tags(page->platformRow(key)).contains(u8("未接入")));
+            QVERIFY(tags(page->platformRow(key)).contains(QStringLiteral("未接入")));
         QCOMPARE(page->shownPlatforms().size(), 3);
     }
 
@@ -308,10 +299,10 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        fake.findAccount(u8("douyin"), u8("主号"))->insert(u8("valid"), true);
+        fake.findAccount(QStringLiteral("douyin"), QStringLiteral("主号"))->insert(QStringLiteral("valid"), true);
         QVERIFY(connectEngine(fake));
         Shown page;
-        QCOMPARE(stat(page.page, u8("待处理")), u8("0 #9aa1b2"));
+        QCOMPARE(stat(page.page, QStringLiteral("待处理")), QStringLiteral("0 #9aa1b2"));
     }
 
     void notReadyAndOffline()
@@ -320,19 +311,19 @@ private slots:
         {
             Shown page;
             QVERIFY(texts(page.page).contains(
-                u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
-            QVERIFY(texts(page.page).contains(u8("还没有平台信息")));
+                QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
+            QVERIFY(texts(page.page).contains(QStringLiteral("还没有平台信息")));
             // With no engine client "检查" does nothing at all.
-            outcome(page->check(AccountInfo{u8("douyin"), u8("main")}));
+            outcome(page->check(AccountInfo{QStringLiteral("douyin"), QStringLiteral("main")}));
             QVERIFY(!page->busy());
             QVERIFY(!LzToast::current(page->window()));
         }
         FakeEngine fake;
         seed(fake);
-        fake.health.insert(u8("engine_ready"), false);
+        fake.health.insert(QStringLiteral("engine_ready"), false);
         QVERIFY(connectEngine(fake));
         Shown page;
-        QVERIFY(texts(page.page).contains(u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
+        QVERIFY(texts(page.page).contains(QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
         QCOMPARE(page->shownAccounts().size(), 3);
     }
 
@@ -344,22 +335,22 @@ private slots:
         seed(fake);
         QVERIFY(connectEngine(fake));
         Shown page;
-        fake.addAccount(u8("kuaishou"), u8("k2"), false);
+        fake.addAccount(QStringLiteral("kuaishou"), QStringLiteral("k2"), false);
         fake.clearRequests();
-        button(page.page, u8("刷新"))->click();
+        button(page.page, QStringLiteral("刷新"))->click();
         QVERIFY(QTest::qWaitFor([&] { return page->shownAccounts().size() == 4; }, 5000));
-        QVERIFY(paths(fake).contains(u8("GET /api/accounts")));
+        QVERIFY(paths(fake).contains(QStringLiteral("GET /api/accounts")));
     }
 
     void checkOne_data()
     {
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("success") << u8("success") << u8("main：登录有效");
-        QTest::newRow("failed") << u8("failed") << u8("!main：登录态过期");
+        QTest::newRow("success") << QStringLiteral("success") << QStringLiteral("main：登录有效");
+        QTest::newRow("failed") << QStringLiteral("failed") << QStringLiteral("!main：登录态过期");
         // Anything but running or queued ends the polling, a reply without a status too.
-        QTest::newRow("a status of its own") << u8("expired") << u8("!main：登录态过期");
-        QTest::newRow("no status") << QString() << u8("!main：登录态过期");
+        QTest::newRow("a status of its own") << QStringLiteral("expired") << QStringLiteral("!main：登录态过期");
+        QTest::newRow("no status") << QString() << QStringLiteral("!main：登录态过期");
     }
 
     void checkOne()
@@ -374,36 +365,36 @@ private slots:
         fake.clearRequests();
         int polls = 0;
         connect(&fake, &FakeHttpServer::received, this, [&](const RecordedRequest &r) {
-            if (r.path == u8("/api/tasks/t1") && ++polls == 3) {
-                fake.setTaskStatus(u8("t1"), end, end == u8("success") ? u8("登录有效") : u8("登录态过期"));
+            if (r.path == QStringLiteral("/api/tasks/t1") && ++polls == 3) {
+                fake.setTaskStatus(QStringLiteral("t1"), end, end == QStringLiteral("success") ? QStringLiteral("登录有效") : QStringLiteral("登录态过期"));
                 if (end.isEmpty())
-                    fake.findTask(u8("t1"))->remove(u8("status"));
+                    fake.findTask(QStringLiteral("t1"))->remove(QStringLiteral("status"));
             }
         });
-        button(page->accountRow(u8("douyin"), u8("main")), u8("检查"))->click();
+        button(page->accountRow(QStringLiteral("douyin"), QStringLiteral("main")), QStringLiteral("检查"))->click();
         QVERIFY(page->busy());
-        QCOMPARE(page->busyLabel(), u8("douyin/main"));
-        QVERIFY(texts(page.page).contains(u8("正在检查 douyin/main…")));
-        QVERIFY(!button(page.page, u8("批量巡检")));
-        for (const QString &label : {u8("检查"), u8("扫码登录")})
+        QCOMPARE(page->busyLabel(), QStringLiteral("douyin/main"));
+        QVERIFY(texts(page.page).contains(QStringLiteral("正在检查 douyin/main…")));
+        QVERIFY(!button(page.page, QStringLiteral("批量巡检")));
+        for (const QString &label : {QStringLiteral("检查"), QStringLiteral("扫码登录")})
             for (LzBtn *b : page->findChildren<LzBtn *>())
                 if (b->text() == label)
                     QVERIFY(!b->active());
-        QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("分组"))->isEnabled());
-        QVERIFY(button(page->accountRow(u8("douyin"), u8("main")), u8("删除"))->isEnabled());
+        QVERIFY(button(page->accountRow(QStringLiteral("douyin"), QStringLiteral("main")), QStringLiteral("分组"))->isEnabled());
+        QVERIFY(button(page->accountRow(QStringLiteral("douyin"), QStringLiteral("main")), QStringLiteral("删除"))->isEnabled());
 
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
         QCOMPARE(lastToast(page.page), toast);
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         const RecordedRequest start = fake.requests().first();
-        QCOMPARE(start.path, u8("/api/accounts/check"));
-        QCOMPARE(start.json(), (QJsonObject{{u8("platform"), u8("douyin")}, {u8("account"), u8("main")}}));
-        QStringList expected{u8("POST /api/accounts/check")};
+        QCOMPARE(start.path, QStringLiteral("/api/accounts/check"));
+        QCOMPARE(start.json(), (QJsonObject{{QStringLiteral("platform"), QStringLiteral("douyin")}, {QStringLiteral("account"), QStringLiteral("main")}}));
+        QStringList expected{QStringLiteral("POST /api/accounts/check")};
         for (int i = 0; i < 3; ++i)
-            expected << u8("GET /api/tasks/t1");
-        expected << u8("GET /api/health") << u8("GET /api/platforms") << u8("GET /api/accounts");
+            expected << QStringLiteral("GET /api/tasks/t1");
+        expected << QStringLiteral("GET /api/health") << QStringLiteral("GET /api/platforms") << QStringLiteral("GET /api/accounts");
         QCOMPARE(paths(fake), expected);
-        QVERIFY(button(page.page, u8("批量巡检")));
+        QVERIFY(button(page.page, QStringLiteral("批量巡检")));
     }
 
     void checkRunsOutOfPolls()
@@ -416,10 +407,10 @@ private slots:
         Shown page;
         fake.clearRequests();
         outcome(page->check(GatewayState::I().accounts()[0]));
-        QCOMPARE(fake.count(u8("/api/tasks/t1")), 4);
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks/t1")), 4);
         QVERIFY(!LzToast::current(page->window()));
         QVERIFY(!page->busy());
-        QCOMPARE(fake.count(u8("/api/accounts")), 1);
+        QCOMPARE(fake.count(QStringLiteral("/api/accounts")), 1);
     }
 
     void checkFailures()
@@ -429,12 +420,12 @@ private slots:
         seed(fake);
         QVERIFY(connectEngine(fake));
         Shown page;
-        fake.failNext("POST", u8("/api/accounts/check"), 500, u8("浏览器起不来"));
+        fake.failNext("POST", QStringLiteral("/api/accounts/check"), 500, QStringLiteral("浏览器起不来"));
         fake.clearRequests();
         outcome(page->check(GatewayState::I().accounts()[0]));
-        QCOMPARE(lastToast(page.page), u8("!浏览器起不来"));
+        QCOMPARE(lastToast(page.page), QStringLiteral("!浏览器起不来"));
         QVERIFY(!page->busy());
-        QCOMPARE(fake.count(u8("/api/accounts")), 1);
+        QCOMPARE(fake.count(QStringLiteral("/api/accounts")), 1);
     }
 
     // Leaving the page mid-check: the polling goes on to the task's end, then only refreshes.
@@ -448,16 +439,16 @@ private slots:
         page->show();
         fake.clearRequests();
         page->check(GatewayState::I().accounts()[0]);
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1")) >= 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/t1")) >= 1; }, 3000));
         delete page;
         QTest::qWait(60); // no reload meanwhile
-        QVERIFY(fake.count(u8("/api/accounts")) == 0);
-        fake.setTaskStatus(u8("t1"), u8("success"), u8("ok"));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 3000));
-        QVERIFY(engineSettled());
-        const int polls = fake.count(u8("/api/tasks/t1"));
+        QVERIFY(fake.count(QStringLiteral("/api/accounts")) == 0);
+        fake.setTaskStatus(QStringLiteral("t1"), QStringLiteral("success"), QStringLiteral("ok"));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts")) == 1; }, 3000));
+        QVERIFY(settle());
+        const int polls = fake.count(QStringLiteral("/api/tasks/t1"));
         QTest::qWait(100); // no poll comes in this time
-        QCOMPARE(fake.count(u8("/api/tasks/t1")), polls);
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks/t1")), polls);
     }
 
     void checkAll()
@@ -468,20 +459,20 @@ private slots:
         QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
-        button(page.page, u8("批量巡检"))->click();
+        button(page.page, QStringLiteral("批量巡检"))->click();
         QVERIFY(page->busy());
-        QCOMPARE(page->busyLabel(), u8("全部账号"));
-        QVERIFY(texts(page.page).contains(u8("正在检查 全部账号…")));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/check-all")) == 1; }, 3000));
+        QCOMPARE(page->busyLabel(), QStringLiteral("全部账号"));
+        QVERIFY(texts(page.page).contains(QStringLiteral("正在检查 全部账号…")));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/check-all")) == 1; }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return !lastToast(page.page).isEmpty(); }, 3000));
-        QCOMPARE(lastToast(page.page), u8("已排入 3 个巡检任务，结果会在任务中心滚动更新"));
+        QCOMPARE(lastToast(page.page), QStringLiteral("已排入 3 个巡检任务，结果会在任务中心滚动更新"));
         // A second check-all while busy does nothing.
         outcome(page->checkAll());
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
-        QVERIFY(engineSettled());
-        QCOMPARE(fake.count(u8("/api/accounts/check-all")), 1);
+        QVERIFY(settle());
+        QCOMPARE(fake.count(QStringLiteral("/api/accounts/check-all")), 1);
         QCOMPARE(fake.requests().first().json(), QJsonObject());
-        QCOMPARE(fake.count(u8("/api/health")), 11);
+        QCOMPARE(fake.count(QStringLiteral("/api/health")), 11);
     }
 
     void checkAllWithoutCount()
@@ -492,15 +483,15 @@ private slots:
         QVERIFY(connectEngine(fake));
         AccountsPage::setTimingsForTest({.checkPoll = 10ms, .checkPolls = 4, .checkAllWait = 5ms, .checkAllRounds = 1});
         Shown page;
-        fake.failNext("POST", u8("/api/accounts/check-all"), Reply::json(QJsonObject()));
+        fake.failNext("POST", QStringLiteral("/api/accounts/check-all"), Reply::json(QJsonObject()));
         outcome(page->checkAll());
-        QCOMPARE(lastToast(page.page), u8("已排入 0 个巡检任务，结果会在任务中心滚动更新"));
+        QCOMPARE(lastToast(page.page), QStringLiteral("已排入 0 个巡检任务，结果会在任务中心滚动更新"));
 
-        fake.failNext("POST", u8("/api/accounts/check-all"), 503, u8("引擎忙"));
+        fake.failNext("POST", QStringLiteral("/api/accounts/check-all"), 503, QStringLiteral("引擎忙"));
         fake.clearRequests();
         outcome(page->checkAll());
-        QCOMPARE(lastToast(page.page), u8("!引擎忙"));
-        QCOMPARE(fake.count(u8("/api/health")), 1);
+        QCOMPARE(lastToast(page.page), QStringLiteral("!引擎忙"));
+        QCOMPARE(fake.count(QStringLiteral("/api/health")), 1);
     }
 
     // Leaving the page: the refreshes stop at the next wait; one last refresh follows.
@@ -515,21 +506,21 @@ private slots:
         page->show();
         fake.clearRequests();
         page->checkAll();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/check-all")) == 1 && httpCallsInFlight() == 0; },
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/check-all")) == 1 && httpCallsInFlight() == 0; },
                                 3000));
         delete page;
         QTest::qWait(400); // longer than the wait between rounds: no round follows
-        QVERIFY(engineSettled());
-        QCOMPARE(fake.count(u8("/api/health")), 1);
+        QVERIFY(settle());
+        QCOMPARE(fake.count(QStringLiteral("/api/health")), 1);
     }
 
     void remove_data()
     {
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("rawPath");
-        QTest::newRow("chinese") << u8("主号") << u8("/api/accounts/douyin/%E4%B8%BB%E5%8F%B7");
-        QTest::newRow("space") << u8("a b") << u8("/api/accounts/douyin/a%20b");
-        QTest::newRow("question mark") << u8("a?b") << u8("/api/accounts/douyin/a%3Fb");
+        QTest::newRow("chinese") << QStringLiteral("主号") << QStringLiteral("/api/accounts/douyin/%E4%B8%BB%E5%8F%B7");
+        QTest::newRow("space") << QStringLiteral("a b") << QStringLiteral("/api/accounts/douyin/a%20b");
+        QTest::newRow("question mark") << QStringLiteral("a?b") << QStringLiteral("/api/accounts/douyin/a%3Fb");
     }
 
     void remove()
@@ -542,17 +533,17 @@ private slots:
         QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
-        button(page->accountRow(u8("douyin"), account), u8("删除"))->click();
+        button(page->accountRow(QStringLiteral("douyin"), account), QStringLiteral("删除"))->click();
         LzDialog *dialog = openDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->accessibleName(), u8("删除账号登录态"));
-        QVERIFY(texts(dialog).contains(u8("会删掉本机的 ") + account + u8(" 登录态，之后要重新扫码。账号本身在平台上不受影响。")));
-        button(dialog, u8("删除"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->accountRow(u8("douyin"), account); }, 5000));
+        QCOMPARE(dialog->accessibleName(), QStringLiteral("删除账号登录态"));
+        QVERIFY(texts(dialog).contains(QStringLiteral("会删掉本机的 ") + account + QStringLiteral(" 登录态，之后要重新扫码。账号本身在平台上不受影响。")));
+        button(dialog, QStringLiteral("删除"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !page->accountRow(QStringLiteral("douyin"), account); }, 5000));
         QCOMPARE(fake.requests().first().method, QByteArray("DELETE"));
         QCOMPARE(fake.requests().first().rawPath, rawPath);
-        QCOMPARE(lastToast(page.page), u8("已删除"));
-        QVERIFY(!fake.findAccount(u8("douyin"), account));
+        QCOMPARE(lastToast(page.page), QStringLiteral("已删除"));
+        QVERIFY(!fake.findAccount(QStringLiteral("douyin"), account));
     }
 
     void removeCancelledOrFailing()
@@ -566,33 +557,33 @@ private slots:
         QPointer<AccountsPage> p = page.page;
         page->remove(GatewayState::I().accounts()[0]);
         QVERIFY(openDialog());
-        actionLabelled(openDialog(), u8("取消"))->click();
+        actionLabelled(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !openDialog(); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QVERIFY(fake.requests().isEmpty());
 
         // An empty 2xx reply is a success.
-        fake.script("DELETE", u8("/api/accounts/douyin/主号"), Reply{.status = 204});
+        fake.script("DELETE", QStringLiteral("/api/accounts/douyin/主号"), Reply{.status = 204});
         page->remove(GatewayState::I().accounts()[1]);
-        button(openDialog(), u8("删除"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 5000));
-        QCOMPARE(lastToast(page.page), u8("已删除"));
+        button(openDialog(), QStringLiteral("删除"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts")) == 1; }, 5000));
+        QCOMPARE(lastToast(page.page), QStringLiteral("已删除"));
 
-        fake.failNext("DELETE", u8("/api/accounts/douyin/main"), 404, u8("账号不存在"));
+        fake.failNext("DELETE", QStringLiteral("/api/accounts/douyin/main"), 404, QStringLiteral("账号不存在"));
         page->remove(GatewayState::I().accounts()[0]);
-        button(openDialog(), u8("删除"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 2; }, 5000));
-        QCOMPARE(lastToast(page.page), u8("!账号不存在"));
+        button(openDialog(), QStringLiteral("删除"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts")) == 2; }, 5000));
+        QCOMPARE(lastToast(page.page), QStringLiteral("!账号不存在"));
 
         // Without an engine client nothing is sent.
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         GatewayState::I().reset();
         fake.clearRequests();
-        page->remove(AccountInfo{u8("douyin"), u8("main")});
-        button(openDialog(), u8("删除"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page).startsWith(u8("!本地引擎未连接")); }, 3000));
-        QVERIFY(engineSettled());
-        QVERIFY(!paths(fake).contains(u8("DELETE /api/accounts/douyin/main")));
+        page->remove(AccountInfo{QStringLiteral("douyin"), QStringLiteral("main")});
+        button(openDialog(), QStringLiteral("删除"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page).startsWith(QStringLiteral("!本地引擎未连接")); }, 3000));
+        QVERIFY(settle());
+        QVERIFY(!paths(fake).contains(QStringLiteral("DELETE /api/accounts/douyin/main")));
     }
 
     void editGroup_data()
@@ -601,10 +592,10 @@ private slots:
         QTest::addColumn<QString>("rawPath");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("sentGroup");
-        QTest::newRow("chinese, new group") << u8("主号") << u8("/api/accounts/douyin/%E4%B8%BB%E5%8F%B7") << u8(" 主力 ")
-                                            << u8("主力");
-        QTest::newRow("space, only spaces ungroups") << u8("a b") << u8("/api/accounts/douyin/a%20b") << u8("   ") << QString();
-        QTest::newRow("question mark") << u8("a?b") << u8("/api/accounts/douyin/a%3Fb") << u8("矩阵A") << u8("矩阵A");
+        QTest::newRow("chinese, new group") << QStringLiteral("主号") << QStringLiteral("/api/accounts/douyin/%E4%B8%BB%E5%8F%B7") << QStringLiteral(" 主力 ")
+                                            << QStringLiteral("主力");
+        QTest::newRow("space, only spaces ungroups") << QStringLiteral("a b") << QStringLiteral("/api/accounts/douyin/a%20b") << QStringLiteral("   ") << QString();
+        QTest::newRow("question mark") << QStringLiteral("a?b") << QStringLiteral("/api/accounts/douyin/a%3Fb") << QStringLiteral("矩阵A") << QStringLiteral("矩阵A");
     }
 
     void editGroup()
@@ -619,24 +610,24 @@ private slots:
         QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
-        button(page->accountRow(u8("douyin"), account), u8("分组"))->click();
+        button(page->accountRow(QStringLiteral("douyin"), account), QStringLiteral("分组"))->click();
         LzDialog *dialog = openDialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->accessibleName(), u8("douyin · ") + account);
-        QVERIFY(texts(dialog).contains(u8("分组只存在本机，用来把一批号归类管理")));
-        QVERIFY(texts(dialog).contains(u8("已有：矩阵A、备用")));
+        QCOMPARE(dialog->accessibleName(), QStringLiteral("douyin · ") + account);
+        QVERIFY(texts(dialog).contains(QStringLiteral("分组只存在本机，用来把一批号归类管理")));
+        QVERIFY(texts(dialog).contains(QStringLiteral("已有：矩阵A、备用")));
         const QList<LzInput *> inputs = dialog->findChildren<LzInput *>();
         QCOMPARE(inputs.size(), 2);
         inputs[0]->setText(group);
-        inputs[1]->setText(u8(" 发穿搭 "));
-        button(dialog, u8("保存"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == u8("已保存分组"); }, 5000));
+        inputs[1]->setText(QStringLiteral(" 发穿搭 "));
+        button(dialog, QStringLiteral("保存"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == QStringLiteral("已保存分组"); }, 5000));
         const RecordedRequest patch = fake.requests().first();
         QCOMPARE(patch.method, QByteArray("PATCH"));
         QCOMPARE(patch.rawPath, rawPath);
-        QCOMPARE(patch.json(), (QJsonObject{{u8("group"), sentGroup}, {u8("note"), u8("发穿搭")}}));
-        QCOMPARE(paths(fake).mid(1), (QStringList{u8("GET /api/health"), u8("GET /api/platforms"), u8("GET /api/accounts")}));
-        QVERIFY(tags(page->accountRow(u8("douyin"), account)).contains(sentGroup) == !sentGroup.isEmpty());
+        QCOMPARE(patch.json(), (QJsonObject{{QStringLiteral("group"), sentGroup}, {QStringLiteral("note"), QStringLiteral("发穿搭")}}));
+        QCOMPARE(paths(fake).mid(1), (QStringList{QStringLiteral("GET /api/health"), QStringLiteral("GET /api/platforms"), QStringLiteral("GET /api/accounts")}));
+        QVERIFY(tags(page->accountRow(QStringLiteral("douyin"), account)).contains(sentGroup) == !sentGroup.isEmpty());
     }
 
     void editGroupCancelledOrFailing()
@@ -644,37 +635,37 @@ private slots:
         TestHome home;
         FakeEngine fake;
         seed(fake);
-        fake.accounts.last().remove(u8("group"));
-        fake.accounts[0].remove(u8("group"));
+        fake.accounts.last().remove(QStringLiteral("group"));
+        fake.accounts[0].remove(QStringLiteral("group"));
         QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
         page->editGroup(GatewayState::I().accounts()[0]);
-        QVERIFY(texts(openDialog()).contains(u8("还没有分组，随便起一个")));
-        button(openDialog(), u8("取消"))->click();
+        QVERIFY(texts(openDialog()).contains(QStringLiteral("还没有分组，随便起一个")));
+        button(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !openDialog(); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QVERIFY(fake.requests().isEmpty());
 
         // An empty 2xx reply is a success.
-        fake.script("PATCH", u8("/api/accounts/douyin/main"), Reply{.status = 200});
+        fake.script("PATCH", QStringLiteral("/api/accounts/douyin/main"), Reply{.status = 200});
         page->editGroup(GatewayState::I().accounts()[0]);
-        button(openDialog(), u8("保存"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == u8("已保存分组"); }, 5000));
+        button(openDialog(), QStringLiteral("保存"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == QStringLiteral("已保存分组"); }, 5000));
 
         fake.clearScripts();
-        fake.failNext("PATCH", u8("/api/accounts/douyin/main"), 422, u8("分组太长"));
+        fake.failNext("PATCH", QStringLiteral("/api/accounts/douyin/main"), 422, QStringLiteral("分组太长"));
         fake.clearRequests();
         page->editGroup(GatewayState::I().accounts()[0]);
-        button(openDialog(), u8("保存"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == u8("!分组太长"); }, 5000));
-        QVERIFY(engineSettled());
-        QCOMPARE(fake.count(u8("/api/accounts")), 0);
+        button(openDialog(), QStringLiteral("保存"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == QStringLiteral("!分组太长"); }, 5000));
+        QVERIFY(settle());
+        QCOMPARE(fake.count(QStringLiteral("/api/accounts")), 0);
 
         GatewayState::I().reset();
-        page->editGroup(AccountInfo{u8("douyin"), u8("main")});
-        button(openDialog(), u8("保存"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == u8("!本地引擎未连接"); }, 5000));
+        page->editGroup(AccountInfo{QStringLiteral("douyin"), QStringLiteral("main")});
+        button(openDialog(), QStringLiteral("保存"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page) == QStringLiteral("!本地引擎未连接"); }, 5000));
     }
 
     // Each action with the page deleted while its dialog or request waits.
@@ -689,20 +680,20 @@ private slots:
             page->show();
             page->remove(GatewayState::I().accounts()[0]);
             QVERIFY(openDialog());
-            fake.failNext("DELETE", u8("/api/accounts/douyin/main"), Reply::json(QJsonObject()).after(150));
-            button(openDialog(), u8("删除"))->click();
+            fake.failNext("DELETE", QStringLiteral("/api/accounts/douyin/main"), Reply::json(QJsonObject()).after(150));
+            button(openDialog(), QStringLiteral("删除"))->click();
             delete page;
-            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/douyin/main")) == 1; }, 3000));
-            QVERIFY(engineSettled());
+            QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/douyin/main")) == 1; }, 3000));
+            QVERIFY(settle());
         }
         {
             auto *page = new AccountsPage;
             page->show();
             page->editGroup(GatewayState::I().accounts()[0]);
-            fake.failNext("PATCH", u8("/api/accounts/douyin/主号"), Reply::json(QJsonObject()).after(150));
-            button(openDialog(), u8("保存"))->click();
+            fake.failNext("PATCH", QStringLiteral("/api/accounts/douyin/主号"), Reply::json(QJsonObject()).after(150));
+            button(openDialog(), QStringLiteral("保存"))->click();
             delete page;
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
         }
         {
             auto *page = new AccountsPage;
@@ -712,28 +703,28 @@ private slots:
             // The dialog sits on its own window; closing it after the page is gone is harmless.
             if (LzDialog *d = openDialog())
                 d->reject();
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
         }
         {
-            fake.failNext("POST", u8("/api/accounts/check"),
-                          Reply::json(QJsonObject{{u8("task_id"), u8("nope")}}).after(150));
-            fake.failNext("GET", u8("/api/tasks/nope"),
-                          Reply::json(QJsonObject{{u8("status"), u8("success")}}));
+            fake.failNext("POST", QStringLiteral("/api/accounts/check"),
+                          Reply::json(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("nope")}}).after(150));
+            fake.failNext("GET", QStringLiteral("/api/tasks/nope"),
+                          Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}}));
             auto *page = new AccountsPage;
             page->show();
             page->check(GatewayState::I().accounts()[0]);
             delete page;
-            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/nope")) == 1; }, 3000));
-            QVERIFY(engineSettled());
+            QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/nope")) == 1; }, 3000));
+            QVERIFY(settle());
         }
         {
-            fake.failNext("POST", u8("/api/accounts/check-all"), Reply::json(QJsonObject()).after(150));
+            fake.failNext("POST", QStringLiteral("/api/accounts/check-all"), Reply::json(QJsonObject()).after(150));
             auto *page = new AccountsPage;
             page->show();
             page->checkAll();
             delete page;
-            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/check-all")) == 1; }, 3000));
-            QVERIFY(engineSettled());
+            QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/check-all")) == 1; }, 3000));
+            QVERIFY(settle());
         }
     }
 
@@ -744,9 +735,9 @@ private slots:
         TestHome home;
         {
             Shown offline(1440, 900);
-            shoot(offline.page, u8("accounts_offline_wide"));
+            shoot(offline.page, QStringLiteral("accounts_offline_wide"));
             offline->resize(720, 900);
-            shoot(offline.page, u8("accounts_offline_narrow"));
+            shoot(offline.page, QStringLiteral("accounts_offline_narrow"));
         }
         FakeEngine fake;
         seed(fake);
@@ -754,32 +745,32 @@ private slots:
         QVERIFY(connectEngine(fake));
         {
             Shown empty(1440, 900);
-            shoot(empty.page, u8("accounts_empty_wide"));
+            shoot(empty.page, QStringLiteral("accounts_empty_wide"));
             empty->resize(720, 900);
-            shoot(empty.page, u8("accounts_empty_narrow"));
+            shoot(empty.page, QStringLiteral("accounts_empty_narrow"));
         }
         const QList<QJsonObject> builtin = builtinPlatformObjects();
         fake.platforms = builtin.mid(0, 6);
         seed(fake);
         fake.platforms = builtin.mid(0, 6);
-        fake.addAccount(u8("xiaohongshu"), u8("一个特别特别特别特别特别长的账号代号名字"), true);
+        fake.addAccount(QStringLiteral("xiaohongshu"), QStringLiteral("一个特别特别特别特别特别长的账号代号名字"), true);
         QVERIFY(connectEngine(fake));
         Shown page(1440, 1000);
-        shoot(page.page, u8("accounts_data_wide"));
+        shoot(page.page, QStringLiteral("accounts_data_wide"));
         page->resize(720, 1300);
-        shoot(page.page, u8("accounts_data_narrow"));
+        shoot(page.page, QStringLiteral("accounts_data_narrow"));
         page->resize(1440, 1000);
-        fake.failNext("POST", u8("/api/accounts/check"), Reply::json(QJsonObject{{u8("task_id"), u8("t1")}}).after(400));
+        fake.failNext("POST", QStringLiteral("/api/accounts/check"), Reply::json(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t1")}}).after(400));
         page->check(GatewayState::I().accounts()[0]);
-        shoot(page.page, u8("accounts_busy"));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1")) >= 1; }, 3000));
-        fake.setTaskStatus(u8("t1"), u8("success"), u8("ok"));
+        shoot(page.page, QStringLiteral("accounts_busy"));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/t1")) >= 1; }, 3000));
+        fake.setTaskStatus(QStringLiteral("t1"), QStringLiteral("success"), QStringLiteral("ok"));
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
         page->editGroup(GatewayState::I().accounts()[0]);
         QTRY_VERIFY(openDialog());
-        shoot(openDialog(), u8("accounts_group_dialog"));
+        shoot(openDialog(), QStringLiteral("accounts_group_dialog"));
         openDialog()->reject();
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
     }
 };
 

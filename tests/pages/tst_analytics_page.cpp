@@ -8,7 +8,10 @@
 #include "ui/lz_text.h"
 #include "ui/trend_chart.h"
 
-#include "fakes/page_env.h"
+#include "fakes/engine_screen.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"

@@ -1,4 +1,3 @@
-#include "fakes/ui_find.h"
 #include "core/gateway_state.h"
 #include "core/http_call.h"
 #include "core/navigation.h"
@@ -23,9 +22,13 @@
 
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/shots.h"
-#include "fakes/test_env.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
+#include "fakes/test_env.h"
+#include "fakes/toasts.h"
+#include "fakes/ui_find.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -72,11 +75,9 @@ struct Frame
     {
         shell.reset();
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<LzDialog *>(w) || qobject_cast<UserMenuPopup *>(w))
+            if (qobject_cast<UserMenuPopup *>(w))
                 w->deleteLater();
-        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000))
-            qWarning("requests still in flight when the frame goes");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeScreens();
         GatewayState::I().resetForTest();
         Seal::setBackend(nullptr);
         qunsetenv("LANZO_SERVICE_ORIGIN");
@@ -93,11 +94,7 @@ struct Frame
     }
 
     // Waits until the engine state's first load and the update check are done.
-    void settle()
-    {
-        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 30000));
-        QCoreApplication::processEvents(); // what the last answers queued
-    }
+    void settle() { QVERIFY(::settle(30000)); }
 
     QString pageTitle() const
     {

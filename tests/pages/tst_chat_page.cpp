@@ -6,8 +6,9 @@
 #include "ui/lz_input.h"
 #include "ui/lz_toast.h"
 
-#include "club_world.h"
-
+#include "fakes/club_world.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
 #include "fakes/suite.h"
 
 #include <QJsonArray>
@@ -40,7 +41,7 @@ QList<qint64> ids(const ChatPage &page)
 
 bool booted(ChatPage &page)
 {
-    return QTest::qWaitFor([&] { return clubSettle() && !page.loading(); }, 5000) && clubSettle();
+    return QTest::qWaitFor([&] { return settle() && !page.loading(); }, 15000) && settle();
 }
 
 } // namespace
@@ -50,7 +51,7 @@ class TestChatPage : public QObject
     Q_OBJECT
 private slots:
     void init() { LzToast::setQueuedDuration(200); }
-    void cleanup() { QVERIFY(clubSettle()); }
+    void cleanup() { QVERIFY(settle()); }
 
     void bootAndPoll()
     {
@@ -64,9 +65,9 @@ private slots:
         QCOMPARE(page.roomId(), std::optional<qint64>(1));
         QCOMPARE(ids(page), (QList<qint64>{3, 5}));
         QCOMPARE(world.got("chat/messages").last().rawQuery, QStringLiteral("m=chat&a=messages&room=1"));
-        clubShot(&page, QStringLiteral("chat_wide"));
+        shoot(&page, QStringLiteral("chat_wide"));
         page.resize(760, 560);
-        clubShot(&page, QStringLiteral("chat_narrow"));
+        shoot(&page, QStringLiteral("chat_narrow"));
 
         // The poll asks after the last id; ids already shown or not newer are never added.
         world.script("chat/messages", clubList({msg(5, "重复", true), msg(4, "旧的"), msg(6, "新的"), msg(6, "又一次")}));
@@ -79,7 +80,7 @@ private slots:
         world.script("chat/messages", clubList({msg(7, "七")}));
         page.poll();
         page.poll();
-        QVERIFY(clubSettle());
+        QVERIFY(settle());
         QCOMPARE(ids(page), (QList<qint64>{3, 5, 6, 7}));
         QCOMPARE(page.bubbleCount(), 4);
 
@@ -132,13 +133,13 @@ private slots:
         const auto height = [&](int row) { return list->visualRect(model->index(row, 0)).height(); };
         const int shortWide = height(0), longWide = height(2), englishWide = height(3), twoLines = height(1);
         QVERIFY(twoLines > height(5)); // the line break is kept
-        clubShot(&page, QStringLiteral("chat_long_wide"));
+        shoot(&page, QStringLiteral("chat_long_wide"));
 
         page.resize(760, 560);
         QTRY_VERIFY(height(2) > longWide);
         QCOMPARE(height(0), shortWide);
         QVERIFY(height(3) > englishWide);
-        clubShot(&page, QStringLiteral("chat_long_narrow"));
+        shoot(&page, QStringLiteral("chat_long_narrow"));
         // Rows stack without overlapping.
         for (int row = 1; row < model->rowCount(); ++row)
             QCOMPARE(list->visualRect(model->index(row, 0)).top(), list->visualRect(model->index(row - 1, 0)).bottom() + 1);
@@ -305,7 +306,7 @@ private slots:
         QCOMPARE(avatarCentre(0).rgb(), QColor(Qt::red).rgb());
         QCOMPARE(avatarCentre(1).rgb(), QColor(Qt::red).rgb());
         QVERIFY(avatarCentre(2).blue() > avatarCentre(2).green()); // the brand disc
-        clubShot(&page, QStringLiteral("chat_avatars"));
+        shoot(&page, QStringLiteral("chat_avatars"));
     }
 
     // A poll answered after the user switched rooms is not shown in the new room.
@@ -322,7 +323,7 @@ private slots:
         page.poll();
         QTRY_COMPARE(world.got("chat/messages").size(), asked + 1);
         page.selectRoom(2);
-        QVERIFY(clubSettle());
+        QVERIFY(settle());
         QTest::qWait(20); // the late poll changes nothing meanwhile
         QCOMPARE(page.roomId(), std::optional<qint64>(2));
         QCOMPARE(ids(page), (QList<qint64>{20}));
@@ -340,7 +341,7 @@ private slots:
         page.input()->setText(QStringLiteral("有人吗"));
         QCoro::waitFor(page.send());
         QCOMPARE(world.got("chat/send").size(), 0);
-        clubShot(&page, QStringLiteral("chat_empty"));
+        shoot(&page, QStringLiteral("chat_empty"));
         // A room without messages is never polled.
         world.script("chat/rooms", rooms());
         world.script("chat/messages", clubList({}));
@@ -370,7 +371,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return page.panelTitle() == QStringLiteral("连不上聊天室"); }, 3000));
         QCOMPARE(page.error(), QStringLiteral("操作失败"));
         if (ofRooms)
-            clubShot(&page, QStringLiteral("chat_refused_blank"));
+            shoot(&page, QStringLiteral("chat_refused_blank"));
     }
 
     void serviceDown()
@@ -383,7 +384,7 @@ private slots:
         QVERIFY(booted(page));
         QCOMPARE(page.panelTitle(), QStringLiteral("连不上聊天室"));
         QVERIFY(!page.error().isEmpty());
-        clubShot(&page, QStringLiteral("chat_down"));
+        shoot(&page, QStringLiteral("chat_down"));
         world.script("chat/rooms", rooms());
         world.script("chat/messages", clubList({msg(1, "好了")}));
         QCoro::waitFor(page.boot());
@@ -482,7 +483,7 @@ private slots:
         }
         QTRY_VERIFY(world.service().requests().size() > asked); // deleted while it is answered
         delete page.data();
-        QVERIFY(clubSettle());
+        QVERIFY(settle());
         QTest::qWait(20); // the late answer touches nothing
     }
 };

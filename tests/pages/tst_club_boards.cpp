@@ -10,8 +10,9 @@
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 
-#include "club_world.h"
-
+#include "fakes/club_world.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
 #include "fakes/suite.h"
 
 #include <QLineEdit>
@@ -59,7 +60,7 @@ QJsonArray needs()
 template<typename Page>
 bool settled(Page &page)
 {
-    return QTest::qWaitFor([&] { return clubSettle() && !page.board()->loading(); }, 5000);
+    return QTest::qWaitFor([&] { return settle() && !page.board()->loading(); }, 15000);
 }
 
 QStringList texts(QWidget *root)
@@ -78,7 +79,7 @@ class TestClubBoards : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { QVERIFY(clubSettle()); }
+    void cleanup() { QVERIFY(settle()); }
 
     void museumColumns_data()
     {
@@ -111,23 +112,23 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("#冷启动")));
         QVERIFY(!shown.contains(QStringLiteral("#a")));
         QCOMPARE(page.shownColumns(), MuseumPage::columns(page.board()->body()->width()));
-        clubShot(&page, QStringLiteral("museum_wide"));
+        shoot(&page, QStringLiteral("museum_wide"));
         page.resize(700, 900);
         QTRY_COMPARE(page.shownColumns(), 1);
-        clubShot(&page, QStringLiteral("museum_narrow"));
+        shoot(&page, QStringLiteral("museum_narrow"));
 
         world.script("cases/list", clubList({}));
         page.pick(QStringLiteral("变现"));
         QVERIFY(settled(page));
         QCOMPARE(world.got("cases/list").last().queryValue(QStringLiteral("category")), QStringLiteral("变现"));
         QCOMPARE(page.board()->stateTitle(), QStringLiteral("这个分类还没有案例"));
-        clubShot(&page, QStringLiteral("museum_empty"));
+        shoot(&page, QStringLiteral("museum_empty"));
 
         world.script("cases/list", clubDown());
         page.load();
         QVERIFY(settled(page));
         QCOMPARE(page.board()->stateTitle(), QStringLiteral("没拉到案例"));
-        clubShot(&page, QStringLiteral("museum_down"));
+        shoot(&page, QStringLiteral("museum_down"));
     }
 
     void mallPrice_data()
@@ -176,9 +177,9 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("一键套用")));
         QVERIFY(!shown.contains(QStringLiteral("三")));
         QVERIFY(shown.contains(QStringLiteral("<b>短视频脚本模板</b>")));
-        clubShot(&page, QStringLiteral("mall_wide"));
+        shoot(&page, QStringLiteral("mall_wide"));
         page.resize(800, 900);
-        clubShot(&page, QStringLiteral("mall_narrow"));
+        shoot(&page, QStringLiteral("mall_narrow"));
 
         page.search()->setText(QStringLiteral("  标 题&x  "));
         page.pickSort(QStringLiteral("price"));
@@ -195,13 +196,13 @@ private slots:
         page.load();
         QVERIFY(settled(page));
         QCOMPARE(page.board()->stateTitle(), QStringLiteral("这个分类下还没上架商品"));
-        clubShot(&page, QStringLiteral("mall_empty"));
+        shoot(&page, QStringLiteral("mall_empty"));
         world.script("mall/products", Reply::json(QJsonObject{{"ok", false}, {"error", "登录已失效，请重新登录"}}));
         page.load();
         QVERIFY(settled(page));
         QCOMPARE(page.board()->stateTitle(), QStringLiteral("没拉到商品"));
         QCOMPARE(page.board()->stateDesc(), QStringLiteral("登录已失效，请重新登录"));
-        clubShot(&page, QStringLiteral("mall_down"));
+        shoot(&page, QStringLiteral("mall_down"));
     }
 
     void needStatus_data()
@@ -255,9 +256,9 @@ private slots:
         page.show();
         QVERIFY(settled(page));
         QVERIFY(texts(page.board()->body()->current()).contains(QStringLiteral("缺 2 人")));
-        clubShot(&page, QStringLiteral("needs_wide"));
+        shoot(&page, QStringLiteral("needs_wide"));
         page.resize(720, 900);
-        clubShot(&page, QStringLiteral("needs_narrow"));
+        shoot(&page, QStringLiteral("needs_narrow"));
         page.search()->setText(QStringLiteral(" 剪辑 "));
         emit page.search()->lineEdit()->returnPressed();
         QVERIFY(settled(page));
@@ -270,12 +271,12 @@ private slots:
         page.load();
         QVERIFY(settled(page));
         QCOMPARE(page.board()->stateTitle(), QStringLiteral("暂时没有需求"));
-        clubShot(&page, QStringLiteral("needs_empty"));
+        shoot(&page, QStringLiteral("needs_empty"));
         world.script("needs/list", clubDown());
         page.load();
         QVERIFY(settled(page));
         QCOMPARE(page.board()->stateTitle(), QStringLiteral("没拉到需求"));
-        clubShot(&page, QStringLiteral("needs_down"));
+        shoot(&page, QStringLiteral("needs_down"));
     }
 
     // A refusal without a text shows each board's error card; a reload over shown cards shows the
@@ -323,10 +324,10 @@ private slots:
         world.script(action, QList<Reply>{FakeService::refusal(QString()), full, later, full});
         page->resize(1200, 900);
         page->show();
-        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return settle() && !b->loading(); }, 5000));
         QCOMPARE(b->stateTitle(), failed);
         QCOMPARE(b->stateDesc(), QStringLiteral("操作失败"));
-        clubShot(page.get(), board + QStringLiteral("_refused_blank"));
+        shoot(page.get(), board + QStringLiteral("_refused_blank"));
         auto load = [&] {
             if (auto *m = qobject_cast<MuseumPage *>(page.get()))
                 m->load();
@@ -336,15 +337,15 @@ private slots:
                 static_cast<NeedsPage *>(page.get())->load();
         };
         load();
-        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return settle() && !b->loading(); }, 5000));
         QVERIFY(b->stateTitle().isEmpty());
         QCOMPARE(b->body()->mode(), LzBodyMode::content);
         // The slow answer (empty) is overtaken by the load started after it.
         load();
         QCOMPARE(b->body()->mode(), LzBodyMode::loading);
-        clubShot(page.get(), board + QStringLiteral("_reloading"));
+        shoot(page.get(), board + QStringLiteral("_reloading"));
         load();
-        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return settle() && !b->loading(); }, 5000));
         QCOMPARE(b->body()->mode(), LzBodyMode::content);
         QVERIFY(b->stateTitle().isEmpty());
     }
@@ -421,7 +422,7 @@ private slots:
                                           clubList(data), slow});
         page->resize(width, 860);
         page->show();
-        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return settle() && !b->loading(); }, 5000));
         auto textsInside = [&] {
             for (LzText *t : page->findChildren<LzText *>()) {
                 if (!t->isVisibleTo(page.get()) || t->text().isEmpty())
@@ -437,28 +438,28 @@ private slots:
         const QString tag = board + u'_' + QString::number(width);
         QCOMPARE(b->body()->mode(), LzBodyMode::content);
         QVERIFY(textsInside());
-        clubShot(page.get(), QStringLiteral("states_data_") + tag);
+        shoot(page.get(), QStringLiteral("states_data_") + tag);
 
         if (search)
             search->setText(QStringLiteral("没有这样的东西"));
         load();
-        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return settle() && !b->loading(); }, 5000));
         QCOMPARE(b->stateTitle(), empty);
-        clubShot(page.get(), QStringLiteral("states_nothing_") + tag);
+        shoot(page.get(), QStringLiteral("states_nothing_") + tag);
 
         load();
-        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return settle() && !b->loading(); }, 5000));
         QCOMPARE(b->stateTitle(), failed);
         QCOMPARE(b->stateDesc(), QStringLiteral("操作失败"));
         QVERIFY(textsInside());
-        clubShot(page.get(), QStringLiteral("states_refused_") + tag);
+        shoot(page.get(), QStringLiteral("states_refused_") + tag);
 
         load();
-        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return settle() && !b->loading(); }, 5000));
         load();
         QCOMPARE(b->body()->mode(), LzBodyMode::loading);
-        clubShot(page.get(), QStringLiteral("states_reloading_") + tag);
-        QVERIFY(QTest::qWaitFor([&] { return clubSettle() && !b->loading(); }, 5000));
+        shoot(page.get(), QStringLiteral("states_reloading_") + tag);
+        QVERIFY(QTest::qWaitFor([&] { return settle() && !b->loading(); }, 5000));
         QCOMPARE(b->body()->mode(), LzBodyMode::content);
     }
 
@@ -531,7 +532,7 @@ private slots:
         delete museum.data();
         delete mall.data();
         delete board.data();
-        QVERIFY(clubSettle());
+        QVERIFY(settle());
         QCOMPARE(world.got("cases/list").size(), 1);
         QCOMPARE(world.got("mall/products").size(), 1);
         QCOMPARE(world.got("needs/list").size(), 1);

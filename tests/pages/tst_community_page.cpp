@@ -11,9 +11,13 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
-#include "club_world.h"
 #include "fakes/club_screen.h"
+#include "fakes/club_world.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QClipboard>
@@ -57,13 +61,6 @@ Reply detail(qint64 id, QJsonArray replies = {})
         {"replies", replies}});
 }
 
-bool idle(CommunityPage &p)
-{
-    Q_UNUSED(p);
-    // Quiet, and still quiet once what the last answers queued has run.
-    return clubSettle() && (QCoreApplication::processEvents(), clubSettle());
-}
-
 } // namespace
 
 class TestCommunityPage : public QObject
@@ -73,7 +70,7 @@ private slots:
     void init() { LzToast::setQueuedDuration(100); }
     void cleanup()
     {
-        QVERIFY(clubSettle());
+        QVERIFY(settle());
         QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 3000));
     }
 
@@ -115,7 +112,7 @@ private slots:
         CommunityPage p;
         p.resize(avail + 28, 800);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         for (int i = 0; i < 20 && p.listFrame()->width() != avail; ++i) {
             p.resize(p.width() + avail - p.listFrame()->width(), 800);
             QCoreApplication::processEvents();
@@ -134,42 +131,42 @@ private slots:
         CommunityPage p;
         p.resize(1440, 1000);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         RecordedRequest r = world.got("posts/list").last();
         QCOMPARE(r.rawQuery, QStringLiteral("m=posts&a=list&category=%E5%85%A8%E9%83%A8&kw=&page=1&sort=new"));
         QCOMPARE(p.pagerText(), QStringLiteral("共 41 篇 · 第 1 / 3 页"));
         QVERIFY(!p.prevButton()->isEnabled());
         QVERIFY(p.nextButton()->isEnabled());
-        clubShot(&p, QStringLiteral("community_wide"));
+        shoot(&p, QStringLiteral("community_wide"));
 
         // Typed, not submitted: still sent with the next load.
         p.search()->setText(QStringLiteral(" a&b=c 剪 "));
         p.nextButton()->click();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         r = world.got("posts/list").last();
         QCOMPARE(r.queryValue(QStringLiteral("kw")), QStringLiteral("a&b=c 剪"));
         QVERIFY(r.rawQuery.contains(QStringLiteral("kw=a%26b%3Dc%20%E5%89%AA")));
         QCOMPARE(r.queryValue(QStringLiteral("page")), QStringLiteral("2"));
         p.goPage(3);
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QVERIFY(!p.nextButton()->isEnabled());
         QVERIFY(p.prevButton()->isEnabled());
 
         p.pickSort(QStringLiteral("featured"));
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         r = world.got("posts/list").last();
         QCOMPARE(r.queryValue(QStringLiteral("sort")), QStringLiteral("featured"));
         QCOMPARE(r.queryValue(QStringLiteral("page")), QStringLiteral("1"));
         p.goPage(2);
         p.pickCategory(QStringLiteral("提问求助"));
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         r = world.got("posts/list").last();
         QCOMPARE(r.queryValue(QStringLiteral("category")), QStringLiteral("提问求助"));
         QCOMPARE(r.queryValue(QStringLiteral("page")), QStringLiteral("1"));
 
         // A hot tag fills the search box; sort and category stay.
         p.pickTag(QStringLiteral("剪辑"));
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         r = world.got("posts/list").last();
         QCOMPARE(p.search()->text(), QStringLiteral("剪辑"));
         QCOMPARE(r.queryValue(QStringLiteral("kw")), QStringLiteral("剪辑"));
@@ -177,20 +174,20 @@ private slots:
         QCOMPARE(r.queryValue(QStringLiteral("category")), QStringLiteral("提问求助"));
 
         p.resize(740, 1000);
-        clubShot(&p, QStringLiteral("community_narrow"));
+        shoot(&p, QStringLiteral("community_narrow"));
 
         world.script("posts/list", Reply::json(QJsonObject{{"ok", true}}));
         p.goPage(1);
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QCOMPARE(p.listState(), QStringLiteral("这里还没有帖子"));
         QCOMPARE(p.pagerText(), QStringLiteral("共 0 篇 · 第 1 / 1 页"));
         p.resize(1440, 1000);
-        clubShot(&p, QStringLiteral("community_empty"));
+        shoot(&p, QStringLiteral("community_empty"));
         world.script("posts/list", Reply::json(QJsonObject{{"ok", false}, {"error", "登录已失效，请重新登录"}}));
         p.goPage(1);
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QCOMPARE(p.listState(), QStringLiteral("没能拉到帖子"));
-        clubShot(&p, QStringLiteral("community_down"));
+        shoot(&p, QStringLiteral("community_down"));
     }
 
     void replyText_data()
@@ -235,7 +232,7 @@ private slots:
         CommunityPage p;
         p.resize(1200, 1000);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QCoro::waitFor(p.open(1));
         QVERIFY(p.showingDetail());
         QCOMPARE(world.got("posts/detail").last().queryValue(QStringLiteral("id")), QStringLiteral("1"));
@@ -243,7 +240,7 @@ private slots:
         QVERIFY(content);
         QCOMPARE(content->text(), QStringLiteral("第一行\na < b"));
         QCOMPARE(p.detailBox()->findChild<LzSelectableText *>(QStringLiteral("replyText"))->text(), QStringLiteral("好\n文 章"));
-        clubShot(&p, QStringLiteral("community_detail_wide"));
+        shoot(&p, QStringLiteral("community_detail_wide"));
         // The layout follows a resize while the post is open: narrow drops the category row.
         auto categoryTags = [&] {
             int n = 0;
@@ -254,7 +251,7 @@ private slots:
         QCOMPARE(categoryTags(), 1);
         p.resize(700, 1000);
         QVERIFY(QTest::qWaitFor([&] { return categoryTags() == 0; }, 2000));
-        clubShot(&p, QStringLiteral("community_detail_narrow"));
+        shoot(&p, QStringLiteral("community_detail_narrow"));
         p.resize(1200, 1000);
         QVERIFY(QTest::qWaitFor([&] { return categoryTags() == 1; }, 2000));
         p.resize(700, 1000);
@@ -280,7 +277,7 @@ private slots:
         world.script("posts/like", Reply::json(QJsonObject{{"ok", true}, {"liked", false}, {"likes", 41}}));
         QCoro::waitFor(p.like());
         QVERIFY(QTest::qWaitFor([&] { return toastText(&p) == QStringLiteral("已取消点赞（41）"); }, 3000));
-        QVERIFY(idle(p));
+        QVERIFY(settle());
 
         p.back();
         QVERIFY(!p.showingDetail());
@@ -307,7 +304,7 @@ private slots:
         CommunityPage p;
         p.resize(1200, 1000);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QCoro::waitFor(p.open(1));
         auto *label = p.detailBox()->findChild<LzSelectableText *>(name);
         QVERIFY(label);
@@ -330,10 +327,10 @@ private slots:
         CommunityPage p;
         p.resize(1200, 900);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QCOMPARE(p.listState(), QStringLiteral("没能拉到帖子"));
         QCOMPARE(p.board()->error(), QStringLiteral("操作失败"));
-        clubShot(&p, QStringLiteral("community_refused_blank"));
+        shoot(&p, QStringLiteral("community_refused_blank"));
     }
 
     // A reload over a shown page: the spinner in the list card, the pager of the page held under it.
@@ -344,12 +341,12 @@ private slots:
         CommunityPage p;
         p.resize(1200, 900);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         p.goPage(2);
         QVERIFY(p.board()->loading());
         QVERIFY(p.nextButton()->isVisible());
-        clubShot(&p, QStringLiteral("community_reloading"));
-        QVERIFY(idle(p));
+        shoot(&p, QStringLiteral("community_reloading"));
+        QVERIFY(settle());
         QVERIFY(!p.board()->loading());
     }
 
@@ -383,17 +380,17 @@ private slots:
         CommunityPage p;
         p.resize(1200, 900);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         for (int i = 0; i < presses; ++i) {
             p.nextButton()->click();
             if (settleEach)
-                QVERIFY(idle(p));
+                QVERIFY(settle());
         }
         QCOMPARE(p.pagerText(), label);
         QCOMPARE(p.nextButton()->isEnabled(), nextEnabled);
         QVERIFY(p.prevButton()->isEnabled());
         QVERIFY(p.nextButton()->isVisible());
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QStringList sent;
         for (const RecordedRequest &r : world.got("posts/list"))
             sent << r.queryValue(QStringLiteral("page"));
@@ -423,9 +420,9 @@ private slots:
         CommunityPage p;
         p.resize(1440, 900);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         p.resize(width, 900);
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         const QString tag = QString::number(width);
         auto inside = [&](QWidget *w) {
             const QRect r(w->mapTo(&p, QPoint(0, 0)), w->size());
@@ -434,28 +431,28 @@ private slots:
         QVERIFY(inside(p.listFrame()));
         QVERIFY(inside(p.search()));
         QCOMPARE(p.fab()->isVisible(), width < 760 + 28);
-        clubShot(&p, QStringLiteral("community_states_data_") + tag);
+        shoot(&p, QStringLiteral("community_states_data_") + tag);
 
         p.goPage(1);
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QCOMPARE(p.listState(), QStringLiteral("这里还没有帖子"));
         QVERIFY(inside(p.listFrame()));
-        clubShot(&p, QStringLiteral("community_states_empty_") + tag);
+        shoot(&p, QStringLiteral("community_states_empty_") + tag);
 
         p.goPage(1);
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QCOMPARE(p.listState(), QStringLiteral("没能拉到帖子"));
         QCOMPARE(p.board()->error(), QStringLiteral("操作失败"));
-        clubShot(&p, QStringLiteral("community_states_refused_") + tag);
+        shoot(&p, QStringLiteral("community_states_refused_") + tag);
 
         p.goPage(1);
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         p.goPage(2);
         QVERIFY(p.board()->loading());
         QVERIFY(p.nextButton()->isVisible());
         QVERIFY(inside(p.listFrame()));
-        clubShot(&p, QStringLiteral("community_states_reloading_") + tag);
-        QVERIFY(idle(p));
+        shoot(&p, QStringLiteral("community_states_reloading_") + tag);
+        QVERIFY(settle());
     }
 
     // A two-line excerpt keeps a clear gap between its lines (ink bands at least a third of the font size
@@ -473,7 +470,7 @@ private slots:
         CommunityPage p;
         p.resize(759, 900);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QString shown = first["excerpt"].toString();
         LzText *excerpt = nullptr;
         for (LzText *t : p.findChildren<LzText *>())
@@ -499,7 +496,7 @@ private slots:
         const int gap = bands[1].first - bands[0].second - 1;
         QVERIFY2(gap * 3 >= excerpt->style().size,
                  qPrintable(QStringLiteral("lines %1 px apart").arg(gap)));
-        clubShot(&p, QStringLiteral("community_excerpts_759"));
+        shoot(&p, QStringLiteral("community_excerpts_759"));
     }
 
     // The selected category pill takes the tint over 130 ms; the one left loses it.
@@ -510,7 +507,7 @@ private slots:
         CommunityPage p;
         p.resize(1200, 900);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         const QList<LzPill *> pills = p.categoryPills();
         QCOMPARE(pills.size(), CommunityPage::categories().size());
         QCOMPARE(pills[0]->highlight(), 1.0);
@@ -519,8 +516,8 @@ private slots:
         QVERIFY(!pills[0]->isSelected());
         QVERIFY(pills[3]->highlight() < 1.0);
         QVERIFY(QTest::qWaitFor([&] { return pills[3]->highlight() == 1.0 && pills[0]->highlight() == 0.0; }, 2000));
-        QVERIFY(idle(p));
-        clubShot(pills[3]->parentWidget(), QStringLiteral("community_pills"));
+        QVERIFY(settle());
+        shoot(pills[3]->parentWidget(), QStringLiteral("community_pills"));
     }
 
     // A detail that arrives after the user went back is dropped.
@@ -531,11 +528,11 @@ private slots:
         world.script("posts/detail", slow(detail(2), 200));
         CommunityPage p;
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         p.open(2);
         QTRY_COMPARE(world.got("posts/detail").size(), 1);
         p.back();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QTest::qWait(30); // the detail does not show meanwhile
         QVERIFY(!p.showingDetail());
         QVERIFY(!p.detail());
@@ -549,7 +546,7 @@ private slots:
         world.script("posts/detail", Reply::json(QJsonObject{{"ok", false}, {"error", "帖子已删除"}}));
         CommunityPage p;
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QCoro::waitFor(p.open(5));
         QVERIFY(!p.showingDetail());
         QCOMPARE(toastText(&p), QStringLiteral("打不开这个帖子：帖子已删除"));
@@ -564,11 +561,11 @@ private slots:
         CommunityPage p;
         p.resize(1200, 900);
         p.show();
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         p.pickCategory(QStringLiteral("经验分享"));
         p.pickSort(QStringLiteral("hot"));
         p.goPage(2);
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         p.compose();
         QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, 2000));
         LzDialog *d = openDialog();
@@ -588,10 +585,10 @@ private slots:
         QVERIFY(openDialog());
         inputs[0]->setText(QStringLiteral("  新帖子标题 "));
         inputs[1]->setText(QStringLiteral("\n 正文写清楚背景 \n"));
-        clubShot(d, QStringLiteral("community_compose"));
+        shoot(d, QStringLiteral("community_compose"));
         visibleButton(d, QStringLiteral("发布"))->click();
         QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 3000));
-        QVERIFY(idle(p));
+        QVERIFY(settle());
         QCOMPARE(world.got("posts/create").size(), 1);
         QCOMPARE(world.got("posts/create")[0].json(),
                  (QJsonObject{{"category", "创业交流"}, {"content", "正文写清楚背景"}, {"tags", ""},
@@ -617,7 +614,7 @@ private slots:
         world.script("posts/detail", detail(1));
         QPointer<CommunityPage> p = new CommunityPage;
         p->show();
-        QVERIFY(idle(*p));
+        QVERIFY(settle());
         QCoro::waitFor(p->open(1));
         const Reply late = slow(Reply::json(QJsonObject{{"ok", true}}), 200);
         for (const char *a : {"posts/list", "posts/hot", "posts/detail", "posts/reply", "posts/like"})
@@ -636,7 +633,7 @@ private slots:
             p->like();
         QTRY_VERIFY(world.service().requests().size() > asked); // deleted while it is answered
         delete p.data();
-        QVERIFY(clubSettle());
+        QVERIFY(settle());
         QTest::qWait(20); // the late answer touches nothing
     }
 };

@@ -15,9 +15,13 @@
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
 
-#include "fakes/page_env.h"
+#include "fakes/engine_screen.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QJsonArray>

@@ -25,9 +25,11 @@
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QDir>
@@ -105,7 +107,7 @@ struct World
     }
     ~World()
     {
-        engineSettled(kWait);
+        settle();
         GatewayState::I().resetForTest();
         shellNavigate().clear();
         DeviceId::resetForTest();
@@ -114,7 +116,7 @@ struct World
     void connectEngine()
     {
         outcome(GatewayState::I().save(engine.origin(), {}));
-        engineSettled(kWait);
+        settle();
     }
 
     // A shown page whose first load has finished.
@@ -125,7 +127,7 @@ struct World
         page->show();
         if (!QTest::qWaitFor([&] { return page->body()->mode() != LzBodyMode::loading && !page->assetsLoading(); }, kWait))
             qWarning("the first load did not end");
-        engineSettled(kWait);
+        settle();
         return page;
     }
 
@@ -139,7 +141,7 @@ class TestDistributePage : public QObject
 private slots:
     void initTestCase() { LzToast::setDurations(60000, 60000); }
     void init() { GatewayState::I().resetForTest(); }
-    void cleanup() { QVERIFY(engineSettled(kWait)); }
+    void cleanup() { QVERIFY(settle()); }
 
     void sizes_data()
     {
@@ -368,7 +370,7 @@ private slots:
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "status").size(), before);
         w.sh.service.scriptAction(kEndpoint, "jobs", Reply::text("down", 502));
         page->refreshJobs();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QVERIFY(textShown(page.get(), "新任务"));
         QCOMPARE(page->body()->mode(), LzBodyMode::content);
     }
@@ -384,7 +386,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         w.sh.service.clearRequests();
         shownButton(page.get(), "本地")->click();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(w.sh.service.requests().size(), 0);
 
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(cloudState()).after(150));
@@ -414,7 +416,7 @@ private slots:
         shownButton(page.get(), "云端.mp4")->click();
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json({{"ok", false}, {"error", "本地执行器离线"}}));
         shownButton(page.get(), "本地")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(toastText(page.get()), QStringLiteral("本地执行器离线"));
         QCOMPARE(page->mode(), QStringLiteral("cloud"));
         QVERIFY(page->status()->isCloud());
@@ -432,26 +434,26 @@ private slots:
         QVERIFY(shownButton(page.get(), "云端.mp4")->property("selected").toBool());
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(localState()));
         shownButton(page.get(), "本地")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(page->mode(), QStringLiteral("local"));
         shownButton(page.get(), "春季.mp4")->click();
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(cloudState()));
         shownButton(page.get(), "云端")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(page->mode(), QStringLiteral("cloud"));
         QVERIFY(!shownButton(page.get(), "云端.mp4")->property("selected").toBool());
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(toastText(page.get()), QStringLiteral("先在云端内容区选一条素材"));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "job_create").size(), 0);
 
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(localState()));
         shownButton(page.get(), "本地")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QVERIFY(!shownButton(page.get(), "春季.mp4")->property("selected").toBool());
         shownButton(page.get(), "抖音 抖音大号")->click();
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(toastText(page.get()), QStringLiteral("先选一条素材"));
         QCOMPARE(w.engine.count("/api/publish"), 0);
     }
@@ -465,14 +467,14 @@ private slots:
         QCOMPARE(page->mode(), QStringLiteral("local"));
         shownButton(page.get(), "抖音 抖音大号")->click();
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(toastText(page.get()), QStringLiteral("先在上面选本地或云端模式"));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "job_create").size(), 0);
         QCOMPARE(w.engine.count("/api/publish"), 0);
         // Either segment switches.
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(localState()));
         shownButton(page.get(), "本地")->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "switch_mode").size(), 1);
         QCOMPARE(page->raisedSegment(), QStringLiteral("本地"));
     }
@@ -491,7 +493,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
         buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([] { return openDialog() == nullptr; }, kWait));
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "bind_claim").size(), 0);
         QVERIFY(!page->busy());
 
@@ -502,7 +504,7 @@ private slots:
         dialog->findChild<LzInput *>()->setText(QStringLiteral("  ab12cd34 "));
         buttonLabelled(dialog, QStringLiteral("绑定"))->click();
         QVERIFY(QTest::qWaitFor([&] { return toastText(page.get()) == QStringLiteral("绑定成功：阿岚"); }, kWait));
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait) && page->body()->mode() == LzBodyMode::content; }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle() && page->body()->mode() == LzBodyMode::content; }, kWait));
         const QList<RecordedRequest> binds = w.sh.service.actionRequests(kEndpoint, "bind_claim");
         QCOMPARE(binds.size(), 1);
         const QString id = Prefs::text(QString::fromLatin1(DeviceId::kKey));
@@ -519,7 +521,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
         buttonLabelled(openDialog(), QStringLiteral("绑定"))->click();
         QVERIFY(QTest::qWaitFor([&] { return toastText(page.get()) == QStringLiteral("绑定码无效"); }, kWait));
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
     }
 
     // Two platforms chosen: the body sent to the engine, and the page then opens the task centre.
@@ -532,7 +534,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         QVERIFY(buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号")));
         buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(w.engine.publishes.size(), 1);
         const QJsonObject expected = QJsonDocument::fromJson(
             R"({"file":"C:\\up\\封面.png","title":"封面.png","description":"","tags":[],"kind":"video","schedule":"",)"
@@ -547,7 +549,7 @@ private slots:
         shellNavigate().clear();
         page->findChild<LzInput *>()->setText(QStringLiteral("  春季上新 "));
         buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(w.engine.publishes.last().value("title").toString(), QStringLiteral("春季上新"));
     }
 
@@ -572,7 +574,7 @@ private slots:
         shownButton(page.get(), "小红书 xhs1")->click();
         shownButton(page.get(), "抖音 抖音大号")->click();
         buttonLabelled(page.get(), QStringLiteral("发布到 2 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QVERIFY(w.engine.last("/api/publish"));
         QCOMPARE(w.engine.last("/api/publish")->body,
                  QByteArray(R"({"file":"/engine/uploads/春季.mp4","title":"春季.mp4","description":"","tags":[],)"
@@ -603,7 +605,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         w.engine.script("POST", "/api/publish", reply);
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(toastText(page.get()), toast);
         QCOMPARE(shellNavigate().value().has_value(), toast.startsWith(QStringLiteral("已提交")));
     }
@@ -616,7 +618,7 @@ private slots:
         shownButton(page.get(), "抖音 抖音大号")->click();
         w.engine.script("POST", "/api/publish", Reply::text("", 200, "application/json"));
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QVERIFY2(toastText(page.get()).startsWith(QStringLiteral("提交失败：")), qPrintable(toastText(page.get())));
         QVERIFY(!shellNavigate().value());
     }
@@ -657,7 +659,7 @@ private slots:
             if (b->text().startsWith(QStringLiteral("发布到 ")))
                 publish = b;
         publish->click();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(toastText(page.get()), toast);
         QCOMPARE(w.engine.count("/api/publish"), 0);
         QVERIFY(!page->busy());
@@ -678,7 +680,7 @@ private slots:
         w.engine.findAccount("xiaohongshu", "xhs1")->insert("valid", false); // xhs lost its login
         outcome(GatewayState::I().refresh(true));
         buttonLabelled(page.get(), QStringLiteral("发布到 3 个账号"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(w.engine.publishes.size(), 1);
         QCOMPARE(w.engine.publishes[0].value("targets").toArray(),
                  (QJsonArray{QJsonObject{{"platform", "douyin"}, {"account", "dy1"}},
@@ -721,7 +723,7 @@ private slots:
         page->findChild<LzInput *>()->setText(title);
         w.sh.service.scriptAction(kEndpoint, "jobs", list({QJsonObject{{"title", "云端首发"}, {"mode", "cloud"}}}));
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         const QList<RecordedRequest> jobs = w.sh.service.actionRequests(kEndpoint, "job_create");
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs[0].body, body);
@@ -739,7 +741,7 @@ private slots:
         auto page = w.open();
         shownButton(page.get(), "云端.mp4")->click();
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && engineSettled(kWait); }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle(); }, kWait));
         QCOMPARE(toastText(page.get()), QStringLiteral("云端主机未开通"));
     }
 
@@ -877,12 +879,10 @@ private slots:
     // With LANZO_SHOTS_DIR set: the screen rendered wide and narrow in each of its states.
     void shots()
     {
-        const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-        if (dir.isEmpty())
+        if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
             QSKIP("LANZO_SHOTS_DIR not set");
-        const auto save = [&](DistributePage *page, const QString &name) {
-            QTest::qWait(300); // animations end
-            page->grab().save(QStringLiteral("%1/distribute_%2_%3.png").arg(dir, name).arg(page->width()));
+        const auto save = [](DistributePage *page, const QString &name) {
+            shoot(page, QStringLiteral("distribute_%1_%2").arg(name).arg(page->width()));
         };
         for (int width : {1200, 640}) {
             {
@@ -904,10 +904,9 @@ private slots:
                 buttonLabelled(page.get(), QStringLiteral("绑定这台电脑"))->click();
                 QVERIFY(QTest::qWaitFor([] { return openDialog() != nullptr; }, kWait));
                 openDialog()->findChild<LzInput *>()->setText(QStringLiteral("ab12cd34"));
-                QTest::qWait(300); // pictures only: after the animations
-                openDialog()->grab().save(QStringLiteral("%1/distribute_bind_%2.png").arg(dir).arg(width));
+                shoot(openDialog(), QStringLiteral("distribute_bind_%1").arg(width));
                 buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
-                engineSettled(kWait);
+                settle();
             }
             {
                 World w;
@@ -976,7 +975,7 @@ private slots:
         page->show();
         QVERIFY(QTest::qWaitFor([&] { return httpCallsInFlight() > 0; }, kWait));
         delete page;
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "jobs").size(), 0);
     }
 
@@ -987,7 +986,7 @@ private slots:
         w.engine.script("GET", "/api/uploads", Reply::json(QJsonObject{{"list", QJsonArray{}}}).after(200));
         page->loadAssets();
         page.reset();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(w.engine.count("/api/uploads"), 2);
     }
 
@@ -998,7 +997,7 @@ private slots:
         w.sh.service.scriptAction(kEndpoint, "switch_mode", Reply::json(cloudState()).after(200));
         shownButton(page.get(), "云端")->click();
         page.reset();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "switch_mode").size(), 1);
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "assets").size(), 0);
     }
@@ -1013,7 +1012,7 @@ private slots:
         page.reset(); // the dialog goes with its window
         QVERIFY(QTest::qWaitFor([&] { return dialog.isNull(); }, kWait));
         QTest::qWait(20); // nothing is claimed meanwhile
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "bind_claim").size(), 0);
     }
 
@@ -1028,7 +1027,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return httpCallsInFlight() > 0; }, kWait));
         const int loads = int(w.sh.service.actionRequests(kEndpoint, "status").size());
         page.reset();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "bind_claim").size(), 1);
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "status").size(), loads);
     }
@@ -1043,7 +1042,7 @@ private slots:
         w.engine.script("POST", "/api/publish", Reply::json(QJsonObject{{"tasks", QJsonArray{1}}}).after(200));
         buttonLabelled(page.get(), QStringLiteral("发布到 1 个账号"))->click();
         page.reset();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(w.engine.count("/api/publish"), 1);
         QVERIFY(!shellNavigate().value());
     }
@@ -1058,7 +1057,7 @@ private slots:
         const int jobs = int(w.sh.service.actionRequests(kEndpoint, "jobs").size());
         buttonLabelled(page.get(), QStringLiteral("加入云端队列"))->click();
         page.reset();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "job_create").size(), 1);
         QCOMPARE(w.sh.service.actionRequests(kEndpoint, "jobs").size(), jobs);
     }
@@ -1070,7 +1069,7 @@ private slots:
         w.sh.service.scriptAction(kEndpoint, "jobs", list({QJsonObject{{"title", "x"}}}).after(200));
         page->refreshJobs();
         page.reset();
-        QVERIFY(engineSettled(kWait));
+        QVERIFY(settle());
     }
 };
 

@@ -10,7 +10,8 @@
 #include "ui/lz_offline.h"
 #include "ui/lz_text.h"
 
-#include "fakes/page_env.h"
+#include "fakes/engine_screen.h"
+#include "fakes/settle.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 

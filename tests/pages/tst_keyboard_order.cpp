@@ -32,11 +32,13 @@
 #include "ui/lz_toast.h"
 
 #include "fakes/await.h"
+#include "fakes/club_world.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
-#include "club_world.h"
+#include "fakes/settle.h"
 #include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
@@ -323,8 +325,7 @@ struct World
 
     World()
     {
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        resetEngineState();
         UpdateWatcher::I().resetForTest();
         shellNavigate().clear();
         pendingPublishFile().clear();
@@ -355,29 +356,16 @@ struct World
         home.service.scriptAction(QStringLiteral("club.php"), s("posts/list"),
                                   Reply::json(QJsonObject{{"ok", true}, {"list", posts}, {"total", 3}}));
         outcome(GatewayState::I().save(engine.origin(), {}));
-        engineSettled(5000);
+        settle();
     }
     ~World()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<LzDialog *>(w))
-                w->deleteLater();
-        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 8000))
-            qWarning("requests still in flight when the world goes");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        closeScreens();
+        resetEngineState();
         shellNavigate().clear();
         pendingPublishFile().clear();
     }
 };
-
-bool quiet()
-{
-    return QTest::qWaitFor([] {
-        return httpCallsInFlight() == 0 && !GatewayState::I().busy() && !PlatformStore::I().loading();
-    }, 10000) && (QCoreApplication::processEvents(), QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
-}
 
 void showActive(QWidget *w, QSize size)
 {
@@ -443,7 +431,7 @@ private slots:
             auto *page = new LoginPage(std::nullopt, &window);
             l->addWidget(page);
             showActive(&window, QSize(1280, 800));
-            QVERIFY(quiet());
+            QVERIFY(settle());
             // The first input has the focus as the screen opens.
             QCOMPARE(focused() ? focused()->parentWidget() : nullptr, page->findChild<LzInput *>());
             checkRound(page, [](QWidget *) { return 0; }, false, QStringLiteral("focus-sign-in"));
@@ -452,7 +440,7 @@ private slots:
         w.home.signIn(s("小岚"));
         AppShell shell(key);
         showActive(&shell, QSize(1280, 800));
-        QVERIFY(quiet());
+        QVERIFY(settle());
         QCOMPARE(shell.currentKey(), key);
         checkRound(&shell, [&shell](QWidget *c) {
             return shell.topBar()->isAncestorOf(c) ? 0 : shell.sideBar()->isAncestorOf(c) ? 1 : 2;
@@ -500,7 +488,7 @@ private slots:
             auto *page = new LoginPage(std::nullopt, &window);
             l->addWidget(page);
             showActive(&window, QSize(1280, 800));
-            QVERIFY(quiet());
+            QVERIFY(settle());
             const auto button = [page](const QString &name) {
                 for (QWidget *b : page->findChildren<QWidget *>())
                     if (b->isVisible() && (b->accessibleName() == name
@@ -539,7 +527,7 @@ private slots:
                 }
             }
             QVERIFY2(focused() == expected, qPrintable(describe(focused())));
-            QVERIFY(quiet());
+            QVERIFY(settle());
             return;
         }
 
@@ -565,7 +553,7 @@ private slots:
         w.home.signIn(s("小岚"));
         AppShell shell(screen);
         showActive(&shell, QSize(1280, 800));
-        QVERIFY(quiet());
+        QVERIFY(settle());
         QWidget *expected = nullptr;
         if (tag == "side bar entry" || tag == "top bar entry") {
             const bool side = tag == "side bar entry";
@@ -574,14 +562,14 @@ private slots:
             QVERIFY(tabTo(&shell, [entry](QWidget *f) { return f == entry; }));
             key(Qt::Key_Return);
             QTRY_COMPARE(shell.currentKey(), to);
-            QVERIFY(quiet());
+            QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             expected = entry;
         } else if (tag == "page switch from the page") {
             QVERIFY(tabTo(&shell, [&shell](QWidget *f) { return shell.currentPage()->isAncestorOf(f); }));
             shellNavigate().set(s("tasks"));
             QTRY_COMPARE(shell.currentKey(), s("tasks"));
-            QVERIFY(quiet());
+            QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QWidget *page = shell.currentPage();
             QVERIFY2(focused() && (focused() == page || page->isAncestorOf(focused())), qPrintable(describe(focused())));
@@ -597,7 +585,7 @@ private slots:
             QVERIFY(tabTo(&shell, [log](QWidget *f) { return f == log; }));
             w.engine.setTaskStatus(w.engine.tasks.first().value("id").toString(), s("running"));
             QCoro::waitFor(page->load());
-            QVERIFY(quiet());
+            QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             expected = log;
         } else if (tag == "account check" || tag == "group chip") {
@@ -623,7 +611,7 @@ private slots:
             } else {
                 QTRY_COMPARE(page->group(), s("#none"));
             }
-            QVERIFY(quiet());
+            QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             expected = acting;
         } else if (tag == "check-in" || tag == "to-do toggle" || tag == "to-do delete") {
@@ -658,7 +646,7 @@ private slots:
             if (tag == "check-in")
                 w.home.service.scriptAction(club, s("dashboard/list"), dashboard(3, true));
             QTRY_VERIFY(w.home.service.actionRequests(club, s("dashboard/list")).size() > loads);
-            QVERIFY(quiet());
+            QVERIFY(settle());
             QTRY_VERIFY(!page->state().checking);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QWidget *refresh = nullptr;
@@ -679,13 +667,13 @@ private slots:
             QVERIFY(tabTo(&shell, [room](QWidget *f) { return f == room; }));
             key(Qt::Key_Return);
             QTRY_COMPARE(page->roomId(), std::optional<qint64>(2));
-            QVERIFY(quiet());
+            QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             expected = room;
         } else if (tag == "post like") {
             auto *page = qobject_cast<CommunityPage *>(shell.currentPage());
             QVERIFY(page);
-            QVERIFY(quiet());
+            QVERIFY(settle());
             QCoro::waitFor(page->open(1));
             QWidget *pill = nullptr;
             QTRY_VERIFY((pill = page->findChild<QWidget *>(QStringLiteral("likePill"))) && pill->isVisible());
@@ -694,7 +682,7 @@ private slots:
             // The like, then the post loaded again.
             QTRY_COMPARE(w.home.service.actionRequests(club, s("posts/like")).size(), 1);
             QTRY_COMPARE(w.home.service.actionRequests(club, s("posts/detail")).size(), 2);
-            QVERIFY(quiet());
+            QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             expected = pill;
         } else if (tag == "new schedule") {
@@ -705,7 +693,7 @@ private slots:
             ScheduleDialog *form = nullptr;
             QTRY_VERIFY((form = QApplication::activeWindow() ? QApplication::activeWindow()->findChild<ScheduleDialog *>()
                                                              : nullptr));
-            QVERIFY(quiet());
+            QVERIFY(settle());
             QTRY_VERIFY(focused() && focused()->window() == form->window());
             expected = form->findChild<LzInput *>()->editor();
             QTRY_COMPARE(focused(), expected);
@@ -751,14 +739,14 @@ private slots:
         QCOMPARE(login.value("username").toString(), s("alice"));
         QCOMPARE(login.value("password").toString(), s("secret"));
         auto *shell = qobject_cast<AppShell *>(gate.screen());
-        QVERIFY(quiet());
+        QVERIFY(settle());
 
         QVERIFY(tabTo(&gate, [shell](QWidget *f) { return f == shell->topBar()->entry("publish"); }));
         key(Qt::Key_Space);
         QTRY_COMPARE(shell->currentKey(), s("publish"));
         auto *page = qobject_cast<PublishPage *>(shell->currentPage());
         QVERIFY(page);
-        QVERIFY(quiet());
+        QVERIFY(settle());
 
         QVERIFY(tabTo(&gate, [](QWidget *f) { return f->accessibleName() == s("选择视频文件"); }));
         key(Qt::Key_Space);
@@ -787,7 +775,7 @@ private slots:
             R"("collection":"","category":"","originality":"original","short_title":"","draft":false,)"
             R"("targets":[{"platform":"zhihu","account":"知乎号","category":""}]})");
         QCOMPARE(w.engine.last(s("/api/publish"))->body, expected);
-        QVERIFY(quiet());
+        QVERIFY(settle());
     }
 };
 

@@ -13,6 +13,7 @@
 #include "ui/lz_toast.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
@@ -51,7 +52,7 @@ struct Window
     ~Window()
     {
         window.reset();
-        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000))
+        if (!settle())
             qWarning("requests still in flight");
     }
     template <class T> T *shown(const QString &text) const

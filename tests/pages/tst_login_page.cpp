@@ -1,5 +1,5 @@
 // The sign-in screen against the fake service: requests, refusals, countdowns, registration, QR
-// sign-in, the ticket hand-over and the two layouts. With LANZO_SHOT_DIR set it also writes
+// sign-in, the ticket hand-over and the two layouts. With LANZO_SHOTS_DIR set it also writes
 // pictures of the panes there to be looked at.
 #include "core/http_call.h"
 #include "start/core/session.h"
@@ -12,8 +12,11 @@
 #include "ui/qr_code_view.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/toasts.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -66,7 +69,7 @@ struct Screen
     ~Screen()
     {
         window.reset();
-        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000))
+        if (!settle())
             qWarning("requests still in flight when the screen goes");
         Seal::setBackend(nullptr);
     }
@@ -120,21 +123,9 @@ struct Screen
                 return b->text();
         return {};
     }
-    QString toastShown() const
-    {
-        LzToast *t = LzToast::current(window.get());
-        return t ? t->text() : QString();
-    }
+    QString toastShown() const { return toastText(window.get()); }
     QList<RecordedRequest> auth(const QString &action) const { return service.actionRequests(kAuth, action); }
-    void shoot(const QString &name) const
-    {
-        const QString dir = qEnvironmentVariable("LANZO_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QTest::qWait(250); // pictures only: after the animations
-        QDir().mkpath(dir);
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
+    void shoot(const QString &name) const { ::shoot(window.get(), name); }
 };
 
 // key=value pairs of a form body, decoded as a form decoder does.
@@ -833,8 +824,8 @@ private slots:
     // Pictures of the panes, for people to look at.
     void pictures()
     {
-        if (qEnvironmentVariableIsEmpty("LANZO_SHOT_DIR"))
-            QSKIP("LANZO_SHOT_DIR not set");
+        if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
+            QSKIP("LANZO_SHOTS_DIR not set");
         Screen s(std::nullopt, QSize(1200, 820));
         s.type("账号", "alice");
         s.press("登 录");

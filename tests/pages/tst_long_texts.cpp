@@ -19,10 +19,13 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
+#include "fakes/club_world.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
@@ -48,12 +51,6 @@ QString longText(int length)
     while (out.size() < length)
         out += QStringLiteral("一个起得特别长的名字");
     return out.left(length);
-}
-
-bool quiet()
-{
-    auto idle = [] { return httpCallsInFlight() == 0 && !GatewayState::I().busy() && !PlatformStore::I().loading(); };
-    return QTest::qWaitFor(idle, kWait) && (QCoreApplication::processEvents(), QTest::qWaitFor(idle, kWait));
 }
 
 // What a screen reader reads as w's name.
@@ -148,22 +145,16 @@ struct World
     World()
     {
         DeviceId::resetForTest();
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        resetEngineState();
         shellNavigate().clear();
         sh.signIn(QStringLiteral("阿岚"));
         engine.platforms = builtinPlatformObjects();
     }
     ~World()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<LzDialog *>(w))
-                w->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         page.reset();
-        quiet();
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        closeScreens();
+        resetEngineState();
         shellNavigate().clear();
         DeviceId::resetForTest();
     }
@@ -171,12 +162,6 @@ struct World
     void club(const char *action, Reply reply)
     {
         sh.service.scriptAction(QStringLiteral("club.php"), QString::fromUtf8(action), std::move(reply));
-    }
-    Reply clubList(const QJsonArray &items, QJsonObject extra = {})
-    {
-        extra.insert(QStringLiteral("ok"), true);
-        extra.insert(QStringLiteral("list"), items);
-        return Reply::json(extra);
     }
 
     // The frame to check once the screen has settled at width.
@@ -220,7 +205,7 @@ struct World
         if (!QTest::qWaitFor([] { return openDialog() && openDialog()->findChild<ScheduleDialog *>(); }, kWait))
             return nullptr;
         auto *form = openDialog()->findChild<ScheduleDialog *>();
-        if (!QTest::qWaitFor([form] { return !form->loading(); }, kWait) || !quiet())
+        if (!QTest::qWaitFor([form] { return !form->loading(); }, kWait) || !settle())
             return nullptr;
         return openDialog()->frame();
     }
@@ -230,7 +215,7 @@ struct World
         page.reset(screen);
         screen->resize(width, 900);
         screen->show();
-        if (!QTest::qWaitForWindowExposed(screen) || !quiet())
+        if (!QTest::qWaitForWindowExposed(screen) || !settle())
             return nullptr;
         // The layouts' last pass, and any row or chip the last answer asked for.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

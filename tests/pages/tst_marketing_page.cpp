@@ -11,9 +11,13 @@
 
 #include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,14 +29,14 @@
 namespace tst_marketing_page {
 
 namespace {
-const QString kClub = u8("club.php");
+const QString kClub = QStringLiteral("club.php");
 
 QJsonObject tool(const char *k, const char *name, const char *cat, const char *desc, QStringList examples = {},
                  const char *color = "#e8590c", const char *bg = "#fff0e6")
 {
-    return QJsonObject{{u8("k"), u8(k)},         {u8("name"), u8(name)}, {u8("cat"), u8(cat)},
-                       {u8("desc"), u8(desc)},   {u8("color"), u8(color)}, {u8("bg"), u8(bg)},
-                       {u8("examples"), QJsonArray::fromStringList(examples)}};
+    return QJsonObject{{QStringLiteral("k"), QString::fromUtf8(k)},         {QStringLiteral("name"), QString::fromUtf8(name)}, {QStringLiteral("cat"), QString::fromUtf8(cat)},
+                       {QStringLiteral("desc"), QString::fromUtf8(desc)},   {QStringLiteral("color"), QString::fromUtf8(color)}, {QStringLiteral("bg"), QString::fromUtf8(bg)},
+                       {QStringLiteral("examples"), QJsonArray::fromStringList(examples)}};
 }
 
 Reply toolList(const QList<QJsonObject> &tools)
@@ -40,13 +44,13 @@ Reply toolList(const QList<QJsonObject> &tools)
     QJsonArray a;
     for (const QJsonObject &o : tools)
         a << o;
-    return Reply::json(QJsonObject{{u8("ok"), true}, {u8("list"), a}});
+    return Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("list"), a}});
 }
 
 Reply sample()
 {
     return toolList({tool("xhs", "小红书种草文案", "社媒", "一段能直接发的种草笔记",
-                          {u8("手冲咖啡壶"), u8("露营灯"), u8("降噪耳机"), u8("键盘"), u8("台灯")}),
+                          {QStringLiteral("手冲咖啡壶"), QStringLiteral("露营灯"), QStringLiteral("降噪耳机"), QStringLiteral("键盘"), QStringLiteral("台灯")}),
                      tool("slogan", "品牌 Slogan", "品牌", "十条短口号", {}, "#1c7ed6", "#e7f5ff"),
                      tool("email", "Email Outreach", "外联", "冷启动邮件", {}, "nothex", "#zzzzzz")});
 }
@@ -62,23 +66,23 @@ class TestMarketingPage : public QObject
     Q_OBJECT
 private slots:
     void init() { LzToast::setQueuedDuration(300); }
-    void cleanup() { QVERIFY(callsSettled()); }
+    void cleanup() { QVERIFY(settle()); }
 
     void colours_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<uint>("rgba");
-        QTest::newRow("six") << u8("#f1edff") << 0xFFF1EDFFu;
-        QTest::newRow("upper") << u8("#1C7ED6") << 0xFF1C7ED6u;
-        QTest::newRow("eight keeps low six") << u8("#00123456") << 0xFF123456u;
-        QTest::newRow("no hash") << u8("f1edff") << 0xFF6D5CE8u;
-        QTest::newRow("two hashes") << u8("##f1edff") << 0xFF6D5CE8u;
-        QTest::newRow("three digits") << u8("#fff") << 0xFF6D5CE8u;
-        QTest::newRow("seven digits") << u8("#1234567") << 0xFF6D5CE8u;
-        QTest::newRow("not hex") << u8("#zzzzzz") << 0xFF6D5CE8u;
-        QTest::newRow("name") << u8("red") << 0xFF6D5CE8u;
-        QTest::newRow("blank inside") << u8("# f1edf") << 0xFF6D5CE8u;
-        QTest::newRow("sign") << u8("#-12345") << 0xFF6D5CE8u;
+        QTest::newRow("six") << QStringLiteral("#f1edff") << 0xFFF1EDFFu;
+        QTest::newRow("upper") << QStringLiteral("#1C7ED6") << 0xFF1C7ED6u;
+        QTest::newRow("eight keeps low six") << QStringLiteral("#00123456") << 0xFF123456u;
+        QTest::newRow("no hash") << QStringLiteral("f1edff") << 0xFF6D5CE8u;
+        QTest::newRow("two hashes") << QStringLiteral("##f1edff") << 0xFF6D5CE8u;
+        QTest::newRow("three digits") << QStringLiteral("#fff") << 0xFF6D5CE8u;
+        QTest::newRow("seven digits") << QStringLiteral("#1234567") << 0xFF6D5CE8u;
+        QTest::newRow("not hex") << QStringLiteral("#zzzzzz") << 0xFF6D5CE8u;
+        QTest::newRow("name") << QStringLiteral("red") << 0xFF6D5CE8u;
+        QTest::newRow("blank inside") << QStringLiteral("# f1edf") << 0xFF6D5CE8u;
+        QTest::newRow("sign") << QStringLiteral("#-12345") << 0xFF6D5CE8u;
         QTest::newRow("empty") << QString() << 0xFF6D5CE8u;
     }
     void colours()
@@ -90,19 +94,19 @@ private slots:
 
     void listFilterAndExamples()
     {
-        ServiceHome world(u8("tok-m"));
-        world.service.scriptAction(kClub, u8("marketing/tools"), sample());
+        ServiceHome world(QStringLiteral("tok-m"));
+        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"), sample());
         Shown page(1440);
         QVERIFY(loaded(page.page));
         QCOMPARE(page->tools().size(), 3);
-        QCOMPARE(page->selected()->k, u8("xhs"));
-        QCOMPARE(page->headerName()->text(), u8("小红书种草文案"));
+        QCOMPARE(page->selected()->k, QStringLiteral("xhs"));
+        QCOMPARE(page->headerName()->text(), QStringLiteral("小红书种草文案"));
         // Three of five examples; a click fills the topic.
         const QList<LzTag *> tags = page->exampleRow()->findChildren<LzTag *>();
         QCOMPARE(tags.size(), 3);
-        QCOMPARE(tags[0]->text(), u8("试试：手冲咖啡壶"));
+        QCOMPARE(tags[0]->text(), QStringLiteral("试试：手冲咖啡壶"));
         QTest::mouseClick(tags[1], Qt::LeftButton);
-        QCOMPARE(page->topicInput()->text(), u8("露营灯"));
+        QCOMPARE(page->topicInput()->text(), QStringLiteral("露营灯"));
         // By keys too: each example is a Tab stop, Return and Space take it, and it keeps the focus.
         for (LzTag *t : tags)
             QVERIFY(t->focusPolicy() & Qt::TabFocus);
@@ -111,19 +115,19 @@ private slots:
         tags[2]->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), tags[2]);
         QTest::keyClick(tags[2], Qt::Key_Return);
-        QCOMPARE(page->topicInput()->text(), u8("降噪耳机"));
+        QCOMPARE(page->topicInput()->text(), QStringLiteral("降噪耳机"));
         QTest::keyClick(tags[0], Qt::Key_Space);
-        QCOMPARE(page->topicInput()->text(), u8("手冲咖啡壶"));
+        QCOMPARE(page->topicInput()->text(), QStringLiteral("手冲咖啡壶"));
         QCOMPARE(QApplication::focusWidget(), tags[2]);
-        shoot(page.page, u8("marketing-list-1440"));
+        shoot(page.page, QStringLiteral("marketing-list-1440"));
 
-        page->filterBox()->setText(u8(" 品牌 "));
+        page->filterBox()->setText(QStringLiteral(" 品牌 "));
         QCOMPARE(page->shown().size(), 1);
-        page->filterBox()->setText(u8("email"));
+        page->filterBox()->setText(QStringLiteral("email"));
         QCOMPARE(page->shown().size(), 0); // with case
-        page->filterBox()->setText(u8("冷启动"));
+        page->filterBox()->setText(QStringLiteral("冷启动"));
         QCOMPARE(page->shown().size(), 1);
-        page->filterBox()->setText(u8("xhs"));
+        page->filterBox()->setText(QStringLiteral("xhs"));
         QCOMPARE(page->shown().size(), 0); // the key is not matched
         page->filterBox()->setText(QString());
         QCOMPARE(page->shown().size(), 3);
@@ -136,11 +140,11 @@ private slots:
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QString>("extra");
         QTest::addColumn<QString>("body"); // empty: nothing sent, the notice shows
-        QTest::newRow("selected tool") << true << u8("  露营灯 ") << u8(" 口语化\n ") << u8(R"({"extra":"口语化","tool":"xhs","topic":"露营灯"})");
-        QTest::newRow("two characters") << true << u8("咖啡") << QString() << u8(R"({"extra":"","tool":"xhs","topic":"咖啡"})");
-        QTest::newRow("one character") << true << u8(" 咖 ") << u8("x") << QString();
-        QTest::newRow("blank") << true << u8("   ") << QString() << QString();
-        QTest::newRow("no tools: advice") << false << u8("独立开发") << QString() << u8(R"({"extra":"","tool":"advice","topic":"独立开发"})");
+        QTest::newRow("selected tool") << true << QStringLiteral("  露营灯 ") << QStringLiteral(" 口语化\n ") << QStringLiteral(R"({"extra":"口语化","tool":"xhs","topic":"露营灯"})");
+        QTest::newRow("two characters") << true << QStringLiteral("咖啡") << QString() << QStringLiteral(R"({"extra":"","tool":"xhs","topic":"咖啡"})");
+        QTest::newRow("one character") << true << QStringLiteral(" 咖 ") << QStringLiteral("x") << QString();
+        QTest::newRow("blank") << true << QStringLiteral("   ") << QString() << QString();
+        QTest::newRow("no tools: advice") << false << QStringLiteral("独立开发") << QString() << QStringLiteral(R"({"extra":"","tool":"advice","topic":"独立开发"})");
     }
     void generateBodies()
     {
@@ -148,22 +152,22 @@ private slots:
         QFETCH(QString, topic);
         QFETCH(QString, extra);
         QFETCH(QString, body);
-        ServiceHome world(u8("tok-m"));
-        world.service.scriptAction(kClub, u8("marketing/tools"),
-                                   withTools ? sample() : Reply::json(QJsonObject{{u8("ok"), true}}));
-        world.service.scriptAction(kClub, u8("marketing/generate"),
-                                   Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("第一行\n第二行")},
-                                                           {u8("fallback"), true}}));
+        ServiceHome world(QStringLiteral("tok-m"));
+        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"),
+                                   withTools ? sample() : Reply::json(QJsonObject{{QStringLiteral("ok"), true}}));
+        world.service.scriptAction(kClub, QStringLiteral("marketing/generate"),
+                                   Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("第一行\n第二行")},
+                                                           {QStringLiteral("fallback"), true}}));
         Shown page;
         QVERIFY(loaded(page.page));
         if (!withTools)
-            QCOMPARE(page->headerName()->text(), u8("选一个工具"));
+            QCOMPARE(page->headerName()->text(), QStringLiteral("选一个工具"));
         page->topicInput()->setText(topic);
         page->extraInput()->setText(extra);
         page->generate();
         if (body.isEmpty()) {
-            QCOMPARE(noticeText(page.page), u8("先填主题或产品名"));
-            QVERIFY(world.service.actionRequests(kClub, u8("marketing/generate")).isEmpty());
+            QCOMPARE(noticeText(page.page), QStringLiteral("先填主题或产品名"));
+            QVERIFY(world.service.actionRequests(kClub, QStringLiteral("marketing/generate")).isEmpty());
             return;
         }
         QVERIFY(page->generating());
@@ -171,40 +175,40 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return page->result().has_value(); }, 5000));
         QVERIFY(!page->generating());
         QVERIFY(!page->generateButton()->isLoading());
-        const QList<RecordedRequest> got = world.service.actionRequests(kClub, u8("marketing/generate"));
+        const QList<RecordedRequest> got = world.service.actionRequests(kClub, QStringLiteral("marketing/generate"));
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0].method, QByteArray("POST"));
         QCOMPARE(QJsonDocument(got[0].json()).toJson(QJsonDocument::Compact), body.toUtf8());
-        QCOMPARE(page->result()->output, u8("第一行\n第二行"));
+        QCOMPARE(page->result()->output, QStringLiteral("第一行\n第二行"));
         QVERIFY(page->result()->fallback);
         if (withTools && QTest::currentDataTag() == QByteArray("selected tool")) {
-            shoot(page.page, u8("marketing-result-1440"));
+            shoot(page.page, QStringLiteral("marketing-result-1440"));
             page->resize(880, 820);
-            shoot(page.page, u8("marketing-result-880"));
+            shoot(page.page, QStringLiteral("marketing-result-880"));
         }
     }
 
     void failuresKeepResult()
     {
-        ServiceHome world(u8("tok-m"));
-        world.service.scriptAction(kClub, u8("marketing/tools"), QList<Reply>{FakeService::refusal(u8("工具下线")), sample()});
-        world.service.scriptAction(kClub, u8("marketing/generate"),
-                                   QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("旧文案")}}),
-                                                FakeService::refusal(u8("额度用完了"))});
+        ServiceHome world(QStringLiteral("tok-m"));
+        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"), QList<Reply>{FakeService::refusal(QStringLiteral("工具下线")), sample()});
+        world.service.scriptAction(kClub, QStringLiteral("marketing/generate"),
+                                   QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("旧文案")}}),
+                                                FakeService::refusal(QStringLiteral("额度用完了"))});
         Shown page(900);
         QVERIFY(loaded(page.page));
-        QCOMPARE(page->error(), u8("工具下线"));
-        shoot(page.page, u8("marketing-error-900"));
+        QCOMPARE(page->error(), QStringLiteral("工具下线"));
+        shoot(page.page, QStringLiteral("marketing-error-900"));
         page->load();
         QVERIFY(loaded(page.page));
         QVERIFY(page->error().isEmpty());
-        page->topicInput()->setText(u8("露营灯"));
+        page->topicInput()->setText(QStringLiteral("露营灯"));
         page->generate();
         QVERIFY(QTest::qWaitFor([&] { return page->result().has_value(); }, 5000));
         page->generate();
-        QCOMPARE(noticeText(page.page), u8("额度用完了"));
+        QCOMPARE(noticeText(page.page), QStringLiteral("额度用完了"));
         QVERIFY(QTest::qWaitFor([&] { return !page->generating(); }, 3000));
-        QCOMPARE(page->result()->output, u8("旧文案"));
+        QCOMPARE(page->result()->output, QStringLiteral("旧文案"));
         // A reload selects the first tool again and keeps the result; choosing a tool clears it.
         page->select(page->tools().at(1));
         QVERIFY(!page->result());
@@ -220,73 +224,73 @@ private slots:
         const QString tag = QString::number(width);
         Reply list = toolList({tool("long", "一个名字特别特别长的工具：小红书、抖音、视频号三端通用的种草文案生成器", "社媒",
                                     "描述也很长很长，一行放不下的时候应该在末尾用省略号截断，而不是溢出卡片",
-                                    {u8("一个很长很长很长很长的示例主题，看看标签会不会挤出卡片"), u8("露营灯")}),
+                                    {QStringLiteral("一个很长很长很长很长的示例主题，看看标签会不会挤出卡片"), QStringLiteral("露营灯")}),
                                tool("mixed", "Mixed 名称 with English 和中文 かな", "外联", "冷启动 email 模板 with 中文")});
         Reply slowList = list;
         slowList.delayMs = 400;
-        Reply slowGen = Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("文案")}});
+        Reply slowGen = Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("文案")}});
         slowGen.delayMs = 400;
-        ServiceHome world(u8("tok-m"));
-        world.service.scriptAction(kClub, u8("marketing/tools"),
+        ServiceHome world(QStringLiteral("tok-m"));
+        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"),
                                    QList<Reply>{list, slowList, FakeService::refusal(QString())});
-        world.service.scriptAction(kClub, u8("marketing/generate"), slowGen);
+        world.service.scriptAction(kClub, QStringLiteral("marketing/generate"), slowGen);
         Shown page(width, 820);
         QVERIFY(loaded(page.page));
         QCOMPARE(page->tools().size(), 2);
         const QRect gen(page->generateButton()->mapTo(page.page, QPoint(0, 0)), page->generateButton()->size());
         QVERIFY(QRect(QPoint(0, 0), page->size()).contains(gen));
-        shoot(page.page, u8("marketing-states-data-") + tag);
+        shoot(page.page, QStringLiteral("marketing-states-data-") + tag);
 
-        page->filterBox()->setText(u8("没有这个工具"));
+        page->filterBox()->setText(QStringLiteral("没有这个工具"));
         QTRY_VERIFY(page->shown().isEmpty());
-        shoot(page.page, u8("marketing-states-filtered-") + tag);
+        shoot(page.page, QStringLiteral("marketing-states-filtered-") + tag);
         page->filterBox()->setText(QString());
         QTRY_COMPARE(page->shown().size(), 2);
 
-        page->topicInput()->setText(u8("露营灯"));
+        page->topicInput()->setText(QStringLiteral("露营灯"));
         page->generate();
         QVERIFY(page->generating());
         QVERIFY(page->generateButton()->isLoading());
         QTest::mouseMove(page->generateButton());
-        shoot(page.page, u8("marketing-states-busy-") + tag);
+        shoot(page.page, QStringLiteral("marketing-states-busy-") + tag);
         QVERIFY(QTest::qWaitFor([&] { return !page->generating(); }, 5000));
 
-        reloadThenRefusedBlank(page, u8("没拉到工具"), u8("marketing-states-"), tag);
+        reloadThenRefusedBlank(page, QStringLiteral("没拉到工具"), QStringLiteral("marketing-states-"), tag);
     }
 
     // A refusal without a text is a failure all the same: the tool card shows its error block.
     void refusalWithoutText()
     {
-        ServiceHome world(u8("tok-m"));
-        world.service.scriptAction(kClub, u8("marketing/tools"), FakeService::refusal(QString()));
+        ServiceHome world(QStringLiteral("tok-m"));
+        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"), FakeService::refusal(QString()));
         Shown page(900);
         QVERIFY(loaded(page.page));
-        QCOMPARE(page->board()->stateTitle(), u8("没拉到工具"));
-        QCOMPARE(page->error(), u8("操作失败"));
+        QCOMPARE(page->board()->stateTitle(), QStringLiteral("没拉到工具"));
+        QCOMPARE(page->error(), QStringLiteral("操作失败"));
         QVERIFY(page->tools().isEmpty());
-        shoot(page.page, u8("marketing-refused-blank-900"));
+        shoot(page.page, QStringLiteral("marketing-refused-blank-900"));
     }
 
     // Copy written for a tool the user has since left does not show under the new one, nor its failure.
     void answerForLeftTool_data()
     {
         QTest::addColumn<Reply>("answer");
-        QTest::newRow("written") << Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("种草文案")}});
-        QTest::newRow("refused") << FakeService::refusal(u8("额度用完了"));
+        QTest::newRow("written") << Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("种草文案")}});
+        QTest::newRow("refused") << FakeService::refusal(QStringLiteral("额度用完了"));
     }
     void answerForLeftTool()
     {
         QFETCH(Reply, answer);
-        ServiceHome world(u8("tok-m"));
-        world.service.scriptAction(kClub, u8("marketing/tools"), sample());
-        world.service.scriptAction(kClub, u8("marketing/generate"), answer.after(300));
+        ServiceHome world(QStringLiteral("tok-m"));
+        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"), sample());
+        world.service.scriptAction(kClub, QStringLiteral("marketing/generate"), answer.after(300));
         Shown page;
         QVERIFY(loaded(page.page));
-        page->topicInput()->setText(u8("露营灯"));
+        page->topicInput()->setText(QStringLiteral("露营灯"));
         page->generate();
         page->select(page->tools().at(1));
-        QVERIFY(callsSettled());
-        QCOMPARE(page->selected()->k, u8("slogan"));
+        QVERIFY(settle());
+        QCOMPARE(page->selected()->k, QStringLiteral("slogan"));
         QVERIFY(!page->result());
         QVERIFY(!page->generateButton()->isLoading());
         QTest::qWait(100); // asserts that no notice follows
@@ -297,16 +301,16 @@ private slots:
     // the first shows busy again when chosen again, until its own answer comes.
     void busyBelongsToTool()
     {
-        ServiceHome world(u8("tok-m"));
-        world.service.scriptAction(kClub, u8("marketing/tools"), sample());
+        ServiceHome world(QStringLiteral("tok-m"));
+        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"), sample());
         world.service.scriptAction(
-            kClub, u8("marketing/generate"),
-            QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("种草文案")}}).after(1500),
-                         Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("十条口号")}})});
+            kClub, QStringLiteral("marketing/generate"),
+            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("种草文案")}}).after(1500),
+                         Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("十条口号")}})});
         Shown page;
         QVERIFY(loaded(page.page));
         const MarketTool first = page->tools().at(0);
-        page->topicInput()->setText(u8("露营灯"));
+        page->topicInput()->setText(QStringLiteral("露营灯"));
         page->generate();
         QVERIFY(page->generating());
         QVERIFY(page->generateButton()->isLoading());
@@ -315,10 +319,10 @@ private slots:
         QVERIFY(!page->generateButton()->isLoading());
         QTest::mouseClick(page->generateButton(), Qt::LeftButton);
         QTRY_VERIFY(page->result().has_value());
-        QCOMPARE(page->result()->output, u8("十条口号"));
-        const QList<RecordedRequest> sent = world.service.actionRequests(kClub, u8("marketing/generate"));
+        QCOMPARE(page->result()->output, QStringLiteral("十条口号"));
+        const QList<RecordedRequest> sent = world.service.actionRequests(kClub, QStringLiteral("marketing/generate"));
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(1).json().value(u8("tool")).toString(), u8("slogan"));
+        QCOMPARE(sent.at(1).json().value(QStringLiteral("tool")).toString(), QStringLiteral("slogan"));
         QVERIFY(!page->generateButton()->isLoading());
         page->select(first);
         QVERIFY(page->generating());
@@ -327,7 +331,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->generating(), 5000);
         QVERIFY(!page->generateButton()->isLoading());
         QVERIFY(page->result().has_value());
-        QCOMPARE(page->result()->output, u8("种草文案"));
+        QCOMPARE(page->result()->output, QStringLiteral("种草文案"));
     }
 
     void deleteMidCall_data()
@@ -339,24 +343,24 @@ private slots:
     void deleteMidCall()
     {
         QFETCH(bool, generate);
-        ServiceHome world(u8("tok-m"));
+        ServiceHome world(QStringLiteral("tok-m"));
         Reply tools = sample();
         if (!generate)
             tools.after(400);
-        world.service.scriptAction(kClub, u8("marketing/tools"), tools);
-        world.service.scriptAction(kClub, u8("marketing/generate"),
-                                   Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("x")}}).after(400));
+        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"), tools);
+        world.service.scriptAction(kClub, QStringLiteral("marketing/generate"),
+                                   Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("x")}}).after(400));
         auto *page = new MarketingPage;
         page->show();
         if (generate) {
             QVERIFY(loaded(page));
-            page->topicInput()->setText(u8("露营灯"));
+            page->topicInput()->setText(QStringLiteral("露营灯"));
             page->generate();
         }
-        const QString action = generate ? u8("marketing/generate") : u8("marketing/tools");
+        const QString action = generate ? QStringLiteral("marketing/generate") : QStringLiteral("marketing/tools");
         QTRY_COMPARE(world.service.actionRequests(kClub, action).size(), 1); // deleted while it is answered
         delete page;
-        QVERIFY(callsSettled());
+        QVERIFY(settle());
         QTest::qWait(50); // the late answer touches nothing
     }
 };

@@ -18,10 +18,13 @@
 #include "ui/lz_trend_chart.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QJsonArray>
@@ -141,7 +144,7 @@ struct Screen
     ~Screen()
     {
         window.reset();
-        (void)QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000);
+        settle();
     }
 
     bool open()
@@ -151,7 +154,7 @@ struct Screen
     }
     bool settled()
     {
-        const bool ok = QTest::qWaitFor([this] { return httpCallsInFlight() == 0 && !page->state().loading; }, 5000);
+        const bool ok = settle() && QTest::qWaitFor([this] { return !page->state().loading; }, 15000) && settle();
         QCoreApplication::processEvents(); // rebuilt pieces are shown from the event loop
         return ok;
     }
@@ -169,11 +172,7 @@ struct Screen
         }
         QCoreApplication::processEvents();
     }
-    QString toast() const
-    {
-        LzToast *t = LzToast::current(window.get());
-        return t ? t->text() : QString();
-    }
+    QString toast() const { return toastText(window.get()); }
 };
 
 } // namespace
@@ -183,7 +182,7 @@ class TestOverviewPage : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { LzToast::setDurations(5000, 5000); }
-    void cleanup() { QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000)); }
+    void cleanup() { QVERIFY(settle()); }
 
     void numForms_data()
     {
@@ -925,24 +924,20 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return s.requests(kDash).size() == 2; }, 5000));
         }
         QTRY_VERIFY(s.world.service.requests().size() > asked); // deleted while it is answered
-        delete s.page;
+        QVERIFY(deleteAndSettle(s.page)); // the late answer touches nothing
         QVERIFY(s.page.isNull());
-        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0; }, 5000));
-        QTest::qWait(50); // the late answer touches nothing
     }
 
     // With LANZO_SHOTS_DIR set: loading, filled, empty and service down, wide and narrow.
     void shots()
     {
-        const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-        if (dir.isEmpty())
+        if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
             QSKIP("LANZO_SHOTS_DIR not set");
         for (int width : {1440, 1000, 600}) {
             const auto save = [&](Screen &s, const char *name) {
-                QCoreApplication::processEvents();
                 QScrollArea *area = s.page->findChild<QScrollArea *>();
-                QWidget *inner = area ? area->widget() : s.page.data();
-                inner->grab().save(QStringLiteral("%1/overview_%2_%3.png").arg(dir, QString::fromUtf8(name)).arg(width));
+                shoot(area ? area->widget() : s.page.data(),
+                      QStringLiteral("overview_%1_%2").arg(QString::fromUtf8(name)).arg(width));
             };
             {
                 Screen s(std::nullopt);
@@ -950,7 +945,6 @@ private slots:
                 s.window->resize(width, 1000);
                 s.window->show();
                 QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
-                QTest::qWait(100); // pictures only: after the animations
                 save(s, "loading");
             }
             {

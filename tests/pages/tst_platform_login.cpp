@@ -15,9 +15,12 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QBuffer>
@@ -34,12 +37,6 @@ using namespace std::chrono_literals;
 namespace {
 
 PlatformInfo douyin() { return builtinPlatforms()[0]; }
-
-QString lastToast(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t ? (t->isError() ? u8("!") : QString()) + t->text() : QString();
-}
 
 QrLoginView *qrView()
 {
@@ -61,7 +58,7 @@ QrLoginView *startLogin(AccountsPage &page, const PlatformInfo &platform)
 void pollOnce(QrLoginView &view)
 {
     view.poll();
-    QVERIFY(engineSettled());
+    QVERIFY(settle());
 }
 
 } // namespace
@@ -80,9 +77,9 @@ private slots:
     {
         if (LzDialog *d = openDialog())
             d->reject();
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QTest::qWait(50); // nothing starts meanwhile
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QrLoginView::setTimingsForTest({});
         GatewayState::I().resetForTest();
     }
@@ -94,21 +91,21 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QRgb>("colour");
-        const QString bad = u8("代号里有不能用的字符，换成「主号」「main_2」这种");
-        const QString fine = u8("登录态只存在这台电脑上，换台机器要重新扫码");
+        const QString bad = QStringLiteral("代号里有不能用的字符，换成「主号」「main_2」这种");
+        const QString fine = QStringLiteral("登录态只存在这台电脑上，换台机器要重新扫码");
         QTest::newRow("empty is main, a duplicate")
-            << QString() << u8("main") << true << u8("已经有叫 main 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
-        QTest::newRow("chinese") << u8("主号") << u8("主号") << true << fine << QRgb(0xFF9AA1B2);
-        QTest::newRow("underscore, digit") << u8("main_2") << u8("main_2") << true << fine << QRgb(0xFF9AA1B2);
-        QTest::newRow("dash, trimmed") << u8("  a-b  ") << u8("a-b") << true << fine << QRgb(0xFF9AA1B2);
-        QTest::newRow("trimmed duplicate") << u8(" 旧号 ") << u8("旧号") << true
-                                           << u8("已经有叫 旧号 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
-        QTest::newRow("space") << u8("a b") << u8("a b") << false << bad << QRgb(0xFFF04438);
-        QTest::newRow("slash") << u8("a/b") << u8("a/b") << false << bad << QRgb(0xFFF04438);
-        QTest::newRow("dot") << u8("a.b") << u8("a.b") << false << bad << QRgb(0xFFF04438);
+            << QString() << QStringLiteral("main") << true << QStringLiteral("已经有叫 main 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
+        QTest::newRow("chinese") << QStringLiteral("主号") << QStringLiteral("主号") << true << fine << QRgb(0xFF9AA1B2);
+        QTest::newRow("underscore, digit") << QStringLiteral("main_2") << QStringLiteral("main_2") << true << fine << QRgb(0xFF9AA1B2);
+        QTest::newRow("dash, trimmed") << QStringLiteral("  a-b  ") << QStringLiteral("a-b") << true << fine << QRgb(0xFF9AA1B2);
+        QTest::newRow("trimmed duplicate") << QStringLiteral(" 旧号 ") << QStringLiteral("旧号") << true
+                                           << QStringLiteral("已经有叫 旧号 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
+        QTest::newRow("space") << QStringLiteral("a b") << QStringLiteral("a b") << false << bad << QRgb(0xFFF04438);
+        QTest::newRow("slash") << QStringLiteral("a/b") << QStringLiteral("a/b") << false << bad << QRgb(0xFFF04438);
+        QTest::newRow("dot") << QStringLiteral("a.b") << QStringLiteral("a.b") << false << bad << QRgb(0xFFF04438);
         QTest::newRow("32 characters") << QString(32, u'x') << QString(32, u'x') << true << fine << QRgb(0xFF9AA1B2);
         QTest::newRow("33 characters") << QString(33, u'x') << QString(33, u'x') << false << bad << QRgb(0xFFF04438);
-        QTest::newRow("outside the ideograph range") << u8("〇") << u8("〇") << false << bad << QRgb(0xFFF04438);
+        QTest::newRow("outside the ideograph range") << QStringLiteral("〇") << QStringLiteral("〇") << false << bad << QRgb(0xFFF04438);
     }
 
     void nameField()
@@ -118,8 +115,8 @@ private slots:
         QFETCH(bool, valid);
         QFETCH(QString, hint);
         QFETCH(QRgb, colour);
-        AccountNameField field(douyin(), {u8("main"), u8("旧号")});
-        QCOMPARE(field.input()->text(), u8("main"));
+        AccountNameField field(douyin(), {QStringLiteral("main"), QStringLiteral("旧号")});
+        QCOMPARE(field.input()->text(), QStringLiteral("main"));
         field.input()->setText(typed);
         QCOMPARE(field.name(), name);
         QCOMPARE(field.valid(), valid);
@@ -140,24 +137,24 @@ private slots:
         page.login(douyin());
         LzDialog *names = openDialog();
         QVERIFY(names);
-        QCOMPARE(names->accessibleName(), u8("登录 抖音"));
+        QCOMPARE(names->accessibleName(), QStringLiteral("登录 抖音"));
         auto *field = names->findChild<AccountNameField *>();
-        field->input()->setText(u8("  main_2 "));
+        field->input()->setText(QStringLiteral("  main_2 "));
         field->startButton()->click();
         QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 20000));
         const RecordedRequest start = fake.requests().first();
-        QCOMPARE(start.path, u8("/api/accounts/login"));
-        QCOMPARE(start.json(), (QJsonObject{{u8("platform"), u8("douyin")}, {u8("account"), u8("main_2")}}));
+        QCOMPARE(start.path, QStringLiteral("/api/accounts/login"));
+        QCOMPARE(start.json(), (QJsonObject{{QStringLiteral("platform"), QStringLiteral("douyin")}, {QStringLiteral("account"), QStringLiteral("main_2")}}));
         QPointer<QrLoginView> view = qrView();
-        QCOMPARE(openDialog()->accessibleName(), u8("登录 抖音"));
+        QCOMPARE(openDialog()->accessibleName(), QStringLiteral("登录 抖音"));
         QVERIFY(QTest::qWaitFor([&] { return view->qr().has_value(); }, 20000));
         QVERIFY(!view->image()->isHidden());
 
         fake.clearRequests();
-        fake.setTaskStatus(u8("t1"), u8("success"), u8("登录成功，已保存"));
+        fake.setTaskStatus(QStringLiteral("t1"), QStringLiteral("success"), QStringLiteral("登录成功，已保存"));
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 20000));
-        QCOMPARE(lastToast(&page), u8("抖音 登录成功"));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts")) == 1; }, 20000));
+        QCOMPARE(lastToast(&page), QStringLiteral("抖音 登录成功"));
     }
 
     void flowFailsOrCancels()
@@ -172,42 +169,42 @@ private slots:
         // "取消" in the name dialog: nothing is sent.
         fake.clearRequests();
         page.login(douyin());
-        buttonLabelled(openDialog(), u8("取消"))->click();
+        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([] { return !openDialog(); }, 20000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         QVERIFY(fake.requests().isEmpty());
 
         // A failed start: an error toast, no QR dialog.
-        fake.failNext("POST", u8("/api/accounts/login"), 500, u8("浏览器起不来"));
+        fake.failNext("POST", QStringLiteral("/api/accounts/login"), 500, QStringLiteral("浏览器起不来"));
         page.login(douyin());
         openDialog()->findChild<AccountNameField *>()->startButton()->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!浏览器起不来"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == QStringLiteral("!浏览器起不来"); }, 20000));
         QVERIFY(!openDialog());
 
         // The task fails: an error toast with its message, then a refresh.
         QVERIFY(startLogin(page, douyin()));
         QPointer<QrLoginView> view = qrView();
-        const QString id = fake.tasks.first().value(u8("id")).toString();
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
         fake.clearRequests();
-        fake.setTaskStatus(id, u8("failed"), u8("二维码过期"));
+        fake.setTaskStatus(id, QStringLiteral("failed"), QStringLiteral("二维码过期"));
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!二维码过期"); }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == QStringLiteral("!二维码过期"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts")) == 1; }, 20000));
 
         // "取消" in the QR dialog: no toast, polls stop, the state is refreshed.
         LzToast::current(&page)->dismiss();
         QVERIFY(startLogin(page, douyin()));
         view = qrView();
-        const QString next = fake.tasks.first().value(u8("id")).toString();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + next) >= 2; }, 20000));
+        const QString next = fake.tasks.first().value(QStringLiteral("id")).toString();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/") + next) >= 2; }, 20000));
         fake.clearRequests();
-        buttonLabelled(openDialog(), u8("取消"))->click();
+        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts")) == 1; }, 20000));
-        QVERIFY(engineSettled());
-        const int polls = fake.count(u8("/api/tasks/") + next) + fake.count(u8("/api/qr"));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts")) == 1; }, 20000));
+        QVERIFY(settle());
+        const int polls = fake.count(QStringLiteral("/api/tasks/") + next) + fake.count(QStringLiteral("/api/qr"));
         QTest::qWait(150); // no poll comes in this time
-        QCOMPARE(fake.count(u8("/api/tasks/") + next) + fake.count(u8("/api/qr")), polls);
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks/") + next) + fake.count(QStringLiteral("/api/qr")), polls);
         QVERIFY(!LzToast::current(&page));
     }
 
@@ -219,7 +216,7 @@ private slots:
         page.show();
         page.login(douyin());
         openDialog()->findChild<AccountNameField *>()->startButton()->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!本地引擎未连接"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == QStringLiteral("!本地引擎未连接"); }, 20000));
         QVERIFY(!openDialog());
     }
 
@@ -230,18 +227,18 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
-        const QString id = fake.tasks.first().value(u8("id")).toString();
-        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("login"));
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
+        QrLoginView view(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
         fake.clearRequests();
-        fake.failNext("GET", u8("/api/qr"), 500, u8("还没有二维码"));
+        fake.failNext("GET", QStringLiteral("/api/qr"), 500, QStringLiteral("还没有二维码"));
         QList<int> asked;
         for (int n = 1; n <= 9; ++n) {
-            const int before = fake.count(u8("/api/qr"));
+            const int before = fake.count(QStringLiteral("/api/qr"));
             if (n == 6)
-                fake.failNext("GET", u8("/api/qr"), Reply::hangup());
+                fake.failNext("GET", QStringLiteral("/api/qr"), Reply::hangup());
             pollOnce(view);
-            if (fake.count(u8("/api/qr")) > before)
+            if (fake.count(QStringLiteral("/api/qr")) > before)
                 asked << n;
             if (n == 1)
                 QVERIFY(!view.qr());
@@ -251,12 +248,12 @@ private slots:
         QCOMPARE(asked, (QList<int>{1, 2, 3, 6, 9}));
         QCOMPARE(view.ticks(), 9);
         QVERIFY(view.qr().has_value());
-        const RecordedRequest qr = *fake.last(u8("/api/qr"));
-        QCOMPARE(qr.queryValue(u8("platform")), u8("douyin"));
-        QCOMPARE(qr.queryValue(u8("account")), u8("main"));
-        const RecordedRequest log = *fake.last(u8("/api/tasks/") + id + u8("/log"));
-        QVERIFY(!log.query.hasQueryItem(u8("offset")));
-        QCOMPARE(fake.count(u8("/api/tasks/") + id), 9);
+        const RecordedRequest qr = *fake.last(QStringLiteral("/api/qr"));
+        QCOMPARE(qr.queryValue(QStringLiteral("platform")), QStringLiteral("douyin"));
+        QCOMPARE(qr.queryValue(QStringLiteral("account")), QStringLiteral("main"));
+        const RecordedRequest log = *fake.last(QStringLiteral("/api/tasks/") + id + QStringLiteral("/log"));
+        QVERIFY(!log.query.hasQueryItem(QStringLiteral("offset")));
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks/") + id), 9);
     }
 
     // A task reply whose status is not a text tells nothing: the step fails, the dialog keeps
@@ -274,18 +271,18 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
-        const QString id = fake.tasks.first().value(u8("id")).toString();
-        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
-        fake.failNext("GET", u8("/api/tasks/") + id, Reply::text(reply, 200, "application/json"));
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("login"));
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
+        QrLoginView view(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
+        fake.failNext("GET", QStringLiteral("/api/tasks/") + id, Reply::text(reply, 200, "application/json"));
         pollOnce(view);
         QVERIFY(!view.closing());
-        QCOMPARE(view.status().text(), u8("running"));
-        QCOMPARE(view.message(), u8("正在打开浏览器…"));
-        fake.setTaskStatus(id, u8("failed"), u8("二维码过期"));
+        QCOMPARE(view.status().text(), QStringLiteral("running"));
+        QCOMPARE(view.message(), QStringLiteral("正在打开浏览器…"));
+        fake.setTaskStatus(id, QStringLiteral("failed"), QStringLiteral("二维码过期"));
         pollOnce(view);
         QVERIFY(view.closing());
-        QCOMPARE(view.status().text(), u8("failed"));
+        QCOMPARE(view.status().text(), QStringLiteral("failed"));
     }
 
     // An image answer whose bytes are no picture (a "not ready" text) keeps the waiting view up, and
@@ -295,17 +292,17 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
-        const QString id = fake.tasks.first().value(u8("id")).toString();
-        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
-        fake.failNext("GET", u8("/api/qr"), Reply::text("not ready", 200, "text/plain"));
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("login"));
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
+        QrLoginView view(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
+        fake.failNext("GET", QStringLiteral("/api/qr"), Reply::text("not ready", 200, "text/plain"));
         pollOnce(view);
         QVERIFY(!view.qr());
         QVERIFY(view.image()->isHidden());
-        QVERIFY(view.boxText().endsWith(u8("已等待 0 秒")));
-        const int asked = fake.count(u8("/api/qr"));
+        QVERIFY(view.boxText().endsWith(QStringLiteral("已等待 0 秒")));
+        const int asked = fake.count(QStringLiteral("/api/qr"));
         pollOnce(view);
-        QCOMPARE(fake.count(u8("/api/qr")), asked + 1);
+        QCOMPARE(fake.count(QStringLiteral("/api/qr")), asked + 1);
         QVERIFY(view.qr());
         QVERIFY(!view.image()->isHidden());
     }
@@ -323,15 +320,15 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stage");
-        QTest::newRow("success wins") << u8("success") << QStringList{u8("请扫码")} << u8("x") << u8("登录成功");
-        QTest::newRow("qr ready") << u8("running") << QStringList{u8("打开浏览器"), u8("二维码已经准备好")} << QString()
-                                  << u8("二维码已生成，正在取图…（约几秒）");
-        QTest::newRow("scan asked") << u8("running") << QStringList{u8("请扫码登录")} << QString()
-                                    << u8("二维码已生成，正在取图…（约几秒）");
-        QTest::newRow("browser") << u8("running") << QStringList{u8("正在打开浏览器")} << u8("m")
-                                 << u8("正在打开浏览器并加载登录页…\n首次启动约 20~40 秒，请稍等");
-        QTest::newRow("message") << u8("running") << QStringList{u8("别的")} << u8("排队中") << u8("排队中");
-        QTest::newRow("nothing yet") << u8("queued") << QStringList{} << QString() << u8("正在启动登录流程…");
+        QTest::newRow("success wins") << QStringLiteral("success") << QStringList{QStringLiteral("请扫码")} << QStringLiteral("x") << QStringLiteral("登录成功");
+        QTest::newRow("qr ready") << QStringLiteral("running") << QStringList{QStringLiteral("打开浏览器"), QStringLiteral("二维码已经准备好")} << QString()
+                                  << QStringLiteral("二维码已生成，正在取图…（约几秒）");
+        QTest::newRow("scan asked") << QStringLiteral("running") << QStringList{QStringLiteral("请扫码登录")} << QString()
+                                    << QStringLiteral("二维码已生成，正在取图…（约几秒）");
+        QTest::newRow("browser") << QStringLiteral("running") << QStringList{QStringLiteral("正在打开浏览器")} << QStringLiteral("m")
+                                 << QStringLiteral("正在打开浏览器并加载登录页…\n首次启动约 20~40 秒，请稍等");
+        QTest::newRow("message") << QStringLiteral("running") << QStringList{QStringLiteral("别的")} << QStringLiteral("排队中") << QStringLiteral("排队中");
+        QTest::newRow("nothing yet") << QStringLiteral("queued") << QStringList{} << QString() << QStringLiteral("正在启动登录流程…");
     }
 
     void stageText()
@@ -343,20 +340,20 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(u8("douyin"), u8("main"), status, u8("login"));
-        const QString id = fake.tasks.first().value(u8("id")).toString();
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), status, QStringLiteral("login"));
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
         fake.setTaskStatus(id, status, message);
         fake.taskLogs[id] = lines;
         fake.qrImage.clear();
-        fake.failNext("GET", u8("/api/qr"), 404, u8("没有"));
-        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
-        QCOMPARE(view.stageText(), u8("正在打开浏览器…"));
+        fake.failNext("GET", QStringLiteral("/api/qr"), 404, QStringLiteral("没有"));
+        QrLoginView view(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
+        QCOMPARE(view.stageText(), QStringLiteral("正在打开浏览器…"));
         pollOnce(view);
         QCOMPARE(view.stageText(), stage);
-        if (status != u8("success"))
-            QCOMPARE(view.boxText(), stage + u8("\n已等待 0 秒"));
-        QCOMPARE(view.messageLine(), message.isEmpty() ? u8("用平台 App 扫码，完成后自动关闭") : message);
-        QCOMPARE(view.messageColor().rgba(), status == u8("success") ? QRgb(0xFF12B76A) : QRgb(0xFF5B6172));
+        if (status != QStringLiteral("success"))
+            QCOMPARE(view.boxText(), stage + QStringLiteral("\n已等待 0 秒"));
+        QCOMPARE(view.messageLine(), message.isEmpty() ? QStringLiteral("用平台 App 扫码，完成后自动关闭") : message);
+        QCOMPARE(view.messageColor().rgba(), status == QStringLiteral("success") ? QRgb(0xFF12B76A) : QRgb(0xFF5B6172));
     }
 
     // Overlapping polls: an older status reply never overwrites a newer one.
@@ -365,19 +362,19 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(u8("douyin"), u8("main"), u8("running"), u8("login"));
-        const QString id = fake.tasks.first().value(u8("id")).toString();
-        QrLoginView view(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
-        fake.failNext("GET", u8("/api/tasks/") + id,
-                      Reply::json(QJsonObject{{u8("status"), u8("running")}, {u8("message"), u8("旧")}}).after(300));
-        fake.failNext("GET", u8("/api/tasks/") + id,
-                      Reply::json(QJsonObject{{u8("status"), u8("running")}, {u8("message"), u8("新")}}));
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("login"));
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
+        QrLoginView view(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
+        fake.failNext("GET", QStringLiteral("/api/tasks/") + id,
+                      Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")}, {QStringLiteral("message"), QStringLiteral("旧")}}).after(300));
+        fake.failNext("GET", QStringLiteral("/api/tasks/") + id,
+                      Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")}, {QStringLiteral("message"), QStringLiteral("新")}}));
         view.poll();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) == 1; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/") + id) == 1; }, 20000));
         view.poll();
-        QVERIFY(QTest::qWaitFor([&] { return view.message() == u8("新"); }, 20000));
-        QVERIFY(engineSettled());
-        QCOMPARE(view.message(), u8("新"));
+        QVERIFY(QTest::qWaitFor([&] { return view.message() == QStringLiteral("新"); }, 20000));
+        QVERIFY(settle());
+        QCOMPARE(view.message(), QStringLiteral("新"));
     }
 
     // A task that has ended at the first poll closes the dialog at once, once.
@@ -386,11 +383,11 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(u8("douyin"), u8("main"), u8("success"), u8("login"));
-        const QString id = fake.tasks.first().value(u8("id")).toString();
-        fake.setTaskStatus(id, u8("success"), u8("好了"));
-        auto *view = new QrLoginView(u8("douyin"), u8("抖音"), 0xFF161823, u8("main"), id);
-        auto *dialog = new LzDialog(nullptr, {.title = u8("登录 抖音"), .child = view, .width = 400});
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("success"), QStringLiteral("login"));
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
+        fake.setTaskStatus(id, QStringLiteral("success"), QStringLiteral("好了"));
+        auto *view = new QrLoginView(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
+        auto *dialog = new LzDialog(nullptr, {.title = QStringLiteral("登录 抖音"), .child = view, .width = 400});
         const auto result = dialog->outcome();
         int closes = 0;
         connect(dialog, &QDialog::finished, this, [&] { ++closes; });
@@ -398,9 +395,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return result->closed; }, 20000));
         QVERIFY(result->value.canConvert<QrLoginResult>());
         QCOMPARE(result->value.value<QrLoginResult>().succeeded, true);
-        QCOMPARE(result->value.value<QrLoginResult>().message, u8("好了"));
-        view->finish(false, u8("晚到"));
-        QVERIFY(engineSettled());
+        QCOMPARE(result->value.value<QrLoginResult>().message, QStringLiteral("好了"));
+        view->finish(false, QStringLiteral("晚到"));
+        QVERIFY(settle());
         QCOMPARE(closes, 1);
         QVERIFY(!view->polling());
         delete dialog;
@@ -431,15 +428,15 @@ private slots:
         }, 60000)); // 150 short polls: a busy machine takes a while
         QCOMPARE(waited, 300);
         QCOMPARE(ticks, 151);
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == u8("!等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == QStringLiteral("!等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"); }, 20000));
     }
 
     void badge()
     {
-        QrLoginView named(u8("x"), u8("抖音"), 0xFF161823, u8("main"), u8("t"));
-        QCOMPARE(named.badgeText(), u8("抖"));
-        QrLoginView unnamed(u8("x"), QString(), 0xFF161823, u8("main"), u8("t"));
-        QCOMPARE(unnamed.badgeText(), u8("?"));
+        QrLoginView named(QStringLiteral("x"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), QStringLiteral("t"));
+        QCOMPARE(named.badgeText(), QStringLiteral("抖"));
+        QrLoginView unnamed(QStringLiteral("x"), QString(), 0xFF161823, QStringLiteral("main"), QStringLiteral("t"));
+        QCOMPARE(unnamed.badgeText(), QStringLiteral("?"));
     }
 
     // Leaving the page while the QR dialog polls closes it and stops every poll.
@@ -453,15 +450,15 @@ private slots:
         page->show();
         QVERIFY(startLogin(*page, douyin()));
         QPointer<QrLoginView> view = qrView();
-        const QString id = fake.tasks.first().value(u8("id")).toString();
-        fake.failNext("GET", u8("/api/tasks/") + id, Reply::json(QJsonObject{{u8("status"), u8("running")}}).after(150));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/") + id) >= 1; }, 20000));
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
+        fake.failNext("GET", QStringLiteral("/api/tasks/") + id, Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")}}).after(150));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/") + id) >= 1; }, 20000));
         delete page;
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
-        QVERIFY(engineSettled());
-        const int n = fake.count(u8("/api/tasks/") + id);
+        QVERIFY(settle());
+        const int n = fake.count(QStringLiteral("/api/tasks/") + id);
         QTest::qWait(150); // no poll comes in this time
-        QCOMPARE(fake.count(u8("/api/tasks/") + id), n);
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks/") + id), n);
     }
 
     // The flow's awaits with the page deleted: the name dialog, the start request.
@@ -478,18 +475,18 @@ private slots:
             delete page;
             if (names)
                 names->findChild<AccountNameField *>()->startButton()->click();
-            QVERIFY(engineSettled());
-            QCOMPARE(fake.count(u8("/api/accounts/login")), 0);
+            QVERIFY(settle());
+            QCOMPARE(fake.count(QStringLiteral("/api/accounts/login")), 0);
         }
         {
             auto *page = new AccountsPage;
             page->show();
             page->login(douyin());
-            fake.failNext("POST", u8("/api/accounts/login"), Reply::json(QJsonObject{{u8("task_id"), u8("tx")}}).after(150));
+            fake.failNext("POST", QStringLiteral("/api/accounts/login"), Reply::json(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("tx")}}).after(150));
             openDialog()->findChild<AccountNameField *>()->startButton()->click();
-            QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/accounts/login")) == 1; }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/login")) == 1; }, 20000));
             delete page;
-            QVERIFY(engineSettled());
+            QVERIFY(settle());
             QTest::qWait(50); // no dialog opens meanwhile
             QVERIFY(!openDialog());
         }
@@ -501,10 +498,10 @@ private slots:
             QSKIP("LANZO_SHOTS_DIR not set");
         TestHome home;
         FakeEngine fake;
-        fake.addAccount(u8("douyin"), u8("main"));
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("main"));
         QBuffer png;
         png.open(QIODevice::WriteOnly);
-        QrCodeView::render(QrCodeView::encode(u8("https://login.example.com/qr?id=8f2c")), 218).save(&png, "PNG");
+        QrCodeView::render(QrCodeView::encode(QStringLiteral("https://login.example.com/qr?id=8f2c")), 218).save(&png, "PNG");
         fake.qrImage = png.data();
         QVERIFY(connectEngine(fake));
         QrLoginView::setTimingsForTest({.poll = 2000ms});
@@ -512,23 +509,23 @@ private slots:
         page.resize(1200, 800);
         page.show();
         page.login(douyin());
-        shoot(openDialog(), u8("login_name"));
-        openDialog()->findChild<AccountNameField *>()->input()->setText(u8("a b"));
-        shoot(openDialog(), u8("login_name_bad"));
-        openDialog()->findChild<AccountNameField *>()->input()->setText(u8("主号"));
+        shoot(openDialog(), QStringLiteral("login_name"));
+        openDialog()->findChild<AccountNameField *>()->input()->setText(QStringLiteral("a b"));
+        shoot(openDialog(), QStringLiteral("login_name_bad"));
+        openDialog()->findChild<AccountNameField *>()->input()->setText(QStringLiteral("主号"));
         // The engine answers with a "not ready" text at first: the waiting view stays.
-        fake.failNext("GET", u8("/api/qr"), Reply::text("not ready", 200, "text/plain"), 3);
+        fake.failNext("GET", QStringLiteral("/api/qr"), Reply::text("not ready", 200, "text/plain"), 3);
         openDialog()->findChild<AccountNameField *>()->startButton()->click();
         QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 20000));
-        const QString id = fake.tasks.first().value(u8("id")).toString();
-        fake.taskLogs[id] = {u8("打开浏览器")};
-        fake.setTaskStatus(id, u8("running"), u8("正在加载登录页"));
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
+        fake.taskLogs[id] = {QStringLiteral("打开浏览器")};
+        fake.setTaskStatus(id, QStringLiteral("running"), QStringLiteral("正在加载登录页"));
         QTest::qWait(2500); // pictures only: the waiting hint shows by then
-        shoot(openDialog(), u8("login_qr_waiting"));
+        shoot(openDialog(), QStringLiteral("login_qr_waiting"));
         QVERIFY(QTest::qWaitFor([] { return qrView() && qrView()->qr(); }, 9000));
-        shoot(openDialog(), u8("login_qr_image"));
-        buttonLabelled(openDialog(), u8("取消"))->click();
-        QVERIFY(engineSettled());
+        shoot(openDialog(), QStringLiteral("login_qr_image"));
+        buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
+        QVERIFY(settle());
     }
 };
 

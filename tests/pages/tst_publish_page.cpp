@@ -24,8 +24,12 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QApplication>
@@ -99,8 +103,7 @@ struct World
 
     World()
     {
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        resetEngineState();
         shellNavigate().clear();
         pendingPublishFile().clear();
         pendingTemplate().clear();
@@ -114,19 +117,13 @@ struct World
         engine.addAccount(s("zhihu"), s("知乎号"));
         engine.addAccount(s("tencent"), s("视频号"));
         outcome(GatewayState::I().save(engine.origin(), {}));
-        engineSettled(5000);
+        settle();
     }
     ~World()
     {
         page.reset();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<LzDialog *>(w))
-                w->deleteLater();
-        if (!engineSettled(5000))
-            qWarning("requests still in flight when the world goes");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        GatewayState::I().resetForTest();
-        PlatformStore::I().resetForTest();
+        closeScreens();
+        resetEngineState();
         shellNavigate().clear();
         pendingPublishFile().clear();
     }
@@ -176,16 +173,8 @@ struct World
     }
     void type(LzInput *input, const QString &text) { input->setText(text); }
 
-    QString toast() const
-    {
-        LzToast *t = LzToast::current(page->window());
-        return t ? t->text() : QString();
-    }
-    bool toastIsError() const
-    {
-        LzToast *t = LzToast::current(page->window());
-        return t && t->isError();
-    }
+    QString toast() const { return toastText(page.get()); }
+    bool toastIsError() const { return ::toastIsError(page.get()); }
     LzBtn *publishButton() const { return page->targetColumn()->publishButton(); }
 
     // Presses the publish button and waits for the submission to end.
@@ -492,10 +481,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown.match(w.publishButton()->text()).hasMatch(), 10000);
         QVERIFY(page->state().busy);
         QVERIFY(w.publishButton()->isLoading());
-        if (const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR"); !dir.isEmpty()) {
-            QDir().mkpath(dir);
-            page->grab().save(dir + s("/publish_uploading_1440.png"));
-        }
+        shoot(page, s("publish_uploading_1440"));
         QTRY_COMPARE_WITH_TIMEOUT(w.publishButton()->text(), s("正在上传素材… 100%"), 10000);
         outcome(std::move(task));
         QCOMPARE(w.engine.count(s("/api/publish")), 1);
@@ -645,7 +631,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return w.engine.count(waitOn) == 1; }, 3000));
         w.page.reset();
         outcome(std::move(task));
-        QVERIFY(engineSettled(5000));
+        QVERIFY(settle());
         QCOMPARE(w.engine.count(s("/api/publish")), 1);
         QVERIFY(w.home.logText().contains(s("[I] publish: 已提交 3 个发布任务")));
         QVERIFY(shellNavigate().isNull());
@@ -1079,15 +1065,9 @@ private slots:
     // Rendered wide and narrow, empty and filled, advanced open, and with the warnings dialog.
     void shots()
     {
-        const QString dir = qEnvironmentVariable("LANZO_SHOTS_DIR");
-        if (dir.isEmpty())
+        if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
             QSKIP("LANZO_SHOTS_DIR not set");
-        QDir().mkpath(dir);
         World w;
-        auto shoot = [&](QWidget *wgt, const QString &name) {
-            QTest::qWait(80); // pictures only: after the animations
-            wgt->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-        };
         for (int width : {1440, 900}) {
             PublishPage *page = w.open(width, true);
             page->resize(width, width > 1000 ? 1100 : 1700);

@@ -27,10 +27,13 @@
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
 #include <QApplication>
@@ -103,12 +106,7 @@ struct Fixture
     ~Fixture()
     {
         delete page;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<LzDialog *>(w))
-                w->deleteLater();
-        if (!QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000))
-            qWarning("requests still in flight at teardown");
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeScreens();
         GatewayState::I().resetForTest();
         LanPairing::setAddressSourceForTest({});
         Seal::setBackend(nullptr);
@@ -143,12 +141,6 @@ struct Fixture
     QString entry() const { return xdg.path() + QStringLiteral("/autostart/LanzoClient.desktop"); }
 };
 
-bool toastIsError(QWidget *w)
-{
-    LzToast *t = LzToast::current(w->window());
-    return t && t->isError();
-}
-
 void dismissToast(QWidget *w)
 {
     if (LzToast *t = LzToast::current(w->window()))
@@ -156,17 +148,11 @@ void dismissToast(QWidget *w)
     QTRY_VERIFY(!LzToast::current(w->window()));
 }
 
-bool idle()
-{
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000);
-}
-
 QJsonObject platform(const QString &key, const QString &name)
 {
     return QJsonObject{{"key", key}, {"name", name}};
 }
 
-// Saves a page's screenshot when LANZO_SHOTS_DIR is set.
 } // namespace
 
 class TestSettingsPage : public QObject
@@ -880,7 +866,7 @@ private slots:
         else if (call != QLatin1String("autostart") && call != QLatin1String("minimized"))
             QTRY_VERIFY(int(engine.requests().size()) > requests);
         delete f.page;
-        QVERIFY(idle());
+        QVERIFY(settle());
         QTest::qWait(500); // no notice comes meanwhile for the gone page
         QVERIFY(!LzToast::current(&f.window));
         if (call == QLatin1String("signout")) {

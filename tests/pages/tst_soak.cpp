@@ -12,6 +12,7 @@
 
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
@@ -96,7 +97,7 @@ private slots:
 
         // With the frame gone, no loop of any page may still ask the engine or the service.
         shell.reset();
-        QVERIFY(QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 10000));
+        QVERIFY(settle());
         const int engineBefore = int(engine.requests().size());
         const int serviceBefore = int(service.requests().size());
         QTest::qWait(6000); // longer than any page's poll

@@ -19,6 +19,9 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
@@ -47,22 +50,14 @@ namespace {
 QJsonObject task(const char *id, const char *batch, const char *status, const char *kind = "publish",
                  const char *title = "标题", const char *platform = "douyin", const char *message = "")
 {
-    return QJsonObject{{u8("id"), u8(id)},         {u8("batch_id"), u8(batch)},   {u8("platform"), u8(platform)},
-                       {u8("account"), u8("main")}, {u8("kind"), u8(kind)},        {u8("title"), u8(title)},
-                       {u8("status"), u8(status)},  {u8("message"), u8(message)}, {u8("created_at"), u8("12-15 10:00")}};
+    return QJsonObject{{QStringLiteral("id"), QString::fromUtf8(id)},         {QStringLiteral("batch_id"), QString::fromUtf8(batch)},   {QStringLiteral("platform"), QString::fromUtf8(platform)},
+                       {QStringLiteral("account"), QStringLiteral("main")}, {QStringLiteral("kind"), QString::fromUtf8(kind)},        {QStringLiteral("title"), QString::fromUtf8(title)},
+                       {QStringLiteral("status"), QString::fromUtf8(status)},  {QStringLiteral("message"), QString::fromUtf8(message)}, {QStringLiteral("created_at"), QStringLiteral("12-15 10:00")}};
 }
 
-// A shown page, deleted at the end (or earlier by the test).
-struct Shown
+struct Shown : ShownPage<TasksPage>
 {
-    Shown(int w = 1100, int h = 800)
-    {
-        page->resize(w, h);
-        page->show();
-    }
-    ~Shown() { delete page; }
-    QPointer<TasksPage> page = new TasksPage;
-    TasksPage *operator->() const { return page; }
+    explicit Shown(int w = 1100, int h = 800) : ShownPage(w, h) {}
 };
 
 bool loaded(TasksPage *page) { return QTest::qWaitFor([&] { return !page->loading(); }, 15000); }
@@ -72,8 +67,8 @@ QString describe(TasksPage *page)
 {
     QStringList out;
     for (TaskBatchCard *c : page->batchCards())
-        out << QStringList{c->title(), c->subtitle(), c->tagText(), c->spinning() ? u8("spin") : QString(),
-                           c->noteShown() ? u8("note") : QString(), QString::number(c->toneColor(), 16)}
+        out << QStringList{c->title(), c->subtitle(), c->tagText(), c->spinning() ? QStringLiteral("spin") : QString(),
+                           c->noteShown() ? QStringLiteral("note") : QString(), QString::number(c->toneColor(), 16)}
                    .join(u'|');
     return out.join(u'\n');
 }
@@ -93,7 +88,7 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         TasksPage::setTimingsForTest({});
         GatewayState::I().resetForTest();
     }
@@ -115,69 +110,69 @@ private slots:
         fake.clearRequests();
         Shown page;
         // Refreshes this close may overlap on a busy machine: the first request, not an idle page.
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) >= 1; }, 15000));
-        const RecordedRequest first = fake.requests(u8("/api/tasks")).first();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) >= 1; }, 15000));
+        const RecordedRequest first = fake.requests(QStringLiteral("/api/tasks")).first();
         QCOMPARE(first.method, QByteArray("GET"));
-        QCOMPARE(first.queryValue(u8("limit")), u8("60"));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) >= 4; }, 3000));
+        QCOMPARE(first.queryValue(QStringLiteral("limit")), QStringLiteral("60"));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) >= 4; }, 3000));
 
         // Off: the timer keeps ticking, nothing is asked.
         page->setAutoRefresh(false);
         QVERIFY(!page->autoRefresh());
-        QVERIFY(engineSettled());
-        const int off = fake.count(u8("/api/tasks"));
+        QVERIFY(settle());
+        const int off = fake.count(QStringLiteral("/api/tasks"));
         QTest::qWait(300); // no request comes in this time
-        QCOMPARE(fake.count(u8("/api/tasks")), off);
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks")), off);
 
         // "刷新" loads once at any time.
-        buttonLabelled(page.page, u8("刷新"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) == off + 1; }, 3000));
+        buttonLabelled(page.page, QStringLiteral("刷新"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) == off + 1; }, 3000));
         QTest::qWait(200); // and no second one
-        QCOMPARE(fake.count(u8("/api/tasks")), off + 1);
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks")), off + 1);
 
         // On again: the ticks load again.
         page->setAutoRefresh(true);
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) >= off + 3; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) >= off + 3; }, 3000));
     }
 
     void batches_data()
     {
         QTest::addColumn<QList<QJsonObject>>("tasks");
         QTest::addColumn<QString>("cards");
-        const QString d = u8("　·　");
-        const QString at = u8("12-15 10:00");
+        const QString d = QStringLiteral("　·　");
+        const QString at = QStringLiteral("12-15 10:00");
         QTest::newRow("failed and running")
             << QList<QJsonObject>{task("a", "b1", "failed"), task("b", "b1", "running")}
-            << QStringList{u8("标题"), at + d + u8("1/2 完成"), u8("有失败"), u8("spin"), u8("note"), u8("fff04438")}.join(u'|');
+            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("1/2 完成"), QStringLiteral("有失败"), QStringLiteral("spin"), QStringLiteral("note"), QStringLiteral("fff04438")}.join(u'|');
         QTest::newRow("unknown and success are done, gray, no tag")
             << QList<QJsonObject>{task("a", "b1", "unknown"), task("b", "b1", "success")}
-            << QStringList{u8("标题"), at + d + u8("2/2 完成"), QString(), QString(), QString(), u8("ff9aa1b2")}.join(u'|');
+            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("2/2 完成"), QString(), QString(), QString(), QStringLiteral("ff9aa1b2")}.join(u'|');
         QTest::newRow("single task names its platform")
             << QList<QJsonObject>{task("a", "b1", "success")}
-            << QStringList{u8("标题"), at + d + u8("1/1 完成") + d + u8("抖音"), u8("全部成功"), QString(), QString(),
-                           u8("ff12b76a")}.join(u'|');
+            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"), QStringLiteral("全部成功"), QString(), QString(),
+                           QStringLiteral("ff12b76a")}.join(u'|');
         QTest::newRow("unknown platform key shown as it is")
             << QList<QJsonObject>{task("a", "b1", "queued", "publish", "标题", "nowhere")}
-            << QStringList{u8("标题"), at + d + u8("0/1 完成") + d + u8("nowhere"), u8("进行中"), u8("spin"), QString(),
-                           u8("ff2e90fa")}.join(u'|');
+            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("0/1 完成") + d + QStringLiteral("nowhere"), QStringLiteral("进行中"), QStringLiteral("spin"), QString(),
+                           QStringLiteral("ff2e90fa")}.join(u'|');
         QTest::newRow("empty batch ids share one card")
             << QList<QJsonObject>{task("a", "", "success"), task("b", "", "failed"), task("c", "", "success")}
-            << QStringList{u8("标题"), at + d + u8("3/3 完成"), u8("有失败"), QString(), u8("note"), u8("fff04438")}.join(u'|');
+            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("3/3 完成"), QStringLiteral("有失败"), QString(), QStringLiteral("note"), QStringLiteral("fff04438")}.join(u'|');
         QTest::newRow("groups in first-appearance order")
             << QList<QJsonObject>{task("a", "b2", "success", "publish", "二"), task("b", "b1", "success", "publish", "一"),
                                   task("c", "b2", "interrupted", "publish", "二")}
-            << QStringList{QStringList{u8("二"), at + d + u8("2/2 完成"), QString(), QString(), QString(), u8("ff9aa1b2")}.join(u'|'),
-                           QStringList{u8("一"), at + d + u8("1/1 完成") + d + u8("抖音"), u8("全部成功"), QString(),
-                                       QString(), u8("ff12b76a")}.join(u'|')}
+            << QStringList{QStringList{QStringLiteral("二"), at + d + QStringLiteral("2/2 完成"), QString(), QString(), QString(), QStringLiteral("ff9aa1b2")}.join(u'|'),
+                           QStringList{QStringLiteral("一"), at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"), QStringLiteral("全部成功"), QString(),
+                                       QString(), QStringLiteral("ff12b76a")}.join(u'|')}
                    .join(u'\n');
         QTest::newRow("login with empty title")
             << QList<QJsonObject>{task("a", "b1", "failed", "login", "")}
-            << QStringList{u8("扫码登录"), at + d + u8("1/1 完成") + d + u8("抖音"), u8("有失败"), QString(), u8("note"),
-                           u8("fff04438")}.join(u'|');
+            << QStringList{QStringLiteral("扫码登录"), at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"), QStringLiteral("有失败"), QString(), QStringLiteral("note"),
+                           QStringLiteral("fff04438")}.join(u'|');
         QTest::newRow("other kind with empty title shows the kind")
             << QList<QJsonObject>{task("a", "b1", "success", "check", "")}
-            << QStringList{u8("check"), at + d + u8("1/1 完成") + d + u8("抖音"), u8("全部成功"), QString(), QString(),
-                           u8("ff12b76a")}.join(u'|');
+            << QStringList{QStringLiteral("check"), at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"), QStringLiteral("全部成功"), QString(), QString(),
+                           QStringLiteral("ff12b76a")}.join(u'|');
     }
 
     void batches()
@@ -201,15 +196,15 @@ private slots:
         QTest::addColumn<int>("tone");
         QTest::addColumn<QRgb>("dot");
         QTest::addColumn<bool>("retry");
-        QTest::newRow("queued") << u8("queued") << u8("publish") << u8("排队中") << int(LzTagTone::blue) << QRgb(0xFF2E90FA) << false;
-        QTest::newRow("running") << u8("running") << u8("publish") << u8("进行中") << int(LzTagTone::blue) << QRgb(0xFF2E90FA) << false;
-        QTest::newRow("success") << u8("success") << u8("publish") << u8("成功") << int(LzTagTone::green) << QRgb(0xFF12B76A) << false;
-        QTest::newRow("failed publish") << u8("failed") << u8("publish") << u8("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << true;
-        QTest::newRow("failed check") << u8("failed") << u8("check") << u8("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << true;
-        QTest::newRow("failed login") << u8("failed") << u8("login") << u8("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << false;
-        QTest::newRow("unknown") << u8("unknown") << u8("publish") << u8("结果未知") << int(LzTagTone::yellow) << QRgb(0xFFF79009) << false;
-        QTest::newRow("interrupted") << u8("interrupted") << u8("publish") << u8("已中断") << int(LzTagTone::orange) << QRgb(0xFFF79009) << false;
-        QTest::newRow("other") << u8("paused") << u8("publish") << u8("paused") << int(LzTagTone::gray) << QRgb(0xFF9AA1B2) << false;
+        QTest::newRow("queued") << QStringLiteral("queued") << QStringLiteral("publish") << QStringLiteral("排队中") << int(LzTagTone::blue) << QRgb(0xFF2E90FA) << false;
+        QTest::newRow("running") << QStringLiteral("running") << QStringLiteral("publish") << QStringLiteral("进行中") << int(LzTagTone::blue) << QRgb(0xFF2E90FA) << false;
+        QTest::newRow("success") << QStringLiteral("success") << QStringLiteral("publish") << QStringLiteral("成功") << int(LzTagTone::green) << QRgb(0xFF12B76A) << false;
+        QTest::newRow("failed publish") << QStringLiteral("failed") << QStringLiteral("publish") << QStringLiteral("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << true;
+        QTest::newRow("failed check") << QStringLiteral("failed") << QStringLiteral("check") << QStringLiteral("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << true;
+        QTest::newRow("failed login") << QStringLiteral("failed") << QStringLiteral("login") << QStringLiteral("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << false;
+        QTest::newRow("unknown") << QStringLiteral("unknown") << QStringLiteral("publish") << QStringLiteral("结果未知") << int(LzTagTone::yellow) << QRgb(0xFFF79009) << false;
+        QTest::newRow("interrupted") << QStringLiteral("interrupted") << QStringLiteral("publish") << QStringLiteral("已中断") << int(LzTagTone::orange) << QRgb(0xFFF79009) << false;
+        QTest::newRow("other") << QStringLiteral("paused") << QStringLiteral("publish") << QStringLiteral("paused") << int(LzTagTone::gray) << QRgb(0xFF9AA1B2) << false;
     }
 
     void rowsAndStatuses()
@@ -223,25 +218,25 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QJsonObject t = task("t1", "b", "x", "x", "标题", "douyin", "卡在上传");
-        t.insert(u8("status"), status);
-        t.insert(u8("kind"), kind);
+        t.insert(QStringLiteral("status"), status);
+        t.insert(QStringLiteral("kind"), kind);
         fake.tasks = {t};
         QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
         TaskRow *row = page->batchCards().value(0)->rows().value(0);
         QVERIFY(row);
-        QCOMPARE(row->who(), u8("抖音 · main"));
+        QCOMPARE(row->who(), QStringLiteral("抖音 · main"));
         QCOMPARE(row->statusTag()->text(), label);
         QCOMPARE(int(row->statusTag()->tone()), tone);
         QVERIFY(!row->statusTag()->hasDot());
         QCOMPARE(row->dotColor().rgba(), dot);
-        QCOMPARE(row->messageText()->text(), u8("卡在上传"));
+        QCOMPARE(row->messageText()->text(), QStringLiteral("卡在上传"));
         QCOMPARE(!row->retryButton()->isHidden(), retry);
         QVERIFY(!row->logButton()->isHidden());
         // A reader on the row's buttons hears whose task it is and how it stands.
         for (QWidget *b : {static_cast<QWidget *>(row->retryButton()), static_cast<QWidget *>(row->logButton())})
-            QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), u8("抖音 · main，") + label);
+            QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), QStringLiteral("抖音 · main，") + label);
     }
 
     void filters()
@@ -255,11 +250,11 @@ private slots:
         QVERIFY(loaded(page.page));
         QStringList counts;
         for (LzChip *c : page->chips())
-            counts << c->text() + c->countText() + (c->isSelected() ? u8("*") : QString());
-        QCOMPARE(counts.join(u','), u8("全部4*,进行中2,成功1,失败0"));
+            counts << c->text() + c->countText() + (c->isSelected() ? QStringLiteral("*") : QString());
+        QCOMPARE(counts.join(u','), QStringLiteral("全部4*,进行中2,成功1,失败0"));
 
         page->chips()[1]->click();
-        QCOMPARE(page->filter(), u8("running"));
+        QCOMPARE(page->filter(), QStringLiteral("running"));
         QCOMPARE(page->batchCards().size(), 2);
         QCOMPARE(page->batchCards()[0]->rows().size(), 1);
         QVERIFY(page->chips()[1]->isSelected());
@@ -269,13 +264,13 @@ private slots:
         page->chips()[3]->click();
         QVERIFY(page->batchCards().isEmpty());
         QVERIFY(!page->emptyCard()->isHidden());
-        QCOMPARE(page->emptyBlock()->titleLabel()->text(), u8("还没有任务"));
-        QCOMPARE(page->emptyBlock()->descLabel()->text(), u8("去「发布与分发」提交第一条内容试试"));
-        QCOMPARE(page->chips()[0]->countText(), u8("4"));
+        QCOMPARE(page->emptyBlock()->titleLabel()->text(), QStringLiteral("还没有任务"));
+        QCOMPARE(page->emptyBlock()->descLabel()->text(), QStringLiteral("去「发布与分发」提交第一条内容试试"));
+        QCOMPARE(page->chips()[0]->countText(), QStringLiteral("4"));
 
         page->chips()[2]->click();
         QCOMPARE(page->batchCards().size(), 1);
-        QCOMPARE(page->batchCards()[0]->rows()[0]->task().id, u8("b"));
+        QCOMPARE(page->batchCards()[0]->rows()[0]->task().id, QStringLiteral("b"));
     }
 
     void withoutEngine()
@@ -285,8 +280,8 @@ private slots:
             Shown page;
             QVERIFY(!page->loading());
             QCOMPARE(page->body()->mode(), LzBodyMode::content);
-            QCOMPARE(page->emptyBlock()->titleLabel()->text(), u8("本地引擎未连接"));
-            QCOMPARE(page->emptyBlock()->descLabel()->text(), u8("接通引擎后，发布记录会出现在这里"));
+            QCOMPARE(page->emptyBlock()->titleLabel()->text(), QStringLiteral("本地引擎未连接"));
+            QCOMPARE(page->emptyBlock()->descLabel()->text(), QStringLiteral("接通引擎后，发布记录会出现在这里"));
         }
         // A list loaded earlier stays when the engine goes.
         FakeEngine fake;
@@ -305,9 +300,9 @@ private slots:
         FakeEngine fake;
         fake.tasks = {task("a", "b1", "success")};
         QVERIFY(connectEngine(fake));
-        fake.failNext("GET", u8("/api/tasks"), 500, u8("坏了"));
+        fake.failNext("GET", QStringLiteral("/api/tasks"), 500, QStringLiteral("坏了"));
         Shown page;
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
         // A failed first load leaves the placeholder; failures say nothing.
         QVERIFY(page->loading());
         QCOMPARE(page->body()->mode(), LzBodyMode::loading);
@@ -316,7 +311,7 @@ private slots:
         QVERIFY(!page->loading());
         QCOMPARE(page->batchCards().size(), 1);
         // A later failure keeps the list.
-        fake.failNext("GET", u8("/api/tasks"), Reply::text("not json"));
+        fake.failNext("GET", QStringLiteral("/api/tasks"), Reply::text("not json"));
         outcome(page->load());
         QCOMPARE(page->batchCards().size(), 1);
     }
@@ -337,14 +332,14 @@ private slots:
         QVERIFY(loaded(page.page));
         fake.clearRequests();
         page->batchCards()[0]->rows()[0]->retryButton()->click();
-        QVERIFY(QTest::qWaitFor([&] { return page->tasks().value(0).status == u8("queued"); }, 5000));
-        const RecordedRequest retry = *fake.last(u8("/api/tasks/t9/retry"));
+        QVERIFY(QTest::qWaitFor([&] { return page->tasks().value(0).status == QStringLiteral("queued"); }, 5000));
+        const RecordedRequest retry = *fake.last(QStringLiteral("/api/tasks/t9/retry"));
         QCOMPARE(retry.method, QByteArray("POST"));
         QCOMPARE(retry.body, QByteArray("{}"));
-        QCOMPARE(fake.requests().first().path, u8("/api/tasks/t9/retry"));
-        QCOMPARE(fake.count(u8("/api/tasks")), 1);
+        QCOMPARE(fake.requests().first().path, QStringLiteral("/api/tasks/t9/retry"));
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks")), 1);
         QVERIFY(LzToast::current(page->window()));
-        QCOMPARE(LzToast::current(page->window())->text(), u8("已重新提交，稍等几秒看结果"));
+        QCOMPARE(LzToast::current(page->window())->text(), QStringLiteral("已重新提交，稍等几秒看结果"));
         QVERIFY(!LzToast::current(page->window())->isError());
         QVERIFY(page->batchCards()[0]->rows()[0]->retryButton()->isHidden());
     }
@@ -358,11 +353,11 @@ private slots:
         Shown page;
         QVERIFY(loaded(page.page));
         fake.clearRequests();
-        fake.failNext("POST", u8("/api/tasks/t9/retry"), 409, u8("任务还在跑"));
+        fake.failNext("POST", QStringLiteral("/api/tasks/t9/retry"), 409, QStringLiteral("任务还在跑"));
         outcome(page->retry(page->tasks()[0]));
-        QCOMPARE(LzToast::current(page->window())->text(), u8("任务还在跑"));
+        QCOMPARE(LzToast::current(page->window())->text(), QStringLiteral("任务还在跑"));
         QVERIFY(LzToast::current(page->window())->isError());
-        QCOMPARE(fake.count(u8("/api/tasks")), 0);
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks")), 0);
 
         // Without an engine client nothing is sent.
         GatewayState::I().reset();
@@ -377,7 +372,7 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t1", "b1", "running")};
-        fake.taskLogs[u8("t1")] = {u8("打开浏览器"), u8("上传中")};
+        fake.taskLogs[QStringLiteral("t1")] = {QStringLiteral("打开浏览器"), QStringLiteral("上传中")};
         QVERIFY(connectEngine(fake));
         Shown page;
         QVERIFY(loaded(page.page));
@@ -385,39 +380,39 @@ private slots:
         page->batchCards()[0]->rows()[0]->logButton()->click();
         auto *dialog = qobject_cast<LzDialog *>(page->logDialog());
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(dialog->accessibleName(), u8("日志 · 抖音 main"));
+        QCOMPARE(dialog->accessibleName(), QStringLiteral("日志 · 抖音 main"));
         QPointer<TaskLogView> view = dialog->findChild<TaskLogView *>();
         QVERIFY(view);
         QVERIFY(QTest::qWaitFor([&] { return view->lines().size() == 2; }, 3000));
-        QCOMPARE(view->shownText(), u8("打开浏览器\n上传中"));
+        QCOMPARE(view->shownText(), QStringLiteral("打开浏览器\n上传中"));
         QCOMPARE(view->offset(), 2);
 
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1/log")) >= 3; }, 3000));
-        fake.taskLogs[u8("t1")] << u8("发布成功");
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/t1/log")) >= 3; }, 3000));
+        fake.taskLogs[QStringLiteral("t1")] << QStringLiteral("发布成功");
         QVERIFY(QTest::qWaitFor([&] { return view->lines().size() == 3; }, 3000));
-        QCOMPARE(view->shownText(), u8("打开浏览器\n上传中\n发布成功"));
+        QCOMPARE(view->shownText(), QStringLiteral("打开浏览器\n上传中\n发布成功"));
 
         // Offsets sent: 0 first, then what the last reply with lines gave.
         QStringList offsets;
-        for (const RecordedRequest &r : fake.requests(u8("/api/tasks/t1/log")))
-            offsets << r.queryValue(u8("offset"));
-        QCOMPARE(offsets.first(), u8("0"));
-        QCOMPARE(offsets[1], u8("2"));
-        QVERIFY(offsets.contains(u8("3")) || view->offset() == 3);
+        for (const RecordedRequest &r : fake.requests(QStringLiteral("/api/tasks/t1/log")))
+            offsets << r.queryValue(QStringLiteral("offset"));
+        QCOMPARE(offsets.first(), QStringLiteral("0"));
+        QCOMPARE(offsets[1], QStringLiteral("2"));
+        QVERIFY(offsets.contains(QStringLiteral("3")) || view->offset() == 3);
 
         // Closing ends the loop.
-        buttonLabelled(dialog, u8("关闭"))->click();
+        buttonLabelled(dialog, QStringLiteral("关闭"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
-        QVERIFY(engineSettled());
-        const int after = fake.count(u8("/api/tasks/t1/log"));
+        QVERIFY(settle());
+        const int after = fake.count(QStringLiteral("/api/tasks/t1/log"));
         QTest::qWait(200); // no request comes in this time
-        QCOMPARE(fake.count(u8("/api/tasks/t1/log")), after);
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks/t1/log")), after);
 
         // Opening again starts at offset 0.
         fake.clearRequests();
         page->batchCards()[0]->rows()[0]->logButton()->click();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1/log")) >= 1; }, 3000));
-        QCOMPARE(fake.requests(u8("/api/tasks/t1/log")).first().queryValue(u8("offset")), u8("0"));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/t1/log")) >= 1; }, 3000));
+        QCOMPARE(fake.requests(QStringLiteral("/api/tasks/t1/log")).first().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
         QTest::keyClick(page->logDialog(), Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return !page->logDialog() || !page->logDialog()->isVisible(); }, 3000));
     }
@@ -436,7 +431,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         connect(&fake, &FakeHttpServer::received, this, [&](const RecordedRequest &r) {
-            if (r.path == u8("/api/tasks/t1/log"))
+            if (r.path == QStringLiteral("/api/tasks/t1/log"))
                 at << clock.elapsed();
         });
         page->showLog(page->tasks()[0]);
@@ -457,18 +452,18 @@ private slots:
         QVERIFY(loaded(page.page));
         QStringList log;
         int n = 0;
-        fake.handle("GET", u8("/api/tasks/t1/log"), [&](const RecordedRequest &r) {
+        fake.handle("GET", QStringLiteral("/api/tasks/t1/log"), [&](const RecordedRequest &r) {
             ++n;
-            const int from = r.queryValue(u8("offset")).toInt();
+            const int from = r.queryValue(QStringLiteral("offset")).toInt();
             if (n % 4 == 2)
-                return FakeEngine::detail(500, u8("忙"));
-            log << u8("第%1行").arg(log.size() + 1);
-            Reply reply = Reply::json(QJsonObject{{u8("lines"), QJsonArray::fromStringList(log.mid(from))},
-                                                  {u8("offset"), log.size()}});
+                return FakeEngine::detail(500, QStringLiteral("忙"));
+            log << QStringLiteral("第%1行").arg(log.size() + 1);
+            Reply reply = Reply::json(QJsonObject{{QStringLiteral("lines"), QJsonArray::fromStringList(log.mid(from))},
+                                                  {QStringLiteral("offset"), log.size()}});
             if (n % 3 == 0)
                 reply.delayMs = 120;
             if (n % 5 == 0)
-                reply = Reply::json(QJsonObject{{u8("lines"), QJsonArray()}, {u8("offset"), from}});
+                reply = Reply::json(QJsonObject{{QStringLiteral("lines"), QJsonArray()}, {QStringLiteral("offset"), from}});
             return reply;
         });
         page->showLog(page->tasks()[0]);
@@ -478,7 +473,7 @@ private slots:
         QCOMPARE(view->shownText(), view->lines().join(u'\n'));
         page->logDialog()->reject();
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
     }
 
     void logFollowsTheEngine()
@@ -491,9 +486,9 @@ private slots:
         QVERIFY(loaded(page.page));
         page->showLog(page->tasks()[0]);
         auto *view = page->logDialog()->findChild<TaskLogView *>();
-        QCOMPARE(view->shownText(), u8("（暂无输出）"));
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1/log")) >= 2; }, 3000));
-        QCOMPARE(view->shownText(), u8("（暂无输出）"));
+        QCOMPARE(view->shownText(), QStringLiteral("（暂无输出）"));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/t1/log")) >= 2; }, 3000));
+        QCOMPARE(view->shownText(), QStringLiteral("（暂无输出）"));
         QCOMPARE(view->offset(), 0);
         // The engine goes: the loop ends, the dialog stays with what it shows.
         GatewayState::I().reset();
@@ -510,7 +505,7 @@ private slots:
         FakeEngine fake;
         for (int b = 0; b < 12; ++b)
             for (int i = 0; i < 3; ++i)
-                fake.tasks << task(qPrintable(u8("t%1_%2").arg(b).arg(i)), qPrintable(u8("b%1").arg(b)),
+                fake.tasks << task(qPrintable(QStringLiteral("t%1_%2").arg(b).arg(i)), qPrintable(QStringLiteral("b%1").arg(b)),
                                    i == 0 ? "running" : "success");
         QVERIFY(connectEngine(fake));
         Shown page(1100, 600);
@@ -525,23 +520,23 @@ private slots:
         QScrollBar *bar = page->page()->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 300); // the page settles its layout over a few passes
         bar->setValue(300);
-        TaskRow *hovered = before.value(u8("t5_1"));
+        TaskRow *hovered = before.value(QStringLiteral("t5_1"));
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), hovered->tile()->mapToGlobal(QPointF(5, 5)));
         QCoreApplication::sendEvent(hovered->tile(), &enter);
         QVERIFY(hovered->tile()->hovered());
-        page->showLog(before.value(u8("t3_0"))->task());
+        page->showLog(before.value(QStringLiteral("t3_0"))->task());
         QPointer<QDialog> dialog = page->logDialog();
 
-        fake.setTaskStatus(u8("t4_0"), u8("failed"), u8("视频规格不符合"));
+        fake.setTaskStatus(QStringLiteral("t4_0"), QStringLiteral("failed"), QStringLiteral("视频规格不符合"));
         outcome(page->load());
         QCOMPARE(page->batchCards(), cardsBefore);
         for (TaskBatchCard *c : page->batchCards())
             for (TaskRow *r : c->rows())
                 QCOMPARE(r, before.value(r->task().id));
-        TaskRow *changed = before.value(u8("t4_0"));
-        QCOMPARE(changed->statusTag()->text(), u8("失败"));
-        QCOMPARE(changed->messageText()->text(), u8("视频规格不符合"));
-        QCOMPARE(page->batchCards()[4]->tagText(), u8("有失败"));
+        TaskRow *changed = before.value(QStringLiteral("t4_0"));
+        QCOMPARE(changed->statusTag()->text(), QStringLiteral("失败"));
+        QCOMPARE(changed->messageText()->text(), QStringLiteral("视频规格不符合"));
+        QCOMPARE(page->batchCards()[4]->tagText(), QStringLiteral("有失败"));
         QCOMPARE(bar->value(), 300);
         QVERIFY(hovered->tile()->hovered());
         QVERIFY(dialog && dialog->isVisible());
@@ -554,7 +549,7 @@ private slots:
         fake.tasks.prepend(task("new", "bn", "queued"));
         outcome(page->load());
         QCOMPARE(page->batchCards().size(), 12);
-        QCOMPARE(page->batchCards()[0]->rows()[0]->task().id, u8("new"));
+        QCOMPARE(page->batchCards()[0]->rows()[0]->task().id, QStringLiteral("new"));
         QCOMPARE(page->batchCards()[1], cardsBefore[0]);
         dialog->reject();
     }
@@ -584,7 +579,7 @@ private slots:
         FakeEngine fake;
         for (int b = 0; b < 8; ++b)
             for (int i = 0; i < 2; ++i)
-                fake.tasks << task(qPrintable(u8("t%1_%2").arg(b).arg(i)), qPrintable(u8("b%1").arg(b)), "success");
+                fake.tasks << task(qPrintable(QStringLiteral("t%1_%2").arg(b).arg(i)), qPrintable(QStringLiteral("b%1").arg(b)), "success");
         QVERIFY(connectEngine(fake));
         Shown page(1100, 700);
         QVERIFY(loaded(page.page));
@@ -605,13 +600,13 @@ private slots:
             {"t2_1", "unknown"}, {"t4_0", "success"}, {"t1_1", "failed"}, {"t1_1", "success"},
             {"filter", "failed"}, {"t3_0", "failed"}, {"filter", "all"}, {"t3_0", "success"}};
         for (const auto &[id, status] : steps) {
-            if (u8(id) == u8("filter")) {
-                page->setFilter(u8(status));
+            if (QString::fromUtf8(id) == QStringLiteral("filter")) {
+                page->setFilter(QString::fromUtf8(status));
             } else {
-                fake.setTaskStatus(u8(id), u8(status), u8("原因"));
+                fake.setTaskStatus(QString::fromUtf8(id), QString::fromUtf8(status), QStringLiteral("原因"));
                 outcome(page->load());
             }
-            const QString step = u8("after %1 → %2").arg(u8(id), u8(status));
+            const QString step = QStringLiteral("after %1 → %2").arg(QString::fromUtf8(id), QString::fromUtf8(status));
             matchesFreshPaint();
             QVERIFY(!shown.isNull());
             QVERIFY2(shown == fresh, qPrintable(step));
@@ -632,28 +627,28 @@ private slots:
         QVERIFY(loaded(page.page));
 
         // An old slow reply arriving after a newer one is dropped.
-        QJsonObject old{{u8("list"), QJsonArray{task("a", "b1", "running")}}};
-        QJsonObject fresh{{u8("list"), QJsonArray{task("a", "b1", "success")}}};
-        fake.failNext("GET", u8("/api/tasks"), Reply::json(old).after(400));
-        fake.failNext("GET", u8("/api/tasks"), Reply::json(fresh));
-        const int asked = fake.count(u8("/api/tasks"));
+        QJsonObject old{{QStringLiteral("list"), QJsonArray{task("a", "b1", "running")}}};
+        QJsonObject fresh{{QStringLiteral("list"), QJsonArray{task("a", "b1", "success")}}};
+        fake.failNext("GET", QStringLiteral("/api/tasks"), Reply::json(old).after(400));
+        fake.failNext("GET", QStringLiteral("/api/tasks"), Reply::json(fresh));
+        const int asked = fake.count(QStringLiteral("/api/tasks"));
         page->load();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) == asked + 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) == asked + 1; }, 3000));
         page->load();
-        QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == u8("success"); }, 3000));
-        QVERIFY(engineSettled());
-        QCOMPARE(page->tasks()[0].status, u8("success"));
+        QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == QStringLiteral("success"); }, 3000));
+        QVERIFY(settle());
+        QCOMPARE(page->tasks()[0].status, QStringLiteral("success"));
 
         // An older reply that comes first is applied, and the newer one after it.
-        QJsonObject second{{u8("list"), QJsonArray{task("a", "b1", "failed")}}};
-        fake.failNext("GET", u8("/api/tasks"), Reply::json(old));
-        fake.failNext("GET", u8("/api/tasks"), Reply::json(second).after(300));
-        const int asked2 = fake.count(u8("/api/tasks"));
+        QJsonObject second{{QStringLiteral("list"), QJsonArray{task("a", "b1", "failed")}}};
+        fake.failNext("GET", QStringLiteral("/api/tasks"), Reply::json(old));
+        fake.failNext("GET", QStringLiteral("/api/tasks"), Reply::json(second).after(300));
+        const int asked2 = fake.count(QStringLiteral("/api/tasks"));
         page->load();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) == asked2 + 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) == asked2 + 1; }, 3000));
         page->load();
-        QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == u8("running"); }, 3000));
-        QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == u8("failed"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == QStringLiteral("running"); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return page->tasks()[0].status == QStringLiteral("failed"); }, 3000));
     }
 
     void deleteDuringLoad()
@@ -662,12 +657,12 @@ private slots:
         FakeEngine fake;
         fake.tasks = {task("a", "b1", "running")};
         QVERIFY(connectEngine(fake));
-        fake.failNext("GET", u8("/api/tasks"), Reply::json(QJsonObject{{u8("list"), QJsonArray()}}).after(200));
+        fake.failNext("GET", QStringLiteral("/api/tasks"), Reply::json(QJsonObject{{QStringLiteral("list"), QJsonArray()}}).after(200));
         auto *page = new TasksPage;
         page->show();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks")) == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) == 1; }, 3000));
         delete page;
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
     }
 
     void deleteDuringRetry()
@@ -679,11 +674,11 @@ private slots:
         auto *page = new TasksPage;
         page->show();
         QVERIFY(loaded(page));
-        fake.failNext("POST", u8("/api/tasks/t9/retry"), Reply::json(QJsonObject()).after(200));
+        fake.failNext("POST", QStringLiteral("/api/tasks/t9/retry"), Reply::json(QJsonObject()).after(200));
         page->retry(page->tasks()[0]);
         delete page;
-        QVERIFY(engineSettled());
-        QCOMPARE(fake.count(u8("/api/tasks/t9/retry")), 1);
+        QVERIFY(settle());
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks/t9/retry")), 1);
     }
 
     // Leaving the page with the log open closes it and ends its loop, even mid-request.
@@ -692,24 +687,24 @@ private slots:
         TestHome home;
         FakeEngine fake;
         fake.tasks = {task("t1", "b1", "running")};
-        fake.taskLogs[u8("t1")] = {u8("一")};
+        fake.taskLogs[QStringLiteral("t1")] = {QStringLiteral("一")};
         QVERIFY(connectEngine(fake));
         auto *page = new TasksPage;
         page->show();
         QVERIFY(loaded(page));
-        fake.failNext("GET", u8("/api/tasks/t1/log"),
-                      Reply::json(QJsonObject{{u8("lines"), QJsonArray{u8("一")}}, {u8("offset"), 1}}).after(200));
+        fake.failNext("GET", QStringLiteral("/api/tasks/t1/log"),
+                      Reply::json(QJsonObject{{QStringLiteral("lines"), QJsonArray{QStringLiteral("一")}}, {QStringLiteral("offset"), 1}}).after(200));
         page->showLog(page->tasks()[0]);
         QPointer<QDialog> dialog = page->logDialog();
         QPointer<TaskLogView> view = dialog->findChild<TaskLogView *>();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(u8("/api/tasks/t1/log")) == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/t1/log")) == 1; }, 3000));
         delete page;
         QVERIFY(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return !view || !view->running(); }, 3000));
-        QVERIFY(engineSettled());
-        const int n = fake.count(u8("/api/tasks/t1/log"));
+        QVERIFY(settle());
+        const int n = fake.count(QStringLiteral("/api/tasks/t1/log"));
         QTest::qWait(200); // no request comes in this time
-        QCOMPARE(fake.count(u8("/api/tasks/t1/log")), n);
+        QCOMPARE(fake.count(QStringLiteral("/api/tasks/t1/log")), n);
     }
 
     void screenshots()
@@ -719,16 +714,16 @@ private slots:
         TestHome home;
         {
             Shown offline(1440, 900);
-            shoot(offline.page, u8("tasks_offline_wide"));
+            shoot(offline.page, QStringLiteral("tasks_offline_wide"));
             offline->resize(720, 900);
-            shoot(offline.page, u8("tasks_offline_narrow"));
+            shoot(offline.page, QStringLiteral("tasks_offline_narrow"));
         }
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
         {
             Shown empty(1440, 900);
             QVERIFY(loaded(empty.page));
-            shoot(empty.page, u8("tasks_empty_wide"));
+            shoot(empty.page, QStringLiteral("tasks_empty_wide"));
         }
         fake.tasks = {task("a1", "b1", "failed", "publish", "冬日穿搭合集", "douyin", "登录态过期，请重新扫码"),
                       task("a2", "b1", "running", "publish", "冬日穿搭合集", "xiaohongshu", "正在上传视频 42%"),
@@ -737,25 +732,25 @@ private slots:
                       task("l1", "b3", "failed", "login", "", "xiaohongshu", "二维码过期"),
                       task("u1", "b4", "unknown", "publish", "一条很长很长很长很长很长很长很长很长很长很长很长很长的标题", "weibo",
                            "平台没有给出结果，请到平台后台确认是否已经发布成功；如果没有发布成功可以重发")};
-        fake.taskLogs[u8("a1")] = {u8("[10:00:01] 打开浏览器"), u8("[10:00:09] 加载创作者中心"),
-                                   u8("[10:00:12] 登录态过期，停止")};
+        fake.taskLogs[QStringLiteral("a1")] = {QStringLiteral("[10:00:01] 打开浏览器"), QStringLiteral("[10:00:09] 加载创作者中心"),
+                                   QStringLiteral("[10:00:12] 登录态过期，停止")};
         Shown page(1440, 900);
         QVERIFY(loaded(page.page));
-        shoot(page.page, u8("tasks_data_wide"));
+        shoot(page.page, QStringLiteral("tasks_data_wide"));
         TaskRow *hover = page->batchCards()[0]->rows()[1];
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), hover->tile()->mapToGlobal(QPointF(5, 5)));
         QCoreApplication::sendEvent(hover->tile(), &enter);
         QTest::qWait(200); // pictures only: after the animations
-        shoot(page.page, u8("tasks_data_hover"));
+        shoot(page.page, QStringLiteral("tasks_data_hover"));
         page->resize(720, 1000);
-        shoot(page.page, u8("tasks_data_narrow"));
+        shoot(page.page, QStringLiteral("tasks_data_narrow"));
         page->resize(1440, 900);
         page->showLog(page->tasks()[0]);
         auto *view = page->logDialog()->findChild<TaskLogView *>();
         QVERIFY(QTest::qWaitFor([&] { return view->lines().size() == 3; }, 3000));
-        shoot(page->logDialog(), u8("tasks_log"));
+        shoot(page->logDialog(), QStringLiteral("tasks_log"));
         page->logDialog()->reject();
-        QVERIFY(engineSettled());
+        QVERIFY(settle());
     }
 };
 

@@ -8,9 +8,13 @@
 
 #include "fakes/club_screen.h"
 #include "fakes/fake_service.h"
+#include "fakes/settle.h"
+#include "fakes/shots.h"
+#include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/test_text.h"
+#include "fakes/toasts.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -19,16 +23,16 @@
 namespace tst_tools_page {
 
 namespace {
-const QString kClub = u8("club.php");
+const QString kClub = QStringLiteral("club.php");
 
 QJsonObject tool(qint64 id, const char *endpoint, const char *name)
 {
-    return QJsonObject{{u8("id"), id},
-                       {u8("name"), u8(name)},
-                       {u8("description"), u8("一个小工具")},
-                       {u8("category"), u8("开发")},
-                       {u8("endpoint"), u8(endpoint)},
-                       {u8("uses"), 321}};
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), QString::fromUtf8(name)},
+                       {QStringLiteral("description"), QStringLiteral("一个小工具")},
+                       {QStringLiteral("category"), QStringLiteral("开发")},
+                       {QStringLiteral("endpoint"), QString::fromUtf8(endpoint)},
+                       {QStringLiteral("uses"), 321}};
 }
 
 Reply sample()
@@ -40,7 +44,7 @@ Reply sample()
     qint64 id = 1;
     for (const auto &k : kinds)
         a << tool(id++, k[0], k[1]);
-    return Reply::json(QJsonObject{{u8("ok"), true}, {u8("list"), a}});
+    return Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("list"), a}});
 }
 
 using Shown = ShownPage<ToolsPage>;
@@ -54,19 +58,19 @@ class TestToolsPage : public QObject
     Q_OBJECT
 private slots:
     void init() { LzToast::setQueuedDuration(300); }
-    void cleanup() { QVERIFY(callsSettled()); }
+    void cleanup() { QVERIFY(settle()); }
 
     void lengths_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("len");
-        QTest::newRow("5") << u8("5") << qint64(5);
-        QTest::newRow("100") << u8("100") << qint64(100);
-        QTest::newRow("-3") << u8("-3") << qint64(-3);
-        QTest::newRow("+20 blanks") << u8(" +20 ") << qint64(20);
-        QTest::newRow("12.5") << u8("12.5") << qint64(16);
+        QTest::newRow("5") << QStringLiteral("5") << qint64(5);
+        QTest::newRow("100") << QStringLiteral("100") << qint64(100);
+        QTest::newRow("-3") << QStringLiteral("-3") << qint64(-3);
+        QTest::newRow("+20 blanks") << QStringLiteral(" +20 ") << qint64(20);
+        QTest::newRow("12.5") << QStringLiteral("12.5") << qint64(16);
         QTest::newRow("empty") << QString() << qint64(16);
-        QTest::newRow("hex") << u8("0x20") << qint64(16);
+        QTest::newRow("hex") << QStringLiteral("0x20") << qint64(16);
     }
     void lengths()
     {
@@ -83,26 +87,26 @@ private slots:
         QTest::addColumn<QString>("len");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("body"); // empty: nothing sent, "先填内容"
-        QTest::newRow("json as typed") << 0 << u8("\n  {\"a\":1}\u00a0\u00a0\n\n") << u8("16") << QString()
-                                       << u8("{\"input\":\"\\n  {\\\"a\\\":1}\u00a0\u00a0\\n\\n\",\"len\":16,\"mode\":\"encode\",\"tool\":\"json\"}");
-        QTest::newRow("json blanks") << 0 << u8(" \n\t ") << u8("16") << QString() << QString();
-        QTest::newRow("base64 decode") << 1 << u8("5L2g5aW9") << u8("16") << u8("decode")
-                                       << u8(R"({"input":"5L2g5aW9","len":16,"mode":"decode","tool":"base64"})");
-        QTest::newRow("uuid hidden input") << 2 << u8("  ") << u8("16") << QString()
-                                           << u8(R"({"input":"  ","len":16,"mode":"encode","tool":"uuid"})");
-        QTest::newRow("password 100") << 3 << QString() << u8("100") << QString()
-                                      << u8(R"({"input":"","len":100,"mode":"encode","tool":"password"})");
-        QTest::newRow("password -3") << 3 << QString() << u8("-3") << QString()
-                                     << u8(R"({"input":"","len":-3,"mode":"encode","tool":"password"})");
-        QTest::newRow("password 12.5") << 3 << QString() << u8("12.5") << QString()
-                                       << u8(R"({"input":"","len":16,"mode":"encode","tool":"password"})");
+        QTest::newRow("json as typed") << 0 << QStringLiteral("\n  {\"a\":1}\u00a0\u00a0\n\n") << QStringLiteral("16") << QString()
+                                       << QStringLiteral("{\"input\":\"\\n  {\\\"a\\\":1}\u00a0\u00a0\\n\\n\",\"len\":16,\"mode\":\"encode\",\"tool\":\"json\"}");
+        QTest::newRow("json blanks") << 0 << QStringLiteral(" \n\t ") << QStringLiteral("16") << QString() << QString();
+        QTest::newRow("base64 decode") << 1 << QStringLiteral("5L2g5aW9") << QStringLiteral("16") << QStringLiteral("decode")
+                                       << QStringLiteral(R"({"input":"5L2g5aW9","len":16,"mode":"decode","tool":"base64"})");
+        QTest::newRow("uuid hidden input") << 2 << QStringLiteral("  ") << QStringLiteral("16") << QString()
+                                           << QStringLiteral(R"({"input":"  ","len":16,"mode":"encode","tool":"uuid"})");
+        QTest::newRow("password 100") << 3 << QString() << QStringLiteral("100") << QString()
+                                      << QStringLiteral(R"({"input":"","len":100,"mode":"encode","tool":"password"})");
+        QTest::newRow("password -3") << 3 << QString() << QStringLiteral("-3") << QString()
+                                     << QStringLiteral(R"({"input":"","len":-3,"mode":"encode","tool":"password"})");
+        QTest::newRow("password 12.5") << 3 << QString() << QStringLiteral("12.5") << QString()
+                                       << QStringLiteral(R"({"input":"","len":16,"mode":"encode","tool":"password"})");
         QTest::newRow("timestamp") << 4 << QString() << QString() << QString()
-                                   << u8(R"({"input":"","len":16,"mode":"encode","tool":"timestamp"})");
-        QTest::newRow("md5 blanks") << 5 << u8("\u3000 ") << u8("16") << QString() << QString();
-        QTest::newRow("wordcount") << 6 << u8("中文 words\n\n") << u8("5") << QString()
-                                   << u8(R"({"input":"中文 words\n\n","len":5,"mode":"encode","tool":"wordcount"})");
-        QTest::newRow("other kind") << 7 << u8("^a+$") << u8("16") << QString()
-                                    << u8(R"({"input":"^a+$","len":16,"mode":"encode","tool":"regex"})");
+                                   << QStringLiteral(R"({"input":"","len":16,"mode":"encode","tool":"timestamp"})");
+        QTest::newRow("md5 blanks") << 5 << QStringLiteral("\u3000 ") << QStringLiteral("16") << QString() << QString();
+        QTest::newRow("wordcount") << 6 << QStringLiteral("中文 words\n\n") << QStringLiteral("5") << QString()
+                                   << QStringLiteral(R"({"input":"中文 words\n\n","len":5,"mode":"encode","tool":"wordcount"})");
+        QTest::newRow("other kind") << 7 << QStringLiteral("^a+$") << QStringLiteral("16") << QString()
+                                    << QStringLiteral(R"({"input":"^a+$","len":16,"mode":"encode","tool":"regex"})");
     }
     void runBodies()
     {
@@ -111,10 +115,10 @@ private slots:
         QFETCH(QString, len);
         QFETCH(QString, mode);
         QFETCH(QString, body);
-        ServiceHome world(u8("tok-t"));
-        world.service.scriptAction(kClub, u8("tools/list"), sample());
-        world.service.scriptAction(kClub, u8("tools/run"),
-                                   Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{\n  \"a\": 1\n}")}}));
+        ServiceHome world(QStringLiteral("tok-t"));
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"), sample());
+        world.service.scriptAction(kClub, QStringLiteral("tools/run"),
+                                   Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{\n  \"a\": 1\n}")}}));
         Shown page;
         QVERIFY(loaded(page.page));
         page->select(page->tools().at(tool));
@@ -124,84 +128,84 @@ private slots:
         page->lengthInput()->setText(len);
         page->run();
         if (body.isEmpty()) {
-            QCOMPARE(noticeText(page.page), u8("先填内容"));
-            QVERIFY(world.service.actionRequests(kClub, u8("tools/run")).isEmpty());
+            QCOMPARE(noticeText(page.page), QStringLiteral("先填内容"));
+            QVERIFY(world.service.actionRequests(kClub, QStringLiteral("tools/run")).isEmpty());
             return;
         }
         QVERIFY(page->running());
         QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 20000));
         QVERIFY(!page->running());
-        const QList<RecordedRequest> got = world.service.actionRequests(kClub, u8("tools/run"));
+        const QList<RecordedRequest> got = world.service.actionRequests(kClub, QStringLiteral("tools/run"));
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0].method, QByteArray("POST"));
         QCOMPARE(QJsonDocument(got[0].json()).toJson(QJsonDocument::Compact), body.toUtf8());
         QCOMPARE(page->typedText(), input);
         if (tool == 0) {
-            shoot(page.page, u8("tools-json-result-1440"));
+            shoot(page.page, QStringLiteral("tools-json-result-1440"));
             page->resize(900, 820);
-            shoot(page.page, u8("tools-json-result-900"));
+            shoot(page.page, QStringLiteral("tools-json-result-900"));
         }
     }
 
     void modeAndSelection()
     {
-        ServiceHome world(u8("tok-t"));
-        world.service.scriptAction(kClub, u8("tools/list"), sample());
-        world.service.scriptAction(kClub, u8("tools/run"),
-                                   QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("b2s=")}}),
-                                                FakeService::refusal(u8("服务忙")), Reply::json(QJsonObject{{u8("ok"), true}})});
+        ServiceHome world(QStringLiteral("tok-t"));
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"), sample());
+        world.service.scriptAction(kClub, QStringLiteral("tools/run"),
+                                   QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("b2s=")}}),
+                                                FakeService::refusal(QStringLiteral("服务忙")), Reply::json(QJsonObject{{QStringLiteral("ok"), true}})});
         Shown page(1440);
         QVERIFY(loaded(page.page));
-        QCOMPARE(page->selected()->endpoint, u8("json"));
+        QCOMPARE(page->selected()->endpoint, QStringLiteral("json"));
         page->select(page->tools().at(1));
-        page->setMode(u8("decode"));
-        page->input()->setText(u8("ok"));
-        shoot(page.page, u8("tools-base64-1440"));
+        page->setMode(QStringLiteral("decode"));
+        page->input()->setText(QStringLiteral("ok"));
+        shoot(page.page, QStringLiteral("tools-base64-1440"));
         page->run();
         QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 20000));
         // A failed run keeps the output and toasts the message.
         page->run();
-        QCOMPARE(noticeText(page.page), u8("服务忙"));
+        QCOMPARE(noticeText(page.page), QStringLiteral("服务忙"));
         QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 20000));
-        QCOMPARE(page->output(), u8("b2s="));
+        QCOMPARE(page->output(), QStringLiteral("b2s="));
         // Reload: first tool again, output and mode kept.
         page->load();
         QVERIFY(loaded(page.page));
-        QCOMPARE(page->selected()->endpoint, u8("json"));
-        QCOMPARE(page->mode(), u8("decode"));
-        QCOMPARE(page->output(), u8("b2s="));
-        QCOMPARE(page->input()->text(), u8("ok"));
+        QCOMPARE(page->selected()->endpoint, QStringLiteral("json"));
+        QCOMPARE(page->mode(), QStringLiteral("decode"));
+        QCOMPARE(page->output(), QStringLiteral("b2s="));
+        QCOMPARE(page->input()->text(), QStringLiteral("ok"));
         // Another tool: mode back to encode, output cleared, input kept.
         page->select(page->tools().at(5));
-        QCOMPARE(page->mode(), u8("encode"));
+        QCOMPARE(page->mode(), QStringLiteral("encode"));
         QVERIFY(page->output().isEmpty());
-        QCOMPARE(page->input()->text(), u8("ok"));
+        QCOMPARE(page->input()->text(), QStringLiteral("ok"));
         // A reply without output leaves it empty.
         page->run();
         QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 20000));
         QVERIFY(page->output().isEmpty());
         page->select(page->tools().at(3));
-        shoot(page.page, u8("tools-password-1440"));
+        shoot(page.page, QStringLiteral("tools-password-1440"));
         page->resize(900, 820);
-        shoot(page.page, u8("tools-password-900"));
+        shoot(page.page, QStringLiteral("tools-password-900"));
     }
 
     void emptyAndError()
     {
-        ServiceHome world(u8("tok-t"));
-        world.service.scriptAction(kClub, u8("tools/list"),
-                                   QList<Reply>{FakeService::refusal(u8("维护中")), Reply::json(QJsonObject{{u8("ok"), true}})});
+        ServiceHome world(QStringLiteral("tok-t"));
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"),
+                                   QList<Reply>{FakeService::refusal(QStringLiteral("维护中")), Reply::json(QJsonObject{{QStringLiteral("ok"), true}})});
         Shown page(900);
         QVERIFY(loaded(page.page));
-        QCOMPARE(page->error(), u8("维护中"));
-        shoot(page.page, u8("tools-error-900"));
+        QCOMPARE(page->error(), QStringLiteral("维护中"));
+        shoot(page.page, QStringLiteral("tools-error-900"));
         page->load();
         QVERIFY(loaded(page.page));
         QVERIFY(page->tools().isEmpty());
         QVERIFY(!page->selected());
         page->run(); // nothing selected: nothing sent
-        QVERIFY(world.service.actionRequests(kClub, u8("tools/run")).isEmpty());
-        shoot(page.page, u8("tools-empty-900"));
+        QVERIFY(world.service.actionRequests(kClub, QStringLiteral("tools/run")).isEmpty());
+        shoot(page.page, QStringLiteral("tools-empty-900"));
     }
 
     // The screen at a wide and a narrow width (pictures with LANZO_SHOTS_DIR set): long names, the
@@ -213,62 +217,62 @@ private slots:
         const QString tag = QString::number(width);
         QJsonArray a{tool(1, "json", "一个名字特别特别长的工具：JSON 格式化、校验和压缩三合一，顺便还能转成 YAML"),
                      tool(2, "md5", "Mixed 名称 MD5 校验 かな 한국어")};
-        Reply list = Reply::json(QJsonObject{{u8("ok"), true}, {u8("list"), a}});
+        Reply list = Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("list"), a}});
         Reply slowList = list;
         slowList.delayMs = 400;
-        Reply slowRun = Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{}")}});
+        Reply slowRun = Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{}")}});
         slowRun.delayMs = 400;
-        ServiceHome world(u8("tok-t"));
-        world.service.scriptAction(kClub, u8("tools/list"), QList<Reply>{list, slowList, FakeService::refusal(QString())});
-        world.service.scriptAction(kClub, u8("tools/run"), slowRun);
+        ServiceHome world(QStringLiteral("tok-t"));
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"), QList<Reply>{list, slowList, FakeService::refusal(QString())});
+        world.service.scriptAction(kClub, QStringLiteral("tools/run"), slowRun);
         Shown page(width, 820);
         QVERIFY(loaded(page.page));
         QCOMPARE(page->tools().size(), 2);
-        shoot(page.page, u8("tools-states-data-") + tag);
+        shoot(page.page, QStringLiteral("tools-states-data-") + tag);
 
-        page->input()->setText(u8("{\"a\":1}"));
+        page->input()->setText(QStringLiteral("{\"a\":1}"));
         page->run();
         QVERIFY(page->running());
         QVERIFY(page->runButton()->isLoading());
         QTest::mouseMove(page->runButton());
-        shoot(page.page, u8("tools-states-busy-") + tag);
+        shoot(page.page, QStringLiteral("tools-states-busy-") + tag);
         QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 20000));
 
-        reloadThenRefusedBlank(page, u8("没拉到工具"), u8("tools-states-"), tag);
+        reloadThenRefusedBlank(page, QStringLiteral("没拉到工具"), QStringLiteral("tools-states-"), tag);
     }
 
     // A refusal without a text is a failure all the same: the tool card shows its error block.
     void refusalWithoutText()
     {
-        ServiceHome world(u8("tok-t"));
-        world.service.scriptAction(kClub, u8("tools/list"), FakeService::refusal(QString()));
+        ServiceHome world(QStringLiteral("tok-t"));
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"), FakeService::refusal(QString()));
         Shown page(900);
         QVERIFY(loaded(page.page));
-        QCOMPARE(page->board()->stateTitle(), u8("没拉到工具"));
-        QCOMPARE(page->error(), u8("操作失败"));
-        shoot(page.page, u8("tools-refused-blank-900"));
+        QCOMPARE(page->board()->stateTitle(), QStringLiteral("没拉到工具"));
+        QCOMPARE(page->error(), QStringLiteral("操作失败"));
+        shoot(page.page, QStringLiteral("tools-refused-blank-900"));
     }
 
     // The output of a tool the user has since left does not show under the new one, nor its failure.
     void answerForLeftTool_data()
     {
         QTest::addColumn<Reply>("answer");
-        QTest::newRow("output") << Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{\n}")}});
-        QTest::newRow("refused") << FakeService::refusal(u8("服务忙"));
+        QTest::newRow("output") << Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{\n}")}});
+        QTest::newRow("refused") << FakeService::refusal(QStringLiteral("服务忙"));
     }
     void answerForLeftTool()
     {
         QFETCH(Reply, answer);
-        ServiceHome world(u8("tok-t"));
-        world.service.scriptAction(kClub, u8("tools/list"), sample());
-        world.service.scriptAction(kClub, u8("tools/run"), answer.after(300));
+        ServiceHome world(QStringLiteral("tok-t"));
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"), sample());
+        world.service.scriptAction(kClub, QStringLiteral("tools/run"), answer.after(300));
         Shown page;
         QVERIFY(loaded(page.page));
-        page->input()->setText(u8("{}"));
+        page->input()->setText(QStringLiteral("{}"));
         page->run();
         page->select(page->tools().at(5));
-        QVERIFY(callsSettled());
-        QCOMPARE(page->selected()->endpoint, u8("md5"));
+        QVERIFY(settle());
+        QCOMPARE(page->selected()->endpoint, QStringLiteral("md5"));
         QVERIFY(page->output().isEmpty());
         QVERIFY(!page->runButton()->isLoading());
         QTest::qWait(100); // asserts that no notice follows
@@ -279,16 +283,16 @@ private slots:
     // the first shows busy again when chosen again, until its own output comes.
     void busyBelongsToTool()
     {
-        ServiceHome world(u8("tok-t"));
-        world.service.scriptAction(kClub, u8("tools/list"), sample());
+        ServiceHome world(QStringLiteral("tok-t"));
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"), sample());
         world.service.scriptAction(
-            kClub, u8("tools/run"),
-            QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{\n}")}}).after(1500),
-                         Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("99914b93")}})});
+            kClub, QStringLiteral("tools/run"),
+            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{\n}")}}).after(1500),
+                         Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("99914b93")}})});
         Shown page;
         QVERIFY(loaded(page.page));
         const ToolItem first = page->tools().at(0);
-        page->input()->setText(u8("{}"));
+        page->input()->setText(QStringLiteral("{}"));
         page->run();
         QVERIFY(page->running());
         QVERIFY(page->runButton()->isLoading());
@@ -296,10 +300,10 @@ private slots:
         QVERIFY(!page->running());
         QVERIFY(!page->runButton()->isLoading());
         QTest::mouseClick(page->runButton(), Qt::LeftButton);
-        QTRY_COMPARE(page->output(), u8("99914b93"));
-        const QList<RecordedRequest> sent = world.service.actionRequests(kClub, u8("tools/run"));
+        QTRY_COMPARE(page->output(), QStringLiteral("99914b93"));
+        const QList<RecordedRequest> sent = world.service.actionRequests(kClub, QStringLiteral("tools/run"));
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(sent.at(1).json().value(u8("tool")).toString(), u8("md5"));
+        QCOMPARE(sent.at(1).json().value(QStringLiteral("tool")).toString(), QStringLiteral("md5"));
         QVERIFY(!page->runButton()->isLoading());
         page->select(first);
         QVERIFY(page->running());
@@ -307,21 +311,21 @@ private slots:
         QVERIFY(page->output().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 20000);
         QVERIFY(!page->runButton()->isLoading());
-        QCOMPARE(page->output(), u8("{\n}"));
+        QCOMPARE(page->output(), QStringLiteral("{\n}"));
     }
 
     // The answer of a tool left behind leaves the busy look of the tool shown, whose run still waits.
     void otherAnswerKeepsBusy()
     {
-        ServiceHome world(u8("tok-t"));
-        world.service.scriptAction(kClub, u8("tools/list"), sample());
+        ServiceHome world(QStringLiteral("tok-t"));
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"), sample());
         world.service.scriptAction(
-            kClub, u8("tools/run"),
-            QList<Reply>{Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("{\n}")}}).after(100),
-                         Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("99914b93")}}).after(3000)});
+            kClub, QStringLiteral("tools/run"),
+            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{\n}")}}).after(100),
+                         Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("99914b93")}}).after(3000)});
         Shown page;
         QVERIFY(loaded(page.page));
-        page->input()->setText(u8("{}"));
+        page->input()->setText(QStringLiteral("{}"));
         page->run();
         page->select(page->tools().at(5));
         page->run();
@@ -332,7 +336,7 @@ private slots:
         QVERIFY(page->output().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 20000);
         QVERIFY(!page->runButton()->isLoading());
-        QCOMPARE(page->output(), u8("99914b93"));
+        QCOMPARE(page->output(), QStringLiteral("99914b93"));
     }
 
     void deleteMidCall_data()
@@ -344,24 +348,24 @@ private slots:
     void deleteMidCall()
     {
         QFETCH(bool, run);
-        ServiceHome world(u8("tok-t"));
+        ServiceHome world(QStringLiteral("tok-t"));
         Reply list = sample();
         if (!run)
             list.after(400);
-        world.service.scriptAction(kClub, u8("tools/list"), list);
-        world.service.scriptAction(kClub, u8("tools/run"),
-                                   Reply::json(QJsonObject{{u8("ok"), true}, {u8("output"), u8("x")}}).after(400));
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"), list);
+        world.service.scriptAction(kClub, QStringLiteral("tools/run"),
+                                   Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("x")}}).after(400));
         auto *page = new ToolsPage;
         page->show();
         if (run) {
             QVERIFY(loaded(page));
-            page->input()->setText(u8("{}"));
+            page->input()->setText(QStringLiteral("{}"));
             page->run();
         }
-        const QString action = run ? u8("tools/run") : u8("tools/list");
+        const QString action = run ? QStringLiteral("tools/run") : QStringLiteral("tools/list");
         QTRY_COMPARE(world.service.actionRequests(kClub, action).size(), 1); // deleted while it is answered
         delete page;
-        QVERIFY(callsSettled());
+        QVERIFY(settle());
         QTest::qWait(50); // the late answer touches nothing
     }
 };

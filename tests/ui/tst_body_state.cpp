@@ -10,6 +10,7 @@
 
 #include "fakes/await.h"
 #include "fakes/fake_engine.h"
+#include "fakes/settle.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 #include "fakes/ui_find.h"
@@ -74,11 +75,6 @@ private:
     LzBodyState *m_body;
     ReplyGate m_loads{ReplyGate::Mode::newest};
 };
-
-bool settle()
-{
-    return QTest::qWaitFor([] { return httpCallsInFlight() == 0 && !GatewayState::I().busy(); }, 5000);
-}
 
 } // namespace
 

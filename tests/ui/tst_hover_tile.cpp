@@ -1,4 +1,5 @@
 #include "start/lz.h"
+#include "ui/lz_card.h"
 #include "ui/lz_hover_tile.h"
 
 #include "fakes/suite.h"
@@ -49,6 +50,33 @@ private slots:
 
         LzHoverTile custom([] {}, 9, hover, true, QColor(Qt::red));
         QCOMPARE(custom.targetColor(), QColor(Qt::red));
+    }
+
+    // A tappable widget deleted while the pointer is on it: the leave that its QWidget part sends on the
+    // way out reaches no part of it that is gone (the sanitizers stop the suite when it does).
+    void deletedUnderPointer_data()
+    {
+        QTest::addColumn<std::function<QWidget *()>>("make");
+        QTest::newRow("hover tile") << std::function<QWidget *()>([] {
+            return new LzHoverTile([] {}, 9, QColor::fromRgba(0xFFF5F6FA));
+        });
+        QTest::newRow("card") << std::function<QWidget *()>([] {
+            return new LzCard(nullptr, LzCardOptions{.onTap = [] {}});
+        });
+    }
+    void deletedUnderPointer()
+    {
+        QFETCH(std::function<QWidget *()>, make);
+        QWidget window;
+        window.resize(300, 200);
+        auto *w = make();
+        w->setParent(&window);
+        w->setGeometry(20, 20, 160, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseMove(&window, QPoint(60, 40));
+        QTRY_VERIFY(w->underMouse());
+        delete w;
     }
 };
 

@@ -11,7 +11,6 @@
 #include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_keyed_rows.h"
 #include "ui/lz_page.h"
@@ -28,8 +27,6 @@
 
 namespace {
 
-using LzConvert::u8;
-using LzConvert::rgba;
 const QString kLog = QStringLiteral("account");
 
 // Built outside the coroutines: GCC cannot take these initialisers inside a co_await.
@@ -37,9 +34,9 @@ QueryPairs nextQuery(const QString &path) { return {{QStringLiteral("next"), pat
 
 ConfirmOptions revokeQuestion(const AppDevice &d)
 {
-    return {.title = u8("下线「") + d.deviceName + u8("」？"),
-            .message = u8("那台设备上的客户端会被登出，要重新登录才能继续用。"),
-            .confirm = u8("下线"),
+    return {.title = QStringLiteral("下线「") + d.deviceName + QStringLiteral("」？"),
+            .message = QStringLiteral("那台设备上的客户端会被登出，要重新登录才能继续用。"),
+            .confirm = QStringLiteral("下线"),
             .danger = true};
 }
 
@@ -77,7 +74,7 @@ QString AccountCenterPage::mask(const QString &phone)
 {
     if (phone.size() <= 4)
         return phone;
-    return phone.left(3) + u8("****") + phone.right(2);
+    return phone.left(3) + QStringLiteral("****") + phone.right(2);
 }
 
 QString AccountCenterPage::maskEmail(const QString &email)
@@ -85,7 +82,7 @@ QString AccountCenterPage::maskEmail(const QString &email)
     const qsizetype at = email.indexOf(u'@');
     if (at < 2)
         return email;
-    return email.left(2) + u8("****") + email.mid(at);
+    return email.left(2) + QStringLiteral("****") + email.mid(at);
 }
 
 QString AccountCenterPage::maskMail(const QString &email)
@@ -93,7 +90,7 @@ QString AccountCenterPage::maskMail(const QString &email)
     const qsizetype at = email.indexOf(u'@');
     if (at < 2)
         return email;
-    return email.left(1) + u8("***") + email.mid(at);
+    return email.left(1) + QStringLiteral("***") + email.mid(at);
 }
 
 // ---- construction
@@ -109,12 +106,12 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
     auto *column = new QWidget;
     auto *col = AccountLook::vbox(column, 14);
 
-    auto *refresh = new LzBtn(u8("刷新"), [this] { load(); },
-                              {.icon = u8("refresh"), .kind = LzBtnKind::ghost, .tiny = true});
-    auto *console = new LzBtn(u8("打开网页控制台"), [this] { openWeb(u8("/console/index.php")); },
-                              {.icon = u8("open_in_new"), .kind = LzBtnKind::soft, .tiny = true});
-    col->addWidget(new LzPageHead(u8("账户中心"), u8("资料、订单、登录设备、通知 —— 与网页端同一份数据"),
-                                  u8("account_circle"), {refresh, console}));
+    auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] { load(); },
+                              {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .tiny = true});
+    auto *console = new LzBtn(QStringLiteral("打开网页控制台"), [this] { openWeb(QStringLiteral("/console/index.php")); },
+                              {.icon = QStringLiteral("open_in_new"), .kind = LzBtnKind::soft, .tiny = true});
+    col->addWidget(new LzPageHead(QStringLiteral("账户中心"), QStringLiteral("资料、订单、登录设备、通知 —— 与网页端同一份数据"),
+                                  QStringLiteral("account_circle"), {refresh, console}));
     noticeCards(col);
     m_banner = new AccountBanner;
     col->addWidget(m_banner);
@@ -135,17 +132,17 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
 // refusal shows its message alone.
 void AccountCenterPage::noticeCards(QVBoxLayout *col)
 {
-    m_offlineCard = new LzCard(nullptr, {.flat = true, .color = rgba(0xFFFFF4E5), .border = rgba(0xFFF7D9AE)});
+    m_offlineCard = new LzCard(nullptr, {.flat = true, .color = QColor::fromRgba(0xFFFFF4E5), .border = QColor::fromRgba(0xFFF7D9AE)});
     {
         auto *row = new QWidget;
         auto *l = AccountLook::hbox(row, 12);
-        l->addWidget(new LzIcon(u8("cloud_off"), 22, rgba(0xFFF79009)), 0, Qt::AlignTop);
+        l->addWidget(new LzIcon(QStringLiteral("cloud_off"), 22, QColor::fromRgba(0xFFF79009)), 0, Qt::AlignTop);
         auto *texts = new QWidget;
         auto *t = AccountLook::vbox(texts, 4);
-        m_offlineTitle = AccountLook::text(u8("平台侧接口还没部署"), 14, Lz::kText, 600);
+        m_offlineTitle = AccountLook::text(QStringLiteral("平台侧接口还没部署"), 14, Lz::kText, 600);
         t->addWidget(m_offlineTitle);
         // A roomier line keeps the underscores of the file name clear of the next line.
-        m_offlineText = new LzText(QString(), {.size = 12.5, .color = rgba(Lz::kSecondaryText), .maxLines = 0,
+        m_offlineText = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0,
                                                .lineHeight = 1.6});
         t->addWidget(m_offlineText);
         l->addWidget(texts, 1);
@@ -291,8 +288,8 @@ QCoro::Task<> AccountCenterPage::load()
         m_offline.clear();
     } else {
         // The data loaded before stays; the card stays until a load succeeds.
-        Log::w(kLog, u8("账户数据加载失败：") + *failure.text);
-        m_offline = failure.text->trimmed().isEmpty() ? u8("操作失败") : *failure.text;
+        Log::w(kLog, QStringLiteral("账户数据加载失败：") + *failure.text);
+        m_offline = failure.text->trimmed().isEmpty() ? QStringLiteral("操作失败") : *failure.text;
         m_unreachable = failure.offline;
     }
     m_data.loading = false;
@@ -319,10 +316,10 @@ QCoro::Task<> AccountCenterPage::openWeb(QString path)
     QString failure;
     try {
         const QueryPairs query = nextQuery(path);
-        const QJsonObject reply = co_await AuthApi(origin).get(u8("web_sso"), query, token);
-        url = JsonLenient::text(reply.value(u8("url")));
+        const QJsonObject reply = co_await AuthApi(origin).get(QStringLiteral("web_sso"), query, token);
+        url = JsonLenient::text(reply.value(QStringLiteral("url")));
         if (url.isEmpty())
-            failure = u8("未拿到入口");
+            failure = QStringLiteral("未拿到入口");
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -331,17 +328,17 @@ QCoro::Task<> AccountCenterPage::openWeb(QString path)
         if (!self)
             co_return;
         if (!opened)
-            lzToast(self, u8("没能唤起浏览器，链接已复制到剪贴板"), true);
+            lzToast(self, QStringLiteral("没能唤起浏览器，链接已复制到剪贴板"), true);
         co_return;
     }
-    Log::w(kLog, u8("网页控制台入口失败：") + failure);
-    const bool opened = co_await openInBrowser(origin + u8("/console/"));
+    Log::w(kLog, QStringLiteral("网页控制台入口失败：") + failure);
+    const bool opened = co_await openInBrowser(origin + QStringLiteral("/console/"));
     if (!self)
         co_return;
     if (opened)
-        lzToast(self, u8("已打开网页控制台（") + failure + u8("）"));
+        lzToast(self, QStringLiteral("已打开网页控制台（") + failure + QStringLiteral("）"));
     else
-        lzToast(self, u8("没能唤起浏览器，控制台地址已复制到剪贴板（") + failure + u8("）"), true);
+        lzToast(self, QStringLiteral("没能唤起浏览器，控制台地址已复制到剪贴板（") + failure + QStringLiteral("）"), true);
 }
 
 QCoro::Task<> AccountCenterPage::revoke(AppDevice device)
@@ -357,13 +354,13 @@ QCoro::Task<> AccountCenterPage::revoke(AppDevice device)
     } catch (const std::exception &e) {
         if (self) {
             const QString text = QString::fromUtf8(e.what());
-            lzToast(self, text.trimmed().isEmpty() ? u8("操作失败") : text, true);
+            lzToast(self, text.trimmed().isEmpty() ? QStringLiteral("操作失败") : text, true);
         }
         co_return;
     }
     if (!self)
         co_return;
-    lzToast(this, u8("已下线"));
+    lzToast(this, QStringLiteral("已下线"));
     load();
 }
 
@@ -376,7 +373,7 @@ QCoro::Task<> AccountCenterPage::read(AppNotice notice)
     } catch (const std::exception &e) {
         if (self) {
             const QString text = QString::fromUtf8(e.what());
-            lzToast(self, text.trimmed().isEmpty() ? u8("操作失败") : text, true);
+            lzToast(self, text.trimmed().isEmpty() ? QStringLiteral("操作失败") : text, true);
         }
         co_return;
     }
@@ -391,7 +388,7 @@ void AccountCenterPage::applyAll()
     m_offlineCard->setVisible(!m_offline.isEmpty());
     // Deploying a server file is no answer to a refusal such as a frozen account.
     m_offlineTitle->setVisible(m_unreachable);
-    m_offlineText->setText(m_unreachable ? m_offline + u8("\n需要把 console/api/client_app.php 传到服务器。这个文件负责资料、订单、设备、通知四个端点，"
+    m_offlineText->setText(m_unreachable ? m_offline + QStringLiteral("\n需要把 console/api/client_app.php 传到服务器。这个文件负责资料、订单、设备、通知四个端点，"
                                                         "部署后本页和手机端会同时生效——两端打的是同一个接口。")
                                          : m_offline);
     if (!m_offline.isEmpty())

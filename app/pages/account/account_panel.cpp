@@ -4,7 +4,6 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_chip.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_keyed_rows.h"
@@ -26,14 +25,11 @@
 
 namespace {
 
-using LzConvert::u8;
-using LzConvert::rgba;
-
 // A light card for one list item.
 LzCard *itemCard(std::function<void()> onTap = {})
 {
     auto *card = new LzCard(nullptr, {.padding = QMargins(12, 10, 12, 10), .onTap = std::move(onTap), .flat = true,
-                                      .color = rgba(0xFFFAFBFD), .radius = 10});
+                                      .color = QColor::fromRgba(0xFFFAFBFD), .radius = 10});
     card->body()->setSpacing(6);
     return card;
 }
@@ -54,12 +50,12 @@ LzTagTone noticeTone(const QString &kind)
 QString noticeKind(const QString &kind)
 {
     if (kind == QLatin1String("audit"))
-        return u8("审核");
+        return QStringLiteral("审核");
     if (kind == QLatin1String("expire"))
-        return u8("到期");
+        return QStringLiteral("到期");
     if (kind == QLatin1String("system"))
-        return u8("公告");
-    return u8("消息");
+        return QStringLiteral("公告");
+    return QStringLiteral("消息");
 }
 
 // A small red dot (an unread notice).
@@ -74,7 +70,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(rgba(Lz::kDanger));
+        p.setBrush(QColor::fromRgba(Lz::kDanger));
         p.drawEllipse(QRectF(rect()));
     }
 };
@@ -87,7 +83,7 @@ AccountListPanel::AccountListPanel(AccountActions actions) : m_actions(std::move
     b->setSpacing(12);
     auto *chips = new QWidget;
     auto *cl = AccountLook::hbox(chips, 8);
-    const QStringList labels{u8("订单"), u8("登录设备"), u8("通知")};
+    const QStringList labels{QStringLiteral("订单"), QStringLiteral("登录设备"), QStringLiteral("通知")};
     for (int i = 0; i < labels.size(); ++i) {
         const auto select = m_actions.selectPanel;
         auto *chip = new LzChip(labels[i], i == 0, [select, i] { select(i); }, 0);
@@ -101,15 +97,15 @@ AccountListPanel::AccountListPanel(AccountActions actions) : m_actions(std::move
     auto *spin = new QWidget;
     auto *sl = AccountLook::vbox(spin, 0);
     auto *spinner = new LzSpinnerView(26);
-    spinner->setAccessibleName(u8("加载中"));
+    spinner->setAccessibleName(QStringLiteral("加载中"));
     sl->addWidget(spinner, 0, Qt::AlignCenter);
     m_tabs->addWidget(spin);
     const QList<std::array<QString, 4>> tabs{
-        {u8("还没有订单"), u8("会员与服务开通记录会出现在这里"), u8("receipt_long"),
-         u8("退款与发票在网页端办理，客户端只做查询。")},
-        {u8("没有已绑定的设备"), u8("登录过的客户端会出现在这里，可以远程下线"), u8("devices"),
-         u8("在线判定：5 分钟内有心跳。与网页端「客户端在线」是同一个来源。")},
-        {u8("没有新通知"), u8("作品审核结果、会员到期提醒会出现在这里"), u8("notifications_none"), QString()},
+        {QStringLiteral("还没有订单"), QStringLiteral("会员与服务开通记录会出现在这里"), QStringLiteral("receipt_long"),
+         QStringLiteral("退款与发票在网页端办理，客户端只做查询。")},
+        {QStringLiteral("没有已绑定的设备"), QStringLiteral("登录过的客户端会出现在这里，可以远程下线"), QStringLiteral("devices"),
+         QStringLiteral("在线判定：5 分钟内有心跳。与网页端「客户端在线」是同一个来源。")},
+        {QStringLiteral("没有新通知"), QStringLiteral("作品审核结果、会员到期提醒会出现在这里"), QStringLiteral("notifications_none"), QString()},
     };
     for (const auto &[title, desc, icon, note] : tabs) {
         auto *scroll = new LzScrollArea;
@@ -182,23 +178,23 @@ QWidget *AccountListPanel::orderRow(const AppOrder &o) const
     auto *l = AccountLook::hbox(row, 10);
     auto *texts = new QWidget;
     auto *t = AccountLook::vbox(texts, 3);
-    t->addWidget(AccountLook::text(o.subject.isEmpty() ? u8("订单") : o.subject, 13.5, Lz::kText, 600));
-    t->addWidget(AccountLook::text(o.orderNo + u8(" · ") + o.createdAt, 11.5, Lz::kMutedText));
+    t->addWidget(AccountLook::text(o.subject.isEmpty() ? QStringLiteral("订单") : o.subject, 13.5, Lz::kText, 600));
+    t->addWidget(AccountLook::text(o.orderNo + QStringLiteral(" · ") + o.createdAt, 11.5, Lz::kMutedText));
     l->addWidget(texts, 1);
     if (!o.payway.isEmpty())
         l->addWidget(new LzTag(o.payway, LzTagTone::gray));
     const bool paid = o.status == QLatin1String("paid") || o.status == QLatin1String("success");
     l->addWidget(new LzTag(o.statusText.isEmpty() ? o.status : o.statusText,
                            paid ? LzTagTone::green : LzTagTone::orange));
-    auto *amount = new LzText(AccountLook::money(o.amount), {.size = 15, .weight = 700, .color = rgba(Lz::kText),
+    auto *amount = new LzText(AccountLook::money(o.amount), {.size = 15, .weight = 700, .color = QColor::fromRgba(Lz::kText),
                                                              .align = Qt::AlignRight});
     amount->setMinimumWidth(72);
     l->addWidget(amount);
     const QString orderNo = o.orderNo;
-    l->addWidget(new LzBtn(u8("复制单号"), [card, orderNo] {
+    l->addWidget(new LzBtn(QStringLiteral("复制单号"), [card, orderNo] {
         if (QClipboard *clip = QGuiApplication::clipboard())
             clip->setText(orderNo);
-        lzToast(card, u8("订单号已复制"));
+        lzToast(card, QStringLiteral("订单号已复制"));
     }, {.kind = LzBtnKind::ghost, .tiny = true}));
     card->body()->addWidget(row);
     return card;
@@ -209,25 +205,25 @@ QWidget *AccountListPanel::deviceRow(const AppDevice &d) const
     LzCard *card = itemCard();
     auto *row = new QWidget;
     auto *l = AccountLook::hbox(row, 12);
-    const bool desktop = d.platform.toLower().contains(u8("win"));
-    l->addWidget(new LzIcon(desktop ? u8("desktop_windows") : u8("smartphone"), 22,
-                            rgba(d.online ? 0xFF12B76A : Lz::kMutedText)));
+    const bool desktop = d.platform.toLower().contains(QStringLiteral("win"));
+    l->addWidget(new LzIcon(desktop ? QStringLiteral("desktop_windows") : QStringLiteral("smartphone"), 22,
+                            QColor::fromRgba(d.online ? 0xFF12B76A : Lz::kMutedText)));
     auto *texts = new QWidget;
     auto *t = AccountLook::vbox(texts, 3);
     auto *nameRow = new QWidget;
     auto *nl = AccountLook::hbox(nameRow, 6);
-    nl->addWidget(AccountLook::text(d.deviceName.isEmpty() ? u8("未命名设备") : d.deviceName, 13.5, Lz::kText, 600));
+    nl->addWidget(AccountLook::text(d.deviceName.isEmpty() ? QStringLiteral("未命名设备") : d.deviceName, 13.5, Lz::kText, 600));
     if (d.current)
-        nl->addWidget(new LzTag(u8("本机"), LzTagTone::brand));
+        nl->addWidget(new LzTag(QStringLiteral("本机"), LzTagTone::brand));
     nl->addStretch(1);
     t->addWidget(nameRow);
-    t->addWidget(AccountLook::text(d.lastSeen.isEmpty() ? u8("没有心跳记录") : u8("最近在线 ") + d.lastSeen, 11.5,
+    t->addWidget(AccountLook::text(d.lastSeen.isEmpty() ? QStringLiteral("没有心跳记录") : QStringLiteral("最近在线 ") + d.lastSeen, 11.5,
                                    Lz::kMutedText));
     l->addWidget(texts, 1);
-    l->addWidget(new LzTag(d.online ? u8("在线") : u8("离线"), d.online ? LzTagTone::green : LzTagTone::gray, true));
+    l->addWidget(new LzTag(d.online ? QStringLiteral("在线") : QStringLiteral("离线"), d.online ? LzTagTone::green : LzTagTone::gray, true));
     if (!d.current) {
         const auto revoke = m_actions.revoke;
-        l->addWidget(new LzBtn(u8("下线"), [revoke, d] { revoke(d); }, {.kind = LzBtnKind::danger, .tiny = true}));
+        l->addWidget(new LzBtn(QStringLiteral("下线"), [revoke, d] { revoke(d); }, {.kind = LzBtnKind::danger, .tiny = true}));
     }
     card->body()->addWidget(row);
     return card;

@@ -5,7 +5,6 @@
 #include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_section_title.h"
@@ -19,9 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-using LzConvert::u8;
-using LzConvert::rgba;
 
 // A rounded square with translucent white fill (the banner's initial).
 class GlyphBox : public QWidget
@@ -82,11 +78,11 @@ QVBoxLayout *AccountLook::vbox(QWidget *host, int spacing)
     return l;
 }
 
-QString AccountLook::money(double v) { return u8("¥") + QString::number(v, 'f', 2); }
+QString AccountLook::money(double v) { return QStringLiteral("¥") + QString::number(v, 'f', 2); }
 
 LzText *AccountLook::text(const QString &s, qreal size, QRgb color, int weight, int lines)
 {
-    return new LzText(s, {.size = size, .weight = weight, .color = rgba(color), .maxLines = lines});
+    return new LzText(s, {.size = size, .weight = weight, .color = QColor::fromRgba(color), .maxLines = lines});
 }
 
 // ---- data
@@ -98,7 +94,7 @@ QString AccountData::displayName() const
     const std::optional<QorUser> user = Session::I().user();
     if (user && !user->username.isEmpty())
         return user->username;
-    return u8("—");
+    return QStringLiteral("—");
 }
 
 double AccountData::balance() const
@@ -142,11 +138,11 @@ AccountBanner::AccountBanner()
     m_coin = new LzText(QString(), figureStyle);
     m_expire = new LzText(QString(), figureStyle);
     m_unread = new LzText(QString(), figureStyle);
-    l->addWidget(figure(m_coin, u8("账户余额")));
+    l->addWidget(figure(m_coin, QStringLiteral("账户余额")));
     l->addSpacing(12);
-    l->addWidget(figure(m_expire, u8("会员到期")));
+    l->addWidget(figure(m_expire, QStringLiteral("会员到期")));
     l->addSpacing(12);
-    l->addWidget(figure(m_unread, u8("未读通知")));
+    l->addWidget(figure(m_unread, QStringLiteral("未读通知")));
 }
 
 void AccountBanner::paintEvent(QPaintEvent *)
@@ -154,8 +150,8 @@ void AccountBanner::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, rgba(0xFF6D5CE8));
-    g.setColorAt(1, rgba(0xFF8B7BF5));
+    g.setColorAt(0, QColor::fromRgba(0xFF6D5CE8));
+    g.setColorAt(1, QColor::fromRgba(0xFF8B7BF5));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(QRectF(rect()), 14, 14);
@@ -164,26 +160,26 @@ void AccountBanner::paintEvent(QPaintEvent *)
 void AccountBanner::apply(const AccountData &data)
 {
     const QString name = data.displayName();
-    const bool named = name != u8("—");
-    m_glyph->setText(named ? name.left(1) : u8("岚"));
+    const bool named = name != QStringLiteral("—");
+    m_glyph->setText(named ? name.left(1) : QStringLiteral("岚"));
     m_name->setText(name);
-    QString level = u8("普通会员");
+    QString level = QStringLiteral("普通会员");
     if (data.profile) {
         level = data.profile->levelText;
     } else if (const std::optional<QorUser> user = Session::I().user()) {
         if (user->level == QLatin1String("vip"))
-            level = u8("VIP 会员");
+            level = QStringLiteral("VIP 会员");
         else if (user->level == QLatin1String("svip"))
-            level = u8("SVIP 会员");
+            level = QStringLiteral("SVIP 会员");
         else if (user->level == QLatin1String("staff"))
-            level = u8("运营");
+            level = QStringLiteral("运营");
     }
     m_level->setText(level);
     m_mode->setVisible(data.status.opened);
-    m_mode->setText(data.status.isCloud() ? u8("云托管") : u8("本地模式"));
+    m_mode->setText(data.status.isCloud() ? QStringLiteral("云托管") : QStringLiteral("本地模式"));
     m_coin->setText(AccountLook::money(data.balance()));
     const QString expire = data.profile ? data.profile->expireAt : QString();
-    m_expire->setText(expire.isEmpty() ? u8("—") : expire);
+    m_expire->setText(expire.isEmpty() ? QStringLiteral("—") : expire);
     m_unread->setText(QString::number(data.notices.unread));
 }
 
@@ -193,7 +189,7 @@ AccountProfileCard::AccountProfileCard(const AccountActions &actions) : m_card(n
 {
     QVBoxLayout *b = m_card->body();
     b->setSpacing(10);
-    b->addWidget(new LzSectionTitle(u8("账号资料"), u8("badge")));
+    b->addWidget(new LzSectionTitle(QStringLiteral("账号资料"), QStringLiteral("badge")));
     auto addRow = [b](const QString &label, LzText *value) {
         auto *row = new QWidget;
         auto *l = AccountLook::hbox(row, 8);
@@ -209,16 +205,16 @@ AccountProfileCard::AccountProfileCard(const AccountActions &actions) : m_card(n
     m_coin = AccountLook::text(QString(), 13, Lz::kText);
     m_email = AccountLook::text(QString(), 13, Lz::kText);
     m_phone = AccountLook::text(QString(), 13, Lz::kText);
-    addRow(u8("用户 ID"), m_id);
-    addRow(u8("会员到期"), m_expire);
-    addRow(u8("余额"), m_coin);
-    addRow(u8("邮箱"), m_email);
-    m_phoneRow = addRow(u8("手机号"), m_phone);
+    addRow(QStringLiteral("用户 ID"), m_id);
+    addRow(QStringLiteral("会员到期"), m_expire);
+    addRow(QStringLiteral("余额"), m_coin);
+    addRow(QStringLiteral("邮箱"), m_email);
+    m_phoneRow = addRow(QStringLiteral("手机号"), m_phone);
     b->addWidget(new LzDivider);
     const auto openWeb = actions.openWeb;
-    b->addWidget(new LzBtn(u8("在网页端修改资料"), [openWeb] { openWeb(u8("/console/index.php?page=account")); },
-                           {.icon = u8("open_in_new"), .kind = LzBtnKind::ghost, .small = true, .block = true}));
-    b->addWidget(note(u8("改昵称、换头像、改密码都要二次验证，这部分留在网页端做更安全。")));
+    b->addWidget(new LzBtn(QStringLiteral("在网页端修改资料"), [openWeb] { openWeb(QStringLiteral("/console/index.php?page=account")); },
+                           {.icon = QStringLiteral("open_in_new"), .kind = LzBtnKind::ghost, .small = true, .block = true}));
+    b->addWidget(note(QStringLiteral("改昵称、换头像、改密码都要二次验证，这部分留在网页端做更安全。")));
 }
 
 void AccountProfileCard::apply(const AccountData &data)
@@ -227,12 +223,12 @@ void AccountProfileCard::apply(const AccountData &data)
     if (data.profile)
         m_id->setText(QString::number(data.profile->id));
     else
-        m_id->setText(user ? QString::number(user->id) : u8("—"));
+        m_id->setText(user ? QString::number(user->id) : QStringLiteral("—"));
     const QString expire = data.profile ? data.profile->expireAt : QString();
-    m_expire->setText(expire.isEmpty() ? u8("以网页端为准") : expire);
+    m_expire->setText(expire.isEmpty() ? QStringLiteral("以网页端为准") : expire);
     m_coin->setText(AccountLook::money(data.balance()));
     const QString mail = data.email();
-    m_email->setText(mail.isEmpty() ? u8("未绑定") : AccountCenterPage::maskEmail(mail));
+    m_email->setText(mail.isEmpty() ? QStringLiteral("未绑定") : AccountCenterPage::maskEmail(mail));
     const QString phone = data.profile ? data.profile->phone : QString();
     m_phoneRow->setVisible(!phone.isEmpty());
     m_phone->setText(AccountCenterPage::mask(phone));
@@ -244,12 +240,12 @@ AccountSecurityCard::AccountSecurityCard(const AccountActions &actions) : m_card
 {
     QVBoxLayout *b = m_card->body();
     b->setSpacing(12);
-    b->addWidget(new LzSectionTitle(u8("账号安全"), u8("shield")));
+    b->addWidget(new LzSectionTitle(QStringLiteral("账号安全"), QStringLiteral("shield")));
     const auto openWeb = actions.openWeb;
     auto addRow = [openWeb, b](const QString &icon, const QString &label, LzText *value, const QString &action) {
         auto *row = new QWidget;
         auto *l = AccountLook::hbox(row, 10);
-        l->addWidget(new LzIcon(icon, 18, rgba(Lz::kSecondaryText)));
+        l->addWidget(new LzIcon(icon, 18, QColor::fromRgba(Lz::kSecondaryText)));
         auto *name = AccountLook::text(label, 13, Lz::kText);
         l->addWidget(name);
         l->addStretch(1);
@@ -257,7 +253,7 @@ AccountSecurityCard::AccountSecurityCard(const AccountActions &actions) : m_card
         QWidget *link = nullptr;
         if (!action.isEmpty()) {
             link = new LzTap(AccountLook::text(action, 12.5, Lz::kBrand, 600),
-                             [openWeb] { openWeb(u8("/console/index.php")); });
+                             [openWeb] { openWeb(QStringLiteral("/console/index.php")); });
             link->setCursor(Qt::PointingHandCursor);
             link->setAccessibleName(action);
             l->addWidget(link);
@@ -268,22 +264,22 @@ AccountSecurityCard::AccountSecurityCard(const AccountActions &actions) : m_card
     m_mail = AccountLook::text(QString(), 12.5, Lz::kSecondaryText);
     m_devices = AccountLook::text(QString(), 12.5, Lz::kSecondaryText);
     m_created = AccountLook::text(QString(), 12.5, Lz::kSecondaryText);
-    m_bindLink = addRow(u8("mail_outline"), u8("登录邮箱"), m_mail, u8("去绑定"));
-    addRow(u8("lock_outline"), u8("登录密码"), AccountLook::text(u8("已设置"), 12.5, Lz::kSecondaryText), u8("去修改"));
-    addRow(u8("devices"), u8("登录设备"), m_devices, u8("查看"));
-    addRow(u8("verified_user"), u8("二次验证"), AccountLook::text(u8("未开启"), 12.5, Lz::kSecondaryText), u8("去开启"));
-    addRow(u8("event"), u8("注册时间"), m_created, QString());
+    m_bindLink = addRow(QStringLiteral("mail_outline"), QStringLiteral("登录邮箱"), m_mail, QStringLiteral("去绑定"));
+    addRow(QStringLiteral("lock_outline"), QStringLiteral("登录密码"), AccountLook::text(QStringLiteral("已设置"), 12.5, Lz::kSecondaryText), QStringLiteral("去修改"));
+    addRow(QStringLiteral("devices"), QStringLiteral("登录设备"), m_devices, QStringLiteral("查看"));
+    addRow(QStringLiteral("verified_user"), QStringLiteral("二次验证"), AccountLook::text(QStringLiteral("未开启"), 12.5, Lz::kSecondaryText), QStringLiteral("去开启"));
+    addRow(QStringLiteral("event"), QStringLiteral("注册时间"), m_created, QString());
     b->addWidget(new LzDivider);
-    b->addWidget(note(u8("同一个账号在多台设备登录会互相顶号，发布前建议只留一台。")));
+    b->addWidget(note(QStringLiteral("同一个账号在多台设备登录会互相顶号，发布前建议只留一台。")));
     b->addStretch(1);
 }
 
 void AccountSecurityCard::apply(const AccountData &data)
 {
     const QString mail = data.profile ? data.profile->email : QString();
-    m_mail->setText(mail.isEmpty() ? u8("未绑定") : AccountCenterPage::maskMail(mail));
+    m_mail->setText(mail.isEmpty() ? QStringLiteral("未绑定") : AccountCenterPage::maskMail(mail));
     m_bindLink->setVisible(mail.isEmpty());
-    m_devices->setText(QString::number(data.devices.size()) + u8(" 台在用"));
+    m_devices->setText(QString::number(data.devices.size()) + QStringLiteral(" 台在用"));
     const QString created = data.profile ? data.profile->createdAt : QString();
-    m_created->setText(created.isEmpty() ? u8("—") : created);
+    m_created->setText(created.isEmpty() ? QStringLiteral("—") : created);
 }

@@ -308,19 +308,19 @@ void ChatBubbleDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->drawPixmap(s.avatar.topLeft(), avatarPixmap(m, p->device()->devicePixelRatioF()));
     if (!m.mine) {
         p->setFont(m_name);
-        p->setPen(QColor(Lz::kSecondaryText));
+        p->setPen(QColor::fromRgba(Lz::kSecondaryText));
         draw(pp.name, s.name.x(), s.name.y(), QFontMetricsF(m_name).height());
         p->setFont(m_time);
-        p->setPen(QColor(Lz::kMutedText));
+        p->setPen(QColor::fromRgba(Lz::kMutedText));
         draw(pp.time, s.time.x(), s.time.y(), QFontMetricsF(m_time).height());
     }
     const QRectF bubble(s.bubble);
     if (m.mine)
         p->fillPath(bubblePath(bubble, true), Lz::brandGradient(bubble));
     else
-        p->fillPath(bubblePath(bubble, false), QColor(Lz::kGrayFill));
+        p->fillPath(bubblePath(bubble, false), QColor::fromRgba(Lz::kGrayFill));
     p->setFont(m_text);
-    p->setPen(m.mine ? QColor(Qt::white) : QColor(Lz::kText));
+    p->setPen(m.mine ? QColor(Qt::white) : QColor::fromRgba(Lz::kText));
     qreal y = bubble.top() + kPadY;
     for (const Shaped &line : pp.lines) {
         draw(line, bubble.left() + kPadX, y, m_step);

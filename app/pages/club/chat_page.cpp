@@ -43,14 +43,14 @@ public:
         col->setSpacing(2);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
-        m_icon = new LzIcon(QStringLiteral("tag"), 16, QColor(Lz::kSecondaryText));
+        m_icon = new LzIcon(QStringLiteral("tag"), 16, QColor::fromRgba(Lz::kSecondaryText));
         row->addWidget(m_icon);
-        m_name = new LzText(room.name, {.size = 13.5, .color = QColor(Lz::kText)});
+        m_name = new LzText(room.name, {.size = 13.5, .color = QColor::fromRgba(Lz::kText)});
         row->addWidget(m_name, 1);
-        row->addWidget(new LzText(QString::number(room.count), {.size = 11.5, .color = QColor(Lz::kMutedText)}));
+        row->addWidget(new LzText(QString::number(room.count), {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)}));
         col->addLayout(row);
         if (!room.desc.isEmpty()) {
-            auto *desc = new LzText(room.desc, {.size = 11.5, .color = QColor(Lz::kMutedText)});
+            auto *desc = new LzText(room.desc, {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)});
             desc->setContentsMargins(24, 0, 0, 0);
             col->addWidget(desc);
         }
@@ -68,9 +68,9 @@ public:
         if (selected == m_selected)
             return;
         m_selected = selected;
-        m_icon->setColor(selected ? QColor(Lz::kBrand) : QColor(Lz::kSecondaryText));
+        m_icon->setColor(selected ? QColor::fromRgba(Lz::kBrand) : QColor::fromRgba(Lz::kSecondaryText));
         m_name->setWeight(selected ? 600 : 400);
-        m_name->setColor(selected ? QColor(Lz::kBrand) : QColor(Lz::kText));
+        m_name->setColor(selected ? QColor::fromRgba(Lz::kBrand) : QColor::fromRgba(Lz::kText));
         update();
     }
 
@@ -83,7 +83,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(Lz::kBrandTint));
+        p.setBrush(QColor::fromRgba(Lz::kBrandTint));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 
@@ -121,7 +121,7 @@ ChatPage::ChatPage(QWidget *parent)
     m_roomsBox = new QWidget;
     auto *roomsCard = new LzCard(nullptr, {.padding = {10, 12, 10, 12}});
     roomsCard->setFixedWidth(210);
-    roomsCard->body()->addWidget(new LzText(QStringLiteral("房间"), {.size = 12, .color = QColor(Lz::kMutedText)}));
+    roomsCard->body()->addWidget(new LzText(QStringLiteral("房间"), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     roomsCard->body()->addWidget(m_roomsBox);
     roomsCard->body()->addStretch(1);
     auto *roomsCol = new QVBoxLayout(m_roomsBox);
@@ -132,7 +132,7 @@ ChatPage::ChatPage(QWidget *parent)
     m_spinner = new QWidget;
     auto *spinCol = new QVBoxLayout(m_spinner);
     spinCol->setContentsMargins(0, 40, 0, 40);
-    spinCol->addWidget(new LzSpinnerView(30, 2.6, QColor(Lz::kBrand)), 0, Qt::AlignCenter);
+    spinCol->addWidget(new LzSpinnerView(30, 2.6, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignCenter);
     m_stateBox = new QWidget;
     new QVBoxLayout(m_stateBox);
     m_list = new ChatList;
@@ -332,7 +332,7 @@ void ChatPage::refreshRooms()
     lzPlaceRows(col, rows);
     const bool none = m_rooms.isEmpty() && !m_loading;
     if (none && !m_noRooms) {
-        m_noRooms = new LzText(QStringLiteral("暂无房间"), {.size = 12.5, .color = QColor(Lz::kMutedText)});
+        m_noRooms = new LzText(QStringLiteral("暂无房间"), {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText)});
         col->addWidget(m_noRooms);
     }
     if (m_noRooms)

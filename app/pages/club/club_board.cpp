@@ -20,7 +20,7 @@ QWidget *loadingSpinner(int margin)
     auto *box = new QWidget;
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, margin, 0, margin);
-    col->addWidget(new LzSpinnerView(28, 2.6, QColor(Lz::kBrand)), 0, Qt::AlignHCenter | Qt::AlignTop);
+    col->addWidget(new LzSpinnerView(28, 2.6, QColor::fromRgba(Lz::kBrand)), 0, Qt::AlignHCenter | Qt::AlignTop);
     col->addStretch(1);
     return box;
 }

@@ -27,7 +27,7 @@ LzBtn *refreshButton(std::function<void()> onPressed)
 LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc, bool selected,
                      std::function<void()> onTap)
 {
-    auto *tile = new LzHoverTile(std::move(onTap), 10, QColor(Lz::kGrayFill), selected, QColor(Lz::kBrandTint));
+    auto *tile = new LzHoverTile(std::move(onTap), 10, QColor::fromRgba(Lz::kGrayFill), selected, QColor::fromRgba(Lz::kBrandTint));
     tile->row()->setContentsMargins(10, 8, 10, 8);
     tile->row()->setSpacing(10);
     tile->row()->addWidget(leading, 0, Qt::AlignVCenter);
@@ -36,7 +36,7 @@ LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc,
     names->addWidget(new LzText(name, {.size = 13,
                                        .weight = selected ? 600 : 500,
                                        .color = QColor(selected ? Lz::kBrand : Lz::kText)}));
-    names->addWidget(new LzText(desc, {.size = 11.5, .color = QColor(Lz::kMutedText)}));
+    names->addWidget(new LzText(desc, {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)}));
     tile->row()->addLayout(names, 1);
     return tile;
 }

@@ -42,14 +42,14 @@ const QString kCommunityTag = QStringLiteral("community");
 
 QColor communityMuted()
 {
-    return QColor(Lz::kMutedText);
+    return QColor::fromRgba(Lz::kMutedText);
 }
 
 LzCard *sideCard(const QString &title)
 {
     auto *card = new LzCard;
     card->body()->setSpacing(10);
-    card->body()->addWidget(new LzText(title, {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
+    card->body()->addWidget(new LzText(title, {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
     return card;
 }
 
@@ -132,7 +132,7 @@ CommunityPage::CommunityPage(QWidget *parent) : QWidget(parent), m_api(Session::
     topRow->addWidget(new LzBtn(QStringLiteral("返回列表"), [this] { back(); },
                                 {.icon = QStringLiteral("arrow_back"), .kind = LzBtnKind::ghost, .small = true}));
     topRow->addStretch(1);
-    m_openSpinner = new LzSpinnerView(16, 2, QColor(Lz::kBrand));
+    m_openSpinner = new LzSpinnerView(16, 2, QColor::fromRgba(Lz::kBrand));
     m_openSpinner->hide();
     topRow->addWidget(m_openSpinner);
     detailOuter->addLayout(topRow);
@@ -392,7 +392,7 @@ void CommunityPage::refreshSide()
         auto *c = new QVBoxLayout;
         c->setSpacing(2);
         c->addWidget(new LzText(m_hot ? QString::number(n) : QStringLiteral("-"),
-                                {.size = 20, .weight = 700, .color = QColor(Lz::kText), .align = Qt::AlignHCenter}));
+                                {.size = 20, .weight = 700, .color = QColor::fromRgba(Lz::kText), .align = Qt::AlignHCenter}));
         c->addWidget(new LzText(label, {.size = 11.5, .color = communityMuted(), .align = Qt::AlignHCenter}));
         figRow->addLayout(c, 1);
     }
@@ -410,8 +410,8 @@ void CommunityPage::refreshSide()
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(8);
             row->addWidget(new LzText(QString::number(i + 1), {.size = 13, .weight = 700,
-                                                               .color = i < 3 ? QColor(Lz::kWarning) : communityMuted()}));
-            row->addWidget(new LzText(title, {.size = 12.5, .color = QColor(Lz::kText)}), 1);
+                                                               .color = i < 3 ? QColor::fromRgba(Lz::kWarning) : communityMuted()}));
+            row->addWidget(new LzText(title, {.size = 12.5, .color = QColor::fromRgba(Lz::kText)}), 1);
             const qint64 postId = id;
             top->body()->addWidget(new LzTap(line, [this, postId] { open(postId); }));
         }
@@ -565,8 +565,8 @@ void CommunityPage::refreshDetail()
     replies->body()->setSpacing(10);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(new LzIcon(QStringLiteral("chat_bubble_outline"), 16, QColor(Lz::kBrand)));
-    m_repliesTitle = new LzText(QString(), {.size = 14, .weight = 600, .color = QColor(Lz::kText)});
+    head->addWidget(new LzIcon(QStringLiteral("chat_bubble_outline"), 16, QColor::fromRgba(Lz::kBrand)));
+    m_repliesTitle = new LzText(QString(), {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)});
     head->addWidget(m_repliesTitle);
     head->addStretch(1);
     replies->body()->addLayout(head);
@@ -606,20 +606,20 @@ QWidget *CommunityPage::detailTop(const ClubPostDetail &d, bool narrow) const
         first->addWidget(new LzText(d.time, {.size = 12, .color = communityMuted()}));
         col->addLayout(first);
     }
-    auto *title = new LzSelectableText(d.title, narrow ? 17.0 : 19.0, 700, QColor(Lz::kText));
+    auto *title = new LzSelectableText(d.title, narrow ? 17.0 : 19.0, 700, QColor::fromRgba(Lz::kText));
     title->setObjectName(QStringLiteral("postTitle"));
     col->addWidget(title);
     auto *author = new QHBoxLayout;
     author->setSpacing(8);
     author->addWidget(new LzAvatar(d.author, clubAvatarUrl(d.avatar), 26));
-    author->addWidget(new LzText(d.author, {.size = 13, .color = QColor(Lz::kText)}));
+    author->addWidget(new LzText(d.author, {.size = 13, .color = QColor::fromRgba(Lz::kText)}));
     author->addWidget(new LzText(QStringLiteral("%1 阅读").arg(d.views), {.size = 12, .color = communityMuted()}));
     author->addStretch(1);
     if (narrow)
         author->addWidget(new LzText(d.time, {.size = 12, .color = communityMuted()}));
     col->addLayout(author);
     col->addWidget(new LzDivider);
-    auto *content = new LzSelectableText(d.plainContent(), 14, 400, QColor(Lz::kText));
+    auto *content = new LzSelectableText(d.plainContent(), 14, 400, QColor::fromRgba(Lz::kText));
     content->setObjectName(QStringLiteral("postContent"));
     col->addWidget(content);
     if (!d.tags.isEmpty()) {
@@ -649,11 +649,11 @@ QWidget *CommunityPage::detailReplies(const ClubPostDetail &d) const
         rc->setSpacing(4);
         auto *meta = new QHBoxLayout;
         meta->setSpacing(8);
-        meta->addWidget(new LzText(r.author, {.size = 12.5, .weight = 600, .color = QColor(Lz::kText)}));
+        meta->addWidget(new LzText(r.author, {.size = 12.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
         meta->addWidget(new LzText(r.time, {.size = 11.5, .color = communityMuted()}));
         meta->addStretch(1);
         rc->addLayout(meta);
-        auto *text = new LzSelectableText(replyText(r.content), 13, 400, QColor(Lz::kText));
+        auto *text = new LzSelectableText(replyText(r.content), 13, 400, QColor::fromRgba(Lz::kText));
         text->setObjectName(QStringLiteral("replyText"));
         rc->addWidget(text);
         row->addLayout(rc, 1);
@@ -670,13 +670,13 @@ QWidget *CommunityPage::detailRelated(const ClubPostDetail &d)
     rel->body()->setSpacing(8);
     auto *rh = new QHBoxLayout;
     rh->setSpacing(6);
-    rh->addWidget(new LzIcon(QStringLiteral("link"), 16, QColor(Lz::kBrand)));
-    rh->addWidget(new LzText(QStringLiteral("相关推荐"), {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
+    rh->addWidget(new LzIcon(QStringLiteral("link"), 16, QColor::fromRgba(Lz::kBrand)));
+    rh->addWidget(new LzText(QStringLiteral("相关推荐"), {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
     rh->addStretch(1);
     rel->body()->addLayout(rh);
     for (const auto &[id, t] : d.related) {
         const qint64 postId = id;
-        rel->body()->addWidget(new LzTap(new LzText(t, {.size = 13, .color = QColor(Lz::kBrand)}),
+        rel->body()->addWidget(new LzTap(new LzText(t, {.size = 13, .color = QColor::fromRgba(Lz::kBrand)}),
                                          [this, postId] { open(postId); }));
     }
     return rel;

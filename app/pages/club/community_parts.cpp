@@ -5,8 +5,8 @@
 #include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
-#include "ui/lz_dialog.h"
 #include "ui/lz_divider.h"
+#include "ui/lz_form_save.h"
 #include "start/lz_style.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
@@ -26,7 +26,7 @@ namespace {
 
 QColor muted()
 {
-    return QColor(Lz::kMutedText);
+    return QColor::fromRgba(Lz::kMutedText);
 }
 
 } // namespace
@@ -50,13 +50,13 @@ ClubPostRow::ClubPostRow(const ClubPost &p, bool last, std::function<void()> onT
         first->addWidget(new LzTag(QStringLiteral("置顶"), LzTagTone::red));
     if (p.isFeatured)
         first->addWidget(new LzTag(QStringLiteral("精华"), LzTagTone::orange));
-    m_title = new LzText(p.title, {.size = 14.5, .weight = 600, .color = QColor(Lz::kText)});
+    m_title = new LzText(p.title, {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)});
     first->addWidget(m_title, 1);
     col->addLayout(first);
     QString excerpt = p.excerpt;
     excerpt.replace(QLatin1Char('\n'), QLatin1Char(' '));
     col->addWidget(
-        new LzText(excerpt, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2, .lineHeight = 1.6}));
+        new LzText(excerpt, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2, .lineHeight = 1.6}));
     auto *foot = new QHBoxLayout;
     foot->setSpacing(6);
     foot->addWidget(new LzTag(p.category, LzTagTone::gray));
@@ -90,7 +90,7 @@ void ClubPostRow::paintEvent(QPaintEvent *)
 void ClubPostRow::setHover(bool on)
 {
     m_hover = on;
-    m_title->setColor(on ? QColor(Lz::kBrand) : QColor(Lz::kText));
+    m_title->setColor(on ? QColor::fromRgba(Lz::kBrand) : QColor::fromRgba(Lz::kText));
     update();
 }
 
@@ -123,7 +123,7 @@ ClubComposeForm::ClubComposeForm(ClubApi api, QWidget *toastContext)
     title = lzInput(QStringLiteral("标题（至少 3 个字）"));
     col->addWidget(title);
     auto *catRow = new QHBoxLayout;
-    catRow->addWidget(new LzText(QStringLiteral("分类"), {.size = 13, .color = QColor(Lz::kSecondaryText)}));
+    catRow->addWidget(new LzText(QStringLiteral("分类"), {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText)}));
     cat = new LzSelect;
     cat->addItems(CommunityPage::categories().mid(1));
     catRow->addWidget(cat, 1);
@@ -135,27 +135,18 @@ ClubComposeForm::ClubComposeForm(ClubApi api, QWidget *toastContext)
 
 QCoro::Task<> ClubComposeForm::submit()
 {
-    const QString t = title->text().trimmed(), b = body->text().trimmed();
-    const QString problem = CommunityPage::composeCheck(t, b);
-    if (!problem.isEmpty()) {
-        lzQueuedToast(m_toastContext, problem);
-        co_return;
-    }
-    const QPointer<ClubComposeForm> self(this);
-    const ClubApi api = m_api;
-    const QString category = cat->currentText();
-    setPosting(true);
-    try {
-        co_await api.createPost(category, b, t);
-        if (!self)
-            co_return;
-        LzDialog::finishFrom(this, true);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        setPosting(false);
-        lzQueuedToast(m_toastContext, clubFailure(e));
-    }
+    return lzSaveForm(this,
+                      {.check =
+                           [this] {
+                               return CommunityPage::composeCheck(title->text().trimmed(), body->text().trimmed());
+                           },
+                       .busy = [this](bool on) { setPosting(on); },
+                       .fail = [this](const QString &why) { lzQueuedToast(m_toastContext, why); },
+                       .failureText = clubFailure},
+                      [this]() -> QCoro::Task<> {
+                          const ClubApi api = m_api;
+                          co_await api.createPost(cat->currentText(), body->text().trimmed(), title->text().trimmed());
+                      });
 }
 
 void ClubComposeForm::setPosting(bool on)

@@ -50,7 +50,7 @@ QColor MarketingPage::colour(const QString &text)
 {
     static const QRegularExpression strict(QStringLiteral("^#(?:[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$"));
     if (!strict.match(text).hasMatch())
-        return QColor(Lz::kBrand);
+        return QColor::fromRgba(Lz::kBrand);
     return QColor(QRgb(text.mid(1).toUInt(nullptr, 16) | 0xFF000000u));
 }
 
@@ -258,11 +258,11 @@ void MarketingPage::rebuildHeader()
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     m_headName = new LzText(m_sel ? m_sel->name : QStringLiteral("选一个工具"),
-                            {.size = 15, .weight = 600, .color = QColor(Lz::kText)});
+                            {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText)});
     names->addWidget(m_headName);
     if (m_sel)
         names->addWidget(new LzText(m_sel->cat + QStringLiteral(" · ") + m_sel->desc,
-                                    {.size = 12, .color = QColor(Lz::kMutedText)}));
+                                    {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     row->addLayout(names, 1);
     if (m_sel && !m_sel->cat.isEmpty())
         row->addWidget(new LzTag(m_sel->cat, LzTagTone::brand));

@@ -25,13 +25,13 @@ namespace {
 
 QWidget *notice()
 {
-    auto *strip = new LzCard(nullptr, {.padding = {12, 9, 12, 9}, .flat = true, .color = QColor(Lz::kGrayFill),
-                                       .border = QColor(Lz::kGrayFill), .radius = 10});
+    auto *strip = new LzCard(nullptr, {.padding = {12, 9, 12, 9}, .flat = true, .color = QColor::fromRgba(Lz::kGrayFill),
+                                       .border = QColor::fromRgba(Lz::kGrayFill), .radius = 10});
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(new LzIcon(QStringLiteral("museum"), 16, QColor(Lz::kSecondaryText)));
+    row->addWidget(new LzIcon(QStringLiteral("museum"), 16, QColor::fromRgba(Lz::kSecondaryText)));
     row->addWidget(new LzText(QStringLiteral("这里每一条都是真人真事。看别人怎么栽的，比自己栽一遍便宜得多。"),
-                              {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2}),
+                              {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2}),
                    1);
     strip->body()->addLayout(row);
     return strip;
@@ -155,10 +155,10 @@ QWidget *MuseumPage::card(const CaseItem &c) const
     for (const QString &t : c.tags.mid(0, 2))
         first->addWidget(new LzTag(QStringLiteral("#") + t, LzTagTone::gray));
     first->addStretch(1);
-    first->addWidget(new LzText(c.date, {.size = 12, .color = QColor(Lz::kMutedText)}));
+    first->addWidget(new LzText(c.date, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     col->addLayout(first);
 
-    col->addWidget(new LzText(c.title, {.size = 15, .weight = 600, .color = QColor(Lz::kText), .maxLines = 2}));
+    col->addWidget(new LzText(c.title, {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText), .maxLines = 2}));
 
     auto *quote = new QWidget;
     quote->setObjectName(QStringLiteral("caseSummary"));
@@ -166,7 +166,7 @@ QWidget *MuseumPage::card(const CaseItem &c) const
     quote->setStyleSheet(QStringLiteral("#caseSummary { background: #f7f8fc; border-left: 3px solid #8b7bf5; }"));
     auto *q = new QVBoxLayout(quote);
     q->setContentsMargins(10, 7, 10, 7);
-    auto *summary = new LzText(c.summary, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2});
+    auto *summary = new LzText(c.summary, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2});
     QFont f = summary->font();
     f.setItalic(true);
     summary->setFont(f);
@@ -176,15 +176,15 @@ QWidget *MuseumPage::card(const CaseItem &c) const
     auto *foot = new QHBoxLayout;
     foot->setSpacing(6);
     foot->addWidget(new LzAvatar(c.author, QString(), 20));
-    foot->addWidget(new LzText(c.author, {.size = 12.5, .color = QColor(Lz::kText)}));
+    foot->addWidget(new LzText(c.author, {.size = 12.5, .color = QColor::fromRgba(Lz::kText)}));
     if (!c.authorTitle.isEmpty())
-        foot->addWidget(new LzText(c.authorTitle, {.size = 11.5, .color = QColor(Lz::kMutedText)}), 1);
+        foot->addWidget(new LzText(c.authorTitle, {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)}), 1);
     foot->addStretch(c.authorTitle.isEmpty() ? 1 : 0);
-    foot->addWidget(new LzIcon(QStringLiteral("visibility"), 14, QColor(Lz::kMutedText)));
-    foot->addWidget(new LzText(QString::number(c.views), {.size = 12, .color = QColor(Lz::kMutedText)}));
+    foot->addWidget(new LzIcon(QStringLiteral("visibility"), 14, QColor::fromRgba(Lz::kMutedText)));
+    foot->addWidget(new LzText(QString::number(c.views), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     foot->addSpacing(6);
-    foot->addWidget(new LzIcon(QStringLiteral("favorite_border"), 14, QColor(Lz::kMutedText)));
-    foot->addWidget(new LzText(QString::number(c.likes), {.size = 12, .color = QColor(Lz::kMutedText)}));
+    foot->addWidget(new LzIcon(QStringLiteral("favorite_border"), 14, QColor::fromRgba(Lz::kMutedText)));
+    foot->addWidget(new LzText(QString::number(c.likes), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     col->addLayout(foot);
     return card;
 }

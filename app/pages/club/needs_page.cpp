@@ -119,12 +119,12 @@ QWidget *NeedsPage::row(const NeedItem &need)
 
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    first->addWidget(new LzText(need.title, {.size = 14.5, .weight = 600, .color = QColor(Lz::kText)}), 1);
+    first->addWidget(new LzText(need.title, {.size = 14.5, .weight = 600, .color = QColor::fromRgba(Lz::kText)}), 1);
     const auto [statusText, statusTone] = statusTag(need.status);
     first->addWidget(new LzTag(statusText, statusTone, true));
     col->addLayout(first);
     if (!need.desc.isEmpty())
-        col->addWidget(new LzText(need.desc, {.size = 12.5, .color = QColor(Lz::kSecondaryText), .maxLines = 2}));
+        col->addWidget(new LzText(need.desc, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2}));
 
     auto *tags = new QWidget;
     auto *flow = new LzFlowLayout(8, 6, tags);
@@ -134,8 +134,8 @@ QWidget *NeedsPage::row(const NeedItem &need)
     col->addWidget(tags);
 
     auto *foot = new QHBoxLayout;
-    foot->addWidget(new LzText(footer(need), {.size = 12, .color = QColor(Lz::kMutedText)}), 1);
-    foot->addWidget(new LzText(QStringLiteral("%1 浏览").arg(need.views), {.size = 12, .color = QColor(Lz::kMutedText)}));
+    foot->addWidget(new LzText(footer(need), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}), 1);
+    foot->addWidget(new LzText(QStringLiteral("%1 浏览").arg(need.views), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     col->addLayout(foot);
 
     row->addLayout(col, 1);

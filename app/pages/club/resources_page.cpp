@@ -56,7 +56,7 @@ protected:
         f.setPixelSize(m_text.size() > 3 ? 9 : 11);
         f.setWeight(QFont::Bold);
         p.setFont(f);
-        p.setPen(QColor(Lz::kBrand));
+        p.setPen(QColor::fromRgba(Lz::kBrand));
         p.drawText(rect(), Qt::AlignCenter, QFontMetrics(f).elidedText(m_text, Qt::ElideRight, 32));
     }
 
@@ -295,22 +295,22 @@ QWidget *ResourcesPage::card(const ResourceItem &r)
     top->addWidget(new ExtBox(r.ext));
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(new LzText(r.name, {.size = 14, .weight = 600, .color = QColor(Lz::kText)}));
+    names->addWidget(new LzText(r.name, {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
     names->addWidget(new LzText(r.category + QStringLiteral(" · ") + r.size + QStringLiteral(" · v") + r.version,
-                                {.size = 12, .color = QColor(Lz::kMutedText)}));
+                                {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     top->addLayout(names, 1);
     v->addLayout(top);
 
-    auto *desc = new LzText(r.desc, {.size = 13, .color = QColor(Lz::kSecondaryText), .maxLines = 2});
+    auto *desc = new LzText(r.desc, {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2});
     v->addWidget(desc);
     v->addWidget(new LzDivider);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    const LzText::Style grey{.size = 12, .color = QColor(Lz::kMutedText)};
+    const LzText::Style grey{.size = 12, .color = QColor::fromRgba(Lz::kMutedText)};
     row->addWidget(new LzText(QString::number(r.downloads) + QStringLiteral(" 次下载"), grey));
     row->addWidget(new LzText(QStringLiteral("by ") + r.uploader, grey), 1);
-    out.progress = new LzText(QString(), {.size = 12, .color = QColor(Lz::kBrand)});
+    out.progress = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kBrand)});
     out.progress->hide();
     row->addWidget(out.progress);
     if (r.points >= 1 && !r.downloaded)

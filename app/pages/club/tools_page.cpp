@@ -254,13 +254,13 @@ void ToolsPage::rebuildPanel()
     run->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new LzIconTile(iconOf(t.endpoint), 30, 8, QColor(Lz::kBrandTint), 17, QColor(Lz::kBrand)));
+    head->addWidget(new LzIconTile(iconOf(t.endpoint), 30, 8, QColor::fromRgba(Lz::kBrandTint), 17, QColor::fromRgba(Lz::kBrand)));
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(new LzText(t.name, {.size = 15, .weight = 600, .color = QColor(Lz::kText)}));
-    names->addWidget(new LzText(t.category + s(" · ") + t.description, {.size = 12, .color = QColor(Lz::kMutedText)}));
+    names->addWidget(new LzText(t.name, {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
+    names->addWidget(new LzText(t.category + s(" · ") + t.description, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     head->addLayout(names, 1);
-    head->addWidget(new LzText(s("用过 %1 次").arg(t.uses), {.size = 12, .color = QColor(Lz::kMutedText)}));
+    head->addWidget(new LzText(s("用过 %1 次").arg(t.uses), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     run->addLayout(head);
 
     if (t.endpoint == u"base64") {
@@ -278,7 +278,7 @@ void ToolsPage::rebuildPanel()
         run->addWidget(field);
     }
     if (needsNoInput(t.endpoint)) {
-        run->addWidget(new LzText(s("这个工具不需要输入，直接点运行"), {.size = 13, .color = QColor(Lz::kSecondaryText)}));
+        run->addWidget(new LzText(s("这个工具不需要输入，直接点运行"), {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText)}));
     } else {
         m_input->textEdit()->setPlaceholderText(hintOf(t.endpoint));
         m_input->show();
@@ -321,13 +321,13 @@ void ToolsPage::rebuildPanel()
             row->setSpacing(10);
             row->addStretch(1);
             auto *badge = new LzText(QString::number(i + 1),
-                                     {.size = 12, .weight = 600, .color = QColor(Lz::kBrand), .align = Qt::AlignCenter});
+                                     {.size = 12, .weight = 600, .color = QColor::fromRgba(Lz::kBrand), .align = Qt::AlignCenter});
             badge->setFixedSize(22, 22);
             badge->setAutoFillBackground(false);
             badge->setStyleSheet(s("background: #F1EDFF; border-radius: 11px;"));
             badge->setAttribute(Qt::WA_StyledBackground);
             row->addWidget(badge);
-            row->addWidget(new LzText(list[i], {.size = 13, .color = QColor(Lz::kSecondaryText)}));
+            row->addWidget(new LzText(list[i], {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText)}));
             row->addStretch(1);
             tips->addLayout(row);
         }
@@ -335,8 +335,8 @@ void ToolsPage::rebuildPanel()
         tips->addWidget(new LzDivider);
         auto *foot = new QHBoxLayout;
         foot->setSpacing(6);
-        foot->addWidget(new LzIcon(s("bolt"), 15, QColor(Lz::kBrand)));
-        foot->addWidget(new LzText(s("这个工具跑在本地引擎里，不联网、不占额度"), {.size = 12, .color = QColor(Lz::kMutedText)}), 1);
+        foot->addWidget(new LzIcon(s("bolt"), 15, QColor::fromRgba(Lz::kBrand)));
+        foot->addWidget(new LzText(s("这个工具跑在本地引擎里，不联网、不占额度"), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}), 1);
         tips->addLayout(foot);
         auto *card = new LzCard(tipsInner);
         card->setMinimumHeight(260);

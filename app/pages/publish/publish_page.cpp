@@ -307,7 +307,7 @@ void PublishPage::refreshTemplates()
     const QList<TemplateInfo> &all = PlatformStore::I().templates();
     const QList<TemplateInfo> first = all.mid(0, 4);
     auto *flow = static_cast<LzFlowLayout *>(m_templateRow->layout());
-    // The chips are rebuilt only when the store changed; none of them ever holds focus.
+    // The chips are made again whenever the store changes.
     for (LzChip *c : m_templateChips) {
         flow->removeWidget(c);
         c->deleteLater();

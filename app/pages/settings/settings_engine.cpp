@@ -6,7 +6,6 @@
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_field.h"
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_icon.h"
@@ -26,8 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-using LzConvert::rgba;
 
 const QString kDefaultUrl = QString::fromLatin1(GatewayState::kDefaultUrl);
 
@@ -96,7 +93,7 @@ QWidget *SettingsEngine::engineCard()
     row->addWidget(new LzBtn(QStringLiteral("用默认地址"), [this] { useDefault(); },
                              {.kind = LzBtnKind::ghost, .small = true}),
                    0, Qt::AlignVCenter);
-    m_line = new LzText(QString(), {.size = 12.5, .color = rgba(Lz::kMutedText), .maxLines = 2, .lineHeight = 1.4});
+    m_line = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 2, .lineHeight = 1.4});
     row->addSpacing(4);
     row->addWidget(m_line, 1, Qt::AlignVCenter);
     col->addLayout(row);
@@ -110,15 +107,15 @@ QWidget *SettingsEngine::engineCard()
 
 QWidget *SettingsEngine::selfCheckBox()
 {
-    auto *box = new LzTintBox(rgba(Lz::kBrandTint), 12);
+    auto *box = new LzTintBox(QColor::fromRgba(Lz::kBrandTint), 12);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(10);
     auto *state = new QHBoxLayout;
     state->setSpacing(7);
-    m_checkIcon = new LzIcon(QStringLiteral("build"), 16, rgba(Lz::kWarning));
+    m_checkIcon = new LzIcon(QStringLiteral("build"), 16, QColor::fromRgba(Lz::kWarning));
     state->addWidget(m_checkIcon, 0, Qt::AlignVCenter);
-    m_checkLine = new LzText(QString(), {.size = 13, .weight = 600, .color = rgba(Lz::kText)});
+    m_checkLine = new LzText(QString(), {.size = 13, .weight = 600, .color = QColor::fromRgba(Lz::kText)});
     state->addWidget(m_checkLine, 1, Qt::AlignVCenter);
     col->addLayout(state);
 
@@ -134,7 +131,7 @@ QWidget *SettingsEngine::selfCheckBox()
     flow->addWidget(new LzBtn(QStringLiteral("打开日志"), [this] { if (m_openLog) m_openLog(); },
                               {.icon = QStringLiteral("description"), .kind = LzBtnKind::ghost, .tiny = true}));
     col->addWidget(buttons);
-    m_checkHint = new LzText(QString(), {.size = 12, .color = rgba(Lz::kSecondaryText), .maxLines = 0,
+    m_checkHint = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0,
                                          .lineHeight = 1.5});
     col->addWidget(m_checkHint);
     return box;
@@ -158,10 +155,10 @@ QWidget *SettingsEngine::diagCard()
         auto *row = new QHBoxLayout(cell);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        auto *l = new LzText(label, {.size = 12, .color = rgba(Lz::kMutedText)});
+        auto *l = new LzText(label, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)});
         l->setFixedWidth(88);
         row->addWidget(l);
-        auto *v = new LzText(QString(), {.size = 13, .weight = 500, .color = rgba(Lz::kText)});
+        auto *v = new LzText(QString(), {.size = 13, .weight = 500, .color = QColor::fromRgba(Lz::kText)});
         v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(v, 1);
         m_diagValues.insert(label, v);
@@ -313,10 +310,10 @@ void SettingsEngine::syncTest()
     m_probeBtn->setLoading(m_testing);
     if (m_testMessage) {
         m_line->setText(*m_testMessage);
-        m_line->setColor(rgba(m_testOk ? Lz::kSuccess : Lz::kDanger));
+        m_line->setColor(QColor::fromRgba(m_testOk ? Lz::kSuccess : Lz::kDanger));
     } else if (g.refreshedAt()) {
         m_line->setText(QStringLiteral("上次同步 ") + SettingsParts::clock(*g.refreshedAt()));
-        m_line->setColor(rgba(Lz::kMutedText));
+        m_line->setColor(QColor::fromRgba(Lz::kMutedText));
     } else {
         m_line->setText(QString());
     }
@@ -353,7 +350,7 @@ void SettingsEngine::sync()
 
     // Self-check.
     m_checkIcon->setName(g.ready() ? QStringLiteral("check_circle") : QStringLiteral("build"));
-    m_checkIcon->setColor(rgba(g.ready() ? Lz::kSuccess : Lz::kWarning));
+    m_checkIcon->setColor(QColor::fromRgba(g.ready() ? Lz::kSuccess : Lz::kWarning));
     m_checkLine->setText(g.ready() ? QStringLiteral("引擎正在运行，可以直接发布")
                                    : QStringLiteral("引擎没在跑，先从这里排查"));
     if (g.starting()) {

@@ -8,7 +8,6 @@
 #include "pages/settings/settings_start.h"
 #include "start/lz.h"
 #include "ui/lz_card.h"
-#include "ui/lz_convert.h"
 #include "start/lz_style.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
@@ -43,8 +42,6 @@ const Section kSections[6] = {
     {"description", "运行日志", "排查用"},
 };
 
-using LzConvert::rgba;
-
 // A pill of the narrow navigation strip.
 class SectionPill : public QWidget
 {
@@ -78,11 +75,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(rgba(m_selected ? Lz::kBrand : Lz::kCardOutline), 1));
-        p.setBrush(m_selected ? rgba(Lz::kBrandTint) : QColor(Qt::white));
+        p.setPen(QPen(QColor::fromRgba(m_selected ? Lz::kBrand : Lz::kCardOutline), 1));
+        p.setBrush(m_selected ? QColor::fromRgba(Lz::kBrandTint) : QColor(Qt::white));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         p.setFont(Lz::font(13, m_selected ? 600 : 400));
-        p.setPen(rgba(m_selected ? Lz::kBrand : Lz::kSecondaryText));
+        p.setPen(QColor::fromRgba(m_selected ? Lz::kBrand : Lz::kSecondaryText));
         p.drawText(rect(), Qt::AlignCenter, m_title);
     }
 private:
@@ -167,23 +164,23 @@ QWidget *SettingsPage::verticalNavigation()
     card->body()->setSpacing(2);
     for (int i = 0; i < 6; ++i) {
         const Section &s = kSections[i];
-        auto *tile = new LzHoverTile([this, i] { setSection(i); }, 10, rgba(Lz::kGrayFill));
+        auto *tile = new LzHoverTile([this, i] { setSection(i); }, 10, QColor::fromRgba(Lz::kGrayFill));
         tile->setAccessibleName(QString::fromUtf8(s.title));
         tile->row()->setContentsMargins(10, 9, 10, 9);
         tile->row()->setSpacing(9);
-        auto *icon = new LzIcon(QString::fromUtf8(s.icon), 17, rgba(Lz::kSecondaryText));
+        auto *icon = new LzIcon(QString::fromUtf8(s.icon), 17, QColor::fromRgba(Lz::kSecondaryText));
         icon->setObjectName(QStringLiteral("navIcon"));
         tile->row()->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         // The kit's text keeps its weight: a plain and a semi-bold title, one of them shown.
-        auto *title = new LzText(QString::fromUtf8(s.title), {.size = 13.5, .color = rgba(Lz::kText)});
+        auto *title = new LzText(QString::fromUtf8(s.title), {.size = 13.5, .color = QColor::fromRgba(Lz::kText)});
         title->setObjectName(QStringLiteral("navTitle"));
         texts->addWidget(title);
-        auto *bold = new LzText(QString::fromUtf8(s.title), {.size = 13.5, .weight = 600, .color = rgba(Lz::kBrand)});
+        auto *bold = new LzText(QString::fromUtf8(s.title), {.size = 13.5, .weight = 600, .color = QColor::fromRgba(Lz::kBrand)});
         bold->setObjectName(QStringLiteral("navTitleOn"));
         texts->addWidget(bold);
-        auto *line = new LzText(QString::fromUtf8(s.line), {.size = 11.5, .color = rgba(Lz::kMutedText)});
+        auto *line = new LzText(QString::fromUtf8(s.line), {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)});
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(line);
         tile->row()->addLayout(texts, 1);
@@ -235,7 +232,7 @@ void SettingsPage::setSection(int index)
         const bool on = i == m_section;
         m_rows[i]->setSelected(on);
         if (auto *icon = m_rows[i]->findChild<LzIcon *>(QStringLiteral("navIcon")))
-            icon->setColor(rgba(on ? Lz::kBrand : Lz::kSecondaryText));
+            icon->setColor(QColor::fromRgba(on ? Lz::kBrand : Lz::kSecondaryText));
         if (auto *title = m_rows[i]->findChild<LzText *>(QStringLiteral("navTitle")))
             title->setVisible(!on);
         if (auto *bold = m_rows[i]->findChild<LzText *>(QStringLiteral("navTitleOn")))

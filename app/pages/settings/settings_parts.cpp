@@ -4,7 +4,6 @@
 #include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_divider.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_section_title.h"
@@ -55,8 +54,6 @@ const Help kHelp[6] = {
       {"反馈问题", "把最近一段日志复制出来，比截图有用。"}}},
 };
 
-using LzConvert::rgba;
-
 } // namespace
 
 LzCard *SettingsParts::card()
@@ -81,11 +78,11 @@ QWidget *SettingsParts::helpCard(int section, QWidget *extra)
         row->setContentsMargins(0, i == 0 ? 0 : 10, 0, 0);
         row->setSpacing(0);
         auto *title = new LzText(QString::fromUtf8(help.tips[i].title),
-                                 {.size = 12.5, .weight = 600, .color = rgba(Lz::kSecondaryText)});
+                                 {.size = 12.5, .weight = 600, .color = QColor::fromRgba(Lz::kSecondaryText)});
         title->setFixedWidth(92);
         row->addWidget(title, 0, Qt::AlignTop);
         row->addWidget(new LzText(QString::fromUtf8(help.tips[i].text),
-                                  {.size = 12.5, .color = rgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}),
+                                  {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}),
                        1, Qt::AlignTop);
         col->addLayout(row);
     }
@@ -98,9 +95,9 @@ QWidget *SettingsParts::helpCard(int section, QWidget *extra)
     col->addSpacing(12);
     auto *foot = new QHBoxLayout;
     foot->setSpacing(6);
-    foot->addWidget(new LzIcon(QStringLiteral("school"), 14, rgba(Lz::kMutedText)), 0, Qt::AlignTop);
+    foot->addWidget(new LzIcon(QStringLiteral("school"), 14, QColor::fromRgba(Lz::kMutedText)), 0, Qt::AlignTop);
     foot->addWidget(new LzText(QStringLiteral("还有问题就去社区交流里搜关键词，大部分连不上引擎的坑都有人踩过。"),
-                               {.size = 12, .color = rgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}),
+                               {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}),
                     1);
     col->addLayout(foot);
     return c;
@@ -122,7 +119,7 @@ QWidget *SettingsParts::kv(const QString &label, const QString &value, LzBtn *ac
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(10);
-    auto *l = new LzText(label, {.size = 13, .color = rgba(Lz::kMutedText)});
+    auto *l = new LzText(label, {.size = 13, .color = QColor::fromRgba(Lz::kMutedText)});
     l->setFixedWidth(78);
     row->addWidget(l, 0, Qt::AlignVCenter);
     auto *v = new QLabel(value);
@@ -132,7 +129,7 @@ QWidget *SettingsParts::kv(const QString &label, const QString &value, LzBtn *ac
     v->setWordWrap(true);
     v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette pal = v->palette();
-    pal.setColor(QPalette::WindowText, rgba(Lz::kText));
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(Lz::kText));
     v->setPalette(pal);
     v->setAccessibleName(label);
     row->addWidget(v, 1, Qt::AlignVCenter);

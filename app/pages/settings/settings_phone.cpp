@@ -7,7 +7,6 @@
 #include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_chip.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_field.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_section_title.h"
@@ -24,8 +23,6 @@
 
 namespace {
 
-using LzConvert::rgba;
-
 constexpr QRgb kPaleOrange = 0xFFFFF6ED;
 constexpr QRgb kOrangeText = 0xFFB54708;
 
@@ -41,14 +38,14 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
                                       QStringLiteral("把配对串贴到手机端，手机就能用这台电脑的执行器")));
 
     // No token: the engine listens on loopback only.
-    m_warning = new LzTintBox(rgba(kPaleOrange), 10);
+    m_warning = new LzTintBox(QColor::fromRgba(kPaleOrange), 10);
     auto *warnRow = new QHBoxLayout(m_warning);
     warnRow->setContentsMargins(12, 10, 12, 10);
     warnRow->setSpacing(8);
-    warnRow->addWidget(new LzIcon(QStringLiteral("warning_amber"), 16, rgba(Lz::kWarning)), 0, Qt::AlignTop);
+    warnRow->addWidget(new LzIcon(QStringLiteral("warning_amber"), 16, QColor::fromRgba(Lz::kWarning)), 0, Qt::AlignTop);
     warnRow->addWidget(new LzText(QStringLiteral("手机还连不上：当前执行器只监听 127.0.0.1（只有本机能访问）。\n"
                                                  "先用「启动网关-局域网.bat」启动执行器，它会开放局域网并生成一个令牌。"),
-                                  {.size = 12.5, .color = rgba(kOrangeText), .maxLines = 0, .lineHeight = 1.6}),
+                                  {.size = 12.5, .color = QColor::fromRgba(kOrangeText), .maxLines = 0, .lineHeight = 1.6}),
                        1);
     col->addWidget(m_warning);
     col->addSpacing(12);
@@ -57,17 +54,17 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     m_chipRow = new QHBoxLayout(m_addressRow);
     m_chipRow->setContentsMargins(0, 0, 0, 12);
     m_chipRow->setSpacing(8);
-    m_chipRow->addWidget(new LzText(QStringLiteral("本机地址"), {.size = 12.5, .color = rgba(Lz::kSecondaryText)}));
+    m_chipRow->addWidget(new LzText(QStringLiteral("本机地址"), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}));
     m_chipRow->addStretch(1);
     col->addWidget(m_addressRow);
     m_noAddress = new QWidget;
     auto *noAddress = new QVBoxLayout(m_noAddress);
     noAddress->setContentsMargins(0, 0, 0, 12);
     noAddress->addWidget(new LzText(QStringLiteral("没有检测到局域网地址（电脑可能没连 WiFi / 网线）"),
-                                    {.size = 12.5, .color = rgba(Lz::kWarning), .maxLines = 0, .lineHeight = 1.5}));
+                                    {.size = 12.5, .color = QColor::fromRgba(Lz::kWarning), .maxLines = 0, .lineHeight = 1.5}));
     col->addWidget(m_noAddress);
 
-    auto *pairBox = new LzTintBox(rgba(Lz::kBrandTint), 10);
+    auto *pairBox = new LzTintBox(QColor::fromRgba(Lz::kBrandTint), 10);
     auto *pairRow = new QHBoxLayout(pairBox);
     pairRow->setContentsMargins(12, 10, 12, 10);
     m_pair = new QLabel;
@@ -79,7 +76,7 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     m_pair->setAccessibleName(QStringLiteral("配对串"));
     m_pair->setFont(SettingsParts::mono(12));
     QPalette pal = m_pair->palette();
-    pal.setColor(QPalette::WindowText, rgba(Lz::kBrand));
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(Lz::kBrand));
     m_pair->setPalette(pal);
     pairRow->addWidget(m_pair);
     col->addWidget(new LzField(QStringLiteral("配对串"), pairBox, QStringLiteral("手机端「连接执行器 → 粘贴」即可，含地址和令牌")));
@@ -97,7 +94,7 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     col->addSpacing(12);
     col->addWidget(new LzText(QStringLiteral("开了局域网访问后，本机连接也必须带令牌（执行器对所有请求校验）。"
                                              "所以「令牌填到本机连接」要和手机端一起做。"),
-                              {.size = 12, .color = rgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}));
+                              {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}));
 
     connect(&GatewayState::I(), &GatewayState::changed, this, [this] { sync(); });
     sync();

@@ -7,7 +7,6 @@
 #include "ui/lz_card.h"
 #include "start/lz.h"
 #include "ui/lz_banner.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_section_title.h"
 #include "ui/lz_spinner_view.h"
 #include "ui/lz_switch.h"
@@ -32,8 +31,6 @@ bool trayAvailable()
 {
     return g_trayAvailable ? g_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
 }
-
-using LzConvert::rgba;
 
 } // namespace
 
@@ -65,8 +62,8 @@ SettingsStart::Row SettingsStart::addSwitchRow(QVBoxLayout *col, const QString &
     row->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(new LzText(title, {.size = 13.5, .weight = 500, .color = rgba(Lz::kText)}));
-    auto *line = new LzText(QString(), {.size = 12, .color = rgba(Lz::kMutedText), .maxLines = 2, .lineHeight = 1.5});
+    texts->addWidget(new LzText(title, {.size = 13.5, .weight = 500, .color = QColor::fromRgba(Lz::kText)}));
+    auto *line = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 2, .lineHeight = 1.5});
     texts->addWidget(line);
     row->addLayout(texts, 1);
     auto *slot = new QStackedWidget;

@@ -86,3 +86,20 @@ void showFormFoot(QWidget *form, LzText *errorLine, const QString &error, LzBtn 
     save->setLoading(saving);
     save->updateGeometry();
 }
+
+LzFormSave formFootSave(bool &saving, QString &error, std::function<void()> refresh)
+{
+    return {.check = {},
+            .busy =
+                [&saving, &error, refresh](bool on) {
+                    saving = on;
+                    if (on)
+                        error.clear();
+                    refresh();
+                },
+            .fail =
+                [&error, refresh](const QString &why) {
+                    error = why;
+                    refresh();
+                }};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/confirm_dialog.h"
+#include "ui/lz_form_save.h"
 
 #include <QList>
 #include <QString>
@@ -36,6 +37,9 @@ QCoro::Task<> removeThenReload(QWidget *page, ConfirmOptions confirm, std::funct
 // closes the dialog with false except while saving, save says "保存中" and spins while saving.
 void showFormFoot(QWidget *form, LzText *errorLine, const QString &error, LzBtn *cancel, LzBtn *save,
                   const QString &saveLabel, bool saving);
+// The save steps of a form with that foot (lzSaveForm; the form adds its check): busy sets saving, and
+// clears error when the save starts; a failure sets error; then refresh shows them.
+LzFormSave formFootSave(bool &saving, QString &error, std::function<void()> refresh);
 // Takes a form's foot row out of it, for the action row of the dialog that shows the form: that row
 // stays in view while the form scrolls. The buttons stay the form's until the dialog takes them.
 QList<QWidget *> takeFormFoot(QHBoxLayout *&row, LzBtn *cancel, LzBtn *save);

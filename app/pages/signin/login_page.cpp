@@ -77,7 +77,7 @@ LoginPage::LoginPage(std::optional<QString> ticket, QWidget *parent)
     setObjectName(QStringLiteral("LoginPage"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, rgba(Lz::kPage));
+    pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kPage));
     setPalette(pal);
 
     const Timings t = timings();
@@ -201,7 +201,7 @@ LzInput *LoginPage::field(QWidget *pane, const QString &label, const QString &hi
     auto *input = lzInput(hint, {.keyboard = digits ? std::optional(LzKeyboard::number) : std::nullopt, .suffix = tail});
     input->setLabel(label);
     if (auto *row = qobject_cast<QHBoxLayout *>(input->layout())) {
-        row->insertWidget(0, new LzIcon(icon, 18, rgba(Lz::kMutedText)), 0, Qt::AlignVCenter);
+        row->insertWidget(0, new LzIcon(icon, 18, QColor::fromRgba(Lz::kMutedText)), 0, Qt::AlignVCenter);
         row->insertSpacing(1, 9);
     }
     input->setFixedHeight(kFieldHeight); // the same with and without a trailing control
@@ -231,7 +231,7 @@ QWidget *LoginPage::buildLoginPane()
     tightColumn(m_passwordTab);
     m_account = field(m_passwordTab, QStringLiteral("账号"), QStringLiteral("用户名 / 手机号 / 邮箱"),
                       QStringLiteral("person_outline"));
-    auto *eyeIcon = new LzIcon(QStringLiteral("visibility_off"), 19, rgba(Lz::kMutedText));
+    auto *eyeIcon = new LzIcon(QStringLiteral("visibility_off"), 19, QColor::fromRgba(Lz::kMutedText));
     auto *eye = new LzTap(eyeIcon, nullptr);
     eye->setAccessibleName(QStringLiteral("显示密码"));
     eye->setOnTap([this, eye, eyeIcon] {
@@ -274,7 +274,7 @@ QWidget *LoginPage::buildLoginPane()
     auto *foot = new QHBoxLayout;
     foot->setSpacing(0);
     foot->addStretch(1);
-    foot->addWidget(new LzText(QStringLiteral("还没有账号？"), {.size = 13, .color = rgba(Lz::kMutedText)}));
+    foot->addWidget(new LzText(QStringLiteral("还没有账号？"), {.size = 13, .color = QColor::fromRgba(Lz::kMutedText)}));
     foot->addWidget(new LzTextBtn(QStringLiteral("立即注册"), [this] { setRegistering(true); }));
     foot->addStretch(1);
     col->addLayout(foot);

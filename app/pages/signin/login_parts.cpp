@@ -34,9 +34,9 @@ QWidget *centredColumn(QList<QWidget *> items, int gap)
 
 LzText *heading(QVBoxLayout *col, const QString &title, const QString &subtitle)
 {
-    col->addWidget(new LzText(title, {.size = 24, .weight = 700, .color = rgba(Lz::kText)}));
+    col->addWidget(new LzText(title, {.size = 24, .weight = 700, .color = QColor::fromRgba(Lz::kText)}));
     col->addSpacing(6);
-    auto *sub = new LzText(subtitle, {.size = 13, .color = rgba(Lz::kMutedText), .maxLines = 0});
+    auto *sub = new LzText(subtitle, {.size = 13, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0});
     col->addWidget(sub);
     col->addSpacing(22);
     return sub;
@@ -74,12 +74,12 @@ QWidget *orLine()
         l->setFixedHeight(1);
         l->setAutoFillBackground(true);
         QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, rgba(Lz::kLine));
+        pal.setColor(QPalette::Window, QColor::fromRgba(Lz::kLine));
         l->setPalette(pal);
         return l;
     };
     row->addWidget(line(), 1);
-    row->addWidget(new LzText(QStringLiteral("其他登录方式"), {.size = 12, .color = rgba(Lz::kMutedText)}));
+    row->addWidget(new LzText(QStringLiteral("其他登录方式"), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     row->addWidget(line(), 1);
     return w;
 }
@@ -88,14 +88,13 @@ QWidget *orLine()
 
 LoginBrandPane::LoginBrandPane(QWidget *parent) : QWidget(parent)
 {
-    using LoginParts::rgba;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(64, 48, 48, 48);
     outer->addStretch(1);
 
     auto *logo = new QHBoxLayout;
     logo->setSpacing(10);
-    logo->addWidget(new LzIconTile(QStringLiteral("bolt"), 36, 10, Qt::white, 22, rgba(Lz::kBrand)));
+    logo->addWidget(new LzIconTile(QStringLiteral("bolt"), 36, 10, Qt::white, 22, QColor::fromRgba(Lz::kBrand)));
     logo->addWidget(new LzText(QStringLiteral("岚舟坊"), {.size = 19, .weight = 700, .color = Qt::white}));
     logo->addStretch(1);
     outer->addLayout(logo);

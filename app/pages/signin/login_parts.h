@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/lz_convert.h"
-
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -22,8 +20,6 @@ inline const QString kTag = QStringLiteral("login");
 constexpr int kFieldHeight = 46;
 constexpr QRgb kFieldFill = 0xFFF8F9FC;  // the lightly tinted input box
 constexpr QRgb kPrimaryOff = 0xFFC5BEF6; // the main button without an action
-
-using LzConvert::rgba;
 
 inline QString failureText(const std::exception &e)
 {

@@ -61,7 +61,7 @@ QWidget *LoginPage::buildRegisterPane()
     col->addWidget(m_regBtn);
     col->addSpacing(12);
     col->addWidget(new LzTextBtn(QStringLiteral("已有账号，返回登录"), [this] { setRegistering(false); },
-                                 rgba(Lz::kSecondaryText)),
+                                 QColor::fromRgba(Lz::kSecondaryText)),
                    0, Qt::AlignHCenter);
     return pane;
 }

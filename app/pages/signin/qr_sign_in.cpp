@@ -31,11 +31,11 @@ public:
     {
         auto *col = new QVBoxLayout(this);
         col->addStretch(1);
-        col->addWidget(new LzIcon(QStringLiteral("check_circle"), 46, LoginParts::rgba(Lz::kSuccess)), 0,
+        col->addWidget(new LzIcon(QStringLiteral("check_circle"), 46, QColor::fromRgba(Lz::kSuccess)), 0,
                        Qt::AlignHCenter);
         col->addSpacing(8);
         col->addWidget(new LzText(QStringLiteral("已扫描\n请在手机上确认"),
-                                  {.size = 13.5, .weight = 600, .color = LoginParts::rgba(Lz::kText), .maxLines = 2,
+                                  {.size = 13.5, .weight = 600, .color = QColor::fromRgba(Lz::kText), .maxLines = 2,
                                    .lineHeight = 1.5, .align = Qt::AlignHCenter}));
         col->addStretch(1);
     }
@@ -62,17 +62,17 @@ QrSignIn::QrSignIn(int pollMs, Clock now, std::function<void()> onMode, QWidget 
     QVBoxLayout *col = tightColumn(this);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    auto *back = new LzTap(new LzIcon(QStringLiteral("arrow_back"), 22, rgba(Lz::kText)), [this] { leave(); });
+    auto *back = new LzTap(new LzIcon(QStringLiteral("arrow_back"), 22, QColor::fromRgba(Lz::kText)), [this] { leave(); });
     back->setToolTip(QStringLiteral("返回"));
     back->setAccessibleName(QStringLiteral("返回"));
     back->setFixedSize(32, 32);
     head->addWidget(back);
     m_back = back;
-    head->addWidget(new LzText(QStringLiteral("扫码登录"), {.size = 22, .weight = 700, .color = rgba(Lz::kText)}), 1);
+    head->addWidget(new LzText(QStringLiteral("扫码登录"), {.size = 22, .weight = 700, .color = QColor::fromRgba(Lz::kText)}), 1);
     col->addLayout(head);
     col->addSpacing(10);
 
-    m_msgLabel = new LzText(QString(), {.size = 13, .color = rgba(Lz::kSecondaryText), .maxLines = 2,
+    m_msgLabel = new LzText(QString(), {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2,
                                         .align = Qt::AlignHCenter});
     col->addWidget(m_msgLabel);
     LzAccessible::setRole(m_msgLabel, QAccessible::Notification);
@@ -86,7 +86,7 @@ QrSignIn::QrSignIn(int pollMs, Clock now, std::function<void()> onMode, QWidget 
     col->addWidget(m_refreshOutlined);
     col->addSpacing(16);
     col->addWidget(new LzText(QStringLiteral("手机扫码后，在手机上点「确认登录」即可；\n也可以用客户端已登录的身份在网页上直接确认。"),
-                              {.size = 12, .color = rgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.6,
+                              {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.6,
                                .align = Qt::AlignHCenter}));
 }
 
@@ -116,13 +116,13 @@ QWidget *QrSignIn::buildBody()
     m_body->addWidget(centredColumn({codeHost}, 0));
     // 2: confirmed
     m_body->addWidget(centredColumn(
-        {new LzIcon(QStringLiteral("check_circle"), 64, rgba(Lz::kSuccess)),
-         new LzText(QStringLiteral("已确认，正在登录"), {.size = 14, .weight = 600, .color = rgba(Lz::kText)})},
+        {new LzIcon(QStringLiteral("check_circle"), 64, QColor::fromRgba(Lz::kSuccess)),
+         new LzText(QStringLiteral("已确认，正在登录"), {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)})},
         10));
     // 3: no longer valid
     m_body->addWidget(centredColumn(
-        {new LzIcon(QStringLiteral("qr_code_2"), 64, rgba(Lz::kScrollThumb)),
-         new LzText(QStringLiteral("二维码已失效"), {.size = 13.5, .color = rgba(Lz::kMutedText)})},
+        {new LzIcon(QStringLiteral("qr_code_2"), 64, QColor::fromRgba(Lz::kScrollThumb)),
+         new LzText(QStringLiteral("二维码已失效"), {.size = 13.5, .color = QColor::fromRgba(Lz::kMutedText)})},
         8));
     return box;
 }

@@ -5,7 +5,6 @@
 #include "core/gateway_state.h"
 #include "core/navigation.h"
 #include "core/platform_api.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_dot.h"
 #include "ui/lz_spinner_slot.h"
 #include "pages/workspace/platform_login_dialog.h"
@@ -43,8 +42,6 @@ namespace {
 
 AccountsPage::Timings g_accountsTimings;
 
-using LzConvert::u8;
-
 QWidget *miniStat(const QString &value, const QString &label, QRgb color)
 {
     auto *w = new QWidget;
@@ -70,11 +67,11 @@ QWidget *capLabel(const QString &text)
 
 LzDialogSpec groupDialog(const AccountInfo &account, QWidget *form)
 {
-    return {.title = account.platform + u8(" · ") + account.account,
-            .subtitle = u8("分组只存在本机，用来把一批号归类管理"),
+    return {.title = account.platform + QStringLiteral(" · ") + account.account,
+            .subtitle = QStringLiteral("分组只存在本机，用来把一批号归类管理"),
             .child = form,
-            .actions = {LzDialog::action(u8("取消"), false, {.kind = LzBtnKind::ghost, .small = true}),
-                        LzDialog::action(u8("保存"), true, {.small = true})},
+            .actions = {LzDialog::action(QStringLiteral("取消"), false, {.kind = LzBtnKind::ghost, .small = true}),
+                        LzDialog::action(QStringLiteral("保存"), true, {.small = true})},
             .width = 420};
 }
 
@@ -87,21 +84,21 @@ QStringList AccountsPage::capabilities(const PlatformInfo &p)
 {
     QStringList out;
     if (p.video)
-        out << u8("视频");
+        out << QStringLiteral("视频");
     if (p.note)
-        out << (p.noteMax >= 1 ? u8("图文 ") + QString::number(p.noteMax) + u8(" 张") : u8("图文"));
+        out << (p.noteMax >= 1 ? QStringLiteral("图文 ") + QString::number(p.noteMax) + QStringLiteral(" 张") : QStringLiteral("图文"));
     if (p.thumb)
-        out << u8("封面");
+        out << QStringLiteral("封面");
     if (p.collection)
-        out << u8("合集");
+        out << QStringLiteral("合集");
     if (p.schedule)
-        out << u8("定时");
+        out << QStringLiteral("定时");
     if (p.draft)
-        out << u8("草稿");
+        out << QStringLiteral("草稿");
     if (p.shortTitle)
-        out << u8("短标题");
+        out << QStringLiteral("短标题");
     if (!p.category.isEmpty())
-        out << (p.key == QLatin1String("bilibili") ? u8("必选分区") : u8("分区"));
+        out << (p.key == QLatin1String("bilibili") ? QStringLiteral("必选分区") : QStringLiteral("分区"));
     return out;
 }
 
@@ -131,15 +128,15 @@ AccountsPage::AccountsPage(QWidget *parent) : QWidget(parent)
     m_col = new QVBoxLayout(column);
     m_col->setContentsMargins(0, 0, 0, 0);
     m_col->setSpacing(14);
-    auto *refresh = new LzBtn(u8("刷新"), [] { GatewayState::I().refresh(true); },
-                              {.icon = u8("refresh"), .kind = LzBtnKind::ghost, .small = true});
-    auto *publish = new LzBtn(u8("去发布"), [] { shellNavigate().set(u8("publish")); },
-                              {.icon = u8("rocket_launch"), .small = true});
-    m_col->addWidget(new LzPageHead(u8("账号矩阵"), u8("每个平台扫一次码，登录态存在本机；发布时自动带上，不用反复登录"),
-                                    u8("people_alt"), {refresh, publish}));
-    m_col->addWidget(new LzBanner(u8("登录态就是一份浏览器 cookie 文件，只存在你自己的机器上（云托管时在你自己的云主机上），"
+    auto *refresh = new LzBtn(QStringLiteral("刷新"), [] { GatewayState::I().refresh(true); },
+                              {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .small = true});
+    auto *publish = new LzBtn(QStringLiteral("去发布"), [] { shellNavigate().set(QStringLiteral("publish")); },
+                              {.icon = QStringLiteral("rocket_launch"), .small = true});
+    m_col->addWidget(new LzPageHead(QStringLiteral("账号矩阵"), QStringLiteral("每个平台扫一次码，登录态存在本机；发布时自动带上，不用反复登录"),
+                                    QStringLiteral("people_alt"), {refresh, publish}));
+    m_col->addWidget(new LzBanner(QStringLiteral("登录态就是一份浏览器 cookie 文件，只存在你自己的机器上（云托管时在你自己的云主机上），"
                                      "我们服务器不存。失效了会标出来，点「检查」可以随时复核。"),
-                                  u8("shield"), LzTagTone::brand));
+                                  QStringLiteral("shield"), LzTagTone::brand));
     m_col->addStretch(1);
 
     m_page = new LzPage(column);
@@ -227,11 +224,11 @@ public:
         row->addWidget(m_group, 0, Qt::AlignVCenter);
         m_valid = new LzTag(QString(), LzTagTone::green);
         row->addWidget(m_valid, 0, Qt::AlignVCenter);
-        m_groupBtn = new LzBtn(u8("分组"), {}, {.kind = LzBtnKind::ghost, .tiny = true});
+        m_groupBtn = new LzBtn(QStringLiteral("分组"), {}, {.kind = LzBtnKind::ghost, .tiny = true});
         row->addWidget(m_groupBtn);
-        m_check = new LzBtn(u8("检查"), {}, {.kind = LzBtnKind::ghost, .tiny = true});
+        m_check = new LzBtn(QStringLiteral("检查"), {}, {.kind = LzBtnKind::ghost, .tiny = true});
         row->addWidget(m_check);
-        m_remove = new LzBtn(u8("删除"), {}, {.kind = LzBtnKind::danger, .tiny = true});
+        m_remove = new LzBtn(QStringLiteral("删除"), {}, {.kind = LzBtnKind::danger, .tiny = true});
         row->addWidget(m_remove);
     }
 
@@ -240,11 +237,11 @@ public:
     {
         m_dot->setColor(QColor::fromRgba(a.valid ? 0xFF12B76A : 0xFFF79009));
         m_name->setText(a.account);
-        m_loginAt->setText(u8("登录于 ") + a.loginAt.left(10));
+        m_loginAt->setText(QStringLiteral("登录于 ") + a.loginAt.left(10));
         m_loginAt->setVisible(!a.loginAt.isEmpty());
         m_group->setText(a.group);
         m_group->setVisible(!a.group.isEmpty());
-        m_valid->setText(a.valid ? u8("有效") : u8("待校验"));
+        m_valid->setText(a.valid ? QStringLiteral("有效") : QStringLiteral("待校验"));
         m_valid->setTone(a.valid ? LzTagTone::green : LzTagTone::orange);
         const RowActions &act = m_actions;
         m_groupBtn->setOnPressed([f = act.group, a] { f(a); });
@@ -252,7 +249,7 @@ public:
         m_check->setOnPressed(busy && !checking ? std::function<void()>() : [f = act.check, a] { f(a); });
         m_remove->setOnPressed([f = act.remove, a] { f(a); });
         // The row's buttons say which account they act on, and how it stands.
-        const QString who = a.account + u8("，") + (a.valid ? u8("有效") : u8("待校验"));
+        const QString who = a.account + QStringLiteral("，") + (a.valid ? QStringLiteral("有效") : QStringLiteral("待校验"));
         for (LzBtn *b : {m_groupBtn, m_check, m_remove})
             b->setAccessibleDescription(who);
     }
@@ -315,7 +312,7 @@ public:
             capsBox->setObjectName(QStringLiteral("caps"));
             line->addWidget(capsBox, 0, Qt::AlignVCenter);
         }
-        m_login = new LzBtn(u8("扫码登录"), {}, {.icon = u8("qr_code_scanner"), .kind = LzBtnKind::soft, .tiny = true});
+        m_login = new LzBtn(QStringLiteral("扫码登录"), {}, {.icon = QStringLiteral("qr_code_scanner"), .kind = LzBtnKind::soft, .tiny = true});
         m_login->setAccessibleDescription(p.name); // which platform it signs in to
         line->addWidget(m_login, 0, Qt::AlignVCenter);
         col->addLayout(line);
@@ -323,7 +320,7 @@ public:
         m_under = new QVBoxLayout;
         m_under->setContentsMargins(42, 0, 0, 0);
         m_under->setSpacing(8);
-        m_hint = new LzText(u8("第一次用，点「扫码登录」用平台 App 扫一下就行。"),
+        m_hint = new LzText(QStringLiteral("第一次用，点「扫码登录」用平台 App 扫一下就行。"),
                             {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0});
         m_under->addWidget(m_hint);
         col->addLayout(m_under);
@@ -335,11 +332,11 @@ public:
     {
         m_divider->setVisible(!first);
         if (mine.isEmpty()) {
-            m_count->setText(u8("未接入"));
+            m_count->setText(QStringLiteral("未接入"));
             m_count->setTone(LzTagTone::gray);
         } else {
             const bool allValid = std::all_of(mine.begin(), mine.end(), [](const AccountInfo &a) { return a.valid; });
-            m_count->setText(QString::number(mine.size()) + u8(" 个账号"));
+            m_count->setText(QString::number(mine.size()) + QStringLiteral(" 个账号"));
             m_count->setTone(allValid ? LzTagTone::green : LzTagTone::orange);
         }
         m_login->setOnPressed(busy ? std::function<void()>() : [f = m_actions.login, p = m_platform] { f(p); });
@@ -426,14 +423,14 @@ void AccountsPage::buildContent()
     auto *col = new QVBoxLayout(m_content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
-    m_offline = new LzBanner(u8("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。"),
-                             u8("cable"), LzTagTone::orange);
+    m_offline = new LzBanner(QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。"),
+                             QStringLiteral("cable"), LzTagTone::orange);
     col->addWidget(m_offline);
     m_toolbar = buildToolbar();
     col->addWidget(m_toolbar);
 
     auto *platforms = new LzCard(nullptr, {.padding = {16, 6, 16, 6}});
-    m_noPlatforms = new LzEmpty(u8("还没有平台信息"), u8("引擎接通后，这里会列出所有支持的平台"), u8("power_off"));
+    m_noPlatforms = new LzEmpty(QStringLiteral("还没有平台信息"), QStringLiteral("引擎接通后，这里会列出所有支持的平台"), QStringLiteral("power_off"));
     platforms->body()->addWidget(m_noPlatforms);
     auto *rowsBox = new QWidget;
     m_platformsCol = new QVBoxLayout(rowsBox);
@@ -455,9 +452,9 @@ QWidget *AccountsPage::buildToolbar()
         top->addWidget(w);
         return w->findChild<LzText *>(QStringLiteral("statValue"));
     };
-    m_totalText = stat(u8("账号总数"), Lz::kBrand);
-    m_validText = stat(u8("登录有效"), 0xFF12B76A);
-    m_handleText = stat(u8("待处理"), 0xFF9AA1B2);
+    m_totalText = stat(QStringLiteral("账号总数"), Lz::kBrand);
+    m_validText = stat(QStringLiteral("登录有效"), 0xFF12B76A);
+    m_handleText = stat(QStringLiteral("待处理"), 0xFF9AA1B2);
     top->addStretch(1);
     m_busyBox = new QWidget;
     auto *busyRow = new QHBoxLayout(m_busyBox);
@@ -468,15 +465,15 @@ QWidget *AccountsPage::buildToolbar()
     m_busyText->setObjectName(QStringLiteral("busyText"));
     busyRow->addWidget(m_busyText);
     top->addWidget(m_busyBox);
-    m_checkAll = new LzBtn(u8("批量巡检"), [this] { checkAll(); },
-                           {.icon = u8("checklist"), .kind = LzBtnKind::soft, .tiny = true});
+    m_checkAll = new LzBtn(QStringLiteral("批量巡检"), [this] { checkAll(); },
+                           {.icon = QStringLiteral("checklist"), .kind = LzBtnKind::soft, .tiny = true});
     top->addWidget(m_checkAll);
     card->body()->addLayout(top);
     card->body()->addWidget(new LzDivider);
 
     auto *chipsRow = new QHBoxLayout;
     chipsRow->setSpacing(10);
-    chipsRow->addWidget(new LzIcon(u8("label"), 16, QColor::fromRgba(Lz::kMutedText)), 0, Qt::AlignTop);
+    chipsRow->addWidget(new LzIcon(QStringLiteral("label"), 16, QColor::fromRgba(Lz::kMutedText)), 0, Qt::AlignTop);
     m_chipsBox = new QWidget;
     auto *chips = new LzFlowLayout(8, 8, m_chipsBox);
     chips->setContentsMargins(0, 0, 0, 0);
@@ -493,7 +490,7 @@ void AccountsPage::showToolbar(int total, int valid)
     m_handleText->setText(QString::number(handle));
     m_handleText->setColor(QColor::fromRgba(handle >= 1 ? 0xFFF79009 : 0xFF9AA1B2));
     m_busyBox->setVisible(m_busy);
-    m_busyText->setText(u8("正在检查 ") + m_busyLabel + u8("…"));
+    m_busyText->setText(QStringLiteral("正在检查 ") + m_busyLabel + QStringLiteral("…"));
     m_checkAll->setVisible(!m_busy);
 
     // The chips: made again only when the groups change; else marked and counted in place.
@@ -504,14 +501,14 @@ void AccountsPage::showToolbar(int total, int valid)
         QString label;
         int count;
     };
-    QList<Chip> chips{{QString(), u8("全部"), total}};
+    QList<Chip> chips{{QString(), QStringLiteral("全部"), total}};
     for (const QString &g : groups(accounts))
         chips.append({g, g, int(std::count_if(accounts.begin(), accounts.end(),
                                                [&](const AccountInfo &a) { return a.group == g; }))});
     const int ungrouped =
         int(std::count_if(accounts.begin(), accounts.end(), [](const AccountInfo &a) { return a.group.isEmpty(); }));
     if (ungrouped > 0)
-        chips.append({QStringLiteral("#none"), u8("未分组"), ungrouped});
+        chips.append({QStringLiteral("#none"), QStringLiteral("未分组"), ungrouped});
     QStringList groupsShown;
     for (const Chip &c : chips)
         groupsShown << c.group;
@@ -605,13 +602,13 @@ QCoro::Task<> AccountsPage::check(AccountInfo account)
             co_await QCoro::sleepFor(t.checkPoll);
             const std::optional<Api> client = GatewayState::I().api();
             if (!client)
-                throw EngineError(u8("本地引擎已断开，检查没有完成"));
+                throw EngineError(QStringLiteral("本地引擎已断开，检查没有完成"));
             const TaskStatus state = co_await EngineApi(*client).task(taskId);
             // Any status but running or queued ends the check, none at all included.
             if (state.status.underWay())
                 continue;
             if (self)
-                lzToast(self, account.account + u8("：") + state.message, !state.status.succeeded());
+                lzToast(self, account.account + QStringLiteral("：") + state.message, !state.status.succeeded());
             break;
         }
     } catch (const std::exception &e) {
@@ -629,11 +626,11 @@ QCoro::Task<> AccountsPage::checkAll()
         co_return;
     QPointer<AccountsPage> self(this);
     const Timings t = g_accountsTimings;
-    setBusy(true, u8("全部账号"));
+    setBusy(true, QStringLiteral("全部账号"));
     try {
         const qint64 count = co_await PlatformApi(GatewayState::I().api()).checkAll();
         if (self)
-            lzToast(self, u8("已排入 ") + QString::number(count) + u8(" 个巡检任务，结果会在任务中心滚动更新"));
+            lzToast(self, QStringLiteral("已排入 ") + QString::number(count) + QStringLiteral(" 个巡检任务，结果会在任务中心滚动更新"));
         for (int i = 0; i < t.checkAllRounds; ++i) {
             co_await QCoro::sleepFor(t.checkAllWait);
             if (!self)
@@ -653,10 +650,10 @@ QCoro::Task<> AccountsPage::remove(AccountInfo account)
 {
     QPointer<AccountsPage> self(this);
     // Built before the await: a braced temporary inside a co_await expression is destroyed twice by GCC 12.
-    ConfirmOptions ask{.title = u8("删除账号登录态"),
-                       .message = u8("会删掉本机的 ") + account.account
-                                  + u8(" 登录态，之后要重新扫码。账号本身在平台上不受影响。"),
-                       .confirm = u8("删除"),
+    ConfirmOptions ask{.title = QStringLiteral("删除账号登录态"),
+                       .message = QStringLiteral("会删掉本机的 ") + account.account
+                                  + QStringLiteral(" 登录态，之后要重新扫码。账号本身在平台上不受影响。"),
+                       .confirm = QStringLiteral("删除"),
                        .danger = true};
     const bool confirmed = co_await confirmDialog(this, std::move(ask));
     if (!confirmed)
@@ -664,10 +661,10 @@ QCoro::Task<> AccountsPage::remove(AccountInfo account)
     const std::optional<Api> client = GatewayState::I().api();
     try {
         if (!client)
-            throw EngineError(u8("本地引擎未连接，没法删除登录态"));
+            throw EngineError(QStringLiteral("本地引擎未连接，没法删除登录态"));
         co_await EngineApi(*client).deleteAccount(account.platform, account.account);
         if (self)
-            lzToast(self, u8("已删除"));
+            lzToast(self, QStringLiteral("已删除"));
     } catch (const std::exception &e) {
         if (self)
             lzToast(self, QString::fromUtf8(e.what()), true);
@@ -693,13 +690,13 @@ QCoro::Task<> AccountsPage::editGroup(AccountInfo account)
     auto *col = new QVBoxLayout(form);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
-    LzInput *group = lzInput(u8("主号 / 矩阵A / 备用"), {.text = account.group});
-    LzInput *note = lzInput(u8("这个号发什么内容"), {.text = account.note});
+    LzInput *group = lzInput(QStringLiteral("主号 / 矩阵A / 备用"), {.text = account.group});
+    LzInput *note = lzInput(QStringLiteral("这个号发什么内容"), {.text = account.note});
     QObject::connect(group, &LzInput::textChanged, form, [typed](const QString &t) { typed->group = t; });
     QObject::connect(note, &LzInput::textChanged, form, [typed](const QString &t) { typed->note = t; });
-    col->addWidget(new LzField(u8("分组"), group,
-                               existing.isEmpty() ? u8("还没有分组，随便起一个") : u8("已有：") + existing.join(u8("、"))));
-    col->addWidget(new LzField(u8("备注"), note));
+    col->addWidget(new LzField(QStringLiteral("分组"), group,
+                               existing.isEmpty() ? QStringLiteral("还没有分组，随便起一个") : QStringLiteral("已有：") + existing.join(QStringLiteral("、"))));
+    col->addWidget(new LzField(QStringLiteral("备注"), note));
 
     LzDialogSpec dialogSpec = groupDialog(account, form);
     const std::optional<bool> save = co_await showLzDialog<bool>(this, std::move(dialogSpec));
@@ -715,7 +712,7 @@ QCoro::Task<> AccountsPage::editGroup(AccountInfo account)
     }
     co_await GatewayState::I().refresh(true);
     if (self)
-        lzToast(self, u8("已保存分组"));
+        lzToast(self, QStringLiteral("已保存分组"));
 }
 
 QCoro::Task<> AccountsPage::login(PlatformInfo platform)
@@ -725,8 +722,8 @@ QCoro::Task<> AccountsPage::login(PlatformInfo platform)
     for (const AccountInfo &a : GatewayState::I().accounts())
         if (a.platform == platform.key)
             existing << a.account;
-    LzDialogSpec dialogSpec{.title = u8("登录 ") + platform.name,
-                      .subtitle = u8("同一平台可以登多个号，给这个号起个代号便于区分"),
+    LzDialogSpec dialogSpec{.title = QStringLiteral("登录 ") + platform.name,
+                      .subtitle = QStringLiteral("同一平台可以登多个号，给这个号起个代号便于区分"),
                       .child = new AccountNameField(platform, existing),
                       .width = 460};
     const std::optional<QString> name = co_await showLzDialog<QString>(this, std::move(dialogSpec));
@@ -734,7 +731,7 @@ QCoro::Task<> AccountsPage::login(PlatformInfo platform)
         co_return;
     const std::optional<Api> client = GatewayState::I().api();
     if (!client) {
-        lzToast(this, u8("本地引擎未连接"), true);
+        lzToast(this, QStringLiteral("本地引擎未连接"), true);
         co_return;
     }
     QString taskId;
@@ -749,7 +746,7 @@ QCoro::Task<> AccountsPage::login(PlatformInfo platform)
         co_return;
 
     auto *view = new QrLoginView(platform.key, platform.name, platform.color, *name, taskId);
-    auto *dialog = new LzDialog(this, {.title = u8("登录 ") + platform.name, .child = view, .width = 400,
+    auto *dialog = new LzDialog(this, {.title = QStringLiteral("登录 ") + platform.name, .child = view, .width = 400,
                                        .closeOnBackdrop = false});
     connect(dialog, &QDialog::finished, view, &QrLoginView::stop);
     const std::shared_ptr<LzDialogOutcome> outcome = dialog->outcome();
@@ -762,7 +759,7 @@ QCoro::Task<> AccountsPage::login(PlatformInfo platform)
     if (self && outcome->value.canConvert<QrLoginResult>()) {
         const QrLoginResult result = outcome->value.value<QrLoginResult>();
         if (result.succeeded)
-            lzToast(self, platform.name + u8(" 登录成功"));
+            lzToast(self, platform.name + QStringLiteral(" 登录成功"));
         else
             lzToast(self, result.message, true);
     }

@@ -4,7 +4,6 @@
 #include "start/core/session.h"
 #include "start/lz.h"
 #include "ui/lz_btn.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_edge_fade.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_hover_button.h"
@@ -18,7 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-using LzConvert::rgba;
 } // namespace
 
 namespace distribute {
@@ -49,21 +47,21 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor brand = rgba(Lz::kBrand);
-        p.setPen(QPen(m_selected ? brand : rgba(Lz::kCardOutline), m_selected ? 1.5 : 1));
-        p.setBrush(m_selected ? rgba(Lz::kBrandTint) : (underMouse() ? rgba(0xFFFAFBFD) : QColor(Qt::white)));
+        const QColor brand = QColor::fromRgba(Lz::kBrand);
+        p.setPen(QPen(m_selected ? brand : QColor::fromRgba(Lz::kCardOutline), m_selected ? 1.5 : 1));
+        p.setBrush(m_selected ? QColor::fromRgba(Lz::kBrandTint) : (underMouse() ? QColor::fromRgba(0xFFFAFBFD) : QColor(Qt::white)));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 11, 11);
-        const QColor iconColor = m_selected ? brand : rgba(Lz::kSecondaryText);
+        const QColor iconColor = m_selected ? brand : QColor::fromRgba(Lz::kSecondaryText);
         LzIcons::paint(p, QRectF(12, 12, 24, 24), m_image ? QStringLiteral("image") : QStringLiteral("movie"), 24,
                        iconColor);
         const QFont nameFont = Lz::font(13, 600);
         p.setFont(nameFont);
-        p.setPen(m_selected ? brand : rgba(Lz::kText));
+        p.setPen(m_selected ? brand : QColor::fromRgba(Lz::kText));
         const QRectF nameRect(12, 44, width() - 24, 18);
         p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(nameFont).elidedText(text(), Qt::ElideRight, nameRect.width()));
         p.setFont(Lz::font(12));
-        p.setPen(rgba(Lz::kMutedText));
+        p.setPen(QColor::fromRgba(Lz::kMutedText));
         p.drawText(QRectF(12, 64, width() - 24, 16), Qt::AlignLeft | Qt::AlignVCenter, m_size);
     }
 

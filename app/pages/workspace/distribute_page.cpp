@@ -19,7 +19,6 @@
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_field.h"
 #include "ui/lz_input.h"
@@ -43,8 +42,6 @@
 namespace {
 
 const QString kDistributeTag = QStringLiteral("distribute");
-
-using LzConvert::rgba;
 
 LzBtn *tinyGhostLook(const QString &label, const QString &icon, std::function<void()> onPressed)
 {
@@ -171,7 +168,7 @@ QWidget *DistributePage::buildPublishCard()
     col->addWidget(m_engineBanner);
     col->addSpacing(12);
 
-    col->addWidget(new LzText(QStringLiteral("选一条素材"), {.size = 13, .weight = 600, .color = rgba(Lz::kText)}));
+    col->addWidget(new LzText(QStringLiteral("选一条素材"), {.size = 13, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
     col->addSpacing(8);
 
     m_assetPicker = new DistributeAssets({.tap = [this](const QString &path, qint64 id) { tapTile(path, id); },
@@ -197,7 +194,7 @@ QWidget *DistributePage::buildPublishCard()
     buttons->addWidget(m_publishBtn);
     buttons->addWidget(m_bindBtn);
     buttons->addStretch(1);
-    m_hint = new LzText(QString(), {.size = 12, .color = rgba(Lz::kMutedText), .maxLines = 2});
+    m_hint = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 2});
     m_actionRow = new QBoxLayout(QBoxLayout::LeftToRight);
     m_actionRow->setSpacing(10);
     m_actionRow->addLayout(buttons, 1);

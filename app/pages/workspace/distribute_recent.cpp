@@ -1,6 +1,5 @@
 #include "pages/workspace/distribute_recent.h"
 
-#include "ui/lz_convert.h"
 #include "ui/lz_dot.h"
 #include "start/lz.h"
 #include "ui/lz_btn.h"
@@ -13,11 +12,9 @@
 
 namespace {
 
-using LzConvert::rgba;
-
 LzText *recentGrey(const QString &text, qreal size)
 {
-    return new LzText(text, {.size = size, .color = rgba(Lz::kMutedText)});
+    return new LzText(text, {.size = size, .color = QColor::fromRgba(Lz::kMutedText)});
 }
 
 // Text and colour of a job status in the recent list.
@@ -48,7 +45,7 @@ class JobRow : public QWidget
 public:
     explicit JobRow(QWidget *parent = nullptr)
         : QWidget(parent), m_dot(new LzDot({}, 7)),
-          m_title(new LzText(QString(), {.size = 13, .weight = 500, .color = rgba(Lz::kText)})),
+          m_title(new LzText(QString(), {.size = 13, .weight = 500, .color = QColor::fromRgba(Lz::kText)})),
           m_where(new LzTag(QString(), LzTagTone::gray)), m_status(new LzText(QString(), {.size = 12.5, .weight = 500})),
           m_time(recentGrey(QString(), 12))
     {
@@ -66,11 +63,11 @@ public:
     void set(const PublishJob &job)
     {
         const JobLook look = jobLook(job.status);
-        m_dot->setColor(rgba(look.color));
+        m_dot->setColor(QColor::fromRgba(look.color));
         m_title->setText(job.title.isEmpty() ? QStringLiteral("未命名素材") : job.title);
         m_where->setText(job.mode == QLatin1String("local") ? QStringLiteral("本地") : QStringLiteral("云端"));
         m_status->setText(look.text);
-        m_status->setColor(rgba(look.color));
+        m_status->setColor(QColor::fromRgba(look.color));
         m_time->setText(DistributeRecent::jobTime(job.createdAt));
     }
 

@@ -5,7 +5,6 @@
 #include "core/gateway_state.h"
 #include "start/lz.h"
 #include "ui/lz_btn.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_flow_layout.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_target_chip.h"
@@ -15,8 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-using LzConvert::rgba;
 
 LzBtn *tinyGhost(const QString &label, const QString &icon, std::function<void()> onPressed)
 {
@@ -31,11 +28,11 @@ DistributeTargets::DistributeTargets(Actions actions, QWidget *parent) : QWidget
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    m_count = new LzText(QString(), {.size = 12.5, .color = rgba(Lz::kMutedText)});
+    m_count = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText)});
     m_all = tinyGhost(QStringLiteral("全选"), QString(), [this] { m_actions.toggleAll(); });
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new LzText(QStringLiteral("发布目标"), {.size = 13, .weight = 600, .color = rgba(Lz::kText)}));
+    head->addWidget(new LzText(QStringLiteral("发布目标"), {.size = 13, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
     head->addWidget(m_count);
     head->addStretch(1);
     head->addWidget(m_all);
@@ -46,7 +43,7 @@ DistributeTargets::DistributeTargets(Actions actions, QWidget *parent) : QWidget
     m_chipBox = new QWidget;
     new LzFlowLayout(7, 7, m_chipBox);
     col->addWidget(m_chipBox);
-    m_invalidLine = new LzText(QString(), {.size = 12.5, .color = rgba(Lz::kWarning)});
+    m_invalidLine = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kWarning)});
     col->addSpacing(6);
     col->addWidget(m_invalidLine);
 
@@ -56,8 +53,8 @@ DistributeTargets::DistributeTargets(Actions actions, QWidget *parent) : QWidget
     matrixCol->setSpacing(10);
     auto *matrixHead = new QHBoxLayout;
     matrixHead->setSpacing(7);
-    matrixHead->addWidget(new LzIcon(QStringLiteral("info"), 16, rgba(Lz::kWarning)), 0, Qt::AlignTop);
-    m_matrixText = new LzText(QString(), {.size = 12.5, .color = rgba(Lz::kSecondaryText), .maxLines = 0});
+    matrixHead->addWidget(new LzIcon(QStringLiteral("info"), 16, QColor::fromRgba(Lz::kWarning)), 0, Qt::AlignTop);
+    m_matrixText = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0});
     matrixHead->addWidget(m_matrixText, 1);
     matrixCol->addLayout(matrixHead);
     m_matrixChips = new QWidget;
@@ -101,7 +98,7 @@ void DistributeTargets::sync(const QStringList &targets, bool local)
                 delete item;
             }
             for (const PlatformInfo &p : GatewayState::I().platforms()) {
-                auto *chip = new LzAddChip(p.name, rgba(p.color));
+                auto *chip = new LzAddChip(p.name, QColor::fromRgba(p.color));
                 connect(chip, &QAbstractButton::clicked, this, [this] { m_actions.openAccounts(); });
                 flow->addWidget(chip);
             }

@@ -3,7 +3,6 @@
 #include "core/api.h"
 #include "core/engine_api.h"
 #include "core/gateway_state.h"
-#include "ui/lz_convert.h"
 #include "ui/lz_spinner_view.h"
 #include "start/lz.h"
 #include "ui/lz_btn.h"
@@ -24,8 +23,6 @@
 namespace {
 
 QrLoginView::Timings g_qrLoginTimings;
-
-using LzConvert::u8;
 
 // The white box of the QR image: a thin outline, the image inset by 7 once there is one.
 class QrBox : public QWidget
@@ -71,7 +68,7 @@ void PlatformBadge::paintEvent(QPaintEvent *)
 }
 
 LoginHint::LoginHint(QWidget *parent)
-    : QWidget(parent), m_icon(new LzIcon(u8("info_outline"), 14, QColor::fromRgba(Lz::kMutedText))),
+    : QWidget(parent), m_icon(new LzIcon(QStringLiteral("info_outline"), 14, QColor::fromRgba(Lz::kMutedText))),
       m_text(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0}))
 {
     auto *row = new QHBoxLayout(this);
@@ -95,13 +92,13 @@ QColor LoginHint::color() const { return m_text->color(); }
 
 const QRegularExpression &AccountNameField::pattern()
 {
-    static const QRegularExpression ok(u8("^[A-Za-z0-9_\\-\\x{4e00}-\\x{9fa5}]{1,32}$"));
+    static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9_\\-\\x{4e00}-\\x{9fa5}]{1,32}$"));
     return ok;
 }
 
 AccountNameField::AccountNameField(PlatformInfo platform, QStringList existing, QWidget *parent)
     : QWidget(parent), m_platform(std::move(platform)), m_existing(std::move(existing)),
-      m_input(lzInput(u8("main"), {.text = u8("main")})), m_hint(new LoginHint)
+      m_input(lzInput(QStringLiteral("main"), {.text = QStringLiteral("main")})), m_hint(new LoginHint)
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -110,22 +107,22 @@ AccountNameField::AccountNameField(PlatformInfo platform, QStringList existing, 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     top->addWidget(new PlatformBadge(m_platform.badge(), m_platform.color, 34, 0.12, 15));
-    const QString sentence = !m_platform.video ? u8("这个号发图文")
-                             : m_platform.note ? u8("这个号可以发视频，也可以发图文")
-                                               : u8("这个号发视频");
+    const QString sentence = !m_platform.video ? QStringLiteral("这个号发图文")
+                             : m_platform.note ? QStringLiteral("这个号可以发视频，也可以发图文")
+                                               : QStringLiteral("这个号发视频");
     top->addWidget(new LzText(sentence, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0}), 1);
     col->addLayout(top);
 
-    col->addWidget(new LzField(u8("账号代号"), m_input, u8("只能用中英文、数字、下划线、短横线，最多 32 字")));
+    col->addWidget(new LzField(QStringLiteral("账号代号"), m_input, QStringLiteral("只能用中英文、数字、下划线、短横线，最多 32 字")));
     col->addWidget(m_hint);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    auto *cancel = new LzBtn(u8("取消"), {}, {.kind = LzBtnKind::ghost, .small = true});
+    auto *cancel = new LzBtn(QStringLiteral("取消"), {}, {.kind = LzBtnKind::ghost, .small = true});
     cancel->setOnPressed([cancel] { LzDialog::finishFrom(cancel, QVariant()); });
     buttons->addWidget(cancel);
-    m_start = new LzBtn(u8("开始扫码"), {}, {.icon = u8("qr_code_scanner"), .small = true});
+    m_start = new LzBtn(QStringLiteral("开始扫码"), {}, {.icon = QStringLiteral("qr_code_scanner"), .small = true});
     buttons->addWidget(m_start);
     col->addLayout(buttons);
 
@@ -136,7 +133,7 @@ AccountNameField::AccountNameField(PlatformInfo platform, QStringList existing, 
 QString AccountNameField::name() const
 {
     const QString trimmed = m_input->text().trimmed();
-    return trimmed.isEmpty() ? u8("main") : trimmed;
+    return trimmed.isEmpty() ? QStringLiteral("main") : trimmed;
 }
 
 bool AccountNameField::valid() const { return pattern().match(name()).hasMatch(); }
@@ -145,11 +142,11 @@ bool AccountNameField::duplicate() const { return m_existing.contains(name()); }
 void AccountNameField::refresh()
 {
     if (!valid())
-        m_hint->set(u8("代号里有不能用的字符，换成「主号」「main_2」这种"), 0xFFF04438);
+        m_hint->set(QStringLiteral("代号里有不能用的字符，换成「主号」「main_2」这种"), 0xFFF04438);
     else if (duplicate())
-        m_hint->set(u8("已经有叫 ") + name() + u8(" 的号了，继续会覆盖它的登录态"), 0xFFF79009);
+        m_hint->set(QStringLiteral("已经有叫 ") + name() + QStringLiteral(" 的号了，继续会覆盖它的登录态"), 0xFFF79009);
     else
-        m_hint->set(u8("登录态只存在这台电脑上，换台机器要重新扫码"), 0xFF9AA1B2);
+        m_hint->set(QStringLiteral("登录态只存在这台电脑上，换台机器要重新扫码"), 0xFF9AA1B2);
     if (valid())
         m_start->setOnPressed([this] { LzDialog::finishFrom(this, name()); });
     else
@@ -165,7 +162,7 @@ QrLoginView::QrLoginView(QString platform, QString platformName, QRgb platformCo
                          QWidget *parent)
     : QWidget(parent), m_platform(std::move(platform)), m_platformName(std::move(platformName)),
       m_platformColor(platformColor), m_account(std::move(account)), m_taskId(std::move(taskId)),
-      m_message(u8("正在打开浏览器…")), m_image(new QLabel), m_waiting(new QWidget),
+      m_message(QStringLiteral("正在打开浏览器…")), m_image(new QLabel), m_waiting(new QWidget),
       m_spinner(new LzSpinnerView(LzSpinnerLook::ring(22, QColor::fromRgba(Lz::kBrand)))),
       m_stage(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0,
                                      .lineHeight = 1.5, .align = Qt::AlignHCenter})),
@@ -177,11 +174,11 @@ QrLoginView::QrLoginView(QString platform, QString platformName, QRgb platformCo
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *badge = new PlatformBadge(m_platformName.isEmpty() ? u8("?") : m_platformName.left(1), m_platformColor, 30,
+    auto *badge = new PlatformBadge(m_platformName.isEmpty() ? QStringLiteral("?") : m_platformName.left(1), m_platformColor, 30,
                                     0.12, 14);
     head->addWidget(badge);
     head->addStretch(1);
-    head->addWidget(new LzTag(u8("账号 ") + m_account, LzTagTone::gray));
+    head->addWidget(new LzTag(QStringLiteral("账号 ") + m_account, LzTagTone::gray));
     col->addLayout(head);
 
     auto *box = new QrBox;
@@ -202,7 +199,7 @@ QrLoginView::QrLoginView(QString platform, QString platformName, QRgb platformCo
     col->addWidget(box, 0, Qt::AlignHCenter);
 
     col->addWidget(m_messageText);
-    auto *cancel = new LzBtn(u8("取消"), {}, {.kind = LzBtnKind::ghost, .small = true, .block = true});
+    auto *cancel = new LzBtn(QStringLiteral("取消"), {}, {.kind = LzBtnKind::ghost, .small = true, .block = true});
     cancel->setOnPressed([this] {
         stop();
         LzDialog::finishFrom(this, QVariant());
@@ -222,7 +219,7 @@ QrLoginView::~QrLoginView() { m_closing = true; }
 
 QString QrLoginView::badgeText() const
 {
-    return m_platformName.isEmpty() ? u8("?") : m_platformName.left(1);
+    return m_platformName.isEmpty() ? QStringLiteral("?") : m_platformName.left(1);
 }
 
 void QrLoginView::showEvent(QShowEvent *e)
@@ -253,13 +250,13 @@ void QrLoginView::finish(bool succeeded, const QString &message)
 QString QrLoginView::stageText() const
 {
     if (m_status.succeeded())
-        return u8("登录成功");
+        return QStringLiteral("登录成功");
     const QString log = m_lines.join(u'\n');
-    if (log.contains(u8("二维码已经准备好")) || log.contains(u8("请扫码")))
-        return u8("二维码已生成，正在取图…（约几秒）");
-    if (log.contains(u8("打开浏览器")))
-        return u8("正在打开浏览器并加载登录页…\n首次启动约 20~40 秒，请稍等");
-    return m_message.isEmpty() ? u8("正在启动登录流程…") : m_message;
+    if (log.contains(QStringLiteral("二维码已经准备好")) || log.contains(QStringLiteral("请扫码")))
+        return QStringLiteral("二维码已生成，正在取图…（约几秒）");
+    if (log.contains(QStringLiteral("打开浏览器")))
+        return QStringLiteral("正在打开浏览器并加载登录页…\n首次启动约 20~40 秒，请稍等");
+    return m_message.isEmpty() ? QStringLiteral("正在启动登录流程…") : m_message;
 }
 
 QString QrLoginView::boxText() const { return m_qr ? QString() : m_stage->text(); }
@@ -276,9 +273,9 @@ void QrLoginView::refresh()
         m_image->show();
         m_waiting->hide();
     } else {
-        m_stage->setText(stageText() + u8("\n已等待 ") + QString::number(m_waited) + u8(" 秒"));
+        m_stage->setText(stageText() + QStringLiteral("\n已等待 ") + QString::number(m_waited) + QStringLiteral(" 秒"));
     }
-    m_messageText->setText(m_message.isEmpty() ? u8("用平台 App 扫码，完成后自动关闭") : m_message);
+    m_messageText->setText(m_message.isEmpty() ? QStringLiteral("用平台 App 扫码，完成后自动关闭") : m_message);
     m_messageText->setColor(QColor::fromRgba(m_status.succeeded() ? Lz::kSuccess : Lz::kSecondaryText));
 }
 
@@ -287,7 +284,7 @@ QCoro::Task<> QrLoginView::poll()
     QPointer<QrLoginView> self(this);
     ++m_ticks;
     if (m_waited >= g_qrLoginTimings.limit.count()) {
-        finish(false, u8("等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"));
+        finish(false, QStringLiteral("等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"));
         co_return;
     }
     const std::optional<Api> client = GatewayState::I().api();

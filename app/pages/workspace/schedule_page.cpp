@@ -298,49 +298,35 @@ QCoro::Task<> ScheduleDialog::pickTime()
     refresh();
 }
 
+QString ScheduleDialog::saveProblem() const
+{
+    if (!m_asset)
+        return QStringLiteral("先选一个素材");
+    if (m_title->text().trimmed().isEmpty())
+        return QStringLiteral("标题不能为空，发布平台都要求");
+    if (m_targets.isEmpty())
+        return QStringLiteral("至少选一个要发布的账号");
+    return {};
+}
+
 QCoro::Task<> ScheduleDialog::save()
 {
-    if (!m_asset) {
-        m_error = QStringLiteral("先选一个素材");
-        refresh();
-        co_return;
-    }
-    const QString title = m_title->text().trimmed();
-    if (title.isEmpty()) {
-        m_error = QStringLiteral("标题不能为空，发布平台都要求");
-        refresh();
-        co_return;
-    }
-    if (m_targets.isEmpty()) {
-        m_error = QStringLiteral("至少选一个要发布的账号");
-        refresh();
-        co_return;
-    }
-    m_saving = true;
-    m_error.clear();
-    refresh();
-    const QString typedName = m_name->text().trimmed();
-    QList<ScheduleTarget> targets;
-    for (const QString &key : m_targets) {
-        const QStringList parts = key.split(u'|');
-        targets << ScheduleTarget{parts.value(0), parts.value(1)};
-    }
-    const AssetInfo asset = *m_asset;
-    QPointer<ScheduleDialog> self(this);
-    try {
+    LzFormSave steps = formFootSave(m_saving, m_error, [this] { refresh(); });
+    steps.check = [this] { return saveProblem(); };
+    return lzSaveForm(this, std::move(steps), [this]() -> QCoro::Task<> {
+        const QString title = m_title->text().trimmed();
+        const QString typedName = m_name->text().trimmed();
+        QList<ScheduleTarget> targets;
+        for (const QString &key : m_targets) {
+            const QStringList parts = key.split(u'|');
+            targets << ScheduleTarget{parts.value(0), parts.value(1)};
+        }
+        const AssetInfo asset = *m_asset;
         co_await PlatformApi(GatewayState::I().api())
             .createSchedule(typedName.isEmpty() ? title : typedName, asset.path, title, m_body->text().trimmed(),
                             asset.isVideo() ? QStringLiteral("video") : QStringLiteral("note"), targets, runAt(),
                             m_repeat);
-        if (self)
-            LzDialog::finishFrom(self, true);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        m_saving = false;
-        m_error = failureText(e);
-        refresh();
-    }
+    });
 }
 
 // ---- the screen ----

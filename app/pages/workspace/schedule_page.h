@@ -70,6 +70,8 @@ protected:
 private:
     void refresh();
     void toggleTarget(const QString &key, bool on);
+    // Why the form cannot be saved yet, or empty.
+    QString saveProblem() const;
 
     LzInput *m_name;
     LzInput *m_title;

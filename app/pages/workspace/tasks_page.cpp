@@ -1,6 +1,5 @@
 #include "pages/workspace/tasks_page.h"
 
-#include "ui/lz_convert.h"
 #include "ui/lz_dot.h"
 #include "ui/lz_spinner_slot.h"
 
@@ -46,8 +45,6 @@ namespace {
 
 TasksPage::Timings g_tasksTimings;
 
-using LzConvert::u8;
-
 QWidget *loadingCard()
 {
     auto *card = new LzCard;
@@ -62,14 +59,14 @@ QWidget *loadingCard()
     return host;
 }
 
-// Puts w at index i of the layout, moving it only when it stands elsewhere.
+// The dialog of a task's log: titled with its platform and account, closed by its one button.
 LzDialogSpec logDialogSpec(const TaskInfo &task, QWidget *view)
 {
-    return {.title = u8("日志 · ") + platformName(task.platform) + u' ' + task.account,
+    return {.title = QStringLiteral("日志 · ") + platformName(task.platform) + u' ' + task.account,
             .child = view,
-            .actions = {LzDialog::action(u8("关闭"), {}, {.kind = LzBtnKind::ghost, .tiny = true})},
+            .actions = {LzDialog::action(QStringLiteral("关闭"), {}, {.kind = LzBtnKind::ghost, .tiny = true})},
             .width = 680,
-            .titleIcon = u8("terminal")};
+            .titleIcon = QStringLiteral("terminal")};
 }
 
 } // namespace
@@ -103,20 +100,20 @@ TasksPage::TasksPage(QWidget *parent)
     auto *sw = new QHBoxLayout(switchBox);
     sw->setContentsMargins(0, 0, 0, 0);
     sw->setSpacing(8);
-    sw->addWidget(new LzText(u8("自动刷新"), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}));
+    sw->addWidget(new LzText(QStringLiteral("自动刷新"), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}));
     m_switch = new LzSwitch(m_auto, [this](bool on) { setAutoRefresh(on); }, {.small = true});
-    m_switch->setAccessibleName(u8("自动刷新"));
+    m_switch->setAccessibleName(QStringLiteral("自动刷新"));
     sw->addWidget(m_switch);
-    auto *refresh = new LzBtn(u8("刷新"), [this] { load(); },
-                              {.icon = u8("refresh"), .kind = LzBtnKind::ghost, .small = true});
-    col->addWidget(new LzPageHead(u8("任务中心"), u8("每条发布、登录、巡检都在这里留下记录和日志"), u8("task_alt"),
+    auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] { load(); },
+                              {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .small = true});
+    col->addWidget(new LzPageHead(QStringLiteral("任务中心"), QStringLiteral("每条发布、登录、巡检都在这里留下记录和日志"), QStringLiteral("task_alt"),
                                   {switchBox, refresh}));
 
     auto *chipsBox = new QWidget;
     auto *chips = new LzFlowLayout(8, 8, chipsBox);
     chips->setContentsMargins(0, 0, 0, 0);
     const QList<QPair<QString, QString>> filters{
-        {u8("全部"), u8("all")}, {u8("进行中"), u8("running")}, {u8("成功"), u8("success")}, {u8("失败"), u8("failed")}};
+        {QStringLiteral("全部"), QStringLiteral("all")}, {QStringLiteral("进行中"), QStringLiteral("running")}, {QStringLiteral("成功"), QStringLiteral("success")}, {QStringLiteral("失败"), QStringLiteral("failed")}};
     for (const auto &[label, key] : filters) {
         auto *chip = new LzChip(label, key == m_filter, [this, key = key] { setFilter(key); }, 0);
         chip->setProperty("filterKey", key);
@@ -129,7 +126,7 @@ TasksPage::TasksPage(QWidget *parent)
     auto *contentCol = new QVBoxLayout(content);
     contentCol->setContentsMargins(0, 0, 0, 0);
     contentCol->setSpacing(0);
-    m_empty = new LzEmpty(QString(), u8(" "), u8("inbox"));
+    m_empty = new LzEmpty(QString(), QStringLiteral(" "), QStringLiteral("inbox"));
     m_emptyCard = new LzCard;
     m_emptyCard->body()->addWidget(m_empty);
     contentCol->addWidget(m_emptyCard);
@@ -146,9 +143,9 @@ TasksPage::TasksPage(QWidget *parent)
     m_body->showLoading();
     col->addWidget(m_body);
 
-    col->addWidget(new LzBanner(u8("失败先看日志：常见原因是登录态过期、平台要求短信验证、或者视频规格不符合该平台要求。"
+    col->addWidget(new LzBanner(QStringLiteral("失败先看日志：常见原因是登录态过期、平台要求短信验证、或者视频规格不符合该平台要求。"
                                    "日志里会写清楚卡在哪一步。"),
-                                u8("help_outline"), LzTagTone::gray));
+                                QStringLiteral("help_outline"), LzTagTone::gray));
     col->addStretch(1);
 
     m_page = new LzPage(column);
@@ -252,10 +249,10 @@ void TasksPage::rebuild()
         success += state.succeeded();
         failed += state.failed();
     }
-    const QHash<QString, int> counts{{u8("all"), int(m_tasks.size())},
-                                     {u8("running"), running},
-                                     {u8("success"), success},
-                                     {u8("failed"), failed}};
+    const QHash<QString, int> counts{{QStringLiteral("all"), int(m_tasks.size())},
+                                     {QStringLiteral("running"), running},
+                                     {QStringLiteral("success"), success},
+                                     {QStringLiteral("failed"), failed}};
     for (LzChip *chip : m_chips) {
         const QString key = chip->property("filterKey").toString();
         chip->setSelected(key == m_filter);
@@ -281,9 +278,9 @@ void TasksPage::rebuild()
     applyGroups(groups);
     if (groups.isEmpty()) {
         const bool connected = GatewayState::I().api().has_value();
-        m_empty->titleLabel()->setText(connected ? u8("还没有任务") : u8("本地引擎未连接"));
-        m_empty->descLabel()->setText(connected ? u8("去「发布与分发」提交第一条内容试试")
-                                                : u8("接通引擎后，发布记录会出现在这里"));
+        m_empty->titleLabel()->setText(connected ? QStringLiteral("还没有任务") : QStringLiteral("本地引擎未连接"));
+        m_empty->descLabel()->setText(connected ? QStringLiteral("去「发布与分发」提交第一条内容试试")
+                                                : QStringLiteral("接通引擎后，发布记录会出现在这里"));
     }
     m_emptyCard->setVisible(groups.isEmpty());
     m_body->showContent();
@@ -308,7 +305,7 @@ QCoro::Task<> TasksPage::retry(TaskInfo task)
     QString failure;
     try {
         if (!client)
-            throw EngineError(u8("本地引擎未连接，没法重发"));
+            throw EngineError(QStringLiteral("本地引擎未连接，没法重发"));
         co_await EngineApi(*client).retryTask(task.id);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
@@ -319,7 +316,7 @@ QCoro::Task<> TasksPage::retry(TaskInfo task)
         lzToast(this, failure, true);
         co_return;
     }
-    lzToast(this, u8("已重新提交，稍等几秒看结果"));
+    lzToast(this, QStringLiteral("已重新提交，稍等几秒看结果"));
     co_await load();
 }
 
@@ -349,7 +346,7 @@ TaskBatchCard::TaskBatchCard(Actions actions, QWidget *parent)
       m_sub(new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)})),
       m_spinner(new LzSpinnerSlot(LzSpinnerLook::ring(16, lzStateColor(LzTagTone::blue), Qt::white), this)),
       m_tag(new LzTag(QString(), LzTagTone::gray, true)),
-      m_note(new LzText(u8("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
+      m_note(new LzText(QStringLiteral("点「日志」看卡在哪一步；失败的平台可以单独重发。"),
                         {.size = 12, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0})),
       m_rows({.key = [](const TaskInfo &t) { return t.id; },
               .make = [this](const TaskInfo &t) { return new TaskRow(t, m_actions); },
@@ -421,26 +418,26 @@ void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
         done += !t.running();
     }
 
-    const QString icon = first.kind == QLatin1String("login")   ? u8("qr_code_scanner")
-                         : first.kind == QLatin1String("check") ? u8("health_and_safety")
-                                                                : u8("rocket_launch");
+    const QString icon = first.kind == QLatin1String("login")   ? QStringLiteral("qr_code_scanner")
+                         : first.kind == QLatin1String("check") ? QStringLiteral("health_and_safety")
+                                                                : QStringLiteral("rocket_launch");
     const LzTagTone tone = failed ? LzTagTone::red : running ? LzTagTone::blue : allSuccess ? LzTagTone::green
                                                                                        : LzTagTone::gray;
     setTone(icon, lzTone(tone).tint.rgba(), lzStateColor(tone).rgba());
 
     QString title = first.title;
     if (title.isEmpty())
-        title = first.kind == QLatin1String("login") ? u8("扫码登录") : first.kind;
+        title = first.kind == QLatin1String("login") ? QStringLiteral("扫码登录") : first.kind;
     m_title->setText(title);
-    const QString dot = u8("　·　");
-    QString sub = first.createdAt + dot + QString::number(done) + u'/' + QString::number(tasks.size()) + u8(" 完成");
+    const QString dot = QStringLiteral("　·　");
+    QString sub = first.createdAt + dot + QString::number(done) + u'/' + QString::number(tasks.size()) + QStringLiteral(" 完成");
     if (tasks.size() == 1)
         sub += dot + platformName(first.platform);
     m_sub->setText(sub);
 
     m_spinner->setVisible(running);
     if (failed || allSuccess || running) {
-        m_tag->setText(failed ? u8("有失败") : allSuccess ? u8("全部成功") : u8("进行中"));
+        m_tag->setText(failed ? QStringLiteral("有失败") : allSuccess ? QStringLiteral("全部成功") : QStringLiteral("进行中"));
         m_tag->setTone(failed ? LzTagTone::red : allSuccess ? LzTagTone::green : LzTagTone::blue);
         m_tag->show();
     } else {
@@ -501,8 +498,8 @@ TaskRow::TaskRow(const TaskInfo &task, TaskBatchCard::Actions actions, QWidget *
     row->addWidget(m_message, 1);
     row->addStretch(0);
     auto id = [this] { return m_task; };
-    m_retry = new LzBtn(u8("重发"), [id, a = actions.retry] { a(id()); }, {.kind = LzBtnKind::soft, .tiny = true});
-    m_log = new LzBtn(u8("日志"), [id, a = actions.log] { a(id()); }, {.kind = LzBtnKind::ghost, .tiny = true});
+    m_retry = new LzBtn(QStringLiteral("重发"), [id, a = actions.retry] { a(id()); }, {.kind = LzBtnKind::soft, .tiny = true});
+    m_log = new LzBtn(QStringLiteral("日志"), [id, a = actions.log] { a(id()); }, {.kind = LzBtnKind::ghost, .tiny = true});
     row->addWidget(m_retry);
     row->addWidget(m_log);
     fill();
@@ -521,14 +518,14 @@ void TaskRow::fill()
     const TaskState state(m_task.status);
     const LzTaskLook look = lzTaskLook(state);
     m_dot->setColor(look.color);
-    m_who->setText(platformName(m_task.platform) + u8(" · ") + m_task.account);
+    m_who->setText(platformName(m_task.platform) + QStringLiteral(" · ") + m_task.account);
     m_status->setText(look.label);
     m_status->setTone(look.tone);
     m_message->setText(m_task.message);
     m_message->setVisible(!m_task.message.isEmpty());
     m_retry->setVisible(state.failed() && m_task.kind != QLatin1String("login"));
     // The row's buttons say which task they act on, and how it stands.
-    const QString row = m_who->text() + u8("，") + look.label;
+    const QString row = m_who->text() + QStringLiteral("，") + look.label;
     m_retry->setAccessibleDescription(row);
     m_log->setAccessibleDescription(row);
 }
@@ -557,7 +554,7 @@ TaskLogView::TaskLogView(QString taskId, QWidget *parent)
     Lz::setPixelSizeF(mono, 11.5);
     m_text->setFont(mono);
     m_text->setFixedHeight(400);
-    m_text->setPlainText(u8("（暂无输出）"));
+    m_text->setPlainText(QStringLiteral("（暂无输出）"));
     pc->addWidget(m_text);
     col->addWidget(panel);
 }

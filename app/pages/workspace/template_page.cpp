@@ -86,31 +86,14 @@ void TemplateForm::refresh()
 
 QCoro::Task<> TemplateForm::save()
 {
-    const QString title = m_title->text().trimmed();
-    if (title.isEmpty()) {
-        m_error = QStringLiteral("标题不能为空");
-        refresh();
-        co_return;
-    }
-    m_saving = true;
-    m_error.clear();
-    refresh();
-    const QString typedName = m_name->text().trimmed();
-    const QString name = typedName.isEmpty() ? title : typedName;
-    const QString desc = m_desc->text().trimmed();
-    const QStringList tags = topicTags(m_tags->text());
-    QPointer<TemplateForm> self(this);
-    try {
-        co_await PlatformStore::I().api().createTemplate(name, title, desc, tags);
-        if (self)
-            LzDialog::finishFrom(self, true);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        m_saving = false;
-        m_error = failureText(e);
-        refresh();
-    }
+    LzFormSave steps = formFootSave(m_saving, m_error, [this] { refresh(); });
+    steps.check = [this] { return m_title->text().trimmed().isEmpty() ? QStringLiteral("标题不能为空") : QString(); };
+    return lzSaveForm(this, std::move(steps), [this]() -> QCoro::Task<> {
+        const QString title = m_title->text().trimmed();
+        const QString typedName = m_name->text().trimmed();
+        co_await PlatformStore::I().api().createTemplate(typedName.isEmpty() ? title : typedName, title,
+                                                         m_desc->text().trimmed(), topicTags(m_tags->text()));
+    });
 }
 
 TemplatePage::TemplatePage(QWidget *parent)
