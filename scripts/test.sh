@@ -6,15 +6,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 build="$root/build/asan"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANZO_SANITIZE=ON >/dev/null
+# Line tables only (-g1): the sanitizers' reports keep their functions, files and lines, and each compile
+# costs about a tenth less.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DLANZO_SANITIZE=ON >/dev/null
 
 # The Windows-only files: compiled with mingw-w64, their test programs run under wine; meanwhile the build.
 winlog=$(mktemp)
 trap 'rm -f "$winlog"' EXIT
-bash "$root/scripts/check-windows.sh" >"$winlog" 2>&1 &
+started=$(date +%s)
+{ status=0; bash "$root/scripts/check-windows.sh" || status=$?; echo "test: the Windows check took $(( $(date +%s) - started )) s"; exit "$status"; } >"$winlog" 2>&1 &
 winpid=$!
 built=0
 cmake --build "$build" || built=$?
+echo "test: the build took $(( $(date +%s) - started )) s"
 windows=0
 wait "$winpid" || windows=$?
 cat "$winlog"

@@ -427,7 +427,7 @@ int BridgeServer::start()
         const quint16 port = quint16(kFirstPort + i);
         auto *server = new QTcpServer(this);
         server->setListenBacklogSize(backlog);
-        // Connections are taken up to 256 at a time, and each batch reads the tables of socket owners once.
+        // Connections are taken up to 256 at a time, and the owners of their peers are judged together.
         server->setMaxPendingConnections(256);
         if (server->listen(QHostAddress::LocalHost, port)) {
             // The server signals each connection as it takes it: one later call takes all those taken
@@ -481,10 +481,11 @@ void BridgeServer::accept()
     if (incoming.isEmpty())
         return;
     // Loopback ports are open to every user of the computer: another user's program gets nothing. All
-    // taken at once are judged from one reading of the system's tables.
+    // taken at once are judged together.
     std::vector<peer_user::Connection> ends;
     for (const QTcpSocket *socket : std::as_const(incoming))
-        ends.push_back({socket->localPort(), socket->peerPort()});
+        ends.push_back({socket->localPort(), socket->peerPort(), socket->localAddress().toIPv4Address(),
+                        socket->peerAddress().toIPv4Address()});
     const std::vector<bool> own = peer_user::sameUser(ends);
     for (qsizetype i = 0; i < incoming.size(); ++i) {
         QTcpSocket *socket = incoming[i];

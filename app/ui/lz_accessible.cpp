@@ -55,8 +55,9 @@ void installFactory()
 {
     QAccessible::installFactory(&LzAccessible::factory);
     // The last factory is asked first. A QApplication installs the toolkit's own once it is built,
-    // and that one answers for every plain widget: this one goes after it.
-    QTimer::singleShot(0, qApp, [] {
+    // and that one answers for every plain widget: this one goes after it. The application may be a
+    // QCoreApplication (qApp would cast it to whatever application the includes before name).
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
         QAccessible::removeFactory(&LzAccessible::factory);
         QAccessible::installFactory(&LzAccessible::factory);
     });

@@ -7,6 +7,31 @@
 
 namespace tst_module_file {
 
+namespace {
+
+// Where the last loaded segment of an ELF64 file ends: past it lie only sections that are not loaded
+// (in a build with full debug information, most of the file).
+qint64 loadedEnd(const QByteArray &elf)
+{
+    const auto field = [&elf](qint64 at, int size) {
+        quint64 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | quint8(elf.at(at + i));
+        return qint64(value);
+    };
+    const qint64 table = field(32, 8);
+    const qint64 entry = field(54, 2);
+    qint64 end = 0;
+    for (qint64 i = 0, count = field(56, 2); i < count; ++i) {
+        const qint64 header = table + i * entry;
+        if (field(header, 4) == 1) // PT_LOAD
+            end = qMax(end, field(header + 8, 8) + field(header + 32, 8));
+    }
+    return end;
+}
+
+} // namespace
+
 class TestModuleFile : public QObject
 {
     Q_OBJECT
@@ -15,7 +40,7 @@ private slots:
     void cutShortModulesAreRefused_data()
     {
         QTest::addColumn<QString>("module");
-        QTest::addColumn<qint64>("cut"); // bytes kept; -1 all, -2 all but one, 0 half; -3 and -4 the same as -1 and 0 with the section headers dropped
+        QTest::addColumn<qint64>("cut"); // bytes kept; -1 all, -2 all but one, 0 half; -3 all and -4 half of the loaded segments, with the section headers dropped
         QTest::addColumn<bool>("refused");
         for (const char *m : {"libapp.so", "libapp_body.so"}) {
             QTest::addRow("%s whole", m) << m << qint64(-1) << false;
@@ -25,7 +50,7 @@ private slots:
             QTest::addRow("%s at half", m) << m << qint64(0) << true;
             QTest::addRow("%s less its last byte", m) << m << qint64(-2) << true;
             QTest::addRow("%s without section headers, whole", m) << m << qint64(-3) << false;
-            QTest::addRow("%s without section headers, at half", m) << m << qint64(-4) << true;
+            QTest::addRow("%s without section headers, inside its loaded segments", m) << m << qint64(-4) << true;
         }
     }
 
@@ -43,7 +68,7 @@ private slots:
             // A file with no section headers: only its loaded segments tell where it must end.
             file[60] = 0;
             file[61] = 0;
-            keep = cut == -3 ? -1 : 0;
+            keep = cut == -3 ? file.size() : loadedEnd(file) / 2;
         }
         keep = keep == -1 ? file.size() : keep == -2 ? file.size() - 1 : keep == 0 ? file.size() / 2 : keep;
         QTemporaryDir dir;

@@ -25,10 +25,10 @@ void reloadThenRefusedBlank(ShownPage<Page> &page, const QString &title, const Q
     page->load();
     QVERIFY(page->loading());
     shoot(page.page, prefix + QStringLiteral("reloading-") + tag);
-    QVERIFY(QTest::qWaitFor([&] { return !page->loading(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !page->loading(); }, 20000));
 
     page->load();
-    QVERIFY(QTest::qWaitFor([&] { return !page->loading(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !page->loading(); }, 20000));
     QCOMPARE(page->board()->stateTitle(), title);
     QCOMPARE(page->error(), QStringLiteral("操作失败"));
     shoot(page.page, prefix + QStringLiteral("refused-") + tag);

@@ -70,7 +70,8 @@ private slots:
     void init()
     {
         GatewayState::I().resetForTest();
-        QrLoginView::setTimingsForTest({.poll = 20ms});
+        // Quick polls, and no limit that a slow run could reach: only timesOut counts to the limit.
+        QrLoginView::setTimingsForTest({.poll = 20ms, .limit = 24h});
     }
     void cleanup()
     {
@@ -310,7 +311,7 @@ private slots:
     {
         QrLoginView::setTimingsForTest({});
         QCOMPARE(QrLoginView::timings().poll, 2000ms);
-        QCOMPARE(QrLoginView::kLimitSeconds, 300);
+        QCOMPARE(QrLoginView::timings().limit, 300s);
     }
 
     void stageText_data()

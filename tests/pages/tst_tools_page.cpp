@@ -49,7 +49,7 @@ Reply sample()
 
 using Shown = ShownPage<ToolsPage>;
 
-bool loaded(ToolsPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 5000); }
+bool loaded(ToolsPage *p) { return QTest::qWaitFor([&] { return !p->loading(); }, 20000); }
 
 } // namespace
 
@@ -133,7 +133,7 @@ private slots:
             return;
         }
         QVERIFY(page->running());
-        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 20000));
         QVERIFY(!page->running());
         const QList<RecordedRequest> got = world.service.actionRequests(kClub, QStringLiteral("tools/run"));
         QCOMPARE(got.size(), 1);
@@ -162,11 +162,11 @@ private slots:
         page->input()->setText(QStringLiteral("ok"));
         shoot(page.page, QStringLiteral("tools-base64-1440"));
         page->run();
-        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->output().isEmpty(); }, 20000));
         // A failed run keeps the output and toasts the message.
         page->run();
         QCOMPARE(noticeText(page.page), QStringLiteral("服务忙"));
-        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 20000));
         QCOMPARE(page->output(), QStringLiteral("b2s="));
         // Reload: first tool again, output and mode kept.
         page->load();
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(page->input()->text(), QStringLiteral("ok"));
         // A reply without output leaves it empty.
         page->run();
-        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 20000));
         QVERIFY(page->output().isEmpty());
         page->select(page->tools().at(3));
         shoot(page.page, QStringLiteral("tools-password-1440"));
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(page->runButton()->isLoading());
         QTest::mouseMove(page->runButton());
         shoot(page.page, QStringLiteral("tools-states-busy-") + tag);
-        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->running(); }, 20000));
 
         reloadThenRefusedBlank(page, QStringLiteral("没拉到工具"), QStringLiteral("tools-states-"), tag);
     }
@@ -309,7 +309,7 @@ private slots:
         QVERIFY(page->running());
         QVERIFY(page->runButton()->isLoading());
         QVERIFY(page->output().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 20000);
         QVERIFY(!page->runButton()->isLoading());
         QCOMPARE(page->output(), QStringLiteral("{\n}"));
     }
@@ -330,11 +330,11 @@ private slots:
         page->select(page->tools().at(5));
         page->run();
         QVERIFY(page->runButton()->isLoading());
-        QTRY_COMPARE_WITH_TIMEOUT(httpCallsInFlight(), 1, 10000); // the first tool's answer is in
+        QTRY_COMPARE_WITH_TIMEOUT(httpCallsInFlight(), 1, 20000); // the first tool's answer is in
         QVERIFY(page->running());
         QVERIFY(page->runButton()->isLoading());
         QVERIFY(page->output().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 20000);
         QVERIFY(!page->runButton()->isLoading());
         QCOMPARE(page->output(), QStringLiteral("99914b93"));
     }

@@ -1,14 +1,24 @@
-// The owners of TCP sockets, as the system lists them in /proc/net/tcp and /proc/net/tcp6 (a socket of IPv6
-// connected to an IPv4 address is listed in tcp6 under its IPv4-mapped address).
+// The owners of TCP sockets. The peer's end of a connection is looked up by its two ends through the system's
+// socket diagnostics (netlink sock_diag), which costs the same however many sockets the system has. What that
+// lookup cannot tell (ends without addresses, a socket already gone, a system without the diagnostics), and the
+// listeners, are read from /proc/net/tcp and /proc/net/tcp6 (a socket of IPv6 connected to an IPv4 address is
+// listed in tcp6 under its IPv4-mapped address).
 #include "core/platform/peer_user.h"
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -97,20 +107,25 @@ std::vector<Row> rows(const char *path)
     return out;
 }
 
-// Own when match picks at least one row and each is this user's own: a row of another user, or one whose
-// owner cannot be told (a socket its program has closed has no inode; a time-wait entry even shows user 0),
-// makes it other.
 enum class Found { none, own, other };
 
+// A socket is this user's own only when a program of this user holds it: a socket its program has closed
+// has no inode, and a time-wait entry even shows user 0.
+Found owner(long long uid, long long inode)
+{
+    return inode > 0 && uid == ::geteuid() ? Found::own : Found::other;
+}
+
+// Own when match picks at least one row and each is this user's own; a row of another user, or one whose
+// owner cannot be told, makes it other.
 template <typename Match>
 Found judge(const std::vector<Row> &table, Match match)
 {
-    const long long self = ::geteuid();
     Found found = Found::none;
     for (const Row &r : table) {
         if (!match(r))
             continue;
-        if (r.inode <= 0 || r.uid != self)
+        if (owner(r.uid, r.inode) == Found::other)
             return Found::other;
         found = Found::own;
     }
@@ -119,13 +134,111 @@ Found judge(const std::vector<Row> &table, Match match)
 
 constexpr long long kListening = 0x0A;
 
+// Whether an address of the system's answer is the IPv4 address given (network order), plain or IPv4-mapped.
+bool sameAddress(int family, const __be32 (&field)[4], __be32 address)
+{
+    if (family == AF_INET)
+        return field[0] == address;
+    return family == AF_INET6 && field[0] == 0 && field[1] == 0 && field[2] == htonl(0xffff) && field[3] == address;
+}
+
+// A netlink socket of the system's socket diagnostics. The system answers a request while it is sent.
+class Diagnostics
+{
+public:
+    Diagnostics() : m_fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+    ~Diagnostics()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Diagnostics(const Diagnostics &) = delete;
+    Diagnostics &operator=(const Diagnostics &) = delete;
+
+    // The owner of the peer's socket of c; none when the system does not say which socket that is.
+    Found judge(const peer_user::Connection &c)
+    {
+        if (m_fd < 0 || c.localPort == 0 || c.peerPort == 0 || c.localAddress == 0 || c.peerAddress == 0)
+            return Found::none;
+        struct
+        {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } ask{};
+        ask.header.nlmsg_len = sizeof ask;
+        ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        ask.header.nlmsg_flags = NLM_F_REQUEST;
+        ask.header.nlmsg_seq = ++m_sequence;
+        ask.request.sdiag_family = AF_INET;
+        ask.request.sdiag_protocol = IPPROTO_TCP;
+        ask.request.idiag_states = ~0U;
+        // The peer's socket: its source is the peer's end, its destination ours.
+        const __be16 peerPort = htons(c.peerPort);
+        const __be16 localPort = htons(c.localPort);
+        const __be32 peerAddress = htonl(c.peerAddress);
+        const __be32 localAddress = htonl(c.localAddress);
+        ask.request.id.idiag_sport = peerPort;
+        ask.request.id.idiag_dport = localPort;
+        ask.request.id.idiag_src[0] = peerAddress;
+        ask.request.id.idiag_dst[0] = localAddress;
+        ask.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+        ask.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        if (::sendto(m_fd, &ask, sizeof ask, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel) != ssize_t(sizeof ask))
+            return Found::none;
+        alignas(nlmsghdr) char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0)
+                return Found::none;
+            int left = int(n);
+            for (auto *h = reinterpret_cast<const nlmsghdr *>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+                if (h->nlmsg_seq != m_sequence)
+                    continue;
+                // An error: no such socket, or no diagnostics for TCP on this system.
+                if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                    return Found::none;
+                const auto *m = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
+                // Where the connection is gone the system may answer with a socket listening on the peer's port.
+                const bool asked = m->id.idiag_sport == peerPort && m->id.idiag_dport == localPort
+                    && sameAddress(m->idiag_family, m->id.idiag_src, peerAddress)
+                    && sameAddress(m->idiag_family, m->id.idiag_dst, localAddress);
+                return asked ? owner(m->idiag_uid, m->idiag_inode) : Found::other;
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    unsigned int m_sequence = 0;
+};
+
+std::vector<Found> lookUp(const std::vector<peer_user::Connection> &connections)
+{
+    Diagnostics diagnostics;
+    std::vector<Found> found;
+    for (const peer_user::Connection &c : connections)
+        found.push_back(diagnostics.judge(c));
+    return found;
+}
+
 } // namespace
+
+std::vector<std::optional<bool>> peer_user::lookUpSameUser(const std::vector<Connection> &connections)
+{
+    std::vector<std::optional<bool>> out;
+    for (const Found f : lookUp(connections))
+        out.push_back(f == Found::none ? std::nullopt : std::optional<bool>(f == Found::own));
+    return out;
+}
 
 std::vector<bool> peer_user::sameUser(const std::vector<Connection> &connections)
 {
     // A socket is listed in one of the two tables; each table costs a walk over every socket of the system,
-    // so the second is read only for connections that the first does not list.
-    std::vector<Found> found(connections.size(), Found::none);
+    // so the tables are read only for what the lookup could not tell, and the second only for connections
+    // that the first does not list.
+    std::vector<Found> found = lookUp(connections);
     for (const char *path : kTables) {
         if (std::none_of(found.begin(), found.end(), [](Found f) { return f == Found::none; }))
             break;

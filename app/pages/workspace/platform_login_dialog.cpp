@@ -283,7 +283,7 @@ QCoro::Task<> QrLoginView::poll()
 {
     QPointer<QrLoginView> self(this);
     ++m_ticks;
-    if (m_waited >= kLimitSeconds) {
+    if (m_waited >= g_qrLoginTimings.limit.count()) {
         finish(false, QStringLiteral("等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"));
         co_return;
     }

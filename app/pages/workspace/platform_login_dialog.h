@@ -103,13 +103,14 @@ public:
                 QWidget *parent = nullptr);
     ~QrLoginView() override;
 
+    // Each poll counts kTickSeconds waited, however long it took; the dialog gives up at limit.
     struct Timings
     {
         std::chrono::milliseconds poll{2000};
+        std::chrono::seconds limit{300};
     };
     static const Timings &timings();
     static void setTimingsForTest(Timings timings);
-    static constexpr int kLimitSeconds = 300;
     static constexpr int kTickSeconds = 2;
 
     QCoro::Task<> poll();

@@ -1,0 +1,181 @@
+#include "core/platform/peer_user.h"
+
+#include "fakes/ci_skip.h"
+#include "fakes/other_user.h"
+#include "fakes/suite.h"
+
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tst_peer_user {
+
+namespace {
+
+// A descriptor closed with its holder.
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    return a;
+}
+
+quint16 portOf(int fd)
+{
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
+    return ntohs(a.sin_port);
+}
+
+// A socket bound to the loopback address, listening when asked; the port may be shared (SO_REUSEPORT).
+int bound(quint16 port, bool shared, bool listening)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    if (shared)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+    const sockaddr_in a = loopback(port);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0 || (listening && ::listen(fd, 8) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool connectTo(int fd, quint16 port)
+{
+    const sockaddr_in a = loopback(port);
+    return ::connect(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0;
+}
+
+// The other user's program: it connects and holds its socket until the test's side closes.
+int connectAndHold(quint16 *port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || !connectTo(fd, *port))
+        return 1;
+    char byte;
+    (void)!::read(fd, &byte, 1);
+    return 0;
+}
+
+} // namespace
+
+enum class Peer { ipv4, ipv6, stranger, closed, goneBesideListener };
+
+class TestPeerUser : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The owner of the peer's socket, told by the system's lookup of the two ends, and by the tables where
+    // the ends' addresses are not known. Whatever is not a socket of this user that its program holds counts
+    // as another user's.
+    void ownerOfThePeer_data()
+    {
+        QTest::addColumn<Peer>("peer");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("this user's, IPv4") << Peer::ipv4 << true;
+        QTest::newRow("this user's, IPv6 to the mapped address") << Peer::ipv6 << true;
+        QTest::newRow("another user's") << Peer::stranger << false;
+        QTest::newRow("closed by its program") << Peer::closed << false;
+        QTest::newRow("gone, this user's listener on its port") << Peer::goneBesideListener << false;
+    }
+    void ownerOfThePeer()
+    {
+        QFETCH(Peer, peer);
+        QFETCH(bool, same);
+        if (peer == Peer::stranger && !OtherUser::possible())
+            LZ_SKIP_UNLESS_CI("only root can run a peer as another user");
+        Fd server(bound(0, false, true));
+        QVERIFY(server.get() >= 0);
+        quint16 port = portOf(server.get());
+
+        Fd client;
+        Fd listener; // beside the client, on its port
+        OtherUser stranger;
+        switch (peer) {
+        case Peer::ipv4:
+        case Peer::closed:
+            client.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            QVERIFY(connectTo(client.get(), port));
+            break;
+        case Peer::ipv6: {
+            client.reset(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_port = htons(port);
+            QCOMPARE(::inet_pton(AF_INET6, "::ffff:127.0.0.1", &a.sin6_addr), 1);
+            QVERIFY(::connect(client.get(), reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0);
+            break;
+        }
+        case Peer::stranger:
+            QVERIFY(stranger.start(&connectAndHold, &port));
+            break;
+        case Peer::goneBesideListener:
+            client.reset(bound(0, true, false));
+            listener.reset(bound(portOf(client.get()), true, true));
+            QVERIFY(listener.get() >= 0);
+            QVERIFY(connectTo(client.get(), port));
+            break;
+        }
+        pollfd waiting{server.get(), POLLIN, 0};
+        QVERIFY(::poll(&waiting, 1, 10000) == 1);
+        Fd accepted(::accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        QVERIFY(accepted.get() >= 0);
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        QVERIFY(::getpeername(accepted.get(), reinterpret_cast<sockaddr *>(&from), &length) == 0);
+        const peer_user::Connection ends{port, ntohs(from.sin_port), INADDR_LOOPBACK, ntohl(from.sin_addr.s_addr)};
+
+        if (peer == Peer::closed) {
+            client.reset();
+        } else if (peer == Peer::goneBesideListener) {
+            // Reset instead of closed: no time-wait entry is left of it.
+            const linger now{1, 0};
+            ::setsockopt(client.get(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            client.reset();
+            pollfd reset{accepted.get(), POLLIN, 0};
+            QVERIFY(::poll(&reset, 1, 10000) == 1);
+        }
+
+        const std::optional<bool> told = peer_user::lookUpSameUser({ends}).front();
+        QVERIFY(told.has_value());
+        QCOMPARE(*told, same);
+        QCOMPARE(peer_user::sameUser(std::vector<peer_user::Connection>{ends}).front(), same);
+        QCOMPARE(peer_user::sameUser(ends.localPort, ends.peerPort), same);
+        if (peer == Peer::stranger) {
+            accepted.reset();
+            QCOMPARE(stranger.wait(), 0);
+        }
+    }
+};
+
+LZ_TEST_GUILESS_MAIN(TestPeerUser)
+} // namespace tst_peer_user
+#include "tst_peer_user.moc"
