@@ -190,15 +190,15 @@ QAccessible::State LzAccessible::state() const
         s.selectable = true;
         s.selected = tile->selected();
     }
+    if (const QVariant checked = w->property(kChecked); checked.isValid()) {
+        s.checkable = true;
+        s.checked = checked.toBool();
+    }
     if (role() == QAccessible::PageTab) {
         // A tab is selected, not checked.
         s.selectable = true;
         s.selected = s.selected || s.checked;
         s.checkable = s.checked = false;
-    }
-    if (const QVariant checked = w->property(kChecked); checked.isValid()) {
-        s.checkable = true;
-        s.checked = checked.toBool();
     }
     if (const QVariant expanded = w->property(kExpanded); expanded.isValid()) {
         s.expandable = true;
@@ -243,8 +243,12 @@ void LzAccessible::setChecked(QWidget *widget, bool checked)
 {
     const QVariant was = widget->property(kChecked);
     widget->setProperty(kChecked, checked);
-    if (was.isValid() && was.toBool() != checked)
-        tellState(widget, [](QAccessible::State &s) { s.checked = true; });
+    if (!was.isValid() || was.toBool() == checked)
+        return;
+    if (widget->property(kRole).toInt() == int(QAccessible::PageTab))
+        tellSelected(widget);
+    else
+        tellChecked(widget);
 }
 
 void LzAccessible::setExpanded(QWidget *widget, bool expanded)

@@ -30,7 +30,7 @@ public:
     // What a kit widget is to assistive tools where its class alone does not say it. Each mark
     // stays on the widget; a changed state is told to the tools.
     static void setRole(QWidget *widget, QAccessible::Role role);
-    // Checkable, with this state.
+    // Checkable, with this state; a page tab is selected instead.
     static void setChecked(QWidget *widget, bool checked);
     // Expandable (a section header), expanded or collapsed.
     static void setExpanded(QWidget *widget, bool expanded);

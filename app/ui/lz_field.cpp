@@ -33,14 +33,16 @@ LzField::LzField(const QString &label, QWidget *child, const QString &hint, bool
     col->addSpacing(6);
     if (child)
         col->addWidget(child);
-    // The label names the input inside, on its editor, which takes the focus; the field's hint joins
-    // the input's own in its description.
+    // The label names what takes the focus: the input's editor, or the child itself where it is the
+    // stop (a select, a press box). The field's hint joins the input's own in its description.
     auto *input = qobject_cast<LzInput *>(child);
     if (!input && child) {
         const QList<LzInput *> inputs = child->findChildren<LzInput *>();
         if (inputs.size() == 1)
             input = inputs.first();
     }
+    if (!input && child && (child->focusPolicy() & Qt::TabFocus) && child->accessibleName().isEmpty())
+        child->setAccessibleName(label);
     if (input) {
         if (input->editor()->accessibleName().isEmpty())
             input->setLabel(label);

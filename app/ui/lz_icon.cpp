@@ -25,6 +25,16 @@ void LzIcon::setColor(QColor color)
     update();
 }
 
+void LzIcon::setSize(qreal size)
+{
+    if (size == m_size)
+        return;
+    m_size = size;
+    const int side = int(std::ceil(size));
+    setFixedSize(side, side);
+    update();
+}
+
 void LzIcon::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -14,6 +14,7 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name);
     void setColor(QColor color);
+    void setSize(qreal size);
     QColor color() const { return m_color; }
 
 protected:

@@ -36,30 +36,37 @@ Qt::InputMethodHints hintsFor(LzKeyboard k)
     return Qt::ImhNone;
 }
 
-// While a line edit hides its text, what it does runs inside this guard: Qt's line edit puts the
-// typed, deleted and replaced characters in its text events even then, and a screen reader speaks
-// them. The guard hands on those events of that line edit with every character masked, and every
-// other event as it came, to whoever took the events before (the platform's bridge when nobody did).
-class SecretGuard
+// What a line edit does while it hides its text, and while it takes or gives up the focus, runs
+// inside this guard. Qt's line edit puts the typed, deleted and replaced characters in its text
+// events even while it hides them, and a screen reader speaks them: the guard hands on those events
+// of that line edit with every character masked. Taking the focus, the line edit moves its caret
+// and selection before Qt tells that it has the focus, and a screen reader that hears of the caret
+// first takes the box as focused already and never speaks it; giving the focus up, it drops its
+// selection, and the reader says the text was unselected before it speaks the next control: the
+// guard holds those back (the reader reads caret and selection with the focus). Every other event
+// goes on as it came, to whoever took the events before (the platform's bridge when nobody did).
+class EditGuard
 {
 public:
-    explicit SecretGuard(QLineEdit *edit) : m_outerEdit(s_edit)
+    EditGuard(QLineEdit *edit, bool focusMoving) : m_outerEdit(s_edit), m_outerMoving(s_focusMoving)
     {
         s_edit = edit;
+        s_focusMoving = focusMoving;
         const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&filter);
         if (before != &filter)
             s_next = before;
     }
-    ~SecretGuard()
+    ~EditGuard()
     {
         s_edit = m_outerEdit;
+        s_focusMoving = m_outerMoving;
         if (!s_edit) {
             QAccessible::installUpdateHandler(s_next);
             s_next = nullptr;
         }
     }
-    SecretGuard(const SecretGuard &) = delete;
-    SecretGuard &operator=(const SecretGuard &) = delete;
+    EditGuard(const EditGuard &) = delete;
+    EditGuard &operator=(const EditGuard &) = delete;
 
     static bool hides(const QLineEdit *edit) { return edit->echoMode() != QLineEdit::Normal; }
 
@@ -83,7 +90,14 @@ private:
     }
     static void filter(QAccessibleEvent *e)
     {
-        if (!s_edit || e->object() != s_edit || !hides(s_edit)) {
+        if (!s_edit || e->object() != s_edit) {
+            forward(e);
+            return;
+        }
+        if (s_focusMoving &&
+            (e->type() == QAccessible::TextCaretMoved || e->type() == QAccessible::TextSelectionChanged))
+            return;
+        if (!hides(s_edit)) {
             forward(e);
             return;
         }
@@ -113,11 +127,13 @@ private:
     }
 
     static inline QLineEdit *s_edit = nullptr;
+    static inline bool s_focusMoving = false;
     static inline QAccessible::UpdateHandler s_next = nullptr;
     QLineEdit *m_outerEdit;
+    bool m_outerMoving;
 };
 
-// The kit's line edit: all it does while it hides its text runs in the guard.
+// The kit's line edit: what it does while it hides its text or the focus moves runs in the guard.
 class KitLineEdit : public QLineEdit
 {
 public:
@@ -125,20 +141,21 @@ public:
 
     void setGuardedText(const QString &text)
     {
-        if (!SecretGuard::hides(this)) {
+        if (!EditGuard::hides(this)) {
             setText(text);
             return;
         }
-        const SecretGuard guard(this);
+        const EditGuard guard(this, false);
         setText(text);
     }
 
 protected:
     bool event(QEvent *e) override
     {
-        if (!SecretGuard::hides(this))
+        const bool focusMoving = e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut;
+        if (!EditGuard::hides(this) && !focusMoving)
             return QLineEdit::event(e);
-        const SecretGuard guard(this);
+        const EditGuard guard(this, focusMoving);
         return QLineEdit::event(e);
     }
 };

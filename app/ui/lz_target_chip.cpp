@@ -28,7 +28,10 @@ LzTargetChip::LzTargetChip(const QString &name, const QString &second, bool vali
     : QAbstractButton(parent), m_name(name), m_second(second), m_valid(valid), m_fade(new QVariantAnimation(this))
 {
     setText(name + u' ' + sub());
-    setAccessibleName(text());
+    // A reader hears the account even where the chip shows that it must sign in again.
+    setAccessibleName(name + u' ' + second);
+    if (!valid)
+        setAccessibleDescription(sub());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     LzStyle::setFocusRadius(this, LzStyle::kRound);
@@ -119,7 +122,9 @@ void LzTargetChip::paintEvent(QPaintEvent *)
     LzIcons::paint(p, QRectF(x, 9, 16, 16), icon, 16, iconColor);
     x += 22;
     p.setFont(nameFont());
-    p.setPen(!m_valid ? QColor::fromRgba(Lz::kMutedText) : m_selected ? QColor::fromRgba(Lz::kBrand) : QColor::fromRgba(Lz::kText));
+    p.setPen(!m_valid     ? QColor::fromRgba(Lz::kMutedText)
+             : m_selected ? QColor::fromRgba(Lz::kBrand)
+                          : QColor::fromRgba(Lz::kText));
     const qreal nameW = QFontMetricsF(nameFont()).horizontalAdvance(m_name);
     p.drawText(QRectF(x, 0, nameW + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_name);
     x += nameW + 6;

@@ -11,6 +11,7 @@ class QVariantAnimation;
 // text() is "<name> <second text>". A selected chip is brand-filled with a check; an invalid one grey
 // with a warning icon and "需重新登录" as its second text, and keeps the selected fill and outline
 // while selected. Fill and outline fade over 130 ms. A cut second text puts text() in the tooltip.
+// Its accessible name is "<name> <second text>" as given, "需重新登录" its description when invalid.
 class LzTargetChip : public QAbstractButton
 {
     Q_OBJECT

@@ -207,9 +207,9 @@ void UpdatePanel::sync()
     const bool oneClickOffered = m_info.canOneClick() && !m_failedHere;
     m_main->setText(oneClickOffered ? QStringLiteral("一键升级") : QStringLiteral("去下载"));
     m_main->setIcon(oneClickOffered ? QStringLiteral("system_update_alt") : QStringLiteral("download"));
-    if (isBusy)
-        m_main->setOnPressed({});
-    else if (oneClickOffered)
+    // Busy, it refuses presses but stays enabled, so that it keeps the focus.
+    m_main->setLoading(isBusy);
+    if (oneClickOffered)
         m_main->setOnPressed([this] { oneClick(); });
     else
         m_main->setOnPressed([this] { toDownloadPage(); });

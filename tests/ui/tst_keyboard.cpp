@@ -47,6 +47,19 @@ namespace tst_keyboard {
 
 namespace {
 
+// The ring is on screen around w: the brand colour at the middle of each of its edges, as the
+// window draws it.
+bool ringSeen(QWidget *w)
+{
+    const QImage img = w->window()->grab(QRect(w->mapTo(w->window(), QPoint()), w->size())).toImage();
+    const qreal dpr = img.devicePixelRatio();
+    const QList<QPoint> edges{{w->width() / 2, 1}, {w->width() / 2, w->height() - 2}, {1, w->height() / 2},
+                              {w->width() - 2, w->height() / 2}};
+    return std::all_of(edges.begin(), edges.end(), [&](const QPoint &at) {
+        return img.pixel(int(at.x() * dpr), int(at.y() * dpr)) == QColor::fromRgba(Lz::kBrand).rgb();
+    });
+}
+
 // Builds a control whose activation runs act; answers the widget to put in a window and sets
 // *control to the one that takes the focus.
 using Make = std::function<QWidget *(std::function<void()> act, QWidget **control)>;
@@ -353,8 +366,9 @@ private slots:
     }
 
     // The ring is on by default: a widget that takes Tab focus without any kit part of its own is
-    // marked after Tab and not after a click, and Return clicks a stock button; the editor of an
-    // input is left to its frame's outline.
+    // marked after Tab and not after a click, and the mark is seen (no child of the widget, a list's
+    // viewport, covers it); Return clicks a stock button; the editor of an input is left to its
+    // frame's outline.
     void stockStopsMarked_data()
     {
         QTest::addColumn<QString>("kind");
@@ -402,9 +416,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         start->setFocus(Qt::OtherFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), start);
+        QVERIFY(!ringSeen(stop));
         QTest::keyClick(start, Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), stop);
         QCOMPARE(LzStyle::focusMarkShown(stop), marked);
+        QCOMPARE(ringSeen(stop), marked);
         if (kind == "button") {
             QTest::keyClick(stop, Qt::Key_Return);
             QCOMPARE(clicks, 1);
@@ -412,6 +428,7 @@ private slots:
         // A click takes the mark away.
         QTest::mouseClick(stop, Qt::LeftButton, {}, QPoint(4, stop->height() / 2));
         QVERIFY(!LzStyle::focusMarkShown(stop));
+        QVERIFY(!ringSeen(stop));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
 

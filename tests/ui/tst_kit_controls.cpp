@@ -20,6 +20,7 @@
 #include "ui/lz_status_dot.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_tap.h"
+#include "ui/lz_target_chip.h"
 #include "ui/lz_text.h"
 #include "ui/lz_text_btn.h"
 #include "ui/lz_toast.h"
@@ -335,6 +336,10 @@ private slots:
                                             << QStringList{"selected"};
         QTest::newRow("checkable row") << "row" << int(QAccessible::CheckBox) << "抖音" << "1/1 个号 · wb"
                                        << QStringList{"checkable", "checked"};
+        QTest::newRow("target whose sign-in expired") << "stale target" << int(QAccessible::CheckBox) << "抖音 抖音二号"
+                                                      << "需重新登录" << QStringList{"checkable"};
+        QTest::newRow("press box in a field") << "press box" << int(QAccessible::Button) << "执行时间"
+                                              << "2026-12-24 20:05" << none;
         QTest::newRow("closed section") << "closed" << int(QAccessible::Button) << "进阶设置" << ""
                                         << QStringList{"collapsed"};
         QTest::newRow("open section") << "open" << int(QAccessible::Button) << "进阶设置" << ""
@@ -380,6 +385,15 @@ private slots:
             row->setAccessibleDescription(description);
             LzAccessible::setChecked(row, true);
             root = focus = row;
+        } else if (kind == "press box") {
+            auto *box = new QWidget;
+            new LzPress(box, [] {});
+            (new QHBoxLayout(box))->addWidget(new LzText(description, {}));
+            box->setAccessibleDescription(description);
+            root = new LzField(name, box);
+            focus = box;
+        } else if (kind == "stale target") {
+            root = focus = new LzTargetChip(QStringLiteral("抖音"), QStringLiteral("抖音二号"), false);
         } else {
             auto *head = new LzTap(new LzText(name, {}), [] {});
             LzAccessible::setExpanded(head, kind == "open");
@@ -510,6 +524,76 @@ private slots:
         for (const QString &t : std::as_const(s_texts))
             for (QChar c : QStringLiteral("Mx4q"))
                 QVERIFY2(!t.contains(c), qPrintable(t));
+    }
+
+    // Tab into an input: its editor moves its caret and selection before Qt tells that it has the
+    // focus, and a reader that hears of the caret first takes the editor as focused already and never
+    // speaks it. Those events stay back while the editor takes the focus, and while it gives it up;
+    // those between go on. (Offscreen,
+    // Qt tells no accessibility events: they are told here as Qt tells them, as the editor's caret
+    // and selection move.)
+    void caretQuietAsFocusComes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("echo");
+        QTest::newRow("empty") << "" << int(QLineEdit::Normal);
+        QTest::newRow("with text, selected as it takes the focus") << "海边 vlog" << int(QLineEdit::Normal);
+        QTest::newRow("password") << "Mx4" << int(QLineEdit::Password);
+    }
+    void caretQuietAsFocusComes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, echo);
+        auto *col = new QWidget;
+        auto *l = new QVBoxLayout(col);
+        auto *before = new LzBtn(QStringLiteral("前"), [] {});
+        auto *input = lzInput(QStringLiteral("标题"), {.text = text});
+        QLineEdit *edit = input->lineEdit();
+        edit->setEchoMode(QLineEdit::EchoMode(echo));
+        l->addWidget(before);
+        l->addWidget(input);
+        std::unique_ptr<QWidget> window(host(col));
+        window->activateWindow();
+        before->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(before->hasFocus());
+        static QList<QAccessible::Event> told;
+        told.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent *e) { told << e->type(); });
+        auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        int moves = 0;
+        const auto tell = [edit, &moves](QAccessibleEvent *e) {
+            ++moves;
+            const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
+            QAccessible::installUpdateHandler(current);
+            current(e);
+        };
+        QObject context;
+        connect(edit, &QLineEdit::cursorPositionChanged, &context, [&](int, int now) {
+            QAccessibleTextCursorEvent e(edit, now);
+            tell(&e);
+        });
+        connect(edit, &QLineEdit::selectionChanged, &context, [&] {
+            QAccessibleTextSelectionEvent e(edit, edit->selectionStart(), edit->selectionEnd());
+            tell(&e);
+        });
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(edit->hasFocus());
+        if (!text.isEmpty())
+            QVERIFY(moves > 0); // the line edit did move them as it took the focus
+        QCOMPARE(told, QList<QAccessible::Event>());
+        // With the focus, they go on.
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        QTest::keyClick(edit, Qt::Key_Home);
+        QVERIFY(told.contains(QAccessible::TextCaretMoved));
+        // Giving the focus up, the line edit drops its selection, and a reader still on it would
+        // say the text was unselected before it speaks the next control: that stays back too.
+        edit->selectAll();
+        told.clear();
+        moves = 0;
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(before->hasFocus());
+        QVERIFY(moves > 0); // the line edit did drop its selection as it lost the focus
+        QCOMPARE(told, QList<QAccessible::Event>());
     }
 
     // The segments are buttons of their own: pressing one selects it, pressing it again keeps it.

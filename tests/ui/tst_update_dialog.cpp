@@ -199,7 +199,8 @@ private slots:
         QVERIFY(p->busy());
         QCOMPARE(p->laterButton()->text(), QStringLiteral("后台下载中…"));
         QVERIFY(!p->laterButton()->isEnabled());
-        QVERIFY(!p->mainButton()->isEnabled());
+        QVERIFY(!p->mainButton()->active());
+        QVERIFY(p->mainButton()->isLoading());
         QVERIFY(p->progressBar()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(p->progress().has_value(), 5000);
         QVERIFY(p->stage().startsWith(QStringLiteral("下载中 ")));
