@@ -7,6 +7,7 @@
 #include "lanzo_app.h"
 #include "pages/shell/app_shell.h"
 #include "pages/signin/login_page.h"
+#include "pages/shell/lz_nav_item.h"
 #include "pages/shell/side_bar.h"
 #include "pages/shell/top_bar.h"
 #include "pages/shell/user_menu.h"
@@ -293,6 +294,24 @@ private slots:
         QCOMPARE(s->topBar()->showLabels(), labels);
         QCOMPARE(s->topBar()->entryShowsTitle(QStringLiteral("publish")), labels);
         QCOMPARE(s->topBar()->brandName()->isVisible(), brand);
+        // Each entry is laid out at its content's width once the resize is handled, titles shown or
+        // not, and again after the window widens back.
+        const auto entriesFit = [s] {
+            for (const LzNavItem &item : LzNavItem::topItems()) {
+                const LzHoverTile *t = s->topBar()->entry(item.key);
+                if (!t || t->width() != t->sizeHint().width())
+                    return false;
+            }
+            return true;
+        };
+        QCoreApplication::processEvents();
+        QVERIFY(entriesFit());
+        shoot(s->topBar(), QStringLiteral("top_bar_%1").arg(width));
+        s->resize(1400, 820);
+        QCoreApplication::processEvents();
+        QVERIFY(s->topBar()->entryShowsTitle(QStringLiteral("publish")));
+        QVERIFY(entriesFit());
+        s->resize(width, 820);
         if (collapsed) {
             QVERIFY(s->sideBar()->groupTitles().isEmpty());
             QCOMPARE(s->sideBar()->entry(QStringLiteral("tasks"))->toolTip(), QStringLiteral("任务中心"));

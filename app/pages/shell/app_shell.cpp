@@ -81,15 +81,26 @@ QWidget *AppShell::buildPage(const QString &key)
 
 void AppShell::rebuildBody()
 {
-    if (m_page) {
-        m_row->removeWidget(m_page);
-        m_page->hide();
-        m_page->deleteLater();
-    }
+    QWidget *old = m_page;
+    QWidget *focus = QApplication::focusWidget();
+    const bool inPage = focus && old && old->isAncestorOf(focus) && isVisible();
     QWidget *page = buildPage(m_key);
     page->setParent(this);
+    if (old)
+        m_row->removeWidget(old);
     m_row->addWidget(page, 1);
     m_page = page;
+    // Focus on the page that goes moves to the new page's first control, or to the page itself until
+    // it has one, before the old page hides: it passes nowhere in between.
+    if (inPage) {
+        page->show();
+        if (!LzFocusOrder::step(page, true))
+            page->setFocus(Qt::OtherFocusReason);
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void AppShell::goTo(const QString &key)
@@ -98,18 +109,10 @@ void AppShell::goTo(const QString &key)
         return;
     Log::i(QStringLiteral("nav"), QStringLiteral("切换到 ") + key);
     m_key = key;
-    QWidget *focus = QApplication::focusWidget();
-    const bool inPage = focus && m_page && m_page->isAncestorOf(focus);
     m_top->setCurrentKey(key);
     m_side->setCurrentKey(key);
+    // A pressed entry keeps its focus.
     rebuildBody();
-    // A pressed entry keeps its focus; focus on the page that goes moves to the new page's first
-    // control, or to the page itself until it has one.
-    if (inPage && isVisible()) {
-        m_page->show();
-        m_page->setFocus(Qt::OtherFocusReason);
-        LzFocusOrder::step(m_page, true);
-    }
 }
 
 void AppShell::onShellNav()

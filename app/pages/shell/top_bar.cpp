@@ -259,7 +259,7 @@ TopBar::TopBar(bool showBrand, bool showLabels, const QString &currentKey,
     connect(&GatewayState::I(), &GatewayState::changed, this, &TopBar::followEngine);
     followEngine();
     setFlags(showBrand, showLabels);
-    rebuildEntries();
+    buildEntries();
 }
 
 void TopBar::setFlags(bool showBrand, bool showLabels)
@@ -269,7 +269,7 @@ void TopBar::setFlags(bool showBrand, bool showLabels)
     m_showBrand = showBrand;
     m_showLabels = showLabels;
     if (relabel)
-        rebuildEntries();
+        applyLabels();
 }
 
 void TopBar::setCurrentKey(const QString &key)
@@ -280,14 +280,8 @@ void TopBar::setCurrentKey(const QString &key)
     markCurrent();
 }
 
-void TopBar::rebuildEntries()
+void TopBar::buildEntries()
 {
-    while (QLayoutItem *it = m_entriesRow->takeAt(0)) {
-        if (it->widget())
-            it->widget()->deleteLater();
-        delete it;
-    }
-    m_entries.clear();
     for (const LzNavItem &item : LzNavItem::topItems()) {
         const QString key = item.key;
         auto *tile = new LzHoverTile([this, key] { if (m_onNavigate) m_onNavigate(key); }, 9,
@@ -297,26 +291,35 @@ void TopBar::rebuildEntries()
         LzAccessible::setRole(tile, QAccessible::PageTab);
         tile->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         QHBoxLayout *r = tile->row();
-        const int inset = m_showLabels ? 13 : 10;
-        r->setContentsMargins(inset, 0, inset, 0);
+        r->setSpacing(7); // between the icon and a shown title
         const QColor colour = QColor::fromRgba(Lz::kSecondaryText);
-        auto *icon = new LzIcon(item.icon, m_showLabels ? 15 : 16, colour);
+        auto *icon = new LzIcon(item.icon, 16, colour);
         r->addWidget(icon, 0, Qt::AlignVCenter);
-        LzText *label = nullptr;
-        if (m_showLabels) {
-            r->addSpacing(7);
-            label = new LzText(item.title, {.size = 13.5, .color = colour});
-            label->setObjectName(QStringLiteral("title"));
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            r->addWidget(label, 0, Qt::AlignVCenter);
-        } else {
-            tile->setToolTip(item.title);
-        }
+        auto *label = new LzText(item.title, {.size = 13.5, .color = colour});
+        label->setObjectName(QStringLiteral("title"));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r->addWidget(label, 0, Qt::AlignVCenter);
         m_entriesRow->addWidget(tile, 0, Qt::AlignVCenter);
         m_entries.append({item.key, tile, icon, label, item.icon, item.activeIcon});
     }
     m_entriesRow->addStretch(1);
+    applyLabels();
     markCurrent();
+}
+
+void TopBar::applyLabels()
+{
+    const int inset = m_showLabels ? 13 : 10;
+    for (const Entry &e : std::as_const(m_entries)) {
+        e.tile->row()->setContentsMargins(inset, 0, inset, 0);
+        e.icon->setSize(m_showLabels ? 15 : 16);
+        e.label->setVisible(m_showLabels);
+        e.tile->setToolTip(m_showLabels ? QString() : e.tile->accessibleName());
+        e.tile->updateGeometry();
+    }
+    // Laid out now, in the resize that crossed the width: the row's own request can be lost in it,
+    // and the entries kept their old widths.
+    m_entriesRow->activate();
 }
 
 void TopBar::markCurrent()
@@ -327,10 +330,8 @@ void TopBar::markCurrent()
         e.tile->setSelected(current);
         e.icon->setName(current ? e.activeIconName : e.iconName);
         e.icon->setColor(colour);
-        if (e.label) {
-            e.label->setWeight(current ? 600 : 400);
-            e.label->setColor(colour);
-        }
+        e.label->setWeight(current ? 600 : 400);
+        e.label->setColor(colour);
     }
 }
 
@@ -344,8 +345,10 @@ LzHoverTile *TopBar::entry(const QString &key) const
 
 bool TopBar::entryShowsTitle(const QString &key) const
 {
-    LzHoverTile *t = entry(key);
-    return t && t->findChild<LzText *>(QStringLiteral("title"));
+    for (const Entry &e : m_entries)
+        if (e.key == key)
+            return !e.label->isHidden();
+    return false;
 }
 
 void TopBar::followEngine()

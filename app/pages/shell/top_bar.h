@@ -116,7 +116,9 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void rebuildEntries();
+    void buildEntries();
+    // Shows or hides the entries' titles in place: a focused entry keeps its focus.
+    void applyLabels();
     // Marks the current entry in place: a pressed entry keeps its focus.
     void markCurrent();
     void followEngine();
@@ -133,7 +135,7 @@ private:
         QString key;
         LzHoverTile *tile;
         LzIcon *icon;
-        LzText *label; // null without labels
+        LzText *label; // hidden without labels
         QString iconName;
         QString activeIconName;
     };
