@@ -167,16 +167,21 @@ private slots:
         QCOMPARE(chips(page.page), QStringLiteral("全部3*,备用1,矩阵A1,未分组1"));
         QVERIFY(button(page.page, QStringLiteral("批量巡检")));
 
-        QCOMPARE(page->shownPlatforms(), (QStringList{QStringLiteral("douyin"), QStringLiteral("kuaishou"), QStringLiteral("bilibili")}));
-        QCOMPARE(page->shownAccounts(), (QStringList{QStringLiteral("douyin/main"), QStringLiteral("douyin/主号"), QStringLiteral("kuaishou/k1")}));
+        QCOMPARE(page->shownPlatforms(),
+                 (QStringList{QStringLiteral("douyin"), QStringLiteral("kuaishou"), QStringLiteral("bilibili")}));
+        QCOMPARE(page->shownAccounts(), (QStringList{QStringLiteral("douyin/main"), QStringLiteral("douyin/主号"),
+                                                     QStringLiteral("kuaishou/k1")}));
         QWidget *douyin = page->platformRow(QStringLiteral("douyin"));
         QVERIFY(tags(douyin).contains(QStringLiteral("2 个账号")));
         QCOMPARE(texts(douyin->findChild<QWidget *>(QStringLiteral("caps"))),
-                 (QStringList{QStringLiteral("视频"), QStringLiteral("图文 18 张"), QStringLiteral("封面"), QStringLiteral("合集"), QStringLiteral("定时")}));
+                 (QStringList{QStringLiteral("视频"), QStringLiteral("图文 18 张"), QStringLiteral("封面"),
+                              QStringLiteral("合集"), QStringLiteral("定时")}));
         QCOMPARE(texts(page->platformRow(QStringLiteral("bilibili"))->findChild<QWidget *>(QStringLiteral("caps"))),
-                 (QStringList{QStringLiteral("视频"), QStringLiteral("封面"), QStringLiteral("定时"), QStringLiteral("必选分区")}));
+                 (QStringList{QStringLiteral("视频"), QStringLiteral("封面"), QStringLiteral("定时"),
+                              QStringLiteral("必选分区")}));
         QVERIFY(tags(page->platformRow(QStringLiteral("bilibili"))).contains(QStringLiteral("未接入")));
-        QVERIFY(texts(page->platformRow(QStringLiteral("bilibili"))).contains(QStringLiteral("第一次用，点「扫码登录」用平台 App 扫一下就行。")));
+        QVERIFY(texts(page->platformRow(QStringLiteral("bilibili")))
+                    .contains(QStringLiteral("第一次用，点「扫码登录」用平台 App 扫一下就行。")));
         for (LzTag *t : douyin->findChildren<LzTag *>())
             if (t->text() == QStringLiteral("2 个账号"))
                 QVERIFY(t->tone() == LzTagTone::orange);
@@ -190,7 +195,8 @@ private slots:
         QWidget *second = page->accountRow(QStringLiteral("douyin"), QStringLiteral("主号"));
         QCOMPARE(texts(second), (QStringList{QStringLiteral("主号"), QStringLiteral("登录于 12-01")}));
         QCOMPARE(tags(second), (QStringList{QStringLiteral("待校验")}));
-        QVERIFY(!texts(page.page).contains(QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
+        QVERIFY(!texts(page.page).contains(
+            QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
     }
 
     void groupFilter_data()
@@ -199,11 +205,14 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QStringList>("platforms");
         QTest::addColumn<QStringList>("accounts");
-        QTest::newRow("ungrouped") << QStringLiteral("未分组") << QStringLiteral("#none") << QStringList{QStringLiteral("douyin"), QStringLiteral("bilibili")}
+        QTest::newRow("ungrouped") << QStringLiteral("未分组") << QStringLiteral("#none")
+                                   << QStringList{QStringLiteral("douyin"), QStringLiteral("bilibili")}
                                    << QStringList{QStringLiteral("douyin/主号")};
-        QTest::newRow("one group") << QStringLiteral("矩阵A") << QStringLiteral("矩阵A") << QStringList{QStringLiteral("douyin"), QStringLiteral("bilibili")}
+        QTest::newRow("one group") << QStringLiteral("矩阵A") << QStringLiteral("矩阵A")
+                                   << QStringList{QStringLiteral("douyin"), QStringLiteral("bilibili")}
                                    << QStringList{QStringLiteral("douyin/main")};
-        QTest::newRow("other group") << QStringLiteral("备用") << QStringLiteral("备用") << QStringList{QStringLiteral("kuaishou"), QStringLiteral("bilibili")}
+        QTest::newRow("other group") << QStringLiteral("备用") << QStringLiteral("备用")
+                                     << QStringList{QStringLiteral("kuaishou"), QStringLiteral("bilibili")}
                                      << QStringList{QStringLiteral("kuaishou/k1")};
     }
 
@@ -244,7 +253,8 @@ private slots:
         QVERIFY(connectEngine(fake));
         Shown page;
         page->setGroup(QStringLiteral("备用"));
-        fake.findAccount(QStringLiteral("kuaishou"), QStringLiteral("k1"))->insert(QStringLiteral("group"), QStringLiteral("矩阵A"));
+        fake.findAccount(QStringLiteral("kuaishou"), QStringLiteral("k1"))
+            ->insert(QStringLiteral("group"), QStringLiteral("矩阵A"));
         outcome(GatewayState::I().refresh(true));
         QCOMPARE(page->shownPlatforms(), QStringList{QStringLiteral("bilibili")});
         QVERIFY(!chips(page.page).contains(QStringLiteral("*")));
@@ -261,15 +271,26 @@ private slots:
             return o;
         };
         QTest::newRow("none") << p({}) << QStringList{};
-        QTest::newRow("note without limit") << p({{QStringLiteral("note"), true}}) << QStringList{QStringLiteral("图文")};
-        QTest::newRow("note with limit") << p({{QStringLiteral("note"), true}, {QStringLiteral("note_max"), 9}}) << QStringList{QStringLiteral("图文 9 张")};
+        QTest::newRow("note without limit")
+            << p({{QStringLiteral("note"), true}}) << QStringList{QStringLiteral("图文")};
+        QTest::newRow("note with limit") << p({{QStringLiteral("note"), true}, {QStringLiteral("note_max"), 9}})
+                                         << QStringList{QStringLiteral("图文 9 张")};
         QTest::newRow("all, other key's category")
-            << p({{QStringLiteral("video"), true}, {QStringLiteral("note"), true}, {QStringLiteral("note_max"), 1}, {QStringLiteral("thumb"), true},
-                  {QStringLiteral("collection"), true}, {QStringLiteral("schedule"), true}, {QStringLiteral("draft"), true}, {QStringLiteral("short_title"), true},
+            << p({{QStringLiteral("video"), true},
+                  {QStringLiteral("note"), true},
+                  {QStringLiteral("note_max"), 1},
+                  {QStringLiteral("thumb"), true},
+                  {QStringLiteral("collection"), true},
+                  {QStringLiteral("schedule"), true},
+                  {QStringLiteral("draft"), true},
+                  {QStringLiteral("short_title"), true},
                   {QStringLiteral("category"), QStringLiteral("cat")}})
-            << QStringList{QStringLiteral("视频"), QStringLiteral("图文 1 张"), QStringLiteral("封面"), QStringLiteral("合集"), QStringLiteral("定时"), QStringLiteral("草稿"), QStringLiteral("短标题"), QStringLiteral("分区")};
-        QTest::newRow("bilibili category")
-            << QJsonObject{{QStringLiteral("key"), QStringLiteral("bilibili")}, {QStringLiteral("category"), QStringLiteral("tid")}} << QStringList{QStringLiteral("必选分区")};
+            << QStringList{QStringLiteral("视频"),   QStringLiteral("图文 1 张"), QStringLiteral("封面"),
+                           QStringLiteral("合集"),   QStringLiteral("定时"),      QStringLiteral("草稿"),
+                           QStringLiteral("短标题"), QStringLiteral("分区")};
+        QTest::newRow("bilibili category") << QJsonObject{{QStringLiteral("key"), QStringLiteral("bilibili")},
+                                                          {QStringLiteral("category"), QStringLiteral("tid")}}
+                                           << QStringList{QStringLiteral("必选分区")};
     }
 
     void capabilities()
@@ -323,7 +344,8 @@ private slots:
         fake.health.insert(QStringLiteral("engine_ready"), false);
         QVERIFY(connectEngine(fake));
         Shown page;
-        QVERIFY(texts(page.page).contains(QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
+        QVERIFY(texts(page.page).contains(
+            QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。")));
         QCOMPARE(page->shownAccounts().size(), 3);
     }
 
@@ -366,7 +388,9 @@ private slots:
         int polls = 0;
         connect(&fake, &FakeHttpServer::received, this, [&](const RecordedRequest &r) {
             if (r.path == QStringLiteral("/api/tasks/t1") && ++polls == 3) {
-                fake.setTaskStatus(QStringLiteral("t1"), end, end == QStringLiteral("success") ? QStringLiteral("登录有效") : QStringLiteral("登录态过期"));
+                fake.setTaskStatus(QStringLiteral("t1"), end,
+                                   end == QStringLiteral("success") ? QStringLiteral("登录有效")
+                                                                    : QStringLiteral("登录态过期"));
                 if (end.isEmpty())
                     fake.findTask(QStringLiteral("t1"))->remove(QStringLiteral("status"));
             }
@@ -375,24 +399,28 @@ private slots:
         QVERIFY(page->busy());
         QCOMPARE(page->busyLabel(), QStringLiteral("douyin/main"));
         QVERIFY(texts(page.page).contains(QStringLiteral("正在检查 douyin/main…")));
-        QVERIFY(!button(page.page, QStringLiteral("批量巡检")));
+        QVERIFY(!button(page.page, QStringLiteral("批量巡检"))->active());
         for (const QString &label : {QStringLiteral("检查"), QStringLiteral("扫码登录")})
             for (LzBtn *b : page->findChildren<LzBtn *>())
                 if (b->text() == label)
                     QVERIFY(!b->active());
-        QVERIFY(button(page->accountRow(QStringLiteral("douyin"), QStringLiteral("main")), QStringLiteral("分组"))->isEnabled());
-        QVERIFY(button(page->accountRow(QStringLiteral("douyin"), QStringLiteral("main")), QStringLiteral("删除"))->isEnabled());
+        QVERIFY(button(page->accountRow(QStringLiteral("douyin"), QStringLiteral("main")), QStringLiteral("分组"))
+                    ->isEnabled());
+        QVERIFY(button(page->accountRow(QStringLiteral("douyin"), QStringLiteral("main")), QStringLiteral("删除"))
+                    ->isEnabled());
 
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 20000));
         QCOMPARE(lastToast(page.page), toast);
         QVERIFY(settle());
         const RecordedRequest start = fake.requests().first();
         QCOMPARE(start.path, QStringLiteral("/api/accounts/check"));
-        QCOMPARE(start.json(), (QJsonObject{{QStringLiteral("platform"), QStringLiteral("douyin")}, {QStringLiteral("account"), QStringLiteral("main")}}));
+        QCOMPARE(start.json(), (QJsonObject{{QStringLiteral("platform"), QStringLiteral("douyin")},
+                                            {QStringLiteral("account"), QStringLiteral("main")}}));
         QStringList expected{QStringLiteral("POST /api/accounts/check")};
         for (int i = 0; i < 3; ++i)
             expected << QStringLiteral("GET /api/tasks/t1");
-        expected << QStringLiteral("GET /api/health") << QStringLiteral("GET /api/platforms") << QStringLiteral("GET /api/accounts");
+        expected << QStringLiteral("GET /api/health") << QStringLiteral("GET /api/platforms")
+                 << QStringLiteral("GET /api/accounts");
         QCOMPARE(paths(fake), expected);
         QVERIFY(button(page.page, QStringLiteral("批量巡检")));
     }
@@ -463,6 +491,9 @@ private slots:
         QVERIFY(page->busy());
         QCOMPARE(page->busyLabel(), QStringLiteral("全部账号"));
         QVERIFY(texts(page.page).contains(QStringLiteral("正在检查 全部账号…")));
+        // The button shows the check and refuses another press.
+        QVERIFY(button(page.page, QStringLiteral("批量巡检"))->isLoading());
+        button(page.page, QStringLiteral("批量巡检"))->click();
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/check-all")) == 1; }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return !lastToast(page.page).isEmpty(); }, 3000));
         QCOMPARE(lastToast(page.page), QStringLiteral("已排入 3 个巡检任务，结果会在任务中心滚动更新"));
@@ -506,8 +537,9 @@ private slots:
         page->show();
         fake.clearRequests();
         page->checkAll();
-        QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/check-all")) == 1 && httpCallsInFlight() == 0; },
-                                3000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return fake.count(QStringLiteral("/api/accounts/check-all")) == 1 && httpCallsInFlight() == 0; },
+            3000));
         delete page;
         QTest::qWait(400); // longer than the wait between rounds: no round follows
         QVERIFY(settle());
@@ -537,7 +569,8 @@ private slots:
         LzDialog *dialog = openDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->accessibleName(), QStringLiteral("删除账号登录态"));
-        QVERIFY(texts(dialog).contains(QStringLiteral("会删掉本机的 ") + account + QStringLiteral(" 登录态，之后要重新扫码。账号本身在平台上不受影响。")));
+        QVERIFY(texts(dialog).contains(QStringLiteral("会删掉本机的 ") + account +
+                                       QStringLiteral(" 登录态，之后要重新扫码。账号本身在平台上不受影响。")));
         button(dialog, QStringLiteral("删除"))->click();
         QVERIFY(QTest::qWaitFor([&] { return !page->accountRow(QStringLiteral("douyin"), account); }, 5000));
         QCOMPARE(fake.requests().first().method, QByteArray("DELETE"));
@@ -581,7 +614,8 @@ private slots:
         fake.clearRequests();
         page->remove(AccountInfo{QStringLiteral("douyin"), QStringLiteral("main")});
         button(openDialog(), QStringLiteral("删除"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(page.page).startsWith(QStringLiteral("!本地引擎未连接")); }, 3000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return lastToast(page.page).startsWith(QStringLiteral("!本地引擎未连接")); }, 3000));
         QVERIFY(settle());
         QVERIFY(!paths(fake).contains(QStringLiteral("DELETE /api/accounts/douyin/main")));
     }
@@ -592,10 +626,14 @@ private slots:
         QTest::addColumn<QString>("rawPath");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("sentGroup");
-        QTest::newRow("chinese, new group") << QStringLiteral("主号") << QStringLiteral("/api/accounts/douyin/%E4%B8%BB%E5%8F%B7") << QStringLiteral(" 主力 ")
-                                            << QStringLiteral("主力");
-        QTest::newRow("space, only spaces ungroups") << QStringLiteral("a b") << QStringLiteral("/api/accounts/douyin/a%20b") << QStringLiteral("   ") << QString();
-        QTest::newRow("question mark") << QStringLiteral("a?b") << QStringLiteral("/api/accounts/douyin/a%3Fb") << QStringLiteral("矩阵A") << QStringLiteral("矩阵A");
+        QTest::newRow("chinese, new group")
+            << QStringLiteral("主号") << QStringLiteral("/api/accounts/douyin/%E4%B8%BB%E5%8F%B7")
+            << QStringLiteral(" 主力 ") << QStringLiteral("主力");
+        QTest::newRow("space, only spaces ungroups")
+            << QStringLiteral("a b") << QStringLiteral("/api/accounts/douyin/a%20b") << QStringLiteral("   ")
+            << QString();
+        QTest::newRow("question mark") << QStringLiteral("a?b") << QStringLiteral("/api/accounts/douyin/a%3Fb")
+                                       << QStringLiteral("矩阵A") << QStringLiteral("矩阵A");
     }
 
     void editGroup()
@@ -625,8 +663,11 @@ private slots:
         const RecordedRequest patch = fake.requests().first();
         QCOMPARE(patch.method, QByteArray("PATCH"));
         QCOMPARE(patch.rawPath, rawPath);
-        QCOMPARE(patch.json(), (QJsonObject{{QStringLiteral("group"), sentGroup}, {QStringLiteral("note"), QStringLiteral("发穿搭")}}));
-        QCOMPARE(paths(fake).mid(1), (QStringList{QStringLiteral("GET /api/health"), QStringLiteral("GET /api/platforms"), QStringLiteral("GET /api/accounts")}));
+        QCOMPARE(patch.json(), (QJsonObject{{QStringLiteral("group"), sentGroup},
+                                            {QStringLiteral("note"), QStringLiteral("发穿搭")}}));
+        QCOMPARE(paths(fake).mid(1),
+                 (QStringList{QStringLiteral("GET /api/health"), QStringLiteral("GET /api/platforms"),
+                              QStringLiteral("GET /api/accounts")}));
         QVERIFY(tags(page->accountRow(QStringLiteral("douyin"), account)).contains(sentGroup) == !sentGroup.isEmpty());
     }
 
@@ -683,7 +724,8 @@ private slots:
             fake.failNext("DELETE", QStringLiteral("/api/accounts/douyin/main"), Reply::json(QJsonObject()).after(150));
             button(openDialog(), QStringLiteral("删除"))->click();
             delete page;
-            QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/douyin/main")) == 1; }, 3000));
+            QVERIFY(
+                QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/douyin/main")) == 1; }, 3000));
             QVERIFY(settle());
         }
         {
@@ -753,14 +795,16 @@ private slots:
         fake.platforms = builtin.mid(0, 6);
         seed(fake);
         fake.platforms = builtin.mid(0, 6);
-        fake.addAccount(QStringLiteral("xiaohongshu"), QStringLiteral("一个特别特别特别特别特别长的账号代号名字"), true);
+        fake.addAccount(QStringLiteral("xiaohongshu"), QStringLiteral("一个特别特别特别特别特别长的账号代号名字"),
+                        true);
         QVERIFY(connectEngine(fake));
         Shown page(1440, 1000);
         shoot(page.page, QStringLiteral("accounts_data_wide"));
         page->resize(720, 1300);
         shoot(page.page, QStringLiteral("accounts_data_narrow"));
         page->resize(1440, 1000);
-        fake.failNext("POST", QStringLiteral("/api/accounts/check"), Reply::json(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t1")}}).after(400));
+        fake.failNext("POST", QStringLiteral("/api/accounts/check"),
+                      Reply::json(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("t1")}}).after(400));
         page->check(GatewayState::I().accounts()[0]);
         shoot(page.page, QStringLiteral("accounts_busy"));
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/t1")) >= 1; }, 3000));

@@ -11,6 +11,7 @@
 #include "fakes/shots.h"
 #include "fakes/suite.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QPointer>
 #include <QScrollBar>
@@ -327,6 +328,35 @@ private slots:
         QTest::qWait(20); // the late poll changes nothing meanwhile
         QCOMPARE(page.roomId(), std::optional<qint64>(2));
         QCOMPARE(ids(page), (QList<qint64>{20}));
+    }
+
+    // A reader hears each room by its name and count, the current one as selected.
+    void roomsHeard()
+    {
+        ClubWorld world;
+        world.script("chat/rooms", rooms());
+        world.script("chat/messages", clubList({msg(3, "早")}));
+        ChatPage page;
+        page.show();
+        QVERIFY(booted(page));
+        const auto heard = [&page] {
+            QStringList out;
+            for (QWidget *w : page.roomsBox()->findChildren<QWidget *>())
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible()) {
+                    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+                    out << a->text(QAccessible::Name) + u'|' + a->text(QAccessible::Description) + u'|'
+                               + QString::number(int(a->role()), 16) + (a->state().selected ? "|selected" : "");
+                }
+            out.sort();
+            return out;
+        };
+        const QString tab = QString::number(int(QAccessible::PageTab), 16);
+        QCOMPARE(heard(), (QStringList{QStringLiteral("变现 3||") + tab,
+                                       QStringLiteral("大厅 12|随便聊|") + tab + "|selected"}));
+        page.selectRoom(2);
+        QVERIFY(settle());
+        QCOMPARE(heard(), (QStringList{QStringLiteral("变现 3||") + tab + "|selected",
+                                       QStringLiteral("大厅 12|随便聊|") + tab}));
     }
 
     void emptyRoomsAndMessages()

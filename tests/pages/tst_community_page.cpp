@@ -20,6 +20,7 @@
 #include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
@@ -522,6 +523,12 @@ private slots:
         LzDialog *d = openDialog();
         const QList<LzInput *> inputs = d->findChildren<LzInput *>();
         QCOMPARE(inputs.size(), 2);
+        // A reader hears each box by its label, its hint as its description.
+        for (const auto &[input, label] : {std::pair{inputs[0], "标题"}, std::pair{inputs[1], "正文"}}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(input->editor());
+            QCOMPARE(a->text(QAccessible::Name), QString::fromUtf8(label));
+            QCOMPARE(a->text(QAccessible::Description), input->hint());
+        }
         // The body grows from five lines to eight with its text.
         QCOMPARE(inputs[1]->shownLines(), 5);
         inputs[1]->setText(QStringLiteral("1\n2\n3\n4\n5\n6"));

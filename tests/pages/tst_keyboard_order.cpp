@@ -6,6 +6,7 @@
 #include "core/platform_records.h"
 #include "core/platform_store.h"
 #include "start/core/session.h"
+#include "core/update_installer.h"
 #include "core/update_watcher.h"
 #include "lanzo_app.h"
 #include "pages/club/chat_page.h"
@@ -30,6 +31,7 @@
 #include "ui/lz_input.h"
 #include "ui/lz_press.h"
 #include "ui/lz_toast.h"
+#include "ui/update_dialog.h"
 
 #include "fakes/await.h"
 #include "fakes/club_world.h"
@@ -41,6 +43,7 @@
 #include "fakes/shown_page.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
+#include "fakes/ui_find.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -313,6 +316,16 @@ struct Picker
         });
     }
     ~Picker() { FilePicker::setForTest({}); }
+    // Writes a video named name in dir and queues it; its path, empty when it cannot be written.
+    QString queueVideo(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes = "VIDEO")
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return {};
+        queue.append(PickedFile{path, name, bytes.size()});
+        return path;
+    }
 };
 
 QJsonObject obj(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
@@ -454,12 +467,23 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::newRow("side bar entry") << "overview" << "Return on the side bar's 任务中心" << "that entry";
         QTest::newRow("top bar entry") << "overview" << "Return on the top bar's 发布" << "that entry";
+        QTest::newRow("top bar labels") << "overview" << "the window narrowed until the top bar drops its labels"
+                                        << "the top bar entry that had the focus";
         QTest::newRow("page switch from the page") << "publish" << "a switch to the task centre from the page"
                                                    << "the new page";
+        QTest::newRow("video picked") << "publish" << "Space on 选择视频文件, a file picked"
+                                      << "the picked file's box, which picks again";
+        QTest::newRow("publish") << "publish" << "Return on 一键发布到 1 个平台, until the task centre shows"
+                                 << "that button, then the task centre";
         QTest::newRow("task without batch") << "tasks" << "a refresh with the focus on 日志" << "that 日志";
+        QTest::newRow("task leaves the filter") << "tasks" << "Return on 重发 with only failed tasks shown"
+                                                << "the 失败 chip, the list now empty";
         QTest::newRow("new schedule") << "schedule" << "新建队列" << "the name input";
         QTest::newRow("account check") << "accounts" << "Return on an account's 检查, until it is done" << "that 检查";
         QTest::newRow("group chip") << "accounts" << "Return on 未分组" << "that chip";
+        QTest::newRow("batch check") << "accounts" << "Return on 批量巡检, until it is done" << "that button";
+        QTest::newRow("update download") << "overview" << "Return on the update dialog's 一键升级, until it fails"
+                                         << "that button, now 去下载";
         QTest::newRow("check-in") << "overview" << "Return on 每日签到, which is then done for the day"
                                   << "刷新 beside it";
         QTest::newRow("to-do toggle") << "overview" << "Return on the first to-do's toggle" << "that toggle";
@@ -588,13 +612,144 @@ private slots:
             QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             expected = log;
-        } else if (tag == "account check" || tag == "group chip") {
-            AccountsPage::setTimingsForTest({.checkPoll = std::chrono::milliseconds(30), .checkPolls = 4});
+        } else if (tag == "video picked") {
+            Picker picker;
+            QTemporaryDir dir;
+            QVERIFY(!picker.queueVideo(dir, s("trip.mp4")).isEmpty());
+            auto *page = qobject_cast<PublishPage *>(shell.currentPage());
+            QVERIFY(page);
+            QVERIFY(tabTo(&shell, [](QWidget *f) { return f->accessibleName() == s("选择视频文件"); }));
+            QSignalSpy moves(qApp, &QApplication::focusChanged);
+            key(Qt::Key_Space);
+            QTRY_COMPARE(page->titleInput()->text(), s("trip"));
+            QCOMPARE(moves.size(), 1); // straight to its place: a reader hears nothing in between
+            QWidget *box = focused();
+            QVERIFY2(box && box->isVisible() && LzPress::of(box) && !box->findChildren<LzBtn *>().isEmpty(),
+                     qPrintable(describe(box)));
+            // It picks again.
+            QVERIFY(!picker.queueVideo(dir, s("trip.mp4")).isEmpty());
+            key(Qt::Key_Space);
+            QTRY_COMPARE(picker.asked, 2);
+            QVERIFY(settle());
+            expected = box;
+        } else if (tag == "publish") {
+            Picker picker;
+            QTemporaryDir dir;
+            QVERIFY(!picker.queueVideo(dir, s("seaside.mp4")).isEmpty());
+            auto *page = qobject_cast<PublishPage *>(shell.currentPage());
+            QVERIFY(page);
+            QVERIFY(tabTo(&shell, [](QWidget *f) { return f->accessibleName() == s("选择视频文件"); }));
+            key(Qt::Key_Space);
+            QTRY_COMPARE(page->titleInput()->text(), s("seaside"));
+            QVERIFY(tabTo(&shell, [](QWidget *f) {
+                auto *row = qobject_cast<PublishPlatRow *>(f);
+                return row && row->key() == s("zhihu");
+            }));
+            key(Qt::Key_Space);
+            QTRY_COMPARE(page->state().plats, QStringList{s("zhihu")});
+            LzBtn *publish = page->targetColumn()->publishButton();
+            QVERIFY(tabTo(&shell, [publish](QWidget *f) { return f == publish; }));
+            // Where the focus goes from here on: the publish page's widgets are gone at the end.
+            QList<QPointer<QWidget>> went;
+            const QMetaObject::Connection watch =
+                connect(qApp, &QApplication::focusChanged, &shell, [&went](QWidget *, QWidget *now) { went << now; });
+            const auto unwatch = qScopeGuard([watch] { disconnect(watch); });
+            key(Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(shell.currentKey(), s("tasks"), 10000);
+            QVERIFY(settle());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget *tasks = shell.currentPage();
+            for (const QPointer<QWidget> &w : went)
+                QVERIFY2(!w || w == tasks || tasks->isAncestorOf(w), qPrintable(s("the focus went to ") + describe(w)));
+            QVERIFY2(focused() && (focused() == tasks || tasks->isAncestorOf(focused())),
+                     qPrintable(describe(focused())));
+            return;
+        } else if (tag == "top bar labels") {
+            QPointer<QWidget> entry = shell.topBar()->entry(s("accounts"));
+            QVERIFY(shell.topBar()->entryShowsTitle(s("accounts")));
+            QVERIFY(tabTo(&shell, [&entry](QWidget *f) { return f == entry; }));
+            shell.resize(AppShell::kLabelsWidth - 20, shell.height());
+            QTRY_VERIFY(!shell.topBar()->entryShowsTitle(s("accounts")));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(entry, "the entry was made again");
+            expected = entry;
+        } else if (tag == "update download") {
+            // A release whose file comes slowly and then does not match its digest.
+            QTemporaryDir tmp;
+            const QByteArray oldTmp = qgetenv("TMPDIR");
+            qputenv("TMPDIR", tmp.path().toUtf8());
+            UpdateInstaller &installer = UpdateInstaller::I();
+            installer.resetForTest();
+            installer.setStarter([](const QString &, const QStringList &, QString *) { return true; });
+            installer.setQuit([] {});
+            const auto restore = qScopeGuard([&] {
+                if (LzDialog *d = openDialog())
+                    d->reject();
+                if (!QTest::qWaitFor([] { return !UpdateInstaller::I().running() && httpCallsInFlight() == 0; }, 10000))
+                    qWarning("the installer was still running when the case ended");
+                UpdateInstaller::I().resetForTest();
+                qputenv("TMPDIR", oldTmp);
+            });
+            const QString path = s("/download/lanzo-setup.exe");
+            w.home.service.serveInstaller(path, {QByteArray(200000, 'x'), true, 10, 40});
+            UpdateInfo release;
+            release.version = s("1.2.0");
+            release.installerUrl = path;
+            release.installerSha256 = QString(64, u'0');
+            UpdateWatcher::I().adopt(release);
+            UpdatePill *pill = shell.topBar()->updatePill();
+            QTRY_VERIFY(pill->isVisible());
+            QVERIFY(tabTo(&shell, [pill](QWidget *f) { return pill->isAncestorOf(f); }));
+            key(Qt::Key_Return);
+            UpdatePanel *panel = nullptr;
+            QTRY_VERIFY(openDialog() && (panel = openDialog()->findChild<UpdatePanel *>()));
+            QTRY_VERIFY(focused() && focused()->window() == panel->window());
+            QVERIFY(tabTo(panel->window(), [panel](QWidget *f) { return f == panel->mainButton(); }));
+            key(Qt::Key_Return);
+            QTRY_VERIFY(panel->busy());
+            QVERIFY2(focused() == panel->mainButton(), qPrintable(s("while it downloads: ") + describe(focused())));
+            QTRY_VERIFY_WITH_TIMEOUT(!panel->busy(), 10000);
+            QCOMPARE(panel->mainButton()->text(), s("去下载"));
+            QVERIFY2(focused() == panel->mainButton(), qPrintable(s("after it failed: ") + describe(focused())));
+            return;
+        } else if (tag == "task leaves the filter") {
+            auto *page = qobject_cast<TasksPage *>(shell.currentPage());
+            QVERIFY(page);
+            QTRY_VERIFY(!page->batchCards().isEmpty());
+            const auto failedRow = [page] {
+                for (TaskBatchCard *card : page->batchCards())
+                    for (TaskRow *r : card->rows())
+                        if (r->retryButton()->isVisible())
+                            return r;
+                return static_cast<TaskRow *>(nullptr);
+            };
+            QWidget *chip = nullptr;
+            for (QWidget *c : page->findChildren<QWidget *>())
+                if (c->property("filterKey").toString() == s("failed"))
+                    chip = c;
+            QVERIFY(chip);
+            QVERIFY(tabTo(&shell, [chip](QWidget *f) { return f == chip; }));
+            key(Qt::Key_Space);
+            QTRY_COMPARE(page->batchCards().size(), 1);
+            TaskRow *row = failedRow();
+            QVERIFY(row);
+            const QString id = row->task().id;
+            QVERIFY(tabTo(&shell, [row](QWidget *f) { return f == row->retryButton(); }));
+            key(Qt::Key_Return);
+            QTRY_VERIFY(w.engine.findTask(id)->value("status").toString() == s("queued") && !failedRow());
+            QVERIFY(settle());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            expected = chip;
+        } else if (tag == "account check" || tag == "group chip" || tag == "batch check") {
+            AccountsPage::setTimingsForTest({.checkPoll = std::chrono::milliseconds(30), .checkPolls = 4,
+                                             .checkAllWait = std::chrono::milliseconds(30), .checkAllRounds = 3});
             auto *page = qobject_cast<AccountsPage *>(shell.currentPage());
             QVERIFY(page);
             QWidget *row = page->accountRow(s("douyin"), s("抖音一号"));
             QVERIFY(row);
-            const QString label = tag == "account check" ? s("检查") : s("未分组");
+            const QString label = tag == "account check" ? s("检查")
+                                  : tag == "group chip"  ? s("未分组")
+                                                         : s("批量巡检");
             QWidget *acting = nullptr;
             for (QWidget *c : (tag == "account check" ? row : page)->findChildren<QWidget *>())
                 if (c->isVisible() && (c->accessibleName() == label || c->accessibleName().startsWith(label + u' ')
@@ -604,7 +759,7 @@ private slots:
             QVERIFY(acting);
             QVERIFY(tabTo(&shell, [acting](QWidget *f) { return f == acting; }));
             key(Qt::Key_Return);
-            if (tag == "account check") {
+            if (tag != "group chip") {
                 QTRY_VERIFY(page->busy());
                 QCOMPARE(focused(), acting);
                 QTRY_VERIFY_WITH_TIMEOUT(!page->busy(), 8000);
@@ -711,13 +866,7 @@ private slots:
         World w;
         Picker picker;
         QTemporaryDir dir;
-        const QString path = dir.filePath(s("trip.mp4"));
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("VIDEO-BYTES");
-        }
-        picker.queue.append(PickedFile{path, s("trip.mp4"), 11});
+        QVERIFY(!picker.queueVideo(dir, s("trip.mp4"), "VIDEO-BYTES").isEmpty());
         w.home.service.scriptAction(QStringLiteral("client_auth.php"), s("login"), FakeService::signedIn(s("tok-key"), s("alice")));
         QCoro::waitFor(Session::I().load());
 

@@ -27,6 +27,7 @@
 #include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -639,6 +640,24 @@ private slots:
         QVERIFY(rows[0]->findChild<LzTag *>()->tone() == LzTagTone::red);
         QVERIFY(rows[1]->findChild<LzTag *>()->tone() == LzTagTone::orange);
         QVERIFY(rows[2]->findChild<LzTag *>()->tone() == LzTagTone::gray);
+        // A reader hears each row's icons by what they do and the to-do they act on; done is checked.
+        for (int i = 0; i < 3; ++i) {
+            const QString title =
+                rows[i]
+                    ->findChild<LzText *>(i == 1 ? QStringLiteral("todoTitleDone") : QStringLiteral("todoTitle"))
+                    ->text();
+            QAccessibleInterface *toggle =
+                QAccessible::queryAccessibleInterface(visibleChild(rows[i], QStringLiteral("todoToggle")));
+            QCOMPARE(toggle->role(), QAccessible::CheckBox);
+            QCOMPARE(toggle->text(QAccessible::Name), QStringLiteral("完成"));
+            QCOMPARE(toggle->text(QAccessible::Description), title);
+            QVERIFY(toggle->state().checkable);
+            QCOMPARE(bool(toggle->state().checked), i == 1);
+            QAccessibleInterface *del =
+                QAccessible::queryAccessibleInterface(visibleChild(rows[i], QStringLiteral("todoDelete")));
+            QCOMPARE(del->text(QAccessible::Name), QStringLiteral("删除"));
+            QCOMPARE(del->text(QAccessible::Description), title);
+        }
     }
 
     void todoRequests()

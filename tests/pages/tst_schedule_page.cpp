@@ -2,6 +2,7 @@
 #include "core/navigation.h"
 #include "pages/workspace/schedule_page.h"
 #include "start/lz.h"
+#include "start/lz_style.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
@@ -20,6 +21,8 @@
 #include "fakes/ui_find.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -457,7 +460,6 @@ private slots:
         QCOMPARE(d.error(), QStringLiteral("先选一个素材"));
     }
 
-    // Picking the time: a date, then a time; seconds 0. Cancelling leaves it.
     // In a window too short for the whole form, the form scrolls and its buttons stay in view.
     void buttonsStayInView()
     {
@@ -488,8 +490,12 @@ private slots:
         QTRY_VERIFY(!openDialog());
     }
 
+    // Picking the time: a date, then a time; seconds 0; cancelling leaves it. By keyboard as by
+    // pointer: the box is a Tab stop named by its field, with the time as its description, that Space
+    // opens; Escape gives the focus back to it. The selects are named by their fields too.
     void pickTime()
     {
+        Lz::apply(*qApp); // the application's style draws the focus ring
         ScheduleDialog::setClockForTest([] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); });
         TestHome home;
         FakeEngine fake;
@@ -498,6 +504,7 @@ private slots:
         window.resize(800, 700);
         auto *d = new ScheduleDialog(&window);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_VERIFY(!d->loading());
         // The time box is outlined as the drop-down beside it is.
         QTRY_VERIFY(d->timeBox()->isVisible() && d->timeBox()->width() > 0);
@@ -525,6 +532,42 @@ private slots:
         buttonLabelled(openDialog(), QStringLiteral("取消"))->click();
         QTRY_VERIFY(!openDialog());
         QCOMPARE(d->runAt(), QStringLiteral("2026-12-24 20:05"));
+
+        QWidget *box = d->timeBox();
+        QVERIFY(box->focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("执行时间"));
+        QCOMPARE(a->text(QAccessible::Description), d->runAt());
+        QCOMPARE(d->assetBox()->accessibleName(), QStringLiteral("素材"));
+        QCOMPARE(d->repeatBox()->accessibleName(), QStringLiteral("重复"));
+        d->titleInput()->editor()->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != box; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(LzStyle::focusMarkShown(box));
+        QTest::keyClick(box, Qt::Key_Space);
+        QTRY_VERIFY(openDialog() && openDialog()->findChild<QCalendarWidget *>());
+        QTRY_VERIFY(openDialog()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!openDialog());
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+    }
+
+    // An account without a nickname is offered by its name.
+    void accountWithoutNickname()
+    {
+        TestHome home;
+        FakeEngine fake;
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("main"), true, QString());
+        fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<SchedulePage>();
+        ScheduleDialog *d = openDialogForm(*page);
+        QVERIFY(d);
+        QCOMPARE(d->targetBoxes().value(0)->text(), QStringLiteral("douyin · main"));
+        LzDialog::finishFrom(d, false);
+        QTRY_VERIFY(!openDialog());
     }
 
     void deletedMidCall_data()

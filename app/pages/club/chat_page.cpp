@@ -5,6 +5,7 @@
 #include "pages/club/chat_list.h"
 #include "pages/club/club_common.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_card_shadows.h"
@@ -47,7 +48,8 @@ public:
         row->addWidget(m_icon);
         m_name = new LzText(room.name, {.size = 13.5, .color = QColor::fromRgba(Lz::kText)});
         row->addWidget(m_name, 1);
-        row->addWidget(new LzText(QString::number(room.count), {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)}));
+        row->addWidget(
+            new LzText(QString::number(room.count), {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)}));
         col->addLayout(row);
         if (!room.desc.isEmpty()) {
             auto *desc = new LzText(room.desc, {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)});
@@ -56,6 +58,10 @@ public:
         }
         auto *tap = new LzTap(std::move(onTap), this);
         tap->lower();
+        // The tap lies over the texts: a reader hears the room by it, as a tab with its count.
+        tap->setAccessibleName(room.name + u' ' + QString::number(room.count));
+        tap->setAccessibleDescription(room.desc);
+        LzAccessible::setRole(tap, QAccessible::PageTab);
         m_tap = tap;
         m_selected = !selected;
         setSelected(selected);
@@ -68,6 +74,7 @@ public:
         if (selected == m_selected)
             return;
         m_selected = selected;
+        LzAccessible::setChecked(m_tap, selected);
         m_icon->setColor(selected ? QColor::fromRgba(Lz::kBrand) : QColor::fromRgba(Lz::kSecondaryText));
         m_name->setWeight(selected ? 600 : 400);
         m_name->setColor(selected ? QColor::fromRgba(Lz::kBrand) : QColor::fromRgba(Lz::kText));
@@ -121,7 +128,8 @@ ChatPage::ChatPage(QWidget *parent)
     m_roomsBox = new QWidget;
     auto *roomsCard = new LzCard(nullptr, {.padding = {10, 12, 10, 12}});
     roomsCard->setFixedWidth(210);
-    roomsCard->body()->addWidget(new LzText(QStringLiteral("房间"), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
+    roomsCard->body()->addWidget(
+        new LzText(QStringLiteral("房间"), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     roomsCard->body()->addWidget(m_roomsBox);
     roomsCard->body()->addStretch(1);
     auto *roomsCol = new QVBoxLayout(m_roomsBox);

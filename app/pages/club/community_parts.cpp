@@ -55,8 +55,8 @@ ClubPostRow::ClubPostRow(const ClubPost &p, bool last, std::function<void()> onT
     col->addLayout(first);
     QString excerpt = p.excerpt;
     excerpt.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    col->addWidget(
-        new LzText(excerpt, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2, .lineHeight = 1.6}));
+    col->addWidget(new LzText(
+        excerpt, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2, .lineHeight = 1.6}));
     auto *foot = new QHBoxLayout;
     foot->setSpacing(6);
     foot->addWidget(new LzTag(p.category, LzTagTone::gray));
@@ -121,6 +121,8 @@ ClubComposeForm::ClubComposeForm(ClubApi api, QWidget *toastContext)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     title = lzInput(QStringLiteral("标题（至少 3 个字）"));
+    // No field around the boxes: their labels are given here, the hints stay their descriptions.
+    title->setLabel(QStringLiteral("标题"));
     col->addWidget(title);
     auto *catRow = new QHBoxLayout;
     catRow->addWidget(new LzText(QStringLiteral("分类"), {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText)}));
@@ -130,6 +132,7 @@ ClubComposeForm::ClubComposeForm(ClubApi api, QWidget *toastContext)
     col->addLayout(catRow);
     body = lzInput(QStringLiteral("正文（至少 5 个字）。写清楚背景、做了什么、结果如何，别人才接得住。"),
                    {.maxLines = 8, .minLines = 5});
+    body->setLabel(QStringLiteral("正文"));
     col->addWidget(body);
 }
 

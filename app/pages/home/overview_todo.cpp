@@ -1,6 +1,7 @@
 #include "pages/home/overview_page.h"
 
 #include "pages/home/overview_parts.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "start/lz_style.h"
@@ -54,12 +55,16 @@ public:
         m_icon = new LzIcon(QStringLiteral("radio_button_unchecked"), 16, rgb(0xFF9AA1B2));
         m_toggle = new LzTap(m_icon, {});
         m_toggle->setObjectName(QStringLiteral("todoToggle"));
+        // The two icons are named by what they do; their description names the to-do.
+        m_toggle->setAccessibleName(QStringLiteral("完成"));
+        LzAccessible::setRole(m_toggle, QAccessible::CheckBox);
         m_row->addWidget(m_toggle);
         m_tag = new LzTag(QString(), LzTagTone::gray);
         m_row->addWidget(m_tag);
         m_delIcon = new LzIcon(QStringLiteral("close"), 13, rgb(0xFF5B6172));
         m_del = new LzTap(m_delIcon, {});
         m_del->setObjectName(QStringLiteral("todoDelete"));
+        m_del->setAccessibleName(QStringLiteral("删除"));
         m_row->addWidget(m_del);
     }
 
@@ -95,6 +100,9 @@ public:
             m_title = now;
             m_done = done;
         }
+        LzAccessible::setChecked(m_toggle, done);
+        m_toggle->setAccessibleDescription(title);
+        m_del->setAccessibleDescription(title);
         m_tag->setText(priority);
         m_tag->setTone(tone);
         colour.setAlphaF(0.55);

@@ -343,8 +343,14 @@ void PublishMediaZone::sync(const PublishDraft &s, const PublishDraft::Engine &e
     publishSetShown(m_videoTile, !s.isNote);
     publishSetShown(m_strip, s.isNote);
     if (!s.isNote) {
-        publishSetShown(m_videoEmpty, !s.video);
-        publishSetShown(m_videoChosen, s.video.has_value());
+        // The box of a picked video takes the place of the empty one, and picks again: a focused box
+        // hands its focus over before it goes, so that the focus passes nowhere else.
+        QWidget *shown = s.video ? m_videoChosen : m_videoEmpty;
+        QWidget *gone = s.video ? m_videoEmpty : m_videoChosen;
+        publishSetShown(shown, true);
+        if (gone->hasFocus())
+            shown->setFocus(Qt::OtherFocusReason);
+        publishSetShown(gone, false);
         if (s.video) {
             m_videoName->setText(Api::fileNameOf(*s.video));
             m_videoSize->setText(s.videoSize ? QString::number(double(*s.videoSize) / 1024 / 1024, 'f', 1)

@@ -610,6 +610,7 @@ QCoro::Task<> PublishPage::submit()
     } else {
         lzToast(this, QStringLiteral("已提交 %1 个发布任务").arg(receipt->taskCount));
     }
-    setBusy(false);
+    // Switched while the busy button still holds the focus, so that the focus goes on to the task centre.
     shellNavigate().set(QStringLiteral("tasks"));
+    setBusy(false);
 }

@@ -170,7 +170,8 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s, const Pu
         m_status->setText(QStringLiteral("未登录账号"));
         publishSetColor(m_status, QColor::fromRgba(Lz::kDanger));
     } else if (waiting == 0) {
-        m_status->setText(QStringLiteral("%1/%2 个号 · ").arg(chosen.size()).arg(accounts.size()) + s.accText(engine, p.key));
+        m_status->setText(QStringLiteral("%1/%2 个号 · ").arg(chosen.size()).arg(accounts.size()) +
+                          s.accText(engine, p.key));
         publishSetColor(m_status, QColor::fromRgba(Lz::kMutedText));
     } else {
         m_status->setText(QStringLiteral("%1/%2 个号 · %3 个登录态待检").arg(chosen.size()).arg(accounts.size()).arg(waiting));
@@ -309,7 +310,9 @@ void PublishTargets::sync(const PublishDraft &s, const PublishDraft::Engine &eng
     publishSetShown(m_tagBox, !s.plats.isEmpty());
     publishSetShown(m_emptyPick, s.plats.isEmpty());
     publishSetShown(m_pickWithAccounts, !offered.isEmpty());
-    publishSetShown(m_publish, !s.plats.isEmpty());
+    // Busy, it stays in place with its action (refused while loading), so that it keeps the focus
+    // until the page goes.
+    publishSetShown(m_publish, !s.plats.isEmpty() || s.busy);
 
     const QString label = s.busy ? (s.progress.isEmpty() ? QStringLiteral("处理中…") : s.progress)
                                  : QStringLiteral("一键发布到 %1 个平台").arg(s.plats.size());
@@ -317,7 +320,7 @@ void PublishTargets::sync(const PublishDraft &s, const PublishDraft::Engine &eng
         m_publish->setText(label);
     if (m_publish->isLoading() != s.busy)
         m_publish->setLoading(s.busy);
-    const bool enabled = !s.busy && !s.plats.isEmpty() && s.hasMedia() && !s.trimmedTitle().isEmpty();
+    const bool enabled = s.busy || (!s.plats.isEmpty() && s.hasMedia() && !s.trimmedTitle().isEmpty());
     if (enabled != m_publish->isEnabled())
         m_publish->setOnPressed(enabled ? std::function<void()>([this] { m_actions.submit(); }) : std::function<void()>());
 }

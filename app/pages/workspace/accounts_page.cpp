@@ -42,6 +42,9 @@ namespace {
 
 AccountsPage::Timings g_accountsTimings;
 
+// The busy label of "批量巡检".
+const QString kAllAccounts = QStringLiteral("全部账号");
+
 QWidget *miniStat(const QString &value, const QString &label, QRgb color)
 {
     auto *w = new QWidget;
@@ -86,7 +89,8 @@ QStringList AccountsPage::capabilities(const PlatformInfo &p)
     if (p.video)
         out << QStringLiteral("视频");
     if (p.note)
-        out << (p.noteMax >= 1 ? QStringLiteral("图文 ") + QString::number(p.noteMax) + QStringLiteral(" 张") : QStringLiteral("图文"));
+        out << (p.noteMax >= 1 ? QStringLiteral("图文 ") + QString::number(p.noteMax) + QStringLiteral(" 张")
+                               : QStringLiteral("图文"));
     if (p.thumb)
         out << QStringLiteral("封面");
     if (p.collection)
@@ -132,11 +136,13 @@ AccountsPage::AccountsPage(QWidget *parent) : QWidget(parent)
                               {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .small = true});
     auto *publish = new LzBtn(QStringLiteral("去发布"), [] { shellNavigate().set(QStringLiteral("publish")); },
                               {.icon = QStringLiteral("rocket_launch"), .small = true});
-    m_col->addWidget(new LzPageHead(QStringLiteral("账号矩阵"), QStringLiteral("每个平台扫一次码，登录态存在本机；发布时自动带上，不用反复登录"),
+    m_col->addWidget(new LzPageHead(QStringLiteral("账号矩阵"),
+                                    QStringLiteral("每个平台扫一次码，登录态存在本机；发布时自动带上，不用反复登录"),
                                     QStringLiteral("people_alt"), {refresh, publish}));
-    m_col->addWidget(new LzBanner(QStringLiteral("登录态就是一份浏览器 cookie 文件，只存在你自己的机器上（云托管时在你自己的云主机上），"
-                                     "我们服务器不存。失效了会标出来，点「检查」可以随时复核。"),
-                                  QStringLiteral("shield"), LzTagTone::brand));
+    m_col->addWidget(new LzBanner(
+        QStringLiteral("登录态就是一份浏览器 cookie 文件，只存在你自己的机器上（云托管时在你自己的云主机上），"
+                       "我们服务器不存。失效了会标出来，点「检查」可以随时复核。"),
+        QStringLiteral("shield"), LzTagTone::brand));
     m_col->addStretch(1);
 
     m_page = new LzPage(column);
@@ -249,7 +255,8 @@ public:
         m_check->setOnPressed(busy && !checking ? std::function<void()>() : [f = act.check, a] { f(a); });
         m_remove->setOnPressed([f = act.remove, a] { f(a); });
         // The row's buttons say which account they act on, and how it stands.
-        const QString who = a.account + QStringLiteral("，") + (a.valid ? QStringLiteral("有效") : QStringLiteral("待校验"));
+        const QString who =
+            a.account + QStringLiteral("，") + (a.valid ? QStringLiteral("有效") : QStringLiteral("待校验"));
         for (LzBtn *b : {m_groupBtn, m_check, m_remove})
             b->setAccessibleDescription(who);
     }
@@ -312,7 +319,8 @@ public:
             capsBox->setObjectName(QStringLiteral("caps"));
             line->addWidget(capsBox, 0, Qt::AlignVCenter);
         }
-        m_login = new LzBtn(QStringLiteral("扫码登录"), {}, {.icon = QStringLiteral("qr_code_scanner"), .kind = LzBtnKind::soft, .tiny = true});
+        m_login = new LzBtn(QStringLiteral("扫码登录"), {},
+                            {.icon = QStringLiteral("qr_code_scanner"), .kind = LzBtnKind::soft, .tiny = true});
         m_login->setAccessibleDescription(p.name); // which platform it signs in to
         line->addWidget(m_login, 0, Qt::AlignVCenter);
         col->addLayout(line);
@@ -423,14 +431,16 @@ void AccountsPage::buildContent()
     auto *col = new QVBoxLayout(m_content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
-    m_offline = new LzBanner(QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。"),
-                             QStringLiteral("cable"), LzTagTone::orange);
+    m_offline =
+        new LzBanner(QStringLiteral("本地引擎未连接，扫码登录需要引擎驱动浏览器。到「设置 → 本地引擎」接通后再来。"),
+                     QStringLiteral("cable"), LzTagTone::orange);
     col->addWidget(m_offline);
     m_toolbar = buildToolbar();
     col->addWidget(m_toolbar);
 
     auto *platforms = new LzCard(nullptr, {.padding = {16, 6, 16, 6}});
-    m_noPlatforms = new LzEmpty(QStringLiteral("还没有平台信息"), QStringLiteral("引擎接通后，这里会列出所有支持的平台"), QStringLiteral("power_off"));
+    m_noPlatforms = new LzEmpty(QStringLiteral("还没有平台信息"),
+                                QStringLiteral("引擎接通后，这里会列出所有支持的平台"), QStringLiteral("power_off"));
     platforms->body()->addWidget(m_noPlatforms);
     auto *rowsBox = new QWidget;
     m_platformsCol = new QVBoxLayout(rowsBox);
@@ -491,7 +501,11 @@ void AccountsPage::showToolbar(int total, int valid)
     m_handleText->setColor(QColor::fromRgba(handle >= 1 ? 0xFFF79009 : 0xFF9AA1B2));
     m_busyBox->setVisible(m_busy);
     m_busyText->setText(QStringLiteral("正在检查 ") + m_busyLabel + QStringLiteral("…"));
-    m_checkAll->setVisible(!m_busy);
+    // It stays in place while a check runs, so that it keeps the focus: busy during its own check,
+    // without an action during an account's.
+    const bool all = m_busy && m_busyLabel == kAllAccounts;
+    m_checkAll->setLoading(all);
+    m_checkAll->setOnPressed(m_busy && !all ? std::function<void()>() : [this] { checkAll(); });
 
     // The chips: made again only when the groups change; else marked and counted in place.
     const QList<AccountInfo> &accounts = GatewayState::I().accounts();
@@ -626,11 +640,12 @@ QCoro::Task<> AccountsPage::checkAll()
         co_return;
     QPointer<AccountsPage> self(this);
     const Timings t = g_accountsTimings;
-    setBusy(true, QStringLiteral("全部账号"));
+    setBusy(true, kAllAccounts);
     try {
         const qint64 count = co_await PlatformApi(GatewayState::I().api()).checkAll();
         if (self)
-            lzToast(self, QStringLiteral("已排入 ") + QString::number(count) + QStringLiteral(" 个巡检任务，结果会在任务中心滚动更新"));
+            lzToast(self, QStringLiteral("已排入 ") + QString::number(count) +
+                              QStringLiteral(" 个巡检任务，结果会在任务中心滚动更新"));
         for (int i = 0; i < t.checkAllRounds; ++i) {
             co_await QCoro::sleepFor(t.checkAllWait);
             if (!self)
@@ -695,7 +710,8 @@ QCoro::Task<> AccountsPage::editGroup(AccountInfo account)
     QObject::connect(group, &LzInput::textChanged, form, [typed](const QString &t) { typed->group = t; });
     QObject::connect(note, &LzInput::textChanged, form, [typed](const QString &t) { typed->note = t; });
     col->addWidget(new LzField(QStringLiteral("分组"), group,
-                               existing.isEmpty() ? QStringLiteral("还没有分组，随便起一个") : QStringLiteral("已有：") + existing.join(QStringLiteral("、"))));
+                               existing.isEmpty() ? QStringLiteral("还没有分组，随便起一个")
+                                                  : QStringLiteral("已有：") + existing.join(QStringLiteral("、"))));
     col->addWidget(new LzField(QStringLiteral("备注"), note));
 
     LzDialogSpec dialogSpec = groupDialog(account, form);

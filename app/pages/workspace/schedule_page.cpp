@@ -22,6 +22,7 @@
 #include "ui/lz_input.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
+#include "ui/lz_press.h"
 #include "ui/lz_select.h"
 #include "ui/lz_switch.h"
 #include "ui/lz_tag.h"
@@ -105,9 +106,9 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     auto *timeBox = new LzTintBox(Qt::white, 9);
     timeBox->setOutline(QColor::fromRgba(Lz::kCardOutline)); // as the drop-downs' border
     m_timeBox = timeBox;
-    m_timeBox->setCursor(Qt::PointingHandCursor);
     m_timeBox->setMinimumHeight(38);
-    m_timeBox->installEventFilter(this);
+    // A press: a Tab stop that Space and Return open, as a click does.
+    new LzPress(m_timeBox, [this] { pickTime(); }, LzPress::Cursor::always);
     auto *timeInner = new QHBoxLayout(m_timeBox);
     timeInner->setContentsMargins(10, 0, 10, 0);
     timeInner->setSpacing(8);
@@ -135,7 +136,9 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     }
     for (const AccountInfo &a : accounts) {
         const QString key = a.platform + u'|' + a.account;
-        auto *check = new LzCheckBox(a.platform + QStringLiteral(" · ") + a.nickname);
+        // An account without a nickname goes by its name.
+        auto *check =
+            new LzCheckBox(a.platform + QStringLiteral(" · ") + (a.nickname.isEmpty() ? a.account : a.nickname));
         check->setProperty("targetKey", key);
         connect(check, &QCheckBox::toggled, this, [this, key](bool on) { toggleTarget(key, on); });
         m_checks << check;
@@ -216,18 +219,10 @@ void ScheduleDialog::refresh()
         formCame && isVisible() && (!focus || (focus->window() == window() && !m_form->isAncestorOf(focus))))
         m_name->editor()->setFocus(Qt::OtherFocusReason);
     m_timeText->setText(runAt());
+    m_timeBox->setAccessibleDescription(runAt());
     m_assetField->hintText()->setVisible(!m_loading && m_assets.isEmpty());
     m_save->setOnPressed(m_loading ? std::function<void()>() : [this] { save(); });
     showFormFoot(this, m_errorText, m_error, m_cancel, m_save, QStringLiteral("加入队列"), m_saving);
-}
-
-bool ScheduleDialog::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == m_timeBox && e->type() == QEvent::MouseButtonRelease) {
-        pickTime();
-        return true;
-    }
-    return QWidget::eventFilter(watched, e);
 }
 
 QCoro::Task<> ScheduleDialog::load()

@@ -64,9 +64,6 @@ public:
     QCoro::Task<> pickTime();
     QCoro::Task<> save();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override;
-
 private:
     void refresh();
     void toggleTarget(const QString &key, bool on);

@@ -31,16 +31,20 @@
 #include "ui/lz_top_column.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <qcoro/qcorotimer.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,20 +121,24 @@ TasksPage::TasksPage(QWidget *parent)
     auto *sw = new QHBoxLayout(switchBox);
     sw->setContentsMargins(0, 0, 0, 0);
     sw->setSpacing(8);
-    sw->addWidget(new LzText(QStringLiteral("自动刷新"), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}));
+    sw->addWidget(
+        new LzText(QStringLiteral("自动刷新"), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}));
     m_switch = new LzSwitch(m_auto, [this](bool on) { setAutoRefresh(on); }, {.small = true});
     m_switch->setAccessibleName(QStringLiteral("自动刷新"));
     sw->addWidget(m_switch);
     auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] { load(); },
                               {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .small = true});
-    col->addWidget(new LzPageHead(QStringLiteral("任务中心"), QStringLiteral("每条发布、登录、巡检都在这里留下记录和日志"), QStringLiteral("task_alt"),
-                                  {switchBox, refresh}));
+    col->addWidget(new LzPageHead(QStringLiteral("任务中心"),
+                                  QStringLiteral("每条发布、登录、巡检都在这里留下记录和日志"),
+                                  QStringLiteral("task_alt"), {switchBox, refresh}));
 
     auto *chipsBox = new QWidget;
     auto *chips = new LzFlowLayout(8, 8, chipsBox);
     chips->setContentsMargins(0, 0, 0, 0);
-    const QList<QPair<QString, QString>> filters{
-        {QStringLiteral("全部"), QStringLiteral("all")}, {QStringLiteral("进行中"), QStringLiteral("running")}, {QStringLiteral("成功"), QStringLiteral("success")}, {QStringLiteral("失败"), QStringLiteral("failed")}};
+    const QList<QPair<QString, QString>> filters{{QStringLiteral("全部"), QStringLiteral("all")},
+                                                 {QStringLiteral("进行中"), QStringLiteral("running")},
+                                                 {QStringLiteral("成功"), QStringLiteral("success")},
+                                                 {QStringLiteral("失败"), QStringLiteral("failed")}};
     for (const auto &[label, key] : filters) {
         auto *chip = new LzChip(label, key == m_filter, [this, key = key] { setFilter(key); }, 0);
         chip->setProperty("filterKey", key);
@@ -160,9 +168,10 @@ TasksPage::TasksPage(QWidget *parent)
     m_body->showLoading();
     col->addWidget(m_body);
 
-    col->addWidget(new LzBanner(QStringLiteral("失败先看日志：常见原因是登录态过期、平台要求短信验证、或者视频规格不符合该平台要求。"
-                                   "日志里会写清楚卡在哪一步。"),
-                                QStringLiteral("help_outline"), LzTagTone::gray));
+    col->addWidget(new LzBanner(
+        QStringLiteral("失败先看日志：常见原因是登录态过期、平台要求短信验证、或者视频规格不符合该平台要求。"
+                       "日志里会写清楚卡在哪一步。"),
+        QStringLiteral("help_outline"), LzTagTone::gray));
     col->addStretch(1);
 
     m_page = new LzPage(column);
@@ -272,6 +281,7 @@ void TasksPage::rebuild()
 
 void TasksPage::applyGroups(const QList<QList<TaskInfo>> &groups)
 {
+    handFocusOn(groups);
     const QList<QWidget *> cards = m_cards.update(groups, m_cardsCol);
     QList<QWidget *> added;
     for (QWidget *card : cards)
@@ -280,6 +290,39 @@ void TasksPage::applyGroups(const QList<QList<TaskInfo>> &groups)
     lzPlaceRows(m_cardsCol, cards);
     for (QWidget *card : std::as_const(added))
         m_cardsHost->addCard(card);
+}
+
+void TasksPage::handFocusOn(const QList<QList<TaskInfo>> &groups)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !m_cardsHost->isAncestorOf(focus))
+        return;
+    QList<TaskRow *> rows;
+    for (TaskBatchCard *card : batchCards())
+        rows += card->rows();
+    const auto at = std::find_if(rows.begin(), rows.end(), [focus](TaskRow *r) { return r->isAncestorOf(focus); });
+    if (at == rows.end())
+        return;
+    QSet<QString> staying;
+    for (const QList<TaskInfo> &batch : groups)
+        for (const TaskInfo &t : batch)
+            staying.insert(t.id);
+    if (staying.contains((*at)->task().id))
+        return;
+    // The focused row leaves the list: before it goes, the focus moves to the row after it that
+    // stays, else to the one before it, else to the chip of the filter shown.
+    QWidget *to = nullptr;
+    for (auto it = at + 1; !to && it != rows.end(); ++it)
+        if (staying.contains((*it)->task().id))
+            to = (*it)->logButton();
+    for (auto it = at; !to && it != rows.begin();)
+        if (staying.contains((*--it)->task().id))
+            to = (*it)->logButton();
+    for (LzChip *chip : std::as_const(m_chips))
+        if (!to && chip->property("filterKey").toString() == m_filter)
+            to = chip;
+    if (to)
+        to->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> TasksPage::retry(TaskInfo task)
@@ -399,7 +442,8 @@ void TaskBatchCard::setTasks(const QList<TaskInfo> &tasks)
 
     m_title->setText(s.title);
     const QString dot = QStringLiteral("　·　");
-    QString sub = s.createdAt + dot + QString::number(s.done) + u'/' + QString::number(s.total) + QStringLiteral(" 完成");
+    QString sub =
+        s.createdAt + dot + QString::number(s.done) + u'/' + QString::number(s.total) + QStringLiteral(" 完成");
     if (s.total == 1)
         sub += dot + platformName(s.platform);
     m_sub->setText(sub);
@@ -467,8 +511,10 @@ TaskRow::TaskRow(const TaskInfo &task, TaskBatchCard::Actions actions, QWidget *
     row->addWidget(m_message, 1);
     row->addStretch(0);
     auto id = [this] { return m_task; };
-    m_retry = new LzBtn(QStringLiteral("重发"), [id, a = actions.retry] { a(id()); }, {.kind = LzBtnKind::soft, .tiny = true});
-    m_log = new LzBtn(QStringLiteral("日志"), [id, a = actions.log] { a(id()); }, {.kind = LzBtnKind::ghost, .tiny = true});
+    m_retry = new LzBtn(QStringLiteral("重发"), [id, a = actions.retry] { a(id()); },
+                        {.kind = LzBtnKind::soft, .tiny = true});
+    m_log =
+        new LzBtn(QStringLiteral("日志"), [id, a = actions.log] { a(id()); }, {.kind = LzBtnKind::ghost, .tiny = true});
     row->addWidget(m_retry);
     row->addWidget(m_log);
     fill();

@@ -75,6 +75,8 @@ protected:
 private:
     void rebuild();
     void applyGroups(const QList<QList<TaskInfo>> &groups);
+    // Moves the focus off a row whose task is not in groups, to the one that takes its place.
+    void handFocusOn(const QList<QList<TaskInfo>> &groups);
 
     QList<TaskInfo> m_tasks;
     QTimer m_timer;
