@@ -945,7 +945,8 @@ private slots:
         const int connections = 8;
         const int deferred = 3;
         // No request time runs out meanwhile, however slowly this goes: the unread ones stay until pushed out.
-        f.bridge->setLimitsForTest({.requestTime = std::chrono::minutes(10), .connections = connections, .deferred = deferred});
+        f.bridge->setLimitsForTest(
+            {.requestTime = std::chrono::minutes(10), .connections = connections, .deferred = deferred});
         // An answer far larger than what the system buffers for a peer that reads nothing: it stays
         // with the bridge.
         f.signIn(QString(4 << 20, u'a'));

@@ -174,8 +174,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("short title wins") << QStringLiteral("标题") << QStringLiteral("短") << QStringLiteral("标题至少 3 个字");
-        QTest::newRow("short body") << QStringLiteral("三个字") << QStringLiteral("四个字啊") << QStringLiteral("正文太短");
+        QTest::newRow("short title wins")
+            << QStringLiteral("标题") << QStringLiteral("短") << QStringLiteral("标题至少 3 个字");
+        QTest::newRow("short body") << QStringLiteral("三个字") << QStringLiteral("四个字啊")
+                                    << QStringLiteral("正文太短");
         QTest::newRow("fine") << QStringLiteral("三个字") << QStringLiteral("五个字正文") << QString();
     }
     void composeCheck()

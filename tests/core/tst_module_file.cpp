@@ -40,7 +40,9 @@ private slots:
     void cutShortModulesAreRefused_data()
     {
         QTest::addColumn<QString>("module");
-        QTest::addColumn<qint64>("cut"); // bytes kept; -1 all, -2 all but one, 0 half; -3 all and -4 half of the loaded segments, with the section headers dropped
+        // bytes kept; -1 all, -2 all but one, 0 half; -3 all and -4 half of the loaded segments, with the
+        // section headers dropped
+        QTest::addColumn<qint64>("cut");
         QTest::addColumn<bool>("refused");
         for (const char *m : {"libapp.so", "libapp_body.so"}) {
             QTest::addRow("%s whole", m) << m << qint64(-1) << false;

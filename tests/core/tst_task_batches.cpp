@@ -50,9 +50,9 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(QString, shown);
-        const QList<TaskInfo> tasks{task("q", "b", "queued"),  task("r", "b", "running"),     task("s", "b", "success"),
-                                    task("f", "b", "failed"),  task("u", "b", "unknown"),     task("i", "b", "interrupted"),
-                                    task("p", "b", "paused"),  task("m", "b", "")};
+        const QList<TaskInfo> tasks{task("q", "b", "queued"), task("r", "b", "running"), task("s", "b", "success"),
+                                    task("f", "b", "failed"), task("u", "b", "unknown"), task("i", "b", "interrupted"),
+                                    task("p", "b", "paused"), task("m", "b", "")};
         QCOMPARE(ids(tasksShown(tasks, filter)), shown);
         // A filter's count is what it shows.
         QCOMPARE(tasksCounted(tasks, filter), int(shown.isEmpty() ? 0 : shown.split(u',').size()));
@@ -91,9 +91,8 @@ private slots:
         QTest::addColumn<bool>("underWay");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("done"); // done/total
-        QTest::newRow("failed and running")
-            << QList<TaskInfo>{task("a", "b", "failed"), task("b", "b", "running")} << Standing::failed << true << s("标题")
-            << s("1/2");
+        QTest::newRow("failed and running") << QList<TaskInfo>{task("a", "b", "failed"), task("b", "b", "running")}
+                                            << Standing::failed << true << s("标题") << s("1/2");
         QTest::newRow("running before all success")
             << QList<TaskInfo>{task("a", "b", "success"), task("b", "b", "queued")} << Standing::running << true
             << s("标题") << s("1/2");

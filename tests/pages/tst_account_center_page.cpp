@@ -291,12 +291,15 @@ private slots:
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("unreachable");
-        QTest::newRow("404") << Reply::text("nope", 404) << QStringLiteral("平台接口未部署（client_app.php 404）") << true;
-        QTest::newRow("not json") << Reply::text("<html>", 502) << QStringLiteral("平台接口返回异常（HTTP 502）") << true;
+        QTest::newRow("404") << Reply::text("nope", 404) << QStringLiteral("平台接口未部署（client_app.php 404）")
+                             << true;
+        QTest::newRow("not json") << Reply::text("<html>", 502) << QStringLiteral("平台接口返回异常（HTTP 502）")
+                                  << true;
         QTest::newRow("hang up") << Reply::hangup() << QStringLiteral("连不上平台：") << true;
         QTest::newRow("need login") << Reply::json(obj(R"({"ok":false,"need_login":true,"error":"x"})"))
                                     << QStringLiteral("登录已失效，请重新登录") << false;
-        QTest::newRow("refused") << FakeService::refusal(QStringLiteral("账号已冻结")) << QStringLiteral("账号已冻结") << false;
+        QTest::newRow("refused") << FakeService::refusal(QStringLiteral("账号已冻结")) << QStringLiteral("账号已冻结")
+                                 << false;
     }
 
     void failures()
@@ -416,8 +419,10 @@ private slots:
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("toast");
         QTest::newRow("yes") << true << Reply::json(QJsonObject{{"ok", true}}) << QStringLiteral("已下线");
-        QTest::newRow("refused") << true << FakeService::refusal(QStringLiteral("设备不存在")) << QStringLiteral("设备不存在");
-        QTest::newRow("refused without a text") << true << FakeService::refusal(QString()) << QStringLiteral("操作失败");
+        QTest::newRow("refused") << true << FakeService::refusal(QStringLiteral("设备不存在"))
+                                 << QStringLiteral("设备不存在");
+        QTest::newRow("refused without a text")
+            << true << FakeService::refusal(QString()) << QStringLiteral("操作失败");
         QTest::newRow("no") << false << Reply::json(QJsonObject{{"ok", true}}) << QString();
     }
 
@@ -435,7 +440,8 @@ private slots:
         click(buttonLabelled(p->rows(1)->row(QStringLiteral("d2")), QStringLiteral("下线")));
         LzDialog *d = nullptr;
         QTRY_VERIFY((d = openDialog()));
-        QVERIFY(shownTexts(d).contains(QStringLiteral("下线「」？")) || d->accessibleName() == QStringLiteral("下线「」？"));
+        QVERIFY(shownTexts(d).contains(QStringLiteral("下线「」？")) ||
+                d->accessibleName() == QStringLiteral("下线「」？"));
         QVERIFY(shownTexts(d).contains(QStringLiteral("那台设备上的客户端会被登出，要重新登录才能继续用。")));
         click(actionLabelled(d, confirm ? QStringLiteral("下线") : QStringLiteral("取消")));
         QTRY_VERIFY(!openDialog());
@@ -491,12 +497,15 @@ private slots:
         QTest::newRow("no browser") << QJsonObject{{"ok", true}, {"url", url}} << false << QString() << url
                                     << QStringLiteral("没能唤起浏览器，链接已复制到剪贴板");
         QTest::newRow("not web") << QJsonObject{{"ok", true}, {"url", "file:///etc/passwd"}} << true << QString()
-                                 << QStringLiteral("file:///etc/passwd") << QStringLiteral("没能唤起浏览器，链接已复制到剪贴板");
+                                 << QStringLiteral("file:///etc/passwd")
+                                 << QStringLiteral("没能唤起浏览器，链接已复制到剪贴板");
         QTest::newRow("no url") << QJsonObject{{"ok", true}} << true << QStringLiteral("ORIGIN") << QString()
                                 << QStringLiteral("已打开网页控制台（未拿到入口）");
-        QTest::newRow("no url, no browser") << QJsonObject{{"ok", true}} << false << QString() << QStringLiteral("ORIGIN")
-                                            << QStringLiteral("没能唤起浏览器，控制台地址已复制到剪贴板（未拿到入口）");
-        QTest::newRow("refused") << QJsonObject{{"ok", false}, {"error", "登录已过期"}} << true << QStringLiteral("ORIGIN") << QString()
+        QTest::newRow("no url, no browser")
+            << QJsonObject{{"ok", true}} << false << QString() << QStringLiteral("ORIGIN")
+            << QStringLiteral("没能唤起浏览器，控制台地址已复制到剪贴板（未拿到入口）");
+        QTest::newRow("refused") << QJsonObject{{"ok", false}, {"error", "登录已过期"}} << true
+                                 << QStringLiteral("ORIGIN") << QString()
                                  << QStringLiteral("已打开网页控制台（登录已过期）");
     }
 

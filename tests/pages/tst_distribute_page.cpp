@@ -504,7 +504,8 @@ private slots:
         dialog->findChild<LzInput *>()->setText(QStringLiteral("  ab12cd34 "));
         buttonLabelled(dialog, QStringLiteral("绑定"))->click();
         QVERIFY(QTest::qWaitFor([&] { return toastText(page.get()) == QStringLiteral("绑定成功：阿岚"); }, kWait));
-        QVERIFY(QTest::qWaitFor([&] { return !page->busy() && settle() && page->body()->mode() == LzBodyMode::content; }, kWait));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !page->busy() && settle() && page->body()->mode() == LzBodyMode::content; }, kWait));
         const QList<RecordedRequest> binds = w.sh.service.actionRequests(kEndpoint, "bind_claim");
         QCOMPARE(binds.size(), 1);
         const QString id = Prefs::text(QString::fromLatin1(DeviceId::kKey));

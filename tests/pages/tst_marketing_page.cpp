@@ -34,8 +34,12 @@ const QString kClub = QStringLiteral("club.php");
 QJsonObject tool(const char *k, const char *name, const char *cat, const char *desc, QStringList examples = {},
                  const char *color = "#e8590c", const char *bg = "#fff0e6")
 {
-    return QJsonObject{{QStringLiteral("k"), QString::fromUtf8(k)},         {QStringLiteral("name"), QString::fromUtf8(name)}, {QStringLiteral("cat"), QString::fromUtf8(cat)},
-                       {QStringLiteral("desc"), QString::fromUtf8(desc)},   {QStringLiteral("color"), QString::fromUtf8(color)}, {QStringLiteral("bg"), QString::fromUtf8(bg)},
+    return QJsonObject{{QStringLiteral("k"), QString::fromUtf8(k)},
+                       {QStringLiteral("name"), QString::fromUtf8(name)},
+                       {QStringLiteral("cat"), QString::fromUtf8(cat)},
+                       {QStringLiteral("desc"), QString::fromUtf8(desc)},
+                       {QStringLiteral("color"), QString::fromUtf8(color)},
+                       {QStringLiteral("bg"), QString::fromUtf8(bg)},
                        {QStringLiteral("examples"), QJsonArray::fromStringList(examples)}};
 }
 
@@ -50,7 +54,8 @@ Reply toolList(const QList<QJsonObject> &tools)
 Reply sample()
 {
     return toolList({tool("xhs", "小红书种草文案", "社媒", "一段能直接发的种草笔记",
-                          {QStringLiteral("手冲咖啡壶"), QStringLiteral("露营灯"), QStringLiteral("降噪耳机"), QStringLiteral("键盘"), QStringLiteral("台灯")}),
+                          {QStringLiteral("手冲咖啡壶"), QStringLiteral("露营灯"), QStringLiteral("降噪耳机"),
+                           QStringLiteral("键盘"), QStringLiteral("台灯")}),
                      tool("slogan", "品牌 Slogan", "品牌", "十条短口号", {}, "#1c7ed6", "#e7f5ff"),
                      tool("email", "Email Outreach", "外联", "冷启动邮件", {}, "nothex", "#zzzzzz")});
 }
@@ -140,11 +145,14 @@ private slots:
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QString>("extra");
         QTest::addColumn<QString>("body"); // empty: nothing sent, the notice shows
-        QTest::newRow("selected tool") << true << QStringLiteral("  露营灯 ") << QStringLiteral(" 口语化\n ") << QStringLiteral(R"({"extra":"口语化","tool":"xhs","topic":"露营灯"})");
-        QTest::newRow("two characters") << true << QStringLiteral("咖啡") << QString() << QStringLiteral(R"({"extra":"","tool":"xhs","topic":"咖啡"})");
+        QTest::newRow("selected tool") << true << QStringLiteral("  露营灯 ") << QStringLiteral(" 口语化\n ")
+                                       << QStringLiteral(R"({"extra":"口语化","tool":"xhs","topic":"露营灯"})");
+        QTest::newRow("two characters") << true << QStringLiteral("咖啡") << QString()
+                                        << QStringLiteral(R"({"extra":"","tool":"xhs","topic":"咖啡"})");
         QTest::newRow("one character") << true << QStringLiteral(" 咖 ") << QStringLiteral("x") << QString();
         QTest::newRow("blank") << true << QStringLiteral("   ") << QString() << QString();
-        QTest::newRow("no tools: advice") << false << QStringLiteral("独立开发") << QString() << QStringLiteral(R"({"extra":"","tool":"advice","topic":"独立开发"})");
+        QTest::newRow("no tools: advice") << false << QStringLiteral("独立开发") << QString()
+                                          << QStringLiteral(R"({"extra":"","tool":"advice","topic":"独立开发"})");
     }
     void generateBodies()
     {
@@ -156,7 +164,8 @@ private slots:
         world.service.scriptAction(kClub, QStringLiteral("marketing/tools"),
                                    withTools ? sample() : Reply::json(QJsonObject{{QStringLiteral("ok"), true}}));
         world.service.scriptAction(kClub, QStringLiteral("marketing/generate"),
-                                   Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("第一行\n第二行")},
+                                   Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                           {QStringLiteral("output"), QStringLiteral("第一行\n第二行")},
                                                            {QStringLiteral("fallback"), true}}));
         Shown page;
         QVERIFY(loaded(page.page));
@@ -191,10 +200,13 @@ private slots:
     void failuresKeepResult()
     {
         ServiceHome world(QStringLiteral("tok-m"));
-        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"), QList<Reply>{FakeService::refusal(QStringLiteral("工具下线")), sample()});
-        world.service.scriptAction(kClub, QStringLiteral("marketing/generate"),
-                                   QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("旧文案")}}),
-                                                FakeService::refusal(QStringLiteral("额度用完了"))});
+        world.service.scriptAction(kClub, QStringLiteral("marketing/tools"),
+                                   QList<Reply>{FakeService::refusal(QStringLiteral("工具下线")), sample()});
+        world.service.scriptAction(
+            kClub, QStringLiteral("marketing/generate"),
+            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                 {QStringLiteral("output"), QStringLiteral("旧文案")}}),
+                         FakeService::refusal(QStringLiteral("额度用完了"))});
         Shown page(900);
         QVERIFY(loaded(page.page));
         QCOMPARE(page->error(), QStringLiteral("工具下线"));
@@ -222,13 +234,15 @@ private slots:
     {
         QFETCH(int, width);
         const QString tag = QString::number(width);
-        Reply list = toolList({tool("long", "一个名字特别特别长的工具：小红书、抖音、视频号三端通用的种草文案生成器", "社媒",
-                                    "描述也很长很长，一行放不下的时候应该在末尾用省略号截断，而不是溢出卡片",
-                                    {QStringLiteral("一个很长很长很长很长的示例主题，看看标签会不会挤出卡片"), QStringLiteral("露营灯")}),
-                               tool("mixed", "Mixed 名称 with English 和中文 かな", "外联", "冷启动 email 模板 with 中文")});
+        Reply list = toolList(
+            {tool("long", "一个名字特别特别长的工具：小红书、抖音、视频号三端通用的种草文案生成器", "社媒",
+                  "描述也很长很长，一行放不下的时候应该在末尾用省略号截断，而不是溢出卡片",
+                  {QStringLiteral("一个很长很长很长很长的示例主题，看看标签会不会挤出卡片"), QStringLiteral("露营灯")}),
+             tool("mixed", "Mixed 名称 with English 和中文 かな", "外联", "冷启动 email 模板 with 中文")});
         Reply slowList = list;
         slowList.delayMs = 400;
-        Reply slowGen = Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("文案")}});
+        Reply slowGen =
+            Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("文案")}});
         slowGen.delayMs = 400;
         ServiceHome world(QStringLiteral("tok-m"));
         world.service.scriptAction(kClub, QStringLiteral("marketing/tools"),
@@ -275,7 +289,8 @@ private slots:
     void answerForLeftTool_data()
     {
         QTest::addColumn<Reply>("answer");
-        QTest::newRow("written") << Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("种草文案")}});
+        QTest::newRow("written") << Reply::json(
+            QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("种草文案")}});
         QTest::newRow("refused") << FakeService::refusal(QStringLiteral("额度用完了"));
     }
     void answerForLeftTool()
@@ -305,8 +320,11 @@ private slots:
         world.service.scriptAction(kClub, QStringLiteral("marketing/tools"), sample());
         world.service.scriptAction(
             kClub, QStringLiteral("marketing/generate"),
-            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("种草文案")}}).after(1500),
-                         Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("十条口号")}})});
+            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                 {QStringLiteral("output"), QStringLiteral("种草文案")}})
+                             .after(1500),
+                         Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                 {QStringLiteral("output"), QStringLiteral("十条口号")}})});
         Shown page;
         QVERIFY(loaded(page.page));
         const MarketTool first = page->tools().at(0);
@@ -348,8 +366,10 @@ private slots:
         if (!generate)
             tools.after(400);
         world.service.scriptAction(kClub, QStringLiteral("marketing/tools"), tools);
-        world.service.scriptAction(kClub, QStringLiteral("marketing/generate"),
-                                   Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("x")}}).after(400));
+        world.service.scriptAction(
+            kClub, QStringLiteral("marketing/generate"),
+            Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("x")}})
+                .after(400));
         auto *page = new MarketingPage;
         page->show();
         if (generate) {

@@ -94,18 +94,24 @@ private slots:
         const QString bad = QStringLiteral("代号里有不能用的字符，换成「主号」「main_2」这种");
         const QString fine = QStringLiteral("登录态只存在这台电脑上，换台机器要重新扫码");
         QTest::newRow("empty is main, a duplicate")
-            << QString() << QStringLiteral("main") << true << QStringLiteral("已经有叫 main 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
-        QTest::newRow("chinese") << QStringLiteral("主号") << QStringLiteral("主号") << true << fine << QRgb(0xFF9AA1B2);
-        QTest::newRow("underscore, digit") << QStringLiteral("main_2") << QStringLiteral("main_2") << true << fine << QRgb(0xFF9AA1B2);
-        QTest::newRow("dash, trimmed") << QStringLiteral("  a-b  ") << QStringLiteral("a-b") << true << fine << QRgb(0xFF9AA1B2);
-        QTest::newRow("trimmed duplicate") << QStringLiteral(" 旧号 ") << QStringLiteral("旧号") << true
-                                           << QStringLiteral("已经有叫 旧号 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
+            << QString() << QStringLiteral("main") << true
+            << QStringLiteral("已经有叫 main 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
+        QTest::newRow("chinese") << QStringLiteral("主号") << QStringLiteral("主号") << true << fine
+                                 << QRgb(0xFF9AA1B2);
+        QTest::newRow("underscore, digit")
+            << QStringLiteral("main_2") << QStringLiteral("main_2") << true << fine << QRgb(0xFF9AA1B2);
+        QTest::newRow("dash, trimmed") << QStringLiteral("  a-b  ") << QStringLiteral("a-b") << true << fine
+                                       << QRgb(0xFF9AA1B2);
+        QTest::newRow("trimmed duplicate")
+            << QStringLiteral(" 旧号 ") << QStringLiteral("旧号") << true
+            << QStringLiteral("已经有叫 旧号 的号了，继续会覆盖它的登录态") << QRgb(0xFFF79009);
         QTest::newRow("space") << QStringLiteral("a b") << QStringLiteral("a b") << false << bad << QRgb(0xFFF04438);
         QTest::newRow("slash") << QStringLiteral("a/b") << QStringLiteral("a/b") << false << bad << QRgb(0xFFF04438);
         QTest::newRow("dot") << QStringLiteral("a.b") << QStringLiteral("a.b") << false << bad << QRgb(0xFFF04438);
         QTest::newRow("32 characters") << QString(32, u'x') << QString(32, u'x') << true << fine << QRgb(0xFF9AA1B2);
         QTest::newRow("33 characters") << QString(33, u'x') << QString(33, u'x') << false << bad << QRgb(0xFFF04438);
-        QTest::newRow("outside the ideograph range") << QStringLiteral("〇") << QStringLiteral("〇") << false << bad << QRgb(0xFFF04438);
+        QTest::newRow("outside the ideograph range")
+            << QStringLiteral("〇") << QStringLiteral("〇") << false << bad << QRgb(0xFFF04438);
     }
 
     void nameField()
@@ -144,7 +150,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return qrView() != nullptr; }, 20000));
         const RecordedRequest start = fake.requests().first();
         QCOMPARE(start.path, QStringLiteral("/api/accounts/login"));
-        QCOMPARE(start.json(), (QJsonObject{{QStringLiteral("platform"), QStringLiteral("douyin")}, {QStringLiteral("account"), QStringLiteral("main_2")}}));
+        QCOMPARE(start.json(), (QJsonObject{{QStringLiteral("platform"), QStringLiteral("douyin")},
+                                            {QStringLiteral("account"), QStringLiteral("main_2")}}));
         QPointer<QrLoginView> view = qrView();
         QCOMPARE(openDialog()->accessibleName(), QStringLiteral("登录 抖音"));
         QVERIFY(QTest::qWaitFor([&] { return view->qr().has_value(); }, 20000));
@@ -227,7 +234,8 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("login"));
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"),
+                     QStringLiteral("login"));
         const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
         QrLoginView view(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
         fake.clearRequests();
@@ -271,7 +279,8 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("login"));
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"),
+                     QStringLiteral("login"));
         const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
         QrLoginView view(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
         fake.failNext("GET", QStringLiteral("/api/tasks/") + id, Reply::text(reply, 200, "application/json"));
@@ -292,7 +301,8 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("login"));
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"),
+                     QStringLiteral("login"));
         const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
         QrLoginView view(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
         fake.failNext("GET", QStringLiteral("/api/qr"), Reply::text("not ready", 200, "text/plain"));
@@ -320,15 +330,20 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stage");
-        QTest::newRow("success wins") << QStringLiteral("success") << QStringList{QStringLiteral("请扫码")} << QStringLiteral("x") << QStringLiteral("登录成功");
-        QTest::newRow("qr ready") << QStringLiteral("running") << QStringList{QStringLiteral("打开浏览器"), QStringLiteral("二维码已经准备好")} << QString()
-                                  << QStringLiteral("二维码已生成，正在取图…（约几秒）");
-        QTest::newRow("scan asked") << QStringLiteral("running") << QStringList{QStringLiteral("请扫码登录")} << QString()
-                                    << QStringLiteral("二维码已生成，正在取图…（约几秒）");
-        QTest::newRow("browser") << QStringLiteral("running") << QStringList{QStringLiteral("正在打开浏览器")} << QStringLiteral("m")
+        QTest::newRow("success wins") << QStringLiteral("success") << QStringList{QStringLiteral("请扫码")}
+                                      << QStringLiteral("x") << QStringLiteral("登录成功");
+        QTest::newRow("qr ready") << QStringLiteral("running")
+                                  << QStringList{QStringLiteral("打开浏览器"), QStringLiteral("二维码已经准备好")}
+                                  << QString() << QStringLiteral("二维码已生成，正在取图…（约几秒）");
+        QTest::newRow("scan asked") << QStringLiteral("running") << QStringList{QStringLiteral("请扫码登录")}
+                                    << QString() << QStringLiteral("二维码已生成，正在取图…（约几秒）");
+        QTest::newRow("browser") << QStringLiteral("running") << QStringList{QStringLiteral("正在打开浏览器")}
+                                 << QStringLiteral("m")
                                  << QStringLiteral("正在打开浏览器并加载登录页…\n首次启动约 20~40 秒，请稍等");
-        QTest::newRow("message") << QStringLiteral("running") << QStringList{QStringLiteral("别的")} << QStringLiteral("排队中") << QStringLiteral("排队中");
-        QTest::newRow("nothing yet") << QStringLiteral("queued") << QStringList{} << QString() << QStringLiteral("正在启动登录流程…");
+        QTest::newRow("message") << QStringLiteral("running") << QStringList{QStringLiteral("别的")}
+                                 << QStringLiteral("排队中") << QStringLiteral("排队中");
+        QTest::newRow("nothing yet") << QStringLiteral("queued") << QStringList{} << QString()
+                                     << QStringLiteral("正在启动登录流程…");
     }
 
     void stageText()
@@ -362,13 +377,17 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("login"));
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"),
+                     QStringLiteral("login"));
         const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
         QrLoginView view(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
         fake.failNext("GET", QStringLiteral("/api/tasks/") + id,
-                      Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")}, {QStringLiteral("message"), QStringLiteral("旧")}}).after(300));
+                      Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")},
+                                              {QStringLiteral("message"), QStringLiteral("旧")}})
+                          .after(300));
         fake.failNext("GET", QStringLiteral("/api/tasks/") + id,
-                      Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")}, {QStringLiteral("message"), QStringLiteral("新")}}));
+                      Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")},
+                                              {QStringLiteral("message"), QStringLiteral("新")}}));
         view.poll();
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/") + id) == 1; }, 20000));
         view.poll();
@@ -383,10 +402,12 @@ private slots:
         TestHome home;
         FakeEngine fake;
         QVERIFY(connectEngine(fake));
-        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("success"), QStringLiteral("login"));
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("success"),
+                     QStringLiteral("login"));
         const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
         fake.setTaskStatus(id, QStringLiteral("success"), QStringLiteral("好了"));
-        auto *view = new QrLoginView(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
+        auto *view =
+            new QrLoginView(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), id);
         auto *dialog = new LzDialog(nullptr, {.title = QStringLiteral("登录 抖音"), .child = view, .width = 400});
         const auto result = dialog->outcome();
         int closes = 0;
@@ -428,12 +449,15 @@ private slots:
         }, 60000)); // 150 short polls: a busy machine takes a while
         QCOMPARE(waited, 300);
         QCOMPARE(ticks, 151);
-        QVERIFY(QTest::qWaitFor([&] { return lastToast(&page) == QStringLiteral("!等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return lastToast(&page) == QStringLiteral("!等了 5 分钟还没完成登录，浏览器窗口可能被关掉了"); },
+            20000));
     }
 
     void badge()
     {
-        QrLoginView named(QStringLiteral("x"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"), QStringLiteral("t"));
+        QrLoginView named(QStringLiteral("x"), QStringLiteral("抖音"), 0xFF161823, QStringLiteral("main"),
+                          QStringLiteral("t"));
         QCOMPARE(named.badgeText(), QStringLiteral("抖"));
         QrLoginView unnamed(QStringLiteral("x"), QString(), 0xFF161823, QStringLiteral("main"), QStringLiteral("t"));
         QCOMPARE(unnamed.badgeText(), QStringLiteral("?"));
@@ -451,7 +475,8 @@ private slots:
         QVERIFY(startLogin(*page, douyin()));
         QPointer<QrLoginView> view = qrView();
         const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
-        fake.failNext("GET", QStringLiteral("/api/tasks/") + id, Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")}}).after(150));
+        fake.failNext("GET", QStringLiteral("/api/tasks/") + id,
+                      Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")}}).after(150));
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/") + id) >= 1; }, 20000));
         delete page;
         QVERIFY(QTest::qWaitFor([&] { return !view; }, 20000));
@@ -482,7 +507,8 @@ private slots:
             auto *page = new AccountsPage;
             page->show();
             page->login(douyin());
-            fake.failNext("POST", QStringLiteral("/api/accounts/login"), Reply::json(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("tx")}}).after(150));
+            fake.failNext("POST", QStringLiteral("/api/accounts/login"),
+                          Reply::json(QJsonObject{{QStringLiteral("task_id"), QStringLiteral("tx")}}).after(150));
             openDialog()->findChild<AccountNameField *>()->startButton()->click();
             QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/accounts/login")) == 1; }, 20000));
             delete page;
@@ -501,7 +527,8 @@ private slots:
         fake.addAccount(QStringLiteral("douyin"), QStringLiteral("main"));
         QBuffer png;
         png.open(QIODevice::WriteOnly);
-        QrCodeView::render(QrCodeView::encode(QStringLiteral("https://login.example.com/qr?id=8f2c")), 218).save(&png, "PNG");
+        QrCodeView::render(QrCodeView::encode(QStringLiteral("https://login.example.com/qr?id=8f2c")), 218)
+            .save(&png, "PNG");
         fake.qrImage = png.data();
         QVERIFY(connectEngine(fake));
         QrLoginView::setTimingsForTest({.poll = 2000ms});

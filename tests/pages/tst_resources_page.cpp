@@ -34,10 +34,17 @@ const QString kClub = QStringLiteral("club.php");
 
 QJsonObject item(qint64 id, const char *name, const char *ext, qint64 points = 0, bool downloaded = false)
 {
-    return QJsonObject{{QStringLiteral("id"), id},           {QStringLiteral("name"), QString::fromUtf8(name)},         {QStringLiteral("desc"), QStringLiteral("一套好用的模板")},
-                       {QStringLiteral("category"), QStringLiteral("模板")}, {QStringLiteral("size"), QStringLiteral("2.1 MB")},     {QStringLiteral("ext"), QString::fromUtf8(ext)},
-                       {QStringLiteral("uploader"), QStringLiteral("岚舟")}, {QStringLiteral("version"), QStringLiteral("1.2")},     {QStringLiteral("downloads"), 128},
-                       {QStringLiteral("points"), points},     {QStringLiteral("downloaded"), downloaded}};
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("name"), QString::fromUtf8(name)},
+                       {QStringLiteral("desc"), QStringLiteral("一套好用的模板")},
+                       {QStringLiteral("category"), QStringLiteral("模板")},
+                       {QStringLiteral("size"), QStringLiteral("2.1 MB")},
+                       {QStringLiteral("ext"), QString::fromUtf8(ext)},
+                       {QStringLiteral("uploader"), QStringLiteral("岚舟")},
+                       {QStringLiteral("version"), QStringLiteral("1.2")},
+                       {QStringLiteral("downloads"), 128},
+                       {QStringLiteral("points"), points},
+                       {QStringLiteral("downloaded"), downloaded}};
 }
 
 Reply list(const QList<QJsonObject> &items)
@@ -50,7 +57,10 @@ Reply list(const QList<QJsonObject> &items)
 
 Reply booked(const QString &name, const QString &url, qint64 cost = 0, double balance = 0)
 {
-    return Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("name"), name}, {QStringLiteral("url"), url}, {QStringLiteral("cost"), cost},
+    return Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                   {QStringLiteral("name"), name},
+                                   {QStringLiteral("url"), url},
+                                   {QStringLiteral("cost"), cost},
                                    {QStringLiteral("balance"), balance}});
 }
 
@@ -148,7 +158,8 @@ private slots:
         QVERIFY(loaded(page.page));
         QCOMPARE(page->error(), shown);
         QCOMPARE(page->stateTitle(), QStringLiteral("没拉到资源"));
-        shoot(page.page, QStringLiteral("resources-error-900-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        shoot(page.page, QStringLiteral("resources-error-900-") +
+                             QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         page->load();
         QVERIFY(loaded(page.page));
         QVERIFY(page->error().isEmpty());
@@ -208,7 +219,8 @@ private slots:
         QFETCH(int, width);
         const QString tag = QString::number(width);
         QJsonObject longOne = item(1, "一个名字特别特别长的资源包：小红书、抖音、视频号三端通用的封面模板合集", "zip", 5);
-        longOne[QStringLiteral("desc")] = QStringLiteral("描述也很长很长，两行放不下的时候应该在第二行末尾用省略号截断，而不是溢出卡片或者把下面的按钮挤出去。");
+        longOne[QStringLiteral("desc")] = QStringLiteral(
+            "描述也很长很长，两行放不下的时候应该在第二行末尾用省略号截断，而不是溢出卡片或者把下面的按钮挤出去。");
         QJsonObject mixed = item(2, "Mixed 名称 with English words 和中文 かな", "pdf", 0, true);
         mixed[QStringLiteral("uploader")] = QStringLiteral("Someone With A Long Name 岚舟");
         Reply shown = list({longOne, mixed, item(3, "海报", "")});
@@ -284,7 +296,8 @@ private slots:
                                    QList<Reply>{list({item(1, "慢包", "zip"), item(2, "快包", "zip")}),
                                                 list({slowLater, fastLater})});
         world.service.scriptAction(kClub, QStringLiteral("resources/download"),
-                                   QList<Reply>{booked(QStringLiteral("慢包"), QStringLiteral("/slow.zip")), booked(QStringLiteral("快包"), QStringLiteral("/fast.zip"))});
+                                   QList<Reply>{booked(QStringLiteral("慢包"), QStringLiteral("/slow.zip")),
+                                                booked(QStringLiteral("快包"), QStringLiteral("/fast.zip"))});
         // The first file stalls until the stall limit fails it: it runs for as long as the test needs.
         FakeInstaller slow;
         slow.body = QByteArray(6000, 's');
@@ -297,10 +310,12 @@ private slots:
         Shown page(1200);
         QVERIFY(loaded(page.page));
         page->download(page->items().at(0));
-        QVERIFY(QTest::qWaitFor([&] { return !world.service.installerRequests(QStringLiteral("/slow.zip")).isEmpty(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !world.service.installerRequests(QStringLiteral("/slow.zip")).isEmpty(); },
+                                3000));
         page->download(page->items().at(1));
         // The second one is saved and the list reloads while the first still runs.
-        QVERIFY(QTest::qWaitFor([&] { return world.service.actionRequests(kClub, QStringLiteral("resources/list")).size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return world.service.actionRequests(kClub, QStringLiteral("resources/list")).size() == 2; }, 5000));
         QVERIFY(loaded(page.page));
         QVERIFY(page->busy(1));
         QVERIFY(page->downloadButton(1)->isLoading());
@@ -318,14 +333,16 @@ private slots:
         Home home;
         ServiceHome world(QStringLiteral("tok-r"));
         world.service.scriptAction(kClub, QStringLiteral("resources/list"), list({item(6, "pack", "zip", 3)}));
-        world.service.scriptAction(kClub, QStringLiteral("resources/download"), booked(QStringLiteral("pack"), QStringLiteral("/f"), 3, 9).after(300));
+        world.service.scriptAction(kClub, QStringLiteral("resources/download"),
+                                   booked(QStringLiteral("pack"), QStringLiteral("/f"), 3, 9).after(300));
         world.service.script("GET", QStringLiteral("/f"), Reply::text("body", 200));
         Shown page;
         QVERIFY(loaded(page.page));
         page->download(page->items().first());
         page->download(page->items().first());
         // Both bookings would have arrived before the first answer; the file is saved and the list reloaded.
-        QVERIFY(QTest::qWaitFor([&] { return world.service.actionRequests(kClub, QStringLiteral("resources/list")).size() >= 2; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return world.service.actionRequests(kClub, QStringLiteral("resources/list")).size() >= 2; }, 5000));
         QVERIFY(loaded(page.page));
         QCOMPARE(page->savedPath(), home.folder() + QStringLiteral("/pack.zip"));
         QVERIFY(!page->busy(6));
@@ -342,20 +359,39 @@ private slots:
         QTest::addColumn<qint64>("cost");
         QTest::addColumn<double>("balance");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("relative, paid") << QStringLiteral("/files/pack.zip") << QStringLiteral("/files/pack.zip") << qint64(5) << 12.6 << QStringLiteral("已下载，扣除 5 积分，余额 13");
-        QTest::newRow("relative without slash") << QStringLiteral("files/pack.zip") << QStringLiteral("/files/pack.zip") << qint64(1) << 0.4 << QStringLiteral("已下载，扣除 1 积分，余额 0");
-        QTest::newRow("absolute, free") << QStringLiteral("{origin}/files/pack.zip") << QStringLiteral("/files/pack.zip") << qint64(0) << 3.0 << QStringLiteral("已下载到本地");
+        QTest::newRow("relative, paid") << QStringLiteral("/files/pack.zip") << QStringLiteral("/files/pack.zip")
+                                        << qint64(5) << 12.6 << QStringLiteral("已下载，扣除 5 积分，余额 13");
+        QTest::newRow("relative without slash") << QStringLiteral("files/pack.zip") << QStringLiteral("/files/pack.zip")
+                                                << qint64(1) << 0.4 << QStringLiteral("已下载，扣除 1 积分，余额 0");
+        QTest::newRow("absolute, free") << QStringLiteral("{origin}/files/pack.zip")
+                                        << QStringLiteral("/files/pack.zip") << qint64(0) << 3.0
+                                        << QStringLiteral("已下载到本地");
         // Addresses a browser fetches though they are not strictly written.
-        QTest::newRow("blank in path") << QStringLiteral("/files/my pack.zip") << QStringLiteral("/files/my pack.zip") << qint64(2) << 8.0 << QStringLiteral("已下载，扣除 2 积分，余额 8");
-        QTest::newRow("bar in query") << QStringLiteral("/files/pack.zip?sig=a|b") << QStringLiteral("/files/pack.zip") << qint64(2) << 8.0 << QStringLiteral("已下载，扣除 2 积分，余额 8");
-        QTest::newRow("absolute with blank") << QStringLiteral("{origin}/files/my pack.zip") << QStringLiteral("/files/my pack.zip") << qint64(0) << 1.0 << QStringLiteral("已下载到本地");
-        QTest::newRow("lone percent") << QStringLiteral("/files/100% pack.zip") << QStringLiteral("/files/100% pack.zip") << qint64(0) << 1.0 << QStringLiteral("已下载到本地");
-        QTest::newRow("backslashes") << QStringLiteral("\\files\\pack.zip") << QStringLiteral("/files/pack.zip") << qint64(2) << 8.0 << QStringLiteral("已下载，扣除 2 积分，余额 8");
-        QTest::newRow("absolute with backslashes") << QStringLiteral("{origin}\\files\\pack.zip") << QStringLiteral("/files/pack.zip") << qint64(0) << 1.0 << QStringLiteral("已下载到本地");
-        QTest::newRow("tab and line breaks") << QStringLiteral("/files/pa\tck\n.zip\r\n") << QStringLiteral("/files/pack.zip") << qint64(2) << 8.0 << QStringLiteral("已下载，扣除 2 积分，余额 8");
-        QTest::newRow("blanks around") << QStringLiteral("  /files/pack.zip  ") << QStringLiteral("/files/pack.zip") << qint64(0) << 1.0 << QStringLiteral("已下载到本地");
-        QTest::newRow("same scheme, one slash") << QStringLiteral("http:/files/pack.zip") << QStringLiteral("/files/pack.zip") << qint64(0) << 1.0 << QStringLiteral("已下载到本地");
-        QTest::newRow("numeric host") << QStringLiteral("{numeric}/files/pack.zip") << QStringLiteral("/files/pack.zip") << qint64(0) << 1.0 << QStringLiteral("已下载到本地");
+        QTest::newRow("blank in path") << QStringLiteral("/files/my pack.zip") << QStringLiteral("/files/my pack.zip")
+                                       << qint64(2) << 8.0 << QStringLiteral("已下载，扣除 2 积分，余额 8");
+        QTest::newRow("bar in query") << QStringLiteral("/files/pack.zip?sig=a|b") << QStringLiteral("/files/pack.zip")
+                                      << qint64(2) << 8.0 << QStringLiteral("已下载，扣除 2 积分，余额 8");
+        QTest::newRow("absolute with blank")
+            << QStringLiteral("{origin}/files/my pack.zip") << QStringLiteral("/files/my pack.zip") << qint64(0) << 1.0
+            << QStringLiteral("已下载到本地");
+        QTest::newRow("lone percent") << QStringLiteral("/files/100% pack.zip")
+                                      << QStringLiteral("/files/100% pack.zip") << qint64(0) << 1.0
+                                      << QStringLiteral("已下载到本地");
+        QTest::newRow("backslashes") << QStringLiteral("\\files\\pack.zip") << QStringLiteral("/files/pack.zip")
+                                     << qint64(2) << 8.0 << QStringLiteral("已下载，扣除 2 积分，余额 8");
+        QTest::newRow("absolute with backslashes")
+            << QStringLiteral("{origin}\\files\\pack.zip") << QStringLiteral("/files/pack.zip") << qint64(0) << 1.0
+            << QStringLiteral("已下载到本地");
+        QTest::newRow("tab and line breaks")
+            << QStringLiteral("/files/pa\tck\n.zip\r\n") << QStringLiteral("/files/pack.zip") << qint64(2) << 8.0
+            << QStringLiteral("已下载，扣除 2 积分，余额 8");
+        QTest::newRow("blanks around") << QStringLiteral("  /files/pack.zip  ") << QStringLiteral("/files/pack.zip")
+                                       << qint64(0) << 1.0 << QStringLiteral("已下载到本地");
+        QTest::newRow("same scheme, one slash")
+            << QStringLiteral("http:/files/pack.zip") << QStringLiteral("/files/pack.zip") << qint64(0) << 1.0
+            << QStringLiteral("已下载到本地");
+        QTest::newRow("numeric host") << QStringLiteral("{numeric}/files/pack.zip") << QStringLiteral("/files/pack.zip")
+                                      << qint64(0) << 1.0 << QStringLiteral("已下载到本地");
     }
     void downloadSavesFile()
     {
@@ -369,8 +405,10 @@ private slots:
         world.signIn(QStringLiteral("alice"));
         world.service.scriptAction(kClub, QStringLiteral("resources/list"), list({item(11, "模板包", "zip", 5)}));
         url.replace(QStringLiteral("{origin}"), world.service.origin());
-        url.replace(QStringLiteral("{numeric}"), QString(world.service.origin()).replace(QStringLiteral("127.0.0.1"), QStringLiteral("0x7f.1")));
-        world.service.scriptAction(kClub, QStringLiteral("resources/download"), booked(QStringLiteral("海报 模板"), url, cost, balance));
+        url.replace(QStringLiteral("{numeric}"),
+                    QString(world.service.origin()).replace(QStringLiteral("127.0.0.1"), QStringLiteral("0x7f.1")));
+        world.service.scriptAction(kClub, QStringLiteral("resources/download"),
+                                   booked(QStringLiteral("海报 模板"), url, cost, balance));
         QByteArray bytes;
         for (int i = 0; i < 70000; ++i)
             bytes += char(i * 7 % 256);
@@ -390,7 +428,8 @@ private slots:
         QVERIFY(page->savedBanner());
         QCOMPARE(page->savedBanner()->text(), QStringLiteral("已保存到：") + path);
 
-        const QList<RecordedRequest> booking = world.service.actionRequests(kClub, QStringLiteral("resources/download"));
+        const QList<RecordedRequest> booking =
+            world.service.actionRequests(kClub, QStringLiteral("resources/download"));
         QCOMPARE(booking.size(), 1);
         QCOMPARE(booking[0].method, QByteArray("POST"));
         QCOMPARE(booking[0].json(), QJsonObject({{QStringLiteral("id"), 11}}));
@@ -403,7 +442,8 @@ private slots:
         QVERIFY(!file[0].hasHeader("Authorization"));
         QVERIFY(!file[0].hasHeader("Cookie"));
         // The list follows the download.
-        QVERIFY(QTest::qWaitFor([&] { return world.service.actionRequests(kClub, QStringLiteral("resources/list")).size() == 2; }, 3000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return world.service.actionRequests(kClub, QStringLiteral("resources/list")).size() == 2; }, 3000));
         QVERIFY(loaded(page.page));
         if (QTest::currentDataTag() == QByteArray("relative, paid"))
             shoot(page.page, QStringLiteral("resources-saved-1440"));
@@ -422,9 +462,11 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("rawPath");
         QTest::addColumn<QString>("rawQuery");
-        QTest::newRow("signed query") << QStringLiteral("/files/pack.zip?sig=ab%2Bcd%3D&n=50%off") << QStringLiteral("/files/pack.zip")
+        QTest::newRow("signed query") << QStringLiteral("/files/pack.zip?sig=ab%2Bcd%3D&n=50%off")
+                                      << QStringLiteral("/files/pack.zip")
                                       << QStringLiteral("sig=ab%2Bcd%3D&n=50%25off");
-        QTest::newRow("escaped path") << QStringLiteral("{origin}/files/a%2Fb%20c%zz.zip") << QStringLiteral("/files/a%2Fb%20c%25zz.zip") << QString();
+        QTest::newRow("escaped path") << QStringLiteral("{origin}/files/a%2Fb%20c%zz.zip")
+                                      << QStringLiteral("/files/a%2Fb%20c%25zz.zip") << QString();
     }
     void addressReachesTheServerAsWritten()
     {
@@ -457,41 +499,59 @@ private slots:
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("saved");
         QTest::newRow("plain") << QStringLiteral("报告 v2") << QStringLiteral("pdf") << QStringLiteral("报告 v2.pdf");
-        QTest::newRow("windows forbidden") << QStringLiteral("a/b:c*d?e\"f<g>h|i\\j") << QStringLiteral("txt") << QStringLiteral("a_b_c_d_e_f_g_h_i_j.txt");
+        QTest::newRow("windows forbidden") << QStringLiteral("a/b:c*d?e\"f<g>h|i\\j") << QStringLiteral("txt")
+                                           << QStringLiteral("a_b_c_d_e_f_g_h_i_j.txt");
         QTest::newRow("traversal") << QStringLiteral("../../x") << QStringLiteral("zip") << QStringLiteral("_.._x.zip");
         QTest::newRow("slash colon") << QStringLiteral("a/b:c") << QString() << QStringLiteral("a_b_c");
-        QTest::newRow("extension traversal") << QStringLiteral("pack") << QStringLiteral("/../../evil") << QStringLiteral("pack.evil");
-        QTest::newRow("extension only dots") << QStringLiteral("pack") << QStringLiteral("/../..") << QStringLiteral("pack");
-        QTest::newRow("long extension") << QStringLiteral("pack") << QStringLiteral("abcdefghijklmnopqrstuvwxyz") << QStringLiteral("pack.abcdefghijklmnop");
+        QTest::newRow("extension traversal")
+            << QStringLiteral("pack") << QStringLiteral("/../../evil") << QStringLiteral("pack.evil");
+        QTest::newRow("extension only dots")
+            << QStringLiteral("pack") << QStringLiteral("/../..") << QStringLiteral("pack");
+        QTest::newRow("long extension") << QStringLiteral("pack") << QStringLiteral("abcdefghijklmnopqrstuvwxyz")
+                                        << QStringLiteral("pack.abcdefghijklmnop");
         QTest::newRow("dots only") << QStringLiteral("..") << QStringLiteral("zip") << QStringLiteral("download.zip");
         QTest::newRow("empty") << QString() << QString() << QStringLiteral("download");
-        QTest::newRow("controls, nbsp kept") << QStringLiteral("a\nb\tc\u00a0d\x7f") << QStringLiteral("md") << QStringLiteral("a_b_c\u00a0d_.md");
-        QTest::newRow("direction override") << QStringLiteral("invoice\u202Efdp.exe") << QStringLiteral("zip") << QStringLiteral("invoice_fdp.exe.zip");
-        QTest::newRow("trailing dots") << QStringLiteral("name. . ") << QStringLiteral("7z") << QStringLiteral("name.7z");
-        QTest::newRow("punctuation and full-width brackets") << QStringLiteral("C++ 入门（第2版）") << QStringLiteral("pdf")
-                                                             << QStringLiteral("C++ 入门（第2版）.pdf");
-        QTest::newRow("lenticular brackets, two-part extension") << QStringLiteral("【2024版】模板") << QStringLiteral("tar.gz")
-                                                                 << QStringLiteral("【2024版】模板.tar.gz");
+        QTest::newRow("controls, nbsp kept")
+            << QStringLiteral("a\nb\tc\u00a0d\x7f") << QStringLiteral("md") << QStringLiteral("a_b_c\u00a0d_.md");
+        QTest::newRow("direction override")
+            << QStringLiteral("invoice\u202Efdp.exe") << QStringLiteral("zip") << QStringLiteral("invoice_fdp.exe.zip");
+        QTest::newRow("trailing dots") << QStringLiteral("name. . ") << QStringLiteral("7z")
+                                       << QStringLiteral("name.7z");
+        QTest::newRow("punctuation and full-width brackets")
+            << QStringLiteral("C++ 入门（第2版）") << QStringLiteral("pdf") << QStringLiteral("C++ 入门（第2版）.pdf");
+        QTest::newRow("lenticular brackets, two-part extension")
+            << QStringLiteral("【2024版】模板") << QStringLiteral("tar.gz") << QStringLiteral("【2024版】模板.tar.gz");
         QTest::newRow("symbols") << QStringLiteral("50% off & #1 'best' ~v2~ @home") << QStringLiteral("txt")
                                  << QStringLiteral("50% off & #1 'best' ~v2~ @home.txt");
         QTest::newRow("device name") << QStringLiteral("CON") << QStringLiteral("txt") << QStringLiteral("_CON.txt");
-        QTest::newRow("device name, lower case, blank") << QStringLiteral("nul ") << QString() << QStringLiteral("_nul");
-        QTest::newRow("device name with a dot") << QStringLiteral("com1.backup") << QStringLiteral("zip") << QStringLiteral("_com1.backup.zip");
+        QTest::newRow("device name, lower case, blank")
+            << QStringLiteral("nul ") << QString() << QStringLiteral("_nul");
+        QTest::newRow("device name with a dot")
+            << QStringLiteral("com1.backup") << QStringLiteral("zip") << QStringLiteral("_com1.backup.zip");
         QTest::newRow("printer port") << QStringLiteral("Lpt9") << QStringLiteral("log") << QStringLiteral("_Lpt9.log");
-        QTest::newRow("not a device") << QStringLiteral("CONSOLE") << QStringLiteral("txt") << QStringLiteral("CONSOLE.txt");
-        QTest::newRow("COM0 is no device") << QStringLiteral("COM0") << QStringLiteral("txt") << QStringLiteral("COM0.txt");
-        QTest::newRow("superscript port") << QStringLiteral("COM¹") << QStringLiteral("txt") << QStringLiteral("_COM¹.txt");
-        QTest::newRow("superscript printer port, lower case") << QStringLiteral("lpt³") << QString() << QStringLiteral("_lpt³");
-        QTest::newRow("device name at the length limit") << QStringLiteral("CON.") + QString(300, u'a') << QStringLiteral("txt")
-                                                         << QStringLiteral("_CON.") + QString(230, u'a') + QStringLiteral(".txt");
-        QTest::newRow("device name at the byte limit") << QStringLiteral("NUL.") + QString(85, QChar(0x8D44)) << QStringLiteral("zip")
-                                                       << QStringLiteral("_NUL.") + QString(76, QChar(0x8D44)) + QStringLiteral(".zip");
-        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("md") << QStringLiteral("a_b_c.md");
+        QTest::newRow("not a device") << QStringLiteral("CONSOLE") << QStringLiteral("txt")
+                                      << QStringLiteral("CONSOLE.txt");
+        QTest::newRow("COM0 is no device")
+            << QStringLiteral("COM0") << QStringLiteral("txt") << QStringLiteral("COM0.txt");
+        QTest::newRow("superscript port")
+            << QStringLiteral("COM¹") << QStringLiteral("txt") << QStringLiteral("_COM¹.txt");
+        QTest::newRow("superscript printer port, lower case")
+            << QStringLiteral("lpt³") << QString() << QStringLiteral("_lpt³");
+        QTest::newRow("device name at the length limit")
+            << QStringLiteral("CON.") + QString(300, u'a') << QStringLiteral("txt")
+            << QStringLiteral("_CON.") + QString(230, u'a') + QStringLiteral(".txt");
+        QTest::newRow("device name at the byte limit")
+            << QStringLiteral("NUL.") + QString(85, QChar(0x8D44)) << QStringLiteral("zip")
+            << QStringLiteral("_NUL.") + QString(76, QChar(0x8D44)) + QStringLiteral(".zip");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("md") << QStringLiteral("a_b_c.md");
         QTest::newRow("85 three-byte characters") << QString(85, QChar(0x8D44)) << QStringLiteral("zip")
                                                   << QString(78, QChar(0x8D44)) + QStringLiteral(".zip");
-        QTest::newRow("long ASCII") << QString(300, u'a') << QStringLiteral("pdf") << QString(235, u'a') + QStringLiteral(".pdf");
-        QTest::newRow("pairs are not split") << QStringLiteral("x") + QStringLiteral("😀").repeated(120) << QStringLiteral("png")
-                                             << QStringLiteral("x") + QStringLiteral("😀").repeated(58) + QStringLiteral(".png");
+        QTest::newRow("long ASCII") << QString(300, u'a') << QStringLiteral("pdf")
+                                    << QString(235, u'a') + QStringLiteral(".pdf");
+        QTest::newRow("pairs are not split")
+            << QStringLiteral("x") + QStringLiteral("😀").repeated(120) << QStringLiteral("png")
+            << QStringLiteral("x") + QStringLiteral("😀").repeated(58) + QStringLiteral(".png");
     }
     void fileNames()
     {
@@ -502,7 +562,8 @@ private slots:
 
         Home home;
         ServiceHome world(QStringLiteral("tok-r"));
-        world.service.scriptAction(kClub, QStringLiteral("resources/list"), list({item(3, "x", ext.toUtf8().constData())}));
+        world.service.scriptAction(kClub, QStringLiteral("resources/list"),
+                                   list({item(3, "x", ext.toUtf8().constData())}));
         world.service.scriptAction(kClub, QStringLiteral("resources/download"), booked(name, QStringLiteral("/f")));
         world.service.script("GET", QStringLiteral("/f"), Reply::text("body", 200));
         Shown page;
@@ -528,7 +589,8 @@ private slots:
         QVERIFY(QFile::link(outside, path));
         ServiceHome world(QStringLiteral("tok-r"));
         world.service.scriptAction(kClub, QStringLiteral("resources/list"), list({item(5, "pack", "zip")}));
-        world.service.scriptAction(kClub, QStringLiteral("resources/download"), booked(QStringLiteral("pack"), QStringLiteral("/f")));
+        world.service.scriptAction(kClub, QStringLiteral("resources/download"),
+                                   booked(QStringLiteral("pack"), QStringLiteral("/f")));
         world.service.script("GET", QStringLiteral("/f"), Reply::text("body", 200));
         Shown page;
         QVERIFY(loaded(page.page));
@@ -538,7 +600,8 @@ private slots:
         QCOMPARE(readOrMissing(outside), QByteArray("keep"));
         QVERIFY(!QFileInfo(path).isSymLink());
         QCOMPARE(readOrMissing(path), QByteArray("body"));
-        QCOMPARE(home.files(), (QStringList{QStringLiteral("Downloads/岚舟坊资源/pack.zip"), QStringLiteral("outside.txt")}));
+        QCOMPARE(home.files(),
+                 (QStringList{QStringLiteral("Downloads/岚舟坊资源/pack.zip"), QStringLiteral("outside.txt")}));
     }
 
     void insideFolder_data()
@@ -569,34 +632,60 @@ private slots:
         const QString h = QStringLiteral("https://h");
         QTest::newRow("relative") << h << QStringLiteral("/f") << QStringLiteral("https://h/f");
         QTest::newRow("relative without slash") << h << QStringLiteral("f") << QStringLiteral("https://h/f");
-        QTest::newRow("origin with a path") << QStringLiteral("https://h/base") << QStringLiteral("/f") << QStringLiteral("https://h/base/f");
-        QTest::newRow("origin with a path, without slash") << QStringLiteral("https://h/base") << QStringLiteral("f?a=1") << QStringLiteral("https://h/base/f?a=1");
-        QTest::newRow("origin with a trailing slash") << QStringLiteral("https://h/") << QStringLiteral("/f") << QStringLiteral("https://h/f");
-        QTest::newRow("two slashes stay on the origin") << h << QStringLiteral("//cdn.example/f") << QStringLiteral("https://h//cdn.example/f");
-        QTest::newRow("absolute") << h << QStringLiteral("HTTP://cdn.example:8080/f") << QStringLiteral("http://cdn.example:8080/f");
-        QTest::newRow("backslashes") << h << QStringLiteral("\\files\\pack.zip") << QStringLiteral("https://h/files/pack.zip");
-        QTest::newRow("backslashes, absolute") << h << QStringLiteral("https:\\\\cdn.example\\f") << QStringLiteral("https://cdn.example/f");
-        QTest::newRow("backslashes in query and fragment kept") << h << QStringLiteral("\\f?p=a\\b#c\\d") << QStringLiteral("https://h/f?p=a%5Cb#c%5Cd");
-        QTest::newRow("tab and line breaks") << h << QStringLiteral("/fi\tles/pa\nck.zip\r") << QStringLiteral("https://h/files/pack.zip");
-        QTest::newRow("line break in the host") << h << QStringLiteral("https://cdn.\r\nexample/f") << QStringLiteral("https://cdn.example/f");
-        QTest::newRow("controls and blanks around") << h << QStringLiteral(" \x01\x1f/f") + QChar(0) + QStringLiteral(" ") << QString();
+        QTest::newRow("origin with a path")
+            << QStringLiteral("https://h/base") << QStringLiteral("/f") << QStringLiteral("https://h/base/f");
+        QTest::newRow("origin with a path, without slash")
+            << QStringLiteral("https://h/base") << QStringLiteral("f?a=1") << QStringLiteral("https://h/base/f?a=1");
+        QTest::newRow("origin with a trailing slash")
+            << QStringLiteral("https://h/") << QStringLiteral("/f") << QStringLiteral("https://h/f");
+        QTest::newRow("two slashes stay on the origin")
+            << h << QStringLiteral("//cdn.example/f") << QStringLiteral("https://h//cdn.example/f");
+        QTest::newRow("absolute") << h << QStringLiteral("HTTP://cdn.example:8080/f")
+                                  << QStringLiteral("http://cdn.example:8080/f");
+        QTest::newRow("backslashes") << h << QStringLiteral("\\files\\pack.zip")
+                                     << QStringLiteral("https://h/files/pack.zip");
+        QTest::newRow("backslashes, absolute")
+            << h << QStringLiteral("https:\\\\cdn.example\\f") << QStringLiteral("https://cdn.example/f");
+        QTest::newRow("backslashes in query and fragment kept")
+            << h << QStringLiteral("\\f?p=a\\b#c\\d") << QStringLiteral("https://h/f?p=a%5Cb#c%5Cd");
+        QTest::newRow("tab and line breaks")
+            << h << QStringLiteral("/fi\tles/pa\nck.zip\r") << QStringLiteral("https://h/files/pack.zip");
+        QTest::newRow("line break in the host")
+            << h << QStringLiteral("https://cdn.\r\nexample/f") << QStringLiteral("https://cdn.example/f");
+        QTest::newRow("controls and blanks around")
+            << h << QStringLiteral(" \x01\x1f/f") + QChar(0) + QStringLiteral(" ") << QString();
         QTest::newRow("blanks around") << h << QStringLiteral("  /f ") << QStringLiteral("https://h/f");
         QTest::newRow("other controls and blanks inside") << h << QStringLiteral("/a b\x01" "c") << QString();
-        QTest::newRow("NUL in a numeric host") << h << QStringLiteral("http://127.0.0.1") + QChar(0) + QStringLiteral(".example.cn:8765/api/status") << QString();
+        QTest::newRow("NUL in a numeric host")
+            << h << QStringLiteral("http://127.0.0.1") + QChar(0) + QStringLiteral(".example.cn:8765/api/status")
+            << QString();
         QTest::newRow("DEL") << h << QStringLiteral("/a\x7f" "b") << QString();
-        QTest::newRow("no-break space at the end") << h << QStringLiteral("/f\u00a0") << QStringLiteral("https://h/f%C2%A0");
-        QTest::newRow("valid escapes kept, a stray percent escaped") << h << QStringLiteral("/f?sig=ab%2Bcd%3D&n=50%off") << QStringLiteral("https://h/f?sig=ab%2Bcd%3D&n=50%25off");
-        QTest::newRow("escapes in the path kept") << h << QStringLiteral("https://cdn.example/a%2Fb%20c%zz") << QStringLiteral("https://cdn.example/a%2Fb%20c%25zz");
+        QTest::newRow("no-break space at the end")
+            << h << QStringLiteral("/f\u00a0") << QStringLiteral("https://h/f%C2%A0");
+        QTest::newRow("valid escapes kept, a stray percent escaped")
+            << h << QStringLiteral("/f?sig=ab%2Bcd%3D&n=50%off")
+            << QStringLiteral("https://h/f?sig=ab%2Bcd%3D&n=50%25off");
+        QTest::newRow("escapes in the path kept") << h << QStringLiteral("https://cdn.example/a%2Fb%20c%zz")
+                                                  << QStringLiteral("https://cdn.example/a%2Fb%20c%25zz");
         QTest::newRow("three slashes") << h << QStringLiteral("http:///a") << QStringLiteral("http://a/");
         QTest::newRow("three backslashes") << h << QStringLiteral("http:\\\\\\a") << QStringLiteral("http://a/");
-        QTest::newRow("three slashes before a host") << h << QStringLiteral("https:///cdn.example/f") << QStringLiteral("https://cdn.example/f");
-        QTest::newRow("same scheme, no slashes") << h << QStringLiteral("https:pack.zip") << QStringLiteral("https://h/pack.zip");
-        QTest::newRow("same scheme, one slash") << QStringLiteral("https://h/base/") << QStringLiteral("https:/pack.zip") << QStringLiteral("https://h/pack.zip");
-        QTest::newRow("other scheme, no slashes") << h << QStringLiteral("http:cdn.example/f") << QStringLiteral("http://cdn.example/f");
-        QTest::newRow("host with a trailing dot") << h << QStringLiteral("https://cdn.example./f") << QStringLiteral("https://cdn.example./f");
-        QTest::newRow("numeric host") << h << QStringLiteral("http://0x7f.1:8080/f") << QStringLiteral("http://127.0.0.1:8080/f");
-        QTest::newRow("bracketed address") << h << QStringLiteral("http://[0:0::1]:8080/f") << QStringLiteral("http://[::1]:8080/f");
-        QTest::newRow("default port") << h << QStringLiteral("https://cdn.example:443/f") << QStringLiteral("https://cdn.example/f");
+        QTest::newRow("three slashes before a host")
+            << h << QStringLiteral("https:///cdn.example/f") << QStringLiteral("https://cdn.example/f");
+        QTest::newRow("same scheme, no slashes")
+            << h << QStringLiteral("https:pack.zip") << QStringLiteral("https://h/pack.zip");
+        QTest::newRow("same scheme, one slash")
+            << QStringLiteral("https://h/base/") << QStringLiteral("https:/pack.zip")
+            << QStringLiteral("https://h/pack.zip");
+        QTest::newRow("other scheme, no slashes")
+            << h << QStringLiteral("http:cdn.example/f") << QStringLiteral("http://cdn.example/f");
+        QTest::newRow("host with a trailing dot")
+            << h << QStringLiteral("https://cdn.example./f") << QStringLiteral("https://cdn.example./f");
+        QTest::newRow("numeric host") << h << QStringLiteral("http://0x7f.1:8080/f")
+                                      << QStringLiteral("http://127.0.0.1:8080/f");
+        QTest::newRow("bracketed address")
+            << h << QStringLiteral("http://[0:0::1]:8080/f") << QStringLiteral("http://[::1]:8080/f");
+        QTest::newRow("default port") << h << QStringLiteral("https://cdn.example:443/f")
+                                      << QStringLiteral("https://cdn.example/f");
         QTest::newRow("no host") << h << QStringLiteral("https://") << QString();
         QTest::newRow("bad host") << h << QStringLiteral("https://a b/f") << QString();
         QTest::newRow("blank") << h << QStringLiteral(" \t ") << QString();
@@ -618,13 +707,22 @@ private slots:
     {
         QTest::addColumn<Reply>("booking");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("empty address") << booked(QStringLiteral("pack"), QString()) << QStringLiteral("服务端没有给出文件地址");
-        QTest::newRow("404") << booked(QStringLiteral("pack"), QStringLiteral("/missing.zip")) << QStringLiteral("文件下载失败（HTTP 404）");
-        QTest::newRow("file scheme") << booked(QStringLiteral("pack"), QStringLiteral("file:///etc/passwd")) << QStringLiteral("文件地址无效");
-        QTest::newRow("ftp") << booked(QStringLiteral("pack"), QStringLiteral("ftp://example.com/a")) << QStringLiteral("文件地址无效");
-        QTest::newRow("no host") << booked(QStringLiteral("pack"), QStringLiteral("http://")) << QStringLiteral("文件地址无效");
-        QTest::newRow("NUL in the host") << booked(QStringLiteral("pack"), QStringLiteral("http://127.0.0.1") + QChar(0) + QStringLiteral(".example.cn/f")) << QStringLiteral("文件地址无效");
-        QTest::newRow("control character around") << booked(QStringLiteral("pack"), QStringLiteral("\x01 /f")) << QStringLiteral("文件地址无效");
+        QTest::newRow("empty address") << booked(QStringLiteral("pack"), QString())
+                                       << QStringLiteral("服务端没有给出文件地址");
+        QTest::newRow("404") << booked(QStringLiteral("pack"), QStringLiteral("/missing.zip"))
+                             << QStringLiteral("文件下载失败（HTTP 404）");
+        QTest::newRow("file scheme") << booked(QStringLiteral("pack"), QStringLiteral("file:///etc/passwd"))
+                                     << QStringLiteral("文件地址无效");
+        QTest::newRow("ftp") << booked(QStringLiteral("pack"), QStringLiteral("ftp://example.com/a"))
+                             << QStringLiteral("文件地址无效");
+        QTest::newRow("no host") << booked(QStringLiteral("pack"), QStringLiteral("http://"))
+                                 << QStringLiteral("文件地址无效");
+        QTest::newRow("NUL in the host") << booked(QStringLiteral("pack"), QStringLiteral("http://127.0.0.1") +
+                                                                               QChar(0) +
+                                                                               QStringLiteral(".example.cn/f"))
+                                         << QStringLiteral("文件地址无效");
+        QTest::newRow("control character around")
+            << booked(QStringLiteral("pack"), QStringLiteral("\x01 /f")) << QStringLiteral("文件地址无效");
         QTest::newRow("cut short") << booked(QStringLiteral("pack"), QStringLiteral("/cut.zip")) << QStringLiteral("*");
         QTest::newRow("refused") << FakeService::refusal(QStringLiteral("积分不足")) << QStringLiteral("积分不足");
     }
@@ -679,7 +777,8 @@ private slots:
         }
         ServiceHome world(QStringLiteral("tok-r"));
         world.service.scriptAction(kClub, QStringLiteral("resources/list"), list({item(4, "pack", "zip", 2)}));
-        world.service.scriptAction(kClub, QStringLiteral("resources/download"), booked(QStringLiteral("pack"), QStringLiteral("/f")));
+        world.service.scriptAction(kClub, QStringLiteral("resources/download"),
+                                   booked(QStringLiteral("pack"), QStringLiteral("/f")));
         Shown page;
         QVERIFY(loaded(page.page));
         page->download(page->items().first());
@@ -737,11 +836,13 @@ private slots:
             QVERIFY(loaded(page));
             page->download(page->items().first());
             if (waitOn == u"file")
-                QVERIFY(QTest::qWaitFor([&] { return !world.service.installerRequests(QStringLiteral("/slow.zip")).isEmpty(); }, 3000));
+                QVERIFY(QTest::qWaitFor(
+                    [&] { return !world.service.installerRequests(QStringLiteral("/slow.zip")).isEmpty(); }, 3000));
         }
         // Deleted while the list or the booking is answered, or while the file comes.
         if (waitOn == u"list" || waitOn == u"booking") {
-            const QString action = waitOn == u"list" ? QStringLiteral("resources/list") : QStringLiteral("resources/download");
+            const QString action =
+                waitOn == u"list" ? QStringLiteral("resources/list") : QStringLiteral("resources/download");
             QTRY_COMPARE(world.service.actionRequests(kClub, action).size(), 1);
         }
         delete page;
@@ -749,7 +850,8 @@ private slots:
         QTest::qWait(100); // nothing more is written meanwhile
         // A download cut off by the page going leaves no file under the final name.
         if (waitOn == u"file")
-            QVERIFY(!QFile::exists(home.folder() + QStringLiteral("/pack.zip")) || readOrMissing(home.folder() + QStringLiteral("/pack.zip")).size() == 4000);
+            QVERIFY(!QFile::exists(home.folder() + QStringLiteral("/pack.zip")) ||
+                    readOrMissing(home.folder() + QStringLiteral("/pack.zip")).size() == 4000);
     }
 };
 

@@ -50,9 +50,15 @@ namespace {
 QJsonObject task(const char *id, const char *batch, const char *status, const char *kind = "publish",
                  const char *title = "标题", const char *platform = "douyin", const char *message = "")
 {
-    return QJsonObject{{QStringLiteral("id"), QString::fromUtf8(id)},         {QStringLiteral("batch_id"), QString::fromUtf8(batch)},   {QStringLiteral("platform"), QString::fromUtf8(platform)},
-                       {QStringLiteral("account"), QStringLiteral("main")}, {QStringLiteral("kind"), QString::fromUtf8(kind)},        {QStringLiteral("title"), QString::fromUtf8(title)},
-                       {QStringLiteral("status"), QString::fromUtf8(status)},  {QStringLiteral("message"), QString::fromUtf8(message)}, {QStringLiteral("created_at"), QStringLiteral("12-15 10:00")}};
+    return QJsonObject{{QStringLiteral("id"), QString::fromUtf8(id)},
+                       {QStringLiteral("batch_id"), QString::fromUtf8(batch)},
+                       {QStringLiteral("platform"), QString::fromUtf8(platform)},
+                       {QStringLiteral("account"), QStringLiteral("main")},
+                       {QStringLiteral("kind"), QString::fromUtf8(kind)},
+                       {QStringLiteral("title"), QString::fromUtf8(title)},
+                       {QStringLiteral("status"), QString::fromUtf8(status)},
+                       {QStringLiteral("message"), QString::fromUtf8(message)},
+                       {QStringLiteral("created_at"), QStringLiteral("12-15 10:00")}};
 }
 
 struct Shown : ShownPage<TasksPage>
@@ -143,36 +149,70 @@ private slots:
         const QString at = QStringLiteral("12-15 10:00");
         QTest::newRow("failed and running")
             << QList<QJsonObject>{task("a", "b1", "failed"), task("b", "b1", "running")}
-            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("1/2 完成"), QStringLiteral("有失败"), QStringLiteral("spin"), QStringLiteral("note"), QStringLiteral("fff04438")}.join(u'|');
+            << QStringList{QStringLiteral("标题"),   at + d + QStringLiteral("1/2 完成"),
+                           QStringLiteral("有失败"), QStringLiteral("spin"),
+                           QStringLiteral("note"),   QStringLiteral("fff04438")}
+                   .join(u'|');
         QTest::newRow("unknown and success are done, gray, no tag")
             << QList<QJsonObject>{task("a", "b1", "unknown"), task("b", "b1", "success")}
-            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("2/2 完成"), QString(), QString(), QString(), QStringLiteral("ff9aa1b2")}.join(u'|');
+            << QStringList{QStringLiteral("标题"),
+                           at + d + QStringLiteral("2/2 完成"),
+                           QString(),
+                           QString(),
+                           QString(),
+                           QStringLiteral("ff9aa1b2")}
+                   .join(u'|');
         QTest::newRow("single task names its platform")
             << QList<QJsonObject>{task("a", "b1", "success")}
-            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"), QStringLiteral("全部成功"), QString(), QString(),
-                           QStringLiteral("ff12b76a")}.join(u'|');
+            << QStringList{QStringLiteral("标题"),
+                           at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"),
+                           QStringLiteral("全部成功"),
+                           QString(),
+                           QString(),
+                           QStringLiteral("ff12b76a")}
+                   .join(u'|');
         QTest::newRow("unknown platform key shown as it is")
             << QList<QJsonObject>{task("a", "b1", "queued", "publish", "标题", "nowhere")}
-            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("0/1 完成") + d + QStringLiteral("nowhere"), QStringLiteral("进行中"), QStringLiteral("spin"), QString(),
-                           QStringLiteral("ff2e90fa")}.join(u'|');
+            << QStringList{QStringLiteral("标题"),
+                           at + d + QStringLiteral("0/1 完成") + d + QStringLiteral("nowhere"),
+                           QStringLiteral("进行中"),
+                           QStringLiteral("spin"),
+                           QString(),
+                           QStringLiteral("ff2e90fa")}
+                   .join(u'|');
         QTest::newRow("empty batch ids share one card")
             << QList<QJsonObject>{task("a", "", "success"), task("b", "", "failed"), task("c", "", "success")}
-            << QStringList{QStringLiteral("标题"), at + d + QStringLiteral("3/3 完成"), QStringLiteral("有失败"), QString(), QStringLiteral("note"), QStringLiteral("fff04438")}.join(u'|');
+            << QStringList{QStringLiteral("标题"),   at + d + QStringLiteral("3/3 完成"),
+                           QStringLiteral("有失败"), QString(),
+                           QStringLiteral("note"),   QStringLiteral("fff04438")}
+                   .join(u'|');
         QTest::newRow("groups in first-appearance order")
-            << QList<QJsonObject>{task("a", "b2", "success", "publish", "二"), task("b", "b1", "success", "publish", "一"),
+            << QList<QJsonObject>{task("a", "b2", "success", "publish", "二"),
+                                  task("b", "b1", "success", "publish", "一"),
                                   task("c", "b2", "interrupted", "publish", "二")}
-            << QStringList{QStringList{QStringLiteral("二"), at + d + QStringLiteral("2/2 完成"), QString(), QString(), QString(), QStringLiteral("ff9aa1b2")}.join(u'|'),
-                           QStringList{QStringLiteral("一"), at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"), QStringLiteral("全部成功"), QString(),
-                                       QString(), QStringLiteral("ff12b76a")}.join(u'|')}
+            << QStringList{QStringList{QStringLiteral("二"), at + d + QStringLiteral("2/2 完成"), QString(), QString(),
+                                       QString(), QStringLiteral("ff9aa1b2")}
+                               .join(u'|'),
+                           QStringList{QStringLiteral("一"),
+                                       at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"),
+                                       QStringLiteral("全部成功"), QString(), QString(), QStringLiteral("ff12b76a")}
+                               .join(u'|')}
                    .join(u'\n');
         QTest::newRow("login with empty title")
             << QList<QJsonObject>{task("a", "b1", "failed", "login", "")}
-            << QStringList{QStringLiteral("扫码登录"), at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"), QStringLiteral("有失败"), QString(), QStringLiteral("note"),
-                           QStringLiteral("fff04438")}.join(u'|');
+            << QStringList{QStringLiteral("扫码登录"), at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"),
+                           QStringLiteral("有失败"),   QString(),
+                           QStringLiteral("note"),     QStringLiteral("fff04438")}
+                   .join(u'|');
         QTest::newRow("other kind with empty title shows the kind")
             << QList<QJsonObject>{task("a", "b1", "success", "check", "")}
-            << QStringList{QStringLiteral("check"), at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"), QStringLiteral("全部成功"), QString(), QString(),
-                           QStringLiteral("ff12b76a")}.join(u'|');
+            << QStringList{QStringLiteral("check"),
+                           at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"),
+                           QStringLiteral("全部成功"),
+                           QString(),
+                           QString(),
+                           QStringLiteral("ff12b76a")}
+                   .join(u'|');
     }
 
     void batches()
@@ -196,15 +236,24 @@ private slots:
         QTest::addColumn<int>("tone");
         QTest::addColumn<QRgb>("dot");
         QTest::addColumn<bool>("retry");
-        QTest::newRow("queued") << QStringLiteral("queued") << QStringLiteral("publish") << QStringLiteral("排队中") << int(LzTagTone::blue) << QRgb(0xFF2E90FA) << false;
-        QTest::newRow("running") << QStringLiteral("running") << QStringLiteral("publish") << QStringLiteral("进行中") << int(LzTagTone::blue) << QRgb(0xFF2E90FA) << false;
-        QTest::newRow("success") << QStringLiteral("success") << QStringLiteral("publish") << QStringLiteral("成功") << int(LzTagTone::green) << QRgb(0xFF12B76A) << false;
-        QTest::newRow("failed publish") << QStringLiteral("failed") << QStringLiteral("publish") << QStringLiteral("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << true;
-        QTest::newRow("failed check") << QStringLiteral("failed") << QStringLiteral("check") << QStringLiteral("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << true;
-        QTest::newRow("failed login") << QStringLiteral("failed") << QStringLiteral("login") << QStringLiteral("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << false;
-        QTest::newRow("unknown") << QStringLiteral("unknown") << QStringLiteral("publish") << QStringLiteral("结果未知") << int(LzTagTone::yellow) << QRgb(0xFFF79009) << false;
-        QTest::newRow("interrupted") << QStringLiteral("interrupted") << QStringLiteral("publish") << QStringLiteral("已中断") << int(LzTagTone::orange) << QRgb(0xFFF79009) << false;
-        QTest::newRow("other") << QStringLiteral("paused") << QStringLiteral("publish") << QStringLiteral("paused") << int(LzTagTone::gray) << QRgb(0xFF9AA1B2) << false;
+        QTest::newRow("queued") << QStringLiteral("queued") << QStringLiteral("publish") << QStringLiteral("排队中")
+                                << int(LzTagTone::blue) << QRgb(0xFF2E90FA) << false;
+        QTest::newRow("running") << QStringLiteral("running") << QStringLiteral("publish") << QStringLiteral("进行中")
+                                 << int(LzTagTone::blue) << QRgb(0xFF2E90FA) << false;
+        QTest::newRow("success") << QStringLiteral("success") << QStringLiteral("publish") << QStringLiteral("成功")
+                                 << int(LzTagTone::green) << QRgb(0xFF12B76A) << false;
+        QTest::newRow("failed publish") << QStringLiteral("failed") << QStringLiteral("publish")
+                                        << QStringLiteral("失败") << int(LzTagTone::red) << QRgb(0xFFF04438) << true;
+        QTest::newRow("failed check") << QStringLiteral("failed") << QStringLiteral("check") << QStringLiteral("失败")
+                                      << int(LzTagTone::red) << QRgb(0xFFF04438) << true;
+        QTest::newRow("failed login") << QStringLiteral("failed") << QStringLiteral("login") << QStringLiteral("失败")
+                                      << int(LzTagTone::red) << QRgb(0xFFF04438) << false;
+        QTest::newRow("unknown") << QStringLiteral("unknown") << QStringLiteral("publish") << QStringLiteral("结果未知")
+                                 << int(LzTagTone::yellow) << QRgb(0xFFF79009) << false;
+        QTest::newRow("interrupted") << QStringLiteral("interrupted") << QStringLiteral("publish")
+                                     << QStringLiteral("已中断") << int(LzTagTone::orange) << QRgb(0xFFF79009) << false;
+        QTest::newRow("other") << QStringLiteral("paused") << QStringLiteral("publish") << QStringLiteral("paused")
+                               << int(LzTagTone::gray) << QRgb(0xFF9AA1B2) << false;
     }
 
     void rowsAndStatuses()
@@ -236,7 +285,8 @@ private slots:
         QVERIFY(!row->logButton()->isHidden());
         // A reader on the row's buttons hears whose task it is and how it stands.
         for (QWidget *b : {static_cast<QWidget *>(row->retryButton()), static_cast<QWidget *>(row->logButton())})
-            QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), QStringLiteral("抖音 · main，") + label);
+            QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description),
+                     QStringLiteral("抖音 · main，") + label);
     }
 
     void filters()
@@ -412,7 +462,8 @@ private slots:
         fake.clearRequests();
         page->batchCards()[0]->rows()[0]->logButton()->click();
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks/t1/log")) >= 1; }, 3000));
-        QCOMPARE(fake.requests(QStringLiteral("/api/tasks/t1/log")).first().queryValue(QStringLiteral("offset")), QStringLiteral("0"));
+        QCOMPARE(fake.requests(QStringLiteral("/api/tasks/t1/log")).first().queryValue(QStringLiteral("offset")),
+                 QStringLiteral("0"));
         QTest::keyClick(page->logDialog(), Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return !page->logDialog() || !page->logDialog()->isVisible(); }, 3000));
     }
@@ -463,7 +514,8 @@ private slots:
             if (n % 3 == 0)
                 reply.delayMs = 120;
             if (n % 5 == 0)
-                reply = Reply::json(QJsonObject{{QStringLiteral("lines"), QJsonArray()}, {QStringLiteral("offset"), from}});
+                reply =
+                    Reply::json(QJsonObject{{QStringLiteral("lines"), QJsonArray()}, {QStringLiteral("offset"), from}});
             return reply;
         });
         page->showLog(page->tasks()[0]);
@@ -505,8 +557,8 @@ private slots:
         FakeEngine fake;
         for (int b = 0; b < 12; ++b)
             for (int i = 0; i < 3; ++i)
-                fake.tasks << task(qPrintable(QStringLiteral("t%1_%2").arg(b).arg(i)), qPrintable(QStringLiteral("b%1").arg(b)),
-                                   i == 0 ? "running" : "success");
+                fake.tasks << task(qPrintable(QStringLiteral("t%1_%2").arg(b).arg(i)),
+                                   qPrintable(QStringLiteral("b%1").arg(b)), i == 0 ? "running" : "success");
         QVERIFY(connectEngine(fake));
         Shown page(1100, 600);
         QVERIFY(loaded(page.page));
@@ -579,7 +631,8 @@ private slots:
         FakeEngine fake;
         for (int b = 0; b < 8; ++b)
             for (int i = 0; i < 2; ++i)
-                fake.tasks << task(qPrintable(QStringLiteral("t%1_%2").arg(b).arg(i)), qPrintable(QStringLiteral("b%1").arg(b)), "success");
+                fake.tasks << task(qPrintable(QStringLiteral("t%1_%2").arg(b).arg(i)),
+                                   qPrintable(QStringLiteral("b%1").arg(b)), "success");
         QVERIFY(connectEngine(fake));
         Shown page(1100, 700);
         QVERIFY(loaded(page.page));
@@ -657,7 +710,8 @@ private slots:
         FakeEngine fake;
         fake.tasks = {task("a", "b1", "running")};
         QVERIFY(connectEngine(fake));
-        fake.failNext("GET", QStringLiteral("/api/tasks"), Reply::json(QJsonObject{{QStringLiteral("list"), QJsonArray()}}).after(200));
+        fake.failNext("GET", QStringLiteral("/api/tasks"),
+                      Reply::json(QJsonObject{{QStringLiteral("list"), QJsonArray()}}).after(200));
         auto *page = new TasksPage;
         page->show();
         QVERIFY(QTest::qWaitFor([&] { return fake.count(QStringLiteral("/api/tasks")) == 1; }, 3000));
@@ -693,7 +747,9 @@ private slots:
         page->show();
         QVERIFY(loaded(page));
         fake.failNext("GET", QStringLiteral("/api/tasks/t1/log"),
-                      Reply::json(QJsonObject{{QStringLiteral("lines"), QJsonArray{QStringLiteral("一")}}, {QStringLiteral("offset"), 1}}).after(200));
+                      Reply::json(QJsonObject{{QStringLiteral("lines"), QJsonArray{QStringLiteral("一")}},
+                                              {QStringLiteral("offset"), 1}})
+                          .after(200));
         page->showLog(page->tasks()[0]);
         QPointer<QDialog> dialog = page->logDialog();
         QPointer<TaskLogView> view = dialog->findChild<TaskLogView *>();
@@ -732,8 +788,9 @@ private slots:
                       task("l1", "b3", "failed", "login", "", "xiaohongshu", "二维码过期"),
                       task("u1", "b4", "unknown", "publish", "一条很长很长很长很长很长很长很长很长很长很长很长很长的标题", "weibo",
                            "平台没有给出结果，请到平台后台确认是否已经发布成功；如果没有发布成功可以重发")};
-        fake.taskLogs[QStringLiteral("a1")] = {QStringLiteral("[10:00:01] 打开浏览器"), QStringLiteral("[10:00:09] 加载创作者中心"),
-                                   QStringLiteral("[10:00:12] 登录态过期，停止")};
+        fake.taskLogs[QStringLiteral("a1")] = {QStringLiteral("[10:00:01] 打开浏览器"),
+                                               QStringLiteral("[10:00:09] 加载创作者中心"),
+                                               QStringLiteral("[10:00:12] 登录态过期，停止")};
         Shown page(1440, 900);
         QVERIFY(loaded(page.page));
         shoot(page.page, QStringLiteral("tasks_data_wide"));

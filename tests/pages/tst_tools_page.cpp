@@ -87,13 +87,18 @@ private slots:
         QTest::addColumn<QString>("len");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("body"); // empty: nothing sent, "先填内容"
-        QTest::newRow("json as typed") << 0 << QStringLiteral("\n  {\"a\":1}\u00a0\u00a0\n\n") << QStringLiteral("16") << QString()
-                                       << QStringLiteral("{\"input\":\"\\n  {\\\"a\\\":1}\u00a0\u00a0\\n\\n\",\"len\":16,\"mode\":\"encode\",\"tool\":\"json\"}");
+        QTest::newRow("json as typed")
+            << 0 << QStringLiteral("\n  {\"a\":1}\u00a0\u00a0\n\n") << QStringLiteral("16") << QString()
+            << QStringLiteral(
+                   "{\"input\":\"\\n  {\\\"a\\\":1}\u00a0\u00a0\\n\\n\",\"len\":16,\"mode\":\"encode\",\"tool\":\"json\"}");
         QTest::newRow("json blanks") << 0 << QStringLiteral(" \n\t ") << QStringLiteral("16") << QString() << QString();
-        QTest::newRow("base64 decode") << 1 << QStringLiteral("5L2g5aW9") << QStringLiteral("16") << QStringLiteral("decode")
-                                       << QStringLiteral(R"({"input":"5L2g5aW9","len":16,"mode":"decode","tool":"base64"})");
-        QTest::newRow("uuid hidden input") << 2 << QStringLiteral("  ") << QStringLiteral("16") << QString()
-                                           << QStringLiteral(R"({"input":"  ","len":16,"mode":"encode","tool":"uuid"})");
+        QTest::newRow("base64 decode") << 1 << QStringLiteral("5L2g5aW9") << QStringLiteral("16")
+                                       << QStringLiteral("decode")
+                                       << QStringLiteral(
+                                              R"({"input":"5L2g5aW9","len":16,"mode":"decode","tool":"base64"})");
+        QTest::newRow("uuid hidden input")
+            << 2 << QStringLiteral("  ") << QStringLiteral("16") << QString()
+            << QStringLiteral(R"({"input":"  ","len":16,"mode":"encode","tool":"uuid"})");
         QTest::newRow("password 100") << 3 << QString() << QStringLiteral("100") << QString()
                                       << QStringLiteral(R"({"input":"","len":100,"mode":"encode","tool":"password"})");
         QTest::newRow("password -3") << 3 << QString() << QStringLiteral("-3") << QString()
@@ -104,7 +109,8 @@ private slots:
                                    << QStringLiteral(R"({"input":"","len":16,"mode":"encode","tool":"timestamp"})");
         QTest::newRow("md5 blanks") << 5 << QStringLiteral("\u3000 ") << QStringLiteral("16") << QString() << QString();
         QTest::newRow("wordcount") << 6 << QStringLiteral("中文 words\n\n") << QStringLiteral("5") << QString()
-                                   << QStringLiteral(R"({"input":"中文 words\n\n","len":5,"mode":"encode","tool":"wordcount"})");
+                                   << QStringLiteral(
+                                          R"({"input":"中文 words\n\n","len":5,"mode":"encode","tool":"wordcount"})");
         QTest::newRow("other kind") << 7 << QStringLiteral("^a+$") << QStringLiteral("16") << QString()
                                     << QStringLiteral(R"({"input":"^a+$","len":16,"mode":"encode","tool":"regex"})");
     }
@@ -117,8 +123,10 @@ private slots:
         QFETCH(QString, body);
         ServiceHome world(QStringLiteral("tok-t"));
         world.service.scriptAction(kClub, QStringLiteral("tools/list"), sample());
-        world.service.scriptAction(kClub, QStringLiteral("tools/run"),
-                                   Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{\n  \"a\": 1\n}")}}));
+        world.service.scriptAction(
+            kClub, QStringLiteral("tools/run"),
+            Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                    {QStringLiteral("output"), QStringLiteral("{\n  \"a\": 1\n}")}}));
         Shown page;
         QVERIFY(loaded(page.page));
         page->select(page->tools().at(tool));
@@ -151,9 +159,12 @@ private slots:
     {
         ServiceHome world(QStringLiteral("tok-t"));
         world.service.scriptAction(kClub, QStringLiteral("tools/list"), sample());
-        world.service.scriptAction(kClub, QStringLiteral("tools/run"),
-                                   QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("b2s=")}}),
-                                                FakeService::refusal(QStringLiteral("服务忙")), Reply::json(QJsonObject{{QStringLiteral("ok"), true}})});
+        world.service.scriptAction(
+            kClub, QStringLiteral("tools/run"),
+            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                 {QStringLiteral("output"), QStringLiteral("b2s=")}}),
+                         FakeService::refusal(QStringLiteral("服务忙")),
+                         Reply::json(QJsonObject{{QStringLiteral("ok"), true}})});
         Shown page(1440);
         QVERIFY(loaded(page.page));
         QCOMPARE(page->selected()->endpoint, QStringLiteral("json"));
@@ -194,7 +205,8 @@ private slots:
     {
         ServiceHome world(QStringLiteral("tok-t"));
         world.service.scriptAction(kClub, QStringLiteral("tools/list"),
-                                   QList<Reply>{FakeService::refusal(QStringLiteral("维护中")), Reply::json(QJsonObject{{QStringLiteral("ok"), true}})});
+                                   QList<Reply>{FakeService::refusal(QStringLiteral("维护中")),
+                                                Reply::json(QJsonObject{{QStringLiteral("ok"), true}})});
         Shown page(900);
         QVERIFY(loaded(page.page));
         QCOMPARE(page->error(), QStringLiteral("维护中"));
@@ -220,10 +232,12 @@ private slots:
         Reply list = Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("list"), a}});
         Reply slowList = list;
         slowList.delayMs = 400;
-        Reply slowRun = Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{}")}});
+        Reply slowRun =
+            Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{}")}});
         slowRun.delayMs = 400;
         ServiceHome world(QStringLiteral("tok-t"));
-        world.service.scriptAction(kClub, QStringLiteral("tools/list"), QList<Reply>{list, slowList, FakeService::refusal(QString())});
+        world.service.scriptAction(kClub, QStringLiteral("tools/list"),
+                                   QList<Reply>{list, slowList, FakeService::refusal(QString())});
         world.service.scriptAction(kClub, QStringLiteral("tools/run"), slowRun);
         Shown page(width, 820);
         QVERIFY(loaded(page.page));
@@ -257,7 +271,8 @@ private slots:
     void answerForLeftTool_data()
     {
         QTest::addColumn<Reply>("answer");
-        QTest::newRow("output") << Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{\n}")}});
+        QTest::newRow("output") << Reply::json(
+            QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{\n}")}});
         QTest::newRow("refused") << FakeService::refusal(QStringLiteral("服务忙"));
     }
     void answerForLeftTool()
@@ -287,8 +302,11 @@ private slots:
         world.service.scriptAction(kClub, QStringLiteral("tools/list"), sample());
         world.service.scriptAction(
             kClub, QStringLiteral("tools/run"),
-            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{\n}")}}).after(1500),
-                         Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("99914b93")}})});
+            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                 {QStringLiteral("output"), QStringLiteral("{\n}")}})
+                             .after(1500),
+                         Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                 {QStringLiteral("output"), QStringLiteral("99914b93")}})});
         Shown page;
         QVERIFY(loaded(page.page));
         const ToolItem first = page->tools().at(0);
@@ -321,8 +339,12 @@ private slots:
         world.service.scriptAction(kClub, QStringLiteral("tools/list"), sample());
         world.service.scriptAction(
             kClub, QStringLiteral("tools/run"),
-            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("{\n}")}}).after(100),
-                         Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("99914b93")}}).after(3000)});
+            QList<Reply>{Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                 {QStringLiteral("output"), QStringLiteral("{\n}")}})
+                             .after(100),
+                         Reply::json(QJsonObject{{QStringLiteral("ok"), true},
+                                                 {QStringLiteral("output"), QStringLiteral("99914b93")}})
+                             .after(3000)});
         Shown page;
         QVERIFY(loaded(page.page));
         page->input()->setText(QStringLiteral("{}"));
@@ -353,8 +375,10 @@ private slots:
         if (!run)
             list.after(400);
         world.service.scriptAction(kClub, QStringLiteral("tools/list"), list);
-        world.service.scriptAction(kClub, QStringLiteral("tools/run"),
-                                   Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("x")}}).after(400));
+        world.service.scriptAction(
+            kClub, QStringLiteral("tools/run"),
+            Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("output"), QStringLiteral("x")}})
+                .after(400));
         auto *page = new ToolsPage;
         page->show();
         if (run) {

@@ -185,7 +185,8 @@ public:
         ask.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
         sockaddr_nl kernel{};
         kernel.nl_family = AF_NETLINK;
-        if (::sendto(m_fd, &ask, sizeof ask, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel) != ssize_t(sizeof ask))
+        if (::sendto(m_fd, &ask, sizeof ask, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel) !=
+            ssize_t(sizeof ask))
             return Found::none;
         alignas(nlmsghdr) char buffer[8192];
         for (;;) {

@@ -214,7 +214,8 @@ std::optional<PublishDraft::Refusal> PublishDraft::refusal(const Engine &engine,
     }
     for (const QString &key : plats)
         if (accountsFor(engine, key).isEmpty())
-            return Refusal{platformName(engine.platforms, key) + QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
+            return Refusal{platformName(engine.platforms, key) +
+                           QStringLiteral(" 还没有选中任何账号，去「账号矩阵」扫码或勾上")};
     return std::nullopt;
 }
 

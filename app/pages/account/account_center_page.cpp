@@ -108,9 +108,11 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
 
     auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] { load(); },
                               {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .tiny = true});
-    auto *console = new LzBtn(QStringLiteral("打开网页控制台"), [this] { openWeb(QStringLiteral("/console/index.php")); },
-                              {.icon = QStringLiteral("open_in_new"), .kind = LzBtnKind::soft, .tiny = true});
-    col->addWidget(new LzPageHead(QStringLiteral("账户中心"), QStringLiteral("资料、订单、登录设备、通知 —— 与网页端同一份数据"),
+    auto *console =
+        new LzBtn(QStringLiteral("打开网页控制台"), [this] { openWeb(QStringLiteral("/console/index.php")); },
+                  {.icon = QStringLiteral("open_in_new"), .kind = LzBtnKind::soft, .tiny = true});
+    col->addWidget(new LzPageHead(QStringLiteral("账户中心"),
+                                  QStringLiteral("资料、订单、登录设备、通知 —— 与网页端同一份数据"),
                                   QStringLiteral("account_circle"), {refresh, console}));
     noticeCards(col);
     m_banner = new AccountBanner;
@@ -132,7 +134,8 @@ AccountCenterPage::AccountCenterPage(QWidget *parent) : QWidget(parent)
 // refusal shows its message alone.
 void AccountCenterPage::noticeCards(QVBoxLayout *col)
 {
-    m_offlineCard = new LzCard(nullptr, {.flat = true, .color = QColor::fromRgba(0xFFFFF4E5), .border = QColor::fromRgba(0xFFF7D9AE)});
+    m_offlineCard = new LzCard(
+        nullptr, {.flat = true, .color = QColor::fromRgba(0xFFFFF4E5), .border = QColor::fromRgba(0xFFF7D9AE)});
     {
         auto *row = new QWidget;
         auto *l = AccountLook::hbox(row, 12);
@@ -142,8 +145,8 @@ void AccountCenterPage::noticeCards(QVBoxLayout *col)
         m_offlineTitle = AccountLook::text(QStringLiteral("平台侧接口还没部署"), 14, Lz::kText, 600);
         t->addWidget(m_offlineTitle);
         // A roomier line keeps the underscores of the file name clear of the next line.
-        m_offlineText = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0,
-                                               .lineHeight = 1.6});
+        m_offlineText = new LzText(
+            QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0, .lineHeight = 1.6});
         t->addWidget(m_offlineText);
         l->addWidget(texts, 1);
         m_offlineCard->body()->addWidget(row);
@@ -338,7 +341,8 @@ QCoro::Task<> AccountCenterPage::openWeb(QString path)
     if (opened)
         lzToast(self, QStringLiteral("已打开网页控制台（") + failure + QStringLiteral("）"));
     else
-        lzToast(self, QStringLiteral("没能唤起浏览器，控制台地址已复制到剪贴板（") + failure + QStringLiteral("）"), true);
+        lzToast(self, QStringLiteral("没能唤起浏览器，控制台地址已复制到剪贴板（") + failure + QStringLiteral("）"),
+                true);
 }
 
 QCoro::Task<> AccountCenterPage::revoke(AppDevice device)
@@ -388,9 +392,13 @@ void AccountCenterPage::applyAll()
     m_offlineCard->setVisible(!m_offline.isEmpty());
     // Deploying a server file is no answer to a refusal such as a frozen account.
     m_offlineTitle->setVisible(m_unreachable);
-    m_offlineText->setText(m_unreachable ? m_offline + QStringLiteral("\n需要把 console/api/client_app.php 传到服务器。这个文件负责资料、订单、设备、通知四个端点，"
-                                                        "部署后本页和手机端会同时生效——两端打的是同一个接口。")
-                                         : m_offline);
+    m_offlineText->setText(
+        m_unreachable
+            ? m_offline +
+                  QStringLiteral(
+                      "\n需要把 console/api/client_app.php 传到服务器。这个文件负责资料、订单、设备、通知四个端点，"
+                      "部署后本页和手机端会同时生效——两端打的是同一个接口。")
+            : m_offline);
     if (!m_offline.isEmpty())
         fitOfflineText();
     m_banner->apply(m_data);

@@ -103,9 +103,10 @@ AccountListPanel::AccountListPanel(AccountActions actions) : m_actions(std::move
     const QList<std::array<QString, 4>> tabs{
         {QStringLiteral("还没有订单"), QStringLiteral("会员与服务开通记录会出现在这里"), QStringLiteral("receipt_long"),
          QStringLiteral("退款与发票在网页端办理，客户端只做查询。")},
-        {QStringLiteral("没有已绑定的设备"), QStringLiteral("登录过的客户端会出现在这里，可以远程下线"), QStringLiteral("devices"),
-         QStringLiteral("在线判定：5 分钟内有心跳。与网页端「客户端在线」是同一个来源。")},
-        {QStringLiteral("没有新通知"), QStringLiteral("作品审核结果、会员到期提醒会出现在这里"), QStringLiteral("notifications_none"), QString()},
+        {QStringLiteral("没有已绑定的设备"), QStringLiteral("登录过的客户端会出现在这里，可以远程下线"),
+         QStringLiteral("devices"), QStringLiteral("在线判定：5 分钟内有心跳。与网页端「客户端在线」是同一个来源。")},
+        {QStringLiteral("没有新通知"), QStringLiteral("作品审核结果、会员到期提醒会出现在这里"),
+         QStringLiteral("notifications_none"), QString()},
     };
     for (const auto &[title, desc, icon, note] : tabs) {
         auto *scroll = new LzScrollArea;
@@ -186,8 +187,9 @@ QWidget *AccountListPanel::orderRow(const AppOrder &o) const
     const bool paid = o.status == QLatin1String("paid") || o.status == QLatin1String("success");
     l->addWidget(new LzTag(o.statusText.isEmpty() ? o.status : o.statusText,
                            paid ? LzTagTone::green : LzTagTone::orange));
-    auto *amount = new LzText(AccountLook::money(o.amount), {.size = 15, .weight = 700, .color = QColor::fromRgba(Lz::kText),
-                                                             .align = Qt::AlignRight});
+    auto *amount =
+        new LzText(AccountLook::money(o.amount),
+                   {.size = 15, .weight = 700, .color = QColor::fromRgba(Lz::kText), .align = Qt::AlignRight});
     amount->setMinimumWidth(72);
     l->addWidget(amount);
     const QString orderNo = o.orderNo;
@@ -212,18 +214,22 @@ QWidget *AccountListPanel::deviceRow(const AppDevice &d) const
     auto *t = AccountLook::vbox(texts, 3);
     auto *nameRow = new QWidget;
     auto *nl = AccountLook::hbox(nameRow, 6);
-    nl->addWidget(AccountLook::text(d.deviceName.isEmpty() ? QStringLiteral("未命名设备") : d.deviceName, 13.5, Lz::kText, 600));
+    nl->addWidget(
+        AccountLook::text(d.deviceName.isEmpty() ? QStringLiteral("未命名设备") : d.deviceName, 13.5, Lz::kText, 600));
     if (d.current)
         nl->addWidget(new LzTag(QStringLiteral("本机"), LzTagTone::brand));
     nl->addStretch(1);
     t->addWidget(nameRow);
-    t->addWidget(AccountLook::text(d.lastSeen.isEmpty() ? QStringLiteral("没有心跳记录") : QStringLiteral("最近在线 ") + d.lastSeen, 11.5,
-                                   Lz::kMutedText));
+    t->addWidget(AccountLook::text(d.lastSeen.isEmpty() ? QStringLiteral("没有心跳记录")
+                                                        : QStringLiteral("最近在线 ") + d.lastSeen,
+                                   11.5, Lz::kMutedText));
     l->addWidget(texts, 1);
-    l->addWidget(new LzTag(d.online ? QStringLiteral("在线") : QStringLiteral("离线"), d.online ? LzTagTone::green : LzTagTone::gray, true));
+    l->addWidget(new LzTag(d.online ? QStringLiteral("在线") : QStringLiteral("离线"),
+                           d.online ? LzTagTone::green : LzTagTone::gray, true));
     if (!d.current) {
         const auto revoke = m_actions.revoke;
-        l->addWidget(new LzBtn(QStringLiteral("下线"), [revoke, d] { revoke(d); }, {.kind = LzBtnKind::danger, .tiny = true}));
+        l->addWidget(
+            new LzBtn(QStringLiteral("下线"), [revoke, d] { revoke(d); }, {.kind = LzBtnKind::danger, .tiny = true}));
     }
     card->body()->addWidget(row);
     return card;

@@ -212,8 +212,9 @@ AccountProfileCard::AccountProfileCard(const AccountActions &actions) : m_card(n
     m_phoneRow = addRow(QStringLiteral("手机号"), m_phone);
     b->addWidget(new LzDivider);
     const auto openWeb = actions.openWeb;
-    b->addWidget(new LzBtn(QStringLiteral("在网页端修改资料"), [openWeb] { openWeb(QStringLiteral("/console/index.php?page=account")); },
-                           {.icon = QStringLiteral("open_in_new"), .kind = LzBtnKind::ghost, .small = true, .block = true}));
+    b->addWidget(new LzBtn(
+        QStringLiteral("在网页端修改资料"), [openWeb] { openWeb(QStringLiteral("/console/index.php?page=account")); },
+        {.icon = QStringLiteral("open_in_new"), .kind = LzBtnKind::ghost, .small = true, .block = true}));
     b->addWidget(note(QStringLiteral("改昵称、换头像、改密码都要二次验证，这部分留在网页端做更安全。")));
 }
 
@@ -265,9 +266,11 @@ AccountSecurityCard::AccountSecurityCard(const AccountActions &actions) : m_card
     m_devices = AccountLook::text(QString(), 12.5, Lz::kSecondaryText);
     m_created = AccountLook::text(QString(), 12.5, Lz::kSecondaryText);
     m_bindLink = addRow(QStringLiteral("mail_outline"), QStringLiteral("登录邮箱"), m_mail, QStringLiteral("去绑定"));
-    addRow(QStringLiteral("lock_outline"), QStringLiteral("登录密码"), AccountLook::text(QStringLiteral("已设置"), 12.5, Lz::kSecondaryText), QStringLiteral("去修改"));
+    addRow(QStringLiteral("lock_outline"), QStringLiteral("登录密码"),
+           AccountLook::text(QStringLiteral("已设置"), 12.5, Lz::kSecondaryText), QStringLiteral("去修改"));
     addRow(QStringLiteral("devices"), QStringLiteral("登录设备"), m_devices, QStringLiteral("查看"));
-    addRow(QStringLiteral("verified_user"), QStringLiteral("二次验证"), AccountLook::text(QStringLiteral("未开启"), 12.5, Lz::kSecondaryText), QStringLiteral("去开启"));
+    addRow(QStringLiteral("verified_user"), QStringLiteral("二次验证"),
+           AccountLook::text(QStringLiteral("未开启"), 12.5, Lz::kSecondaryText), QStringLiteral("去开启"));
     addRow(QStringLiteral("event"), QStringLiteral("注册时间"), m_created, QString());
     b->addWidget(new LzDivider);
     b->addWidget(note(QStringLiteral("同一个账号在多台设备登录会互相顶号，发布前建议只留一台。")));

@@ -27,7 +27,8 @@ LzBtn *refreshButton(std::function<void()> onPressed)
 LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc, bool selected,
                      std::function<void()> onTap)
 {
-    auto *tile = new LzHoverTile(std::move(onTap), 10, QColor::fromRgba(Lz::kGrayFill), selected, QColor::fromRgba(Lz::kBrandTint));
+    auto *tile = new LzHoverTile(std::move(onTap), 10, QColor::fromRgba(Lz::kGrayFill), selected,
+                                 QColor::fromRgba(Lz::kBrandTint));
     tile->row()->setContentsMargins(10, 8, 10, 8);
     tile->row()->setSpacing(10);
     tile->row()->addWidget(leading, 0, Qt::AlignVCenter);

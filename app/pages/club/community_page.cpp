@@ -366,8 +366,9 @@ void CommunityPage::refreshSide()
     for (const auto &[label, n] : minis) {
         auto *c = new QVBoxLayout;
         c->setSpacing(2);
-        c->addWidget(new LzText(m_hot ? QString::number(n) : QStringLiteral("-"),
-                                {.size = 20, .weight = 700, .color = QColor::fromRgba(Lz::kText), .align = Qt::AlignHCenter}));
+        c->addWidget(
+            new LzText(m_hot ? QString::number(n) : QStringLiteral("-"),
+                       {.size = 20, .weight = 700, .color = QColor::fromRgba(Lz::kText), .align = Qt::AlignHCenter}));
         c->addWidget(new LzText(label, {.size = 11.5, .color = communityMuted(), .align = Qt::AlignHCenter}));
         figRow->addLayout(c, 1);
     }
@@ -384,8 +385,9 @@ void CommunityPage::refreshSide()
             auto *row = new QHBoxLayout(line);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(8);
-            row->addWidget(new LzText(QString::number(i + 1), {.size = 13, .weight = 700,
-                                                               .color = i < 3 ? QColor::fromRgba(Lz::kWarning) : communityMuted()}));
+            row->addWidget(new LzText(
+                QString::number(i + 1),
+                {.size = 13, .weight = 700, .color = i < 3 ? QColor::fromRgba(Lz::kWarning) : communityMuted()}));
             row->addWidget(new LzText(title, {.size = 12.5, .color = QColor::fromRgba(Lz::kText)}), 1);
             const qint64 postId = id;
             top->body()->addWidget(new LzTap(line, [this, postId] { open(postId); }));
@@ -646,7 +648,8 @@ QWidget *CommunityPage::detailRelated(const ClubPostDetail &d)
     auto *rh = new QHBoxLayout;
     rh->setSpacing(6);
     rh->addWidget(new LzIcon(QStringLiteral("link"), 16, QColor::fromRgba(Lz::kBrand)));
-    rh->addWidget(new LzText(QStringLiteral("相关推荐"), {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
+    rh->addWidget(
+        new LzText(QStringLiteral("相关推荐"), {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
     rh->addStretch(1);
     rel->body()->addLayout(rh);
     for (const auto &[id, t] : d.related) {

@@ -132,10 +132,12 @@ QWidget *MallPage::card(const MallItem &item)
     first->addStretch(1);
     if (item.rating > 0) {
         first->addWidget(new LzIcon(QStringLiteral("star"), 15, QColor::fromRgba(Lz::kWarning)));
-        first->addWidget(new LzText(ratingText(item.rating), {.size = 12.5, .weight = 600, .color = QColor::fromRgba(Lz::kWarning)}));
+        first->addWidget(new LzText(ratingText(item.rating),
+                                    {.size = 12.5, .weight = 600, .color = QColor::fromRgba(Lz::kWarning)}));
     }
     col->addLayout(first);
-    col->addWidget(new LzText(item.name, {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText), .maxLines = 2}));
+    col->addWidget(
+        new LzText(item.name, {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText), .maxLines = 2}));
     col->addWidget(new LzText(item.desc, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2}));
     for (const QString &h : item.highlights.mid(0, 2)) {
         auto *row = new QHBoxLayout;
@@ -154,7 +156,8 @@ QWidget *MallPage::card(const MallItem &item)
     foot->addWidget(new LzText(QStringLiteral("已售 ") + QString::number(item.sales),
                                {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     foot->addStretch(1);
-    foot->addWidget(new LzText(QStringLiteral("by ") + item.seller, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
+    foot->addWidget(
+        new LzText(QStringLiteral("by ") + item.seller, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     col->addLayout(foot);
     return card;
 }

@@ -25,8 +25,11 @@ namespace {
 
 QWidget *notice()
 {
-    auto *strip = new LzCard(nullptr, {.padding = {12, 9, 12, 9}, .flat = true, .color = QColor::fromRgba(Lz::kGrayFill),
-                                       .border = QColor::fromRgba(Lz::kGrayFill), .radius = 10});
+    auto *strip = new LzCard(nullptr, {.padding = {12, 9, 12, 9},
+                                       .flat = true,
+                                       .color = QColor::fromRgba(Lz::kGrayFill),
+                                       .border = QColor::fromRgba(Lz::kGrayFill),
+                                       .radius = 10});
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(new LzIcon(QStringLiteral("museum"), 16, QColor::fromRgba(Lz::kSecondaryText)));
@@ -158,7 +161,8 @@ QWidget *MuseumPage::card(const CaseItem &c) const
     first->addWidget(new LzText(c.date, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     col->addLayout(first);
 
-    col->addWidget(new LzText(c.title, {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText), .maxLines = 2}));
+    col->addWidget(
+        new LzText(c.title, {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText), .maxLines = 2}));
 
     auto *quote = new QWidget;
     quote->setObjectName(QStringLiteral("caseSummary"));

@@ -124,7 +124,8 @@ QWidget *NeedsPage::row(const NeedItem &need)
     first->addWidget(new LzTag(statusText, statusTone, true));
     col->addLayout(first);
     if (!need.desc.isEmpty())
-        col->addWidget(new LzText(need.desc, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2}));
+        col->addWidget(
+            new LzText(need.desc, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 2}));
 
     auto *tags = new QWidget;
     auto *flow = new LzFlowLayout(8, 6, tags);
@@ -135,7 +136,8 @@ QWidget *NeedsPage::row(const NeedItem &need)
 
     auto *foot = new QHBoxLayout;
     foot->addWidget(new LzText(footer(need), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}), 1);
-    foot->addWidget(new LzText(QStringLiteral("%1 浏览").arg(need.views), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
+    foot->addWidget(
+        new LzText(QStringLiteral("%1 浏览").arg(need.views), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     col->addLayout(foot);
 
     row->addLayout(col, 1);

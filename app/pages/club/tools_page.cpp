@@ -254,11 +254,13 @@ void ToolsPage::rebuildPanel()
     run->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new LzIconTile(iconOf(t.endpoint), 30, 8, QColor::fromRgba(Lz::kBrandTint), 17, QColor::fromRgba(Lz::kBrand)));
+    head->addWidget(
+        new LzIconTile(iconOf(t.endpoint), 30, 8, QColor::fromRgba(Lz::kBrandTint), 17, QColor::fromRgba(Lz::kBrand)));
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(new LzText(t.name, {.size = 15, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
-    names->addWidget(new LzText(t.category + s(" · ") + t.description, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
+    names->addWidget(
+        new LzText(t.category + s(" · ") + t.description, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     head->addLayout(names, 1);
     head->addWidget(new LzText(s("用过 %1 次").arg(t.uses), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
     run->addLayout(head);
@@ -278,7 +280,8 @@ void ToolsPage::rebuildPanel()
         run->addWidget(field);
     }
     if (needsNoInput(t.endpoint)) {
-        run->addWidget(new LzText(s("这个工具不需要输入，直接点运行"), {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText)}));
+        run->addWidget(new LzText(s("这个工具不需要输入，直接点运行"),
+                                  {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText)}));
     } else {
         m_input->textEdit()->setPlaceholderText(hintOf(t.endpoint));
         m_input->show();
@@ -320,8 +323,9 @@ void ToolsPage::rebuildPanel()
             auto *row = new QHBoxLayout;
             row->setSpacing(10);
             row->addStretch(1);
-            auto *badge = new LzText(QString::number(i + 1),
-                                     {.size = 12, .weight = 600, .color = QColor::fromRgba(Lz::kBrand), .align = Qt::AlignCenter});
+            auto *badge = new LzText(
+                QString::number(i + 1),
+                {.size = 12, .weight = 600, .color = QColor::fromRgba(Lz::kBrand), .align = Qt::AlignCenter});
             badge->setFixedSize(22, 22);
             badge->setAutoFillBackground(false);
             badge->setStyleSheet(s("background: #F1EDFF; border-radius: 11px;"));
@@ -336,7 +340,9 @@ void ToolsPage::rebuildPanel()
         auto *foot = new QHBoxLayout;
         foot->setSpacing(6);
         foot->addWidget(new LzIcon(s("bolt"), 15, QColor::fromRgba(Lz::kBrand)));
-        foot->addWidget(new LzText(s("这个工具跑在本地引擎里，不联网、不占额度"), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}), 1);
+        foot->addWidget(new LzText(s("这个工具跑在本地引擎里，不联网、不占额度"),
+                                   {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}),
+                        1);
         tips->addLayout(foot);
         auto *card = new LzCard(tipsInner);
         card->setMinimumHeight(260);

@@ -52,7 +52,9 @@ SettingsClient::SettingsClient(QWidget *parent)
         lzToast(this, QStringLiteral("已复制"));
     }, clientTinyGhost());
     col->addWidget(SettingsParts::kv(QStringLiteral("协议"), QStringLiteral("lanzo://　（网页点「在客户端打开」时唤起）"), copy));
-    col->addWidget(SettingsParts::kv(QStringLiteral("本地桥"), QStringLiteral("127.0.0.1:%1　（端口被占用时自动顺延）").arg(deep_link_limits::kBridgeFirstPort)));
+    col->addWidget(SettingsParts::kv(
+        QStringLiteral("本地桥"),
+        QStringLiteral("127.0.0.1:%1　（端口被占用时自动顺延）").arg(deep_link_limits::kBridgeFirstPort)));
     auto *open = new LzBtn(QStringLiteral("打开目录"), [this] { revealLog(this); }, clientTinyGhost());
     col->addWidget(SettingsParts::kv(QStringLiteral("日志目录"), Log::path(), open));
     syncCheck();

@@ -93,7 +93,8 @@ QWidget *SettingsEngine::engineCard()
     row->addWidget(new LzBtn(QStringLiteral("用默认地址"), [this] { useDefault(); },
                              {.kind = LzBtnKind::ghost, .small = true}),
                    0, Qt::AlignVCenter);
-    m_line = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 2, .lineHeight = 1.4});
+    m_line = new LzText(QString(),
+                        {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 2, .lineHeight = 1.4});
     row->addSpacing(4);
     row->addWidget(m_line, 1, Qt::AlignVCenter);
     col->addLayout(row);

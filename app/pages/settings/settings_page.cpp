@@ -177,7 +177,8 @@ QWidget *SettingsPage::verticalNavigation()
         auto *title = new LzText(QString::fromUtf8(s.title), {.size = 13.5, .color = QColor::fromRgba(Lz::kText)});
         title->setObjectName(QStringLiteral("navTitle"));
         texts->addWidget(title);
-        auto *bold = new LzText(QString::fromUtf8(s.title), {.size = 13.5, .weight = 600, .color = QColor::fromRgba(Lz::kBrand)});
+        auto *bold = new LzText(QString::fromUtf8(s.title),
+                                {.size = 13.5, .weight = 600, .color = QColor::fromRgba(Lz::kBrand)});
         bold->setObjectName(QStringLiteral("navTitleOn"));
         texts->addWidget(bold);
         auto *line = new LzText(QString::fromUtf8(s.line), {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)});

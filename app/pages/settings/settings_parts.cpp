@@ -81,9 +81,10 @@ QWidget *SettingsParts::helpCard(int section, QWidget *extra)
                                  {.size = 12.5, .weight = 600, .color = QColor::fromRgba(Lz::kSecondaryText)});
         title->setFixedWidth(92);
         row->addWidget(title, 0, Qt::AlignTop);
-        row->addWidget(new LzText(QString::fromUtf8(help.tips[i].text),
-                                  {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}),
-                       1, Qt::AlignTop);
+        row->addWidget(
+            new LzText(QString::fromUtf8(help.tips[i].text),
+                       {.size = 12.5, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}),
+            1, Qt::AlignTop);
         col->addLayout(row);
     }
     if (extra) {
@@ -96,9 +97,10 @@ QWidget *SettingsParts::helpCard(int section, QWidget *extra)
     auto *foot = new QHBoxLayout;
     foot->setSpacing(6);
     foot->addWidget(new LzIcon(QStringLiteral("school"), 14, QColor::fromRgba(Lz::kMutedText)), 0, Qt::AlignTop);
-    foot->addWidget(new LzText(QStringLiteral("还有问题就去社区交流里搜关键词，大部分连不上引擎的坑都有人踩过。"),
-                               {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}),
-                    1);
+    foot->addWidget(
+        new LzText(QStringLiteral("还有问题就去社区交流里搜关键词，大部分连不上引擎的坑都有人踩过。"),
+                   {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}),
+        1);
     col->addLayout(foot);
     return c;
 }

@@ -42,11 +42,13 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     auto *warnRow = new QHBoxLayout(m_warning);
     warnRow->setContentsMargins(12, 10, 12, 10);
     warnRow->setSpacing(8);
-    warnRow->addWidget(new LzIcon(QStringLiteral("warning_amber"), 16, QColor::fromRgba(Lz::kWarning)), 0, Qt::AlignTop);
-    warnRow->addWidget(new LzText(QStringLiteral("手机还连不上：当前执行器只监听 127.0.0.1（只有本机能访问）。\n"
-                                                 "先用「启动网关-局域网.bat」启动执行器，它会开放局域网并生成一个令牌。"),
-                                  {.size = 12.5, .color = QColor::fromRgba(kOrangeText), .maxLines = 0, .lineHeight = 1.6}),
-                       1);
+    warnRow->addWidget(new LzIcon(QStringLiteral("warning_amber"), 16, QColor::fromRgba(Lz::kWarning)), 0,
+                       Qt::AlignTop);
+    warnRow->addWidget(
+        new LzText(QStringLiteral("手机还连不上：当前执行器只监听 127.0.0.1（只有本机能访问）。\n"
+                                  "先用「启动网关-局域网.bat」启动执行器，它会开放局域网并生成一个令牌。"),
+                   {.size = 12.5, .color = QColor::fromRgba(kOrangeText), .maxLines = 0, .lineHeight = 1.6}),
+        1);
     col->addWidget(m_warning);
     col->addSpacing(12);
 
@@ -54,14 +56,16 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     m_chipRow = new QHBoxLayout(m_addressRow);
     m_chipRow->setContentsMargins(0, 0, 0, 12);
     m_chipRow->setSpacing(8);
-    m_chipRow->addWidget(new LzText(QStringLiteral("本机地址"), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}));
+    m_chipRow->addWidget(
+        new LzText(QStringLiteral("本机地址"), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}));
     m_chipRow->addStretch(1);
     col->addWidget(m_addressRow);
     m_noAddress = new QWidget;
     auto *noAddress = new QVBoxLayout(m_noAddress);
     noAddress->setContentsMargins(0, 0, 0, 12);
-    noAddress->addWidget(new LzText(QStringLiteral("没有检测到局域网地址（电脑可能没连 WiFi / 网线）"),
-                                    {.size = 12.5, .color = QColor::fromRgba(Lz::kWarning), .maxLines = 0, .lineHeight = 1.5}));
+    noAddress->addWidget(
+        new LzText(QStringLiteral("没有检测到局域网地址（电脑可能没连 WiFi / 网线）"),
+                   {.size = 12.5, .color = QColor::fromRgba(Lz::kWarning), .maxLines = 0, .lineHeight = 1.5}));
     col->addWidget(m_noAddress);
 
     auto *pairBox = new LzTintBox(QColor::fromRgba(Lz::kBrandTint), 10);
@@ -92,9 +96,10 @@ SettingsPhone::SettingsPhone(std::function<void(const QString &)> setToken, QWid
     buttons->addStretch(1);
     col->addLayout(buttons);
     col->addSpacing(12);
-    col->addWidget(new LzText(QStringLiteral("开了局域网访问后，本机连接也必须带令牌（执行器对所有请求校验）。"
-                                             "所以「令牌填到本机连接」要和手机端一起做。"),
-                              {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}));
+    col->addWidget(
+        new LzText(QStringLiteral("开了局域网访问后，本机连接也必须带令牌（执行器对所有请求校验）。"
+                                  "所以「令牌填到本机连接」要和手机端一起做。"),
+                   {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 0, .lineHeight = 1.5}));
 
     connect(&GatewayState::I(), &GatewayState::changed, this, [this] { sync(); });
     sync();

@@ -63,7 +63,8 @@ SettingsStart::Row SettingsStart::addSwitchRow(QVBoxLayout *col, const QString &
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(new LzText(title, {.size = 13.5, .weight = 500, .color = QColor::fromRgba(Lz::kText)}));
-    auto *line = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 2, .lineHeight = 1.5});
+    auto *line = new LzText(QString(),
+                            {.size = 12, .color = QColor::fromRgba(Lz::kMutedText), .maxLines = 2, .lineHeight = 1.5});
     texts->addWidget(line);
     row->addLayout(texts, 1);
     auto *slot = new QStackedWidget;

@@ -274,7 +274,8 @@ QWidget *LoginPage::buildLoginPane()
     auto *foot = new QHBoxLayout;
     foot->setSpacing(0);
     foot->addStretch(1);
-    foot->addWidget(new LzText(QStringLiteral("还没有账号？"), {.size = 13, .color = QColor::fromRgba(Lz::kMutedText)}));
+    foot->addWidget(
+        new LzText(QStringLiteral("还没有账号？"), {.size = 13, .color = QColor::fromRgba(Lz::kMutedText)}));
     foot->addWidget(new LzTextBtn(QStringLiteral("立即注册"), [this] { setRegistering(true); }));
     foot->addStretch(1);
     col->addLayout(foot);

@@ -62,13 +62,15 @@ QrSignIn::QrSignIn(int pollMs, Clock now, std::function<void()> onMode, QWidget 
     QVBoxLayout *col = tightColumn(this);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    auto *back = new LzTap(new LzIcon(QStringLiteral("arrow_back"), 22, QColor::fromRgba(Lz::kText)), [this] { leave(); });
+    auto *back =
+        new LzTap(new LzIcon(QStringLiteral("arrow_back"), 22, QColor::fromRgba(Lz::kText)), [this] { leave(); });
     back->setToolTip(QStringLiteral("返回"));
     back->setAccessibleName(QStringLiteral("返回"));
     back->setFixedSize(32, 32);
     head->addWidget(back);
     m_back = back;
-    head->addWidget(new LzText(QStringLiteral("扫码登录"), {.size = 22, .weight = 700, .color = QColor::fromRgba(Lz::kText)}), 1);
+    head->addWidget(
+        new LzText(QStringLiteral("扫码登录"), {.size = 22, .weight = 700, .color = QColor::fromRgba(Lz::kText)}), 1);
     col->addLayout(head);
     col->addSpacing(10);
 
@@ -115,10 +117,10 @@ QWidget *QrSignIn::buildBody()
     m_veil->hide();
     m_body->addWidget(centredColumn({codeHost}, 0));
     // 2: confirmed
-    m_body->addWidget(centredColumn(
-        {new LzIcon(QStringLiteral("check_circle"), 64, QColor::fromRgba(Lz::kSuccess)),
-         new LzText(QStringLiteral("已确认，正在登录"), {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)})},
-        10));
+    m_body->addWidget(centredColumn({new LzIcon(QStringLiteral("check_circle"), 64, QColor::fromRgba(Lz::kSuccess)),
+                                     new LzText(QStringLiteral("已确认，正在登录"),
+                                                {.size = 14, .weight = 600, .color = QColor::fromRgba(Lz::kText)})},
+                                    10));
     // 3: no longer valid
     m_body->addWidget(centredColumn(
         {new LzIcon(QStringLiteral("qr_code_2"), 64, QColor::fromRgba(Lz::kScrollThumb)),

@@ -49,7 +49,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor brand = QColor::fromRgba(Lz::kBrand);
         p.setPen(QPen(m_selected ? brand : QColor::fromRgba(Lz::kCardOutline), m_selected ? 1.5 : 1));
-        p.setBrush(m_selected ? QColor::fromRgba(Lz::kBrandTint) : (underMouse() ? QColor::fromRgba(0xFFFAFBFD) : QColor(Qt::white)));
+        p.setBrush(m_selected ? QColor::fromRgba(Lz::kBrandTint)
+                              : (underMouse() ? QColor::fromRgba(0xFFFAFBFD) : QColor(Qt::white)));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 11, 11);
         const QColor iconColor = m_selected ? brand : QColor::fromRgba(Lz::kSecondaryText);
         LzIcons::paint(p, QRectF(12, 12, 24, 24), m_image ? QStringLiteral("image") : QStringLiteral("movie"), 24,

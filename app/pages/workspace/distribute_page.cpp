@@ -168,7 +168,8 @@ QWidget *DistributePage::buildPublishCard()
     col->addWidget(m_engineBanner);
     col->addSpacing(12);
 
-    col->addWidget(new LzText(QStringLiteral("选一条素材"), {.size = 13, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
+    col->addWidget(
+        new LzText(QStringLiteral("选一条素材"), {.size = 13, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
     col->addSpacing(8);
 
     m_assetPicker = new DistributeAssets({.tap = [this](const QString &path, qint64 id) { tapTile(path, id); },

@@ -32,7 +32,8 @@ DistributeTargets::DistributeTargets(Actions actions, QWidget *parent) : QWidget
     m_all = tinyGhost(QStringLiteral("全选"), QString(), [this] { m_actions.toggleAll(); });
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new LzText(QStringLiteral("发布目标"), {.size = 13, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
+    head->addWidget(
+        new LzText(QStringLiteral("发布目标"), {.size = 13, .weight = 600, .color = QColor::fromRgba(Lz::kText)}));
     head->addWidget(m_count);
     head->addStretch(1);
     head->addWidget(m_all);

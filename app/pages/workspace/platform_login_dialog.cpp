@@ -113,7 +113,8 @@ AccountNameField::AccountNameField(PlatformInfo platform, QStringList existing, 
     top->addWidget(new LzText(sentence, {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText), .maxLines = 0}), 1);
     col->addLayout(top);
 
-    col->addWidget(new LzField(QStringLiteral("账号代号"), m_input, QStringLiteral("只能用中英文、数字、下划线、短横线，最多 32 字")));
+    col->addWidget(new LzField(QStringLiteral("账号代号"), m_input,
+                               QStringLiteral("只能用中英文、数字、下划线、短横线，最多 32 字")));
     col->addWidget(m_hint);
 
     auto *buttons = new QHBoxLayout;
@@ -174,8 +175,8 @@ QrLoginView::QrLoginView(QString platform, QString platformName, QRgb platformCo
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *badge = new PlatformBadge(m_platformName.isEmpty() ? QStringLiteral("?") : m_platformName.left(1), m_platformColor, 30,
-                                    0.12, 14);
+    auto *badge = new PlatformBadge(m_platformName.isEmpty() ? QStringLiteral("?") : m_platformName.left(1),
+                                    m_platformColor, 30, 0.12, 14);
     head->addWidget(badge);
     head->addStretch(1);
     head->addWidget(new LzTag(QStringLiteral("账号 ") + m_account, LzTagTone::gray));
