@@ -32,6 +32,7 @@
 #include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QHostInfo>
 #include <QLineEdit>
