@@ -6,6 +6,7 @@
 #include "pages/signin/qr_sign_in.h"
 #include "pages/signin/web_ticket_confirm.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
@@ -233,12 +234,15 @@ QWidget *LoginPage::buildLoginPane()
                       QStringLiteral("person_outline"));
     auto *eyeIcon = new LzIcon(QStringLiteral("visibility_off"), 19, QColor::fromRgba(Lz::kMutedText));
     auto *eye = new LzTap(eyeIcon, nullptr);
+    // A toggle: a reader hears it pressed while the password shows (a name that changes under the
+    // focus is not spoken).
     eye->setAccessibleName(QStringLiteral("显示密码"));
+    LzAccessible::setChecked(eye, false);
     eye->setOnTap([this, eye, eyeIcon] {
         m_obscure = !m_obscure;
         m_password->lineEdit()->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
         eyeIcon->setName(m_obscure ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
-        eye->setAccessibleName(m_obscure ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
+        LzAccessible::setChecked(eye, !m_obscure);
     });
     m_eye = eye;
     m_password = field(m_passwordTab, QStringLiteral("密码"), QStringLiteral("登录密码"), QStringLiteral("lock_outline"), eye);
