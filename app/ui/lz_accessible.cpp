@@ -259,6 +259,18 @@ void LzAccessible::setExpanded(QWidget *widget, bool expanded)
         tellState(widget, [](QAccessible::State &s) { s.expanded = s.collapsed = true; });
 }
 
+void LzAccessible::setName(QWidget *widget, const QString &name)
+{
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+
+void LzAccessible::setDescription(QWidget *widget, const QString &description)
+{
+    if (widget->accessibleDescription() != description)
+        widget->setAccessibleDescription(description);
+}
+
 void LzAccessible::setPopup(QWidget *owner, QWidget *popup)
 {
     owner->setProperty(kPopup, QVariant::fromValue<QObject *>(popup));

@@ -30,6 +30,11 @@ public:
     // What a kit widget is to assistive tools where its class alone does not say it. Each mark
     // stays on the widget; a changed state is told to the tools.
     static void setRole(QWidget *widget, QAccessible::Role role);
+    // A widget's accessible name and description, set only when they change: Qt tells the tools of
+    // every call, and a row that says its texts again on each refresh floods a screen reader's queue
+    // until it drops what shows meanwhile (a notice).
+    static void setName(QWidget *widget, const QString &name);
+    static void setDescription(QWidget *widget, const QString &description);
     // Checkable, with this state; a page tab is selected instead.
     static void setChecked(QWidget *widget, bool checked);
     // Expandable (a section header), expanded or collapsed.

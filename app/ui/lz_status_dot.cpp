@@ -1,5 +1,7 @@
 #include "ui/lz_status_dot.h"
 
+#include "ui/lz_accessible.h"
+
 #include "start/lz.h"
 
 #include <QFontMetricsF>
@@ -26,7 +28,7 @@ void LzStatusDot::setState(bool ok, const QString &label, bool pending)
     m_ok = ok;
     m_label = label;
     m_pending = pending;
-    setAccessibleName(label);
+    LzAccessible::setName(this, label);
     updateGeometry();
     update();
 }

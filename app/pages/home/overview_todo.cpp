@@ -101,8 +101,8 @@ public:
             m_done = done;
         }
         LzAccessible::setChecked(m_toggle, done);
-        m_toggle->setAccessibleDescription(title);
-        m_del->setAccessibleDescription(title);
+        LzAccessible::setDescription(m_toggle, title);
+        LzAccessible::setDescription(m_del, title);
         m_tag->setText(priority);
         m_tag->setTone(tone);
         colour.setAlphaF(0.55);

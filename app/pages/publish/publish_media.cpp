@@ -4,6 +4,7 @@
 #include "pages/publish/publish_controls.h"
 #include "core/publish/publish_draft.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_icon.h"
 #include "start/lz_style.h"
@@ -75,7 +76,7 @@ void PublishThumb::setPosition(int position)
     if (position == m_position)
         return;
     m_position = position;
-    setAccessibleDescription(QStringLiteral("第 %1 张。Delete 删除，Ctrl+← / Ctrl+→ 前后移动").arg(position));
+    LzAccessible::setDescription(this, QStringLiteral("第 %1 张。Delete 删除，Ctrl+← / Ctrl+→ 前后移动").arg(position));
     update();
 }
 
@@ -176,7 +177,7 @@ void PublishAddTile::setFull(bool full, int max)
     m_full = full;
     m_max = max;
     m_press->setOnTap(full ? std::function<void()>() : [this] { emit tapped(); });
-    setAccessibleName(text());
+    LzAccessible::setName(this, text());
     update();
 }
 

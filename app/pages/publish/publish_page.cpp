@@ -10,6 +10,7 @@
 #include "pages/publish/publish_media.h"
 #include "pages/publish/publish_targets.h"
 #include "ui/file_picker.h"
+#include "ui/lz_accessible.h"
 #include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
@@ -302,7 +303,7 @@ void PublishPage::refreshTitleLimits(const PublishDraft::Engine &engine)
     LzText *hint = m_titleField->hintText();
     publishSetShown(hint, max >= 1);
     if (max < 1) {
-        m_title->editor()->setAccessibleDescription(m_title->hint());
+        LzAccessible::setDescription(m_title->editor(), m_title->hint());
         return;
     }
     m_counter->setText(QStringLiteral("%1/%2").arg(len).arg(max));
@@ -312,7 +313,7 @@ void PublishPage::refreshTitleLimits(const PublishDraft::Engine &engine)
     if (min >= 1)
         h += QStringLiteral("，最少 %1 字").arg(min);
     hint->setText(h);
-    m_title->editor()->setAccessibleDescription(QStringLiteral("%1/%2 字；").arg(len).arg(max) + h);
+    LzAccessible::setDescription(m_title->editor(), QStringLiteral("%1/%2 字；").arg(len).arg(max) + h);
 }
 
 void PublishPage::refreshTemplates()

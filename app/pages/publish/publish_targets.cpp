@@ -185,11 +185,12 @@ void PublishPlatRow::sync(const PlatformInfo &p, const PublishDraft &s, const Pu
     m_fade->setOpacity(m_bare ? 0.55 : 1.0);
     if (m_press->hasAction() == m_bare)
         m_press->setOnTap(m_bare ? std::function<void()>() : m_onTap);
-    setAccessibleName(p.name);
-    setAccessibleDescription(m_status->text());
+    // Set only on change: the rows are synced on every change of the draft.
+    LzAccessible::setName(this, p.name);
+    LzAccessible::setDescription(this, m_status->text());
     // The row's own buttons say which platform they act on.
-    m_login->setAccessibleDescription(p.name);
-    m_accounts->setAccessibleDescription(p.name);
+    LzAccessible::setDescription(m_login, p.name);
+    LzAccessible::setDescription(m_accounts, p.name);
     LzAccessible::setChecked(this, picked);
     if (picked)
         setColors(QColor::fromRgba(Lz::kBrandTint), QColor::fromRgba(kPickedBorder), 1.3);

@@ -158,7 +158,7 @@ void UpdatePill::follow()
     const UpdateWatcher &w = UpdateWatcher::I();
     const bool shown = w.desktop().has_value() && !w.dismissed();
     m_label->setText(shown ? QStringLiteral("新版本 v") + w.desktop()->version : QString());
-    setAccessibleName(m_label->text());
+    LzAccessible::setName(this, m_label->text());
     setVisible(shown);
 }
 
@@ -173,7 +173,7 @@ TopIconButton::TopIconButton(const QString &icon, const QString &tip, std::funct
     setFixedSize(32, 32);
     m_tile->setGeometry(0, 0, 32, 32);
     m_tile->setToolTip(tip);
-    m_tile->setAccessibleName(tip);
+    LzAccessible::setName(m_tile, tip);
     // Both lie on the tile, above its hover fill.
     m_icon->move((32 - m_icon->width()) / 2, (32 - m_icon->height()) / 2);
     m_spinner->move((32 - m_spinner->width()) / 2, (32 - m_spinner->height()) / 2);
@@ -190,7 +190,7 @@ void TopIconButton::setSpinning(bool spinning)
 void TopIconButton::setTip(const QString &tip)
 {
     m_tile->setToolTip(tip);
-    m_tile->setAccessibleName(tip);
+    LzAccessible::setName(m_tile, tip);
 }
 
 void TopIconButton::setOnTap(std::function<void()> onTap)

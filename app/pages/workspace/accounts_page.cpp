@@ -9,6 +9,7 @@
 #include "ui/lz_spinner_slot.h"
 #include "pages/workspace/platform_login_dialog.h"
 #include "ui/confirm_dialog.h"
+#include "ui/lz_accessible.h"
 #include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
@@ -258,7 +259,7 @@ public:
         const QString who =
             a.account + QStringLiteral("，") + (a.valid ? QStringLiteral("有效") : QStringLiteral("待校验"));
         for (LzBtn *b : {m_groupBtn, m_check, m_remove})
-            b->setAccessibleDescription(who);
+            LzAccessible::setDescription(b, who);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "pages/workspace/engine_offline.h"
 #include "pages/shell/page_frame.h"
 #include "ui/confirm_dialog.h"
+#include "ui/lz_accessible.h"
 #include "start/lz.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
@@ -219,7 +220,7 @@ void ScheduleDialog::refresh()
         formCame && isVisible() && (!focus || (focus->window() == window() && !m_form->isAncestorOf(focus))))
         m_name->editor()->setFocus(Qt::OtherFocusReason);
     m_timeText->setText(runAt());
-    m_timeBox->setAccessibleDescription(runAt());
+    LzAccessible::setDescription(m_timeBox, runAt());
     m_assetField->hintText()->setVisible(!m_loading && m_assets.isEmpty());
     m_save->setOnPressed(m_loading ? std::function<void()>() : [this] { save(); });
     showFormFoot(this, m_errorText, m_error, m_cancel, m_save, QStringLiteral("加入队列"), m_saving);

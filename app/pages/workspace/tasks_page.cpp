@@ -1,5 +1,6 @@
 #include "pages/workspace/tasks_page.h"
 
+#include "ui/lz_accessible.h"
 #include "ui/lz_dot.h"
 #include "ui/lz_spinner_slot.h"
 
@@ -541,8 +542,8 @@ void TaskRow::fill()
     m_retry->setVisible(state.failed() && m_task.kind != QLatin1String("login"));
     // The row's buttons say which task they act on, and how it stands.
     const QString row = m_who->text() + QStringLiteral("，") + look.label;
-    m_retry->setAccessibleDescription(row);
-    m_log->setAccessibleDescription(row);
+    LzAccessible::setDescription(m_retry, row);
+    LzAccessible::setDescription(m_log, row);
 }
 
 QString TaskRow::who() const { return m_who->text(); }
