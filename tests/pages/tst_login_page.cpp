@@ -480,20 +480,21 @@ private slots:
             if (w->accessibleName() == "显示密码")
                 eye = w;
         QVERIFY(eye);
-        // A toggle by the same name, pressed while the password shows.
+        // A check box by the same name, checked while the password shows.
         const auto heard = [eye] {
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(eye);
-            return a->text(QAccessible::Name) + (a->state().checkable ? "|checkable" : "")
+            return a->text(QAccessible::Name) + (a->role() == QAccessible::CheckBox ? "|check box" : "")
+                + (a->state().checkable ? "|checkable" : "")
                 + (a->state().checked ? "|checked" : "");
         };
-        QCOMPARE(heard(), QStringLiteral("显示密码|checkable"));
+        QCOMPARE(heard(), QStringLiteral("显示密码|check box|checkable"));
         QTest::mouseClick(eye, Qt::LeftButton);
         QCOMPARE(edit->echoMode(), QLineEdit::Normal);
         QVERIFY(!s.page->obscured());
-        QCOMPARE(heard(), QStringLiteral("显示密码|checkable|checked"));
+        QCOMPARE(heard(), QStringLiteral("显示密码|check box|checkable|checked"));
         QTest::mouseClick(eye, Qt::LeftButton);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        QCOMPARE(heard(), QStringLiteral("显示密码|checkable"));
+        QCOMPARE(heard(), QStringLiteral("显示密码|check box|checkable"));
         s.press("立即注册");
         QCOMPARE(s.input("密码")->lineEdit()->echoMode(), QLineEdit::Password);
     }

@@ -234,9 +234,10 @@ QWidget *LoginPage::buildLoginPane()
                       QStringLiteral("person_outline"));
     auto *eyeIcon = new LzIcon(QStringLiteral("visibility_off"), 19, QColor::fromRgba(Lz::kMutedText));
     auto *eye = new LzTap(eyeIcon, nullptr);
-    // A toggle: a reader hears it pressed while the password shows (a name that changes under the
-    // focus is not spoken).
+    // A check box to a reader, checked while the password shows: a name that changes under the focus
+    // is not spoken, nor is the checked state of a push button.
     eye->setAccessibleName(QStringLiteral("显示密码"));
+    LzAccessible::setRole(eye, QAccessible::CheckBox);
     LzAccessible::setChecked(eye, false);
     eye->setOnTap([this, eye, eyeIcon] {
         m_obscure = !m_obscure;
