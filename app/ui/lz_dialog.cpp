@@ -90,6 +90,13 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
         col->addSpacing(14);
     }
 
+    // A control of the body that takes the focus, by Tab from the head or the actions or in any other
+    // way, is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_scroll->widget()->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now, 16, 16);
+    });
+
     if (m_window)
         m_window->installEventFilter(this);
     // The box follows its body: a layout request reaches the body once everything nested in it is measured.

@@ -47,7 +47,8 @@ signals:
 // body close it with a value (finishFrom); the close button, a backdrop click (unless the description
 // turns that off) and Escape close it with none. The box grows and shrinks with its body. Tab goes
 // round the dialog's own controls; it opens with the focus on the body's first input (else its first
-// control, else the first action) and gives the focus back to where it was when it closes.
+// control, else the first action) and gives the focus back to where it was when it closes. A control of
+// the body that takes the focus is scrolled into view.
 class LzDialog : public QDialog
 {
     Q_OBJECT

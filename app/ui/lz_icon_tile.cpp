@@ -13,6 +13,15 @@ LzIconTile::LzIconTile(const QString &icon, qreal side, qreal radius, QColor fil
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void LzIconTile::setColors(QColor fill, QColor iconColor)
+{
+    if (fill == m_fill && iconColor == m_iconColor)
+        return;
+    m_fill = fill;
+    m_iconColor = iconColor;
+    update();
+}
+
 void LzIconTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

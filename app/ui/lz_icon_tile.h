@@ -13,6 +13,7 @@ public:
                QWidget *parent = nullptr);
 
     QString icon() const { return m_icon; }
+    void setColors(QColor fill, QColor iconColor);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -24,6 +24,7 @@
 #include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -221,6 +222,40 @@ private slots:
         buttonLabelled(pdf, QStringLiteral("去发布"))->click();
         QCOMPARE(pendingPublishFile().value(), std::optional<QString>(QStringLiteral("/engine/uploads/c.pdf")));
         QCOMPARE(shellNavigate().value(), std::optional<QString>(QStringLiteral("publish")));
+    }
+
+    // Each row's buttons say which file they act on, also when the row shows another file after a filter.
+    void rowButtonDescriptions_data()
+    {
+        QTest::addColumn<int>("chip"); // the filter chip clicked first: 0 all, 2 images
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("去发布") << 0 << "City_VLOG.mp4" << "去发布" << "City_VLOG.mp4";
+        QTest::newRow("标注") << 0 << "c.pdf" << "标注" << "c.pdf";
+        QTest::newRow("删除, by its title") << 0 << "b.png" << "删除" << "vlog 合集";
+        QTest::newRow("first row, filtered to images") << 2 << "b.png" << "去发布" << "vlog 合集";
+    }
+    void rowButtonDescriptions()
+    {
+        QFETCH(int, chip);
+        QFETCH(QString, name);
+        QFETCH(QString, button);
+        QFETCH(QString, description);
+        TestHome home;
+        FakeEngine fake;
+        fake.uploads = {file("City_VLOG.mp4", "video", 1536), file("b.png", "image", 500, "vlog 合集"),
+                        file("c.pdf", "file", 1048576)};
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<ContentPage>();
+        QCOMPARE(page->listBody()->mode(), LzBodyMode::content);
+        if (chip)
+            page->chips()[chip]->click();
+        QWidget *row = rowOf(*page, name);
+        QVERIFY(row);
+        LzBtn *b = buttonLabelled(row, button);
+        QVERIFY(b);
+        QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), description);
     }
 
     void emptyLibraryAndFooterWithoutDir()

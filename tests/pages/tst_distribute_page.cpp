@@ -1,6 +1,7 @@
 // The one-click distribution screen against the fake service and the fake engine.
 #include "pages/workspace/distribute_page.h"
 #include "pages/workspace/distribute_assets.h"
+#include "pages/workspace/distribute_recent.h"
 
 #include "core/device_id.h"
 #include "core/gateway_state.h"
@@ -33,6 +34,7 @@
 #include "fakes/ui_find.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QDir>
 #include <QHostInfo>
 #include <QLineEdit>
@@ -377,6 +379,30 @@ private slots:
     }
 
     // Tapping the active segment sends nothing; the other one switches and reloads that mode's list.
+    // The two 刷新 say what each loads again.
+    void refreshDescriptions_data()
+    {
+        QTest::addColumn<bool>("inRecent");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("the page head's") << false << "发布状态、素材和最近提交";
+        QTest::newRow("the recent card's") << true << "最近提交";
+    }
+    void refreshDescriptions()
+    {
+        QFETCH(bool, inRecent);
+        QFETCH(QString, description);
+        World w;
+        auto page = w.open();
+        QWidget *recent = page->findChild<DistributeRecent *>();
+        QVERIFY(recent);
+        QAbstractButton *b = nullptr;
+        for (QAbstractButton *c : page->findChildren<QAbstractButton *>())
+            if (c->text() == QStringLiteral("刷新") && recent->isAncestorOf(c) == inRecent)
+                b = c;
+        QVERIFY(b);
+        QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), description);
+    }
+
     void modeSwitch()
     {
         World w;

@@ -20,6 +20,7 @@
 #include "pages/shell/top_bar.h"
 #include "pages/signin/qr_sign_in.h"
 #include "pages/workspace/accounts_page.h"
+#include "pages/workspace/distribute_page.h"
 #include "pages/workspace/schedule_page.h"
 #include "pages/workspace/tasks_page.h"
 #include "pages/signin/login_page.h"
@@ -51,6 +52,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -479,6 +481,22 @@ private slots:
         QTest::newRow("task leaves the filter") << "tasks" << "Return on 重发 with only failed tasks shown"
                                                 << "the 失败 chip, the list now empty";
         QTest::newRow("new schedule") << "schedule" << "新建队列" << "the name input";
+        QTest::newRow("schedule switch, first row") << "schedule" << "Space on the first schedule's 启用"
+                                                    << "that 启用, now off";
+        QTest::newRow("schedule switch, last row") << "schedule" << "Space on the last schedule's 启用"
+                                                   << "that 启用, now off";
+        QTest::newRow("schedule run, first row") << "schedule" << "Return on the first schedule's 立即执行, until it ran"
+                                                 << "that 立即执行";
+        QTest::newRow("schedule run, last row") << "schedule" << "Return on the last schedule's 立即执行, until it ran"
+                                                << "that 立即执行";
+        QTest::newRow("new schedule, Tab from 关闭") << "schedule" << "Tab from the dialog's 关闭, its body scrolled down"
+                                                   << "the name input, scrolled into view";
+        QTest::newRow("pick with accounts") << "publish" << "Return on 全选有号的, no video yet"
+                                            << "the first platform row";
+        QTest::newRow("pick with accounts, video picked") << "publish" << "Return on 全选有号的, a video picked"
+                                                          << "the publish button";
+        QTest::newRow("refresh assets") << "distribute" << "Return on 刷新素材, until the assets are in"
+                                        << "that button";
         QTest::newRow("account check") << "accounts" << "Return on an account's 检查, until it is done" << "that 检查";
         QTest::newRow("group chip") << "accounts" << "Return on 未分组" << "that chip";
         QTest::newRow("batch check") << "accounts" << "Return on 批量巡检, until it is done" << "that button";
@@ -612,6 +630,109 @@ private slots:
             QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             expected = log;
+        } else if (tag.startsWith("schedule ")) {
+            auto *page = qobject_cast<SchedulePage *>(shell.currentPage());
+            QVERIFY(page);
+            w.engine.addSchedule(s("早间更新"));
+            w.engine.addSchedule(s("晚间更新"));
+            QCoro::waitFor(PlatformStore::I().load(std::nullopt, true));
+            QTRY_COMPARE(page->cards().size(), 2);
+            const bool run = tag.startsWith("schedule run");
+            const int at = tag.endsWith("first row") ? 0 : 1;
+            QWidget *card = page->cards()[at];
+            QPointer<QAbstractButton> acting;
+            for (QAbstractButton *b : card->findChildren<QAbstractButton *>())
+                if (run ? b->objectName() == s("runNow") : b->accessibleName() == s("启用"))
+                    acting = b;
+            QVERIFY(acting);
+            QVERIFY(tabTo(&shell, [&acting](QWidget *f) { return f == acting; }));
+            const int loads = w.engine.count(s("/api/schedules"));
+            key(run ? Qt::Key_Return : Qt::Key_Space);
+            QTRY_VERIFY(w.engine.count(s("/api/schedules")) > loads); // the reload after the action
+            QTRY_VERIFY(!page->busy());
+            QVERIFY(settle());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(acting, "the card was made again");
+            QCOMPARE(page->cards()[at], card);
+            if (!run)
+                QVERIFY(!acting->isChecked());
+            shoot(card, (run ? s("focus-schedule-run-") : s("focus-schedule-switch-")) + QString::number(at));
+            expected = acting;
+        } else if (tag == "new schedule, Tab from 关闭") {
+            auto *page = qobject_cast<SchedulePage *>(shell.currentPage());
+            QVERIFY(page);
+            QVERIFY(tabTo(&shell, [page](QWidget *f) { return f == page->createButton(); }));
+            key(Qt::Key_Return);
+            LzDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = openDialog()) && dialog->findChild<ScheduleDialog *>());
+            auto *form = dialog->findChild<ScheduleDialog *>();
+            QTRY_VERIFY(!form->loading());
+            QVERIFY(settle());
+            QWidget *name = form->nameInput()->editor();
+            QTRY_COMPARE(focused(), name);
+            QVERIFY(tabTo(dialog, [dialog](QWidget *f) { return f == dialog->closeButton(); }));
+            QScrollArea *area = dialog->scrollArea();
+            QScrollBar *bar = area->verticalScrollBar();
+            QVERIFY2(bar->maximum() > 0, "the body does not scroll");
+            bar->setValue(bar->maximum());
+            const auto shown = [area, name] {
+                return area->viewport()->rect().contains(QRect(name->mapTo(area->viewport(), QPoint()), name->size()));
+            };
+            QVERIFY(!shown());
+            pressTab(dialog);
+            QCOMPARE(focused(), name);
+            QVERIFY2(shown(), qPrintable(s("the body is scrolled to %1 of %2").arg(bar->value()).arg(bar->maximum())));
+            shoot(dialog, QStringLiteral("focus-schedule-dialog-wrapped"));
+            key(Qt::Key_Escape);
+            QTRY_VERIFY(!openDialog());
+            return;
+        } else if (tag.startsWith("pick with accounts")) {
+            auto *page = qobject_cast<PublishPage *>(shell.currentPage());
+            QVERIFY(page);
+            const bool video = tag.endsWith("video picked");
+            Picker picker;
+            QTemporaryDir dir;
+            if (video) {
+                QVERIFY(!picker.queueVideo(dir, s("trip.mp4")).isEmpty());
+                QVERIFY(tabTo(&shell, [](QWidget *f) { return f->accessibleName() == s("选择视频文件"); }));
+                key(Qt::Key_Space);
+                QTRY_COMPARE(page->titleInput()->text(), s("trip"));
+            }
+            QWidget *pick = nullptr;
+            for (LzBtn *b : page->targetColumn()->findChildren<LzBtn *>())
+                if (b->isVisible() && b->text() == s("全选有号的"))
+                    pick = b;
+            QVERIFY(pick);
+            QVERIFY(tabTo(&shell, [pick](QWidget *f) { return f == pick; }));
+            key(Qt::Key_Return);
+            QTRY_VERIFY(!page->state().plats.isEmpty());
+            QVERIFY(settle());
+            QVERIFY(!pick->isVisible());
+            PublishTargets *targets = page->targetColumn();
+            expected = video ? static_cast<QWidget *>(targets->publishButton()) : targets->rows().value(0);
+            QVERIFY(expected && expected->isVisible());
+            shoot(targets, video ? s("focus-picked-with-accounts-video") : s("focus-picked-with-accounts"));
+        } else if (tag == "refresh assets") {
+            const QJsonObject local{{"opened", true}, {"online", true}};
+            w.home.service.scriptAction(s("publish_service.php"), s("status"),
+                                        Reply::json(QJsonObject{{"ok", true}, {"opened", true}, {"mode", "local"},
+                                                                {"local", local}}));
+            auto *page = qobject_cast<DistributePage *>(shell.currentPage());
+            QVERIFY(page);
+            QCoro::waitFor(page->load());
+            QVERIFY(settle());
+            QWidget *refresh = nullptr;
+            for (LzBtn *b : page->findChildren<LzBtn *>())
+                if (b->isVisible() && b->text() == s("刷新素材"))
+                    refresh = b;
+            QVERIFY(refresh);
+            QVERIFY(tabTo(&shell, [refresh](QWidget *f) { return f == refresh; }));
+            key(Qt::Key_Return);
+            QVERIFY(page->assetsLoading());
+            QTRY_VERIFY(!page->assetsLoading());
+            QVERIFY(settle());
+            shoot(refresh->parentWidget(), QStringLiteral("focus-refresh-assets"));
+            expected = refresh;
         } else if (tag == "video picked") {
             Picker picker;
             QTemporaryDir dir;

@@ -157,22 +157,23 @@ private slots:
     {
         QTest::addColumn<QList<QJsonObject>>("before");
         QTest::addColumn<QList<QJsonObject>>("after");
-        QTest::addColumn<bool>("kept");
         QJsonObject alias = schedule("a", "daily", true);
         alias["name"] = QStringLiteral("同一个 id 的另一条");
+        QJsonObject ran = schedule("a", "daily", true, {}, "2026-12-15 08:30:00", "失败：登录过期");
         QTest::newRow("switched on elsewhere")
-            << QList<QJsonObject>{schedule("a", "daily", false)} << QList<QJsonObject>{schedule("a", "daily", true)} << false;
+            << QList<QJsonObject>{schedule("a", "daily", false)} << QList<QJsonObject>{schedule("a", "daily", true)};
         QTest::newRow("switched off elsewhere")
-            << QList<QJsonObject>{schedule("a", "daily", true)} << QList<QJsonObject>{schedule("a", "daily", false)} << false;
+            << QList<QJsonObject>{schedule("a", "daily", true)} << QList<QJsonObject>{schedule("a", "daily", false)};
+        QTest::newRow("ran") << QList<QJsonObject>{schedule("a", "daily", true)} << QList<QJsonObject>{ran};
         QTest::newRow("two with one id, unchanged")
-            << QList<QJsonObject>{schedule("a", "once", false), alias} << QList<QJsonObject>{schedule("a", "once", false), alias}
-            << true;
+            << QList<QJsonObject>{schedule("a", "once", false), alias}
+            << QList<QJsonObject>{schedule("a", "once", false), alias};
     }
+    // A reload shows each schedule as it is now, in the card it had: the card's controls keep the focus.
     void reloadFollowsSchedules()
     {
         QFETCH(QList<QJsonObject>, before);
         QFETCH(QList<QJsonObject>, after);
-        QFETCH(bool, kept);
         TestHome home;
         FakeEngine fake;
         fake.schedules = before;
@@ -196,12 +197,53 @@ private slots:
             QCOMPARE(toggle->isChecked(), on);
             QStringList tags;
             for (LzTag *t : card->findChildren<LzTag *>())
-                tags << t->text();
+                if (shownToUser(t))
+                    tags << t->text();
             QCOMPARE(tags.contains(QStringLiteral("已停用")), !on);
             QVERIFY(textsIn(card).contains(after[i]["name"].toString()));
-            if (kept)
-                QCOMPARE(card, was[i].data());
+            const QString last = SchedulePage::lastRunText(after[i]["last_run"].toString());
+            for (const QString &text : {last, after[i]["last_result"].toString()})
+                QCOMPARE(textsIn(card).contains(text), !last.isEmpty());
+            QCOMPARE(card, was[i].data());
         }
+    }
+
+    // A card's buttons say which schedule they act on and whether it is on, also after a reload.
+    void cardButtonDescriptions_data()
+    {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("switchedOff"); // the first schedule switched off elsewhere, then a reload
+        QTest::addColumn<QString>("description");
+        QTest::newRow("启用") << 0 << "启用" << false << "队列a，已启用";
+        QTest::newRow("立即执行") << 0 << "立即执行" << false << "队列a，已启用";
+        QTest::newRow("删除") << 0 << "删除" << false << "队列a，已启用";
+        QTest::newRow("a schedule that is off") << 1 << "立即执行" << false << "队列b，已停用";
+        QTest::newRow("启用, switched off elsewhere") << 0 << "启用" << true << "队列a，已停用";
+        QTest::newRow("删除, switched off elsewhere") << 0 << "删除" << true << "队列a，已停用";
+    }
+    void cardButtonDescriptions()
+    {
+        QFETCH(int, card);
+        QFETCH(QString, button);
+        QFETCH(bool, switchedOff);
+        QFETCH(QString, description);
+        TestHome home;
+        FakeEngine fake;
+        fake.schedules = {schedule("a", "daily", true), schedule("b", "once", false)};
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<SchedulePage>();
+        QTRY_COMPARE(page->cards().size(), 2);
+        if (switchedOff) {
+            fake.schedules[0]["enabled"] = false;
+            outcome(PlatformStore::I().load(std::nullopt, true));
+        }
+        QAbstractButton *b = nullptr;
+        for (QAbstractButton *c : page->cards()[card]->findChildren<QAbstractButton *>())
+            if (c->accessibleName() == button || c->text() == button)
+                b = c;
+        QVERIFY(b);
+        QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), description);
     }
 
     void emptyAndOffline()

@@ -20,6 +20,7 @@
 #include "fakes/toasts.h"
 #include "fakes/ui_find.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -111,6 +112,33 @@ private slots:
         QWidget *kept = page->cardFor(QStringLiteral("t1#0"));
         outcome(PlatformStore::I().load(std::nullopt, true));
         QCOMPARE(page->cardFor(QStringLiteral("t1#0")), kept);
+    }
+
+    // A card's buttons say which template they act on.
+    void cardButtonDescriptions_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("套用到发布") << "t1#0" << "套用到发布" << "口播";
+        QTest::newRow("删除") << "t1#0" << "删除" << "口播";
+        QTest::newRow("the other card's 删除") << "t2#0" << "删除" << "开箱";
+    }
+    void cardButtonDescriptions()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, button);
+        QFETCH(QString, description);
+        TestHome home;
+        FakeEngine fake;
+        fake.templates = {QJsonObject{{"id", "t1"}, {"name", "口播"}, {"title", "a"}},
+                          QJsonObject{{"id", "t2"}, {"name", "开箱"}, {"title", "b"}}};
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<TemplatePage>();
+        QTRY_COMPARE(page->grid()->cells().size(), 2);
+        LzBtn *b = buttonLabelled(page->cardFor(card), button);
+        QVERIFY(b);
+        QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), description);
     }
 
     // Templates that share an id keep their cards across a reload that changes nothing.

@@ -19,6 +19,7 @@
 #include "ui/lz_text.h"
 #include "ui/lz_tint_box.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -309,8 +310,6 @@ void PublishTargets::sync(const PublishDraft &s, const PublishDraft::Engine &eng
         publishRelayout(m_tagBox);
     }
     publishSetShown(m_tagBox, !s.plats.isEmpty());
-    publishSetShown(m_emptyPick, s.plats.isEmpty());
-    publishSetShown(m_pickWithAccounts, !offered.isEmpty());
     // Busy, it stays in place with its action (refused while loading), so that it keeps the focus
     // until the page goes.
     publishSetShown(m_publish, !s.plats.isEmpty() || s.busy);
@@ -324,4 +323,15 @@ void PublishTargets::sync(const PublishDraft &s, const PublishDraft::Engine &eng
     const bool enabled = s.busy || (!s.plats.isEmpty() && s.hasMedia() && !s.trimmedTitle().isEmpty());
     if (enabled != m_publish->isEnabled())
         m_publish->setOnPressed(enabled ? std::function<void()>([this] { m_actions.submit(); }) : std::function<void()>());
+
+    // The empty state goes once platforms are picked; the focus in it goes to what takes its place: the
+    // publish button, or the first platform row while that cannot be pressed.
+    QWidget *focus = QApplication::focusWidget();
+    if (!s.plats.isEmpty() && focus && m_emptyPick->isAncestorOf(focus)) {
+        QWidget *next = m_publish->isEnabled() ? static_cast<QWidget *>(m_publish) : m_order.value(0);
+        if (next)
+            next->setFocus(Qt::OtherFocusReason);
+    }
+    publishSetShown(m_emptyPick, s.plats.isEmpty());
+    publishSetShown(m_pickWithAccounts, !offered.isEmpty());
 }

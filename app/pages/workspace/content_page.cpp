@@ -14,6 +14,7 @@
 #include "ui/confirm_dialog.h"
 #include "start/lz.h"
 #include "ui/lz_banner.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
@@ -119,12 +120,14 @@ public:
         auto *act = new QHBoxLayout(actions);
         act->setContentsMargins(0, 0, 0, 0);
         act->setSpacing(6);
-        act->addWidget(new LzBtn(QStringLiteral("去发布"), [this] { m_page->handOver(m_item); },
-                                 {.kind = LzBtnKind::soft, .tiny = true}));
-        act->addWidget(new LzBtn(QStringLiteral("标注"), [this] { m_page->edit(m_item); },
-                                 {.kind = LzBtnKind::ghost, .tiny = true}));
-        act->addWidget(new LzBtn(QStringLiteral("删除"), [this] { m_page->remove(m_item); },
-                                 {.kind = LzBtnKind::danger, .tiny = true}));
+        m_buttons = {new LzBtn(QStringLiteral("去发布"), [this] { m_page->handOver(m_item); },
+                               {.kind = LzBtnKind::soft, .tiny = true}),
+                     new LzBtn(QStringLiteral("标注"), [this] { m_page->edit(m_item); },
+                               {.kind = LzBtnKind::ghost, .tiny = true}),
+                     new LzBtn(QStringLiteral("删除"), [this] { m_page->remove(m_item); },
+                               {.kind = LzBtnKind::danger, .tiny = true})};
+        for (LzBtn *b : m_buttons)
+            act->addWidget(b);
         act->addStretch(1);
         row->addWidget(actions);
         m_cells = {typeBox, m_size, m_mtime, actions};
@@ -166,6 +169,9 @@ public:
         }
         m_size->setText(item.sizeText());
         m_mtime->setText(item.mtime);
+        // The row's buttons say which file they act on.
+        for (LzBtn *b : m_buttons)
+            LzAccessible::setDescription(b, item.display());
     }
 
 protected:
@@ -188,6 +194,7 @@ private:
     LzText *m_size;
     LzText *m_mtime;
     QList<QWidget *> m_cells;
+    QList<LzBtn *> m_buttons;
 };
 
 // The column titles; the widths of all but the first follow the rows.

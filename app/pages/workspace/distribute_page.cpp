@@ -16,6 +16,7 @@
 #include "pages/workspace/distribute_targets.h"
 #include "start/lz.h"
 #include "ui/lz_banner.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
@@ -106,6 +107,8 @@ DistributePage::DistributePage(QWidget *parent) : QWidget(parent)
 
     m_refresh = new LzBtn(QStringLiteral("刷新"), [this] { load(); },
                           {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .small = true});
+    // Two buttons read 刷新: each says what it loads again.
+    LzAccessible::setDescription(m_refresh, QStringLiteral("发布状态、素材和最近提交"));
     auto *head = new LzPageHead(QStringLiteral("一键发布"), QStringLiteral("一条内容，同时发到你所有平台账号"),
                                 QStringLiteral("rocket_launch"), {m_refresh});
 
@@ -263,8 +266,8 @@ void DistributePage::rebuildPublishCard()
 {
     const bool local = cardLocal();
     m_cardTitle->subLabel()->setText(local ? QStringLiteral("跑在本机") : QStringLiteral("交给云端主机"));
-    m_refreshAssets->setEnabled(!m_assetsLoading);
-    m_refreshAssets->setOnPressed(m_assetsLoading ? std::function<void()>() : [this] { loadAssets(); });
+    // Busy, it stays enabled (refused while loading), so that it keeps the focus.
+    m_refreshAssets->setLoading(m_assetsLoading);
     m_engineBanner->setVisible(local && !GatewayState::I().ready());
     m_assetPicker->sync({.local = local, .loading = m_assetsLoading, .uploads = m_uploads, .assets = m_assets,
                          .file = m_file, .assetId = m_assetId});

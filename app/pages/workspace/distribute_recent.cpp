@@ -1,5 +1,6 @@
 #include "pages/workspace/distribute_recent.h"
 
+#include "ui/lz_accessible.h"
 #include "ui/lz_dot.h"
 #include "start/lz.h"
 #include "ui/lz_btn.h"
@@ -88,10 +89,10 @@ DistributeRecent::DistributeRecent(std::function<void()> onRefresh, QWidget *par
 {
     QVBoxLayout *col = body();
     col->setSpacing(0);
-    col->addWidget(new LzSectionTitle(
-        QStringLiteral("最近提交"), QStringLiteral("history"),
-        new LzBtn(QStringLiteral("刷新"), std::move(onRefresh), {.kind = LzBtnKind::ghost, .tiny = true}),
-        QStringLiteral("网页和客户端发起的都在这里")));
+    auto *refresh = new LzBtn(QStringLiteral("刷新"), std::move(onRefresh), {.kind = LzBtnKind::ghost, .tiny = true});
+    LzAccessible::setDescription(refresh, QStringLiteral("最近提交"));
+    col->addWidget(new LzSectionTitle(QStringLiteral("最近提交"), QStringLiteral("history"), refresh,
+                                      QStringLiteral("网页和客户端发起的都在这里")));
     m_none = recentGrey(QStringLiteral("还没有提交过发布任务"), 12.5);
     col->addWidget(m_none);
     m_list = new QVBoxLayout;

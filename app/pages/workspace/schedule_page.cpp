@@ -64,6 +64,112 @@ bool sameSchedule(const ScheduleInfo &a, const ScheduleInfo &b)
            a.lastRun == b.lastRun && a.lastResult == b.lastResult && a.targets == b.targets && a.enabled == b.enabled;
 }
 
+// One schedule's card, updated in place when its schedule changes, so that its controls keep the focus.
+class ScheduleCard : public LzCard
+{
+public:
+    struct Actions
+    {
+        std::function<void(const ScheduleInfo &, bool)> toggle;
+        std::function<void(const ScheduleInfo &)> run;
+        std::function<void(const ScheduleInfo &)> remove;
+    };
+
+    ScheduleCard(Actions actions, bool busy) : LzCard(nullptr, {.padding = QMargins(14, 14, 14, 12)}),
+                                              m_actions(std::move(actions))
+    {
+        QVBoxLayout *col = body();
+        col->setSpacing(10);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(12);
+        m_tile = new LzIconTile(QStringLiteral("schedule"), 34, 10, QColor::fromRgba(Lz::kGrayFill), 18,
+                                QColor::fromRgba(Lz::kMutedText));
+        top->addWidget(m_tile);
+        auto *mid = new QVBoxLayout;
+        mid->setSpacing(4);
+        auto *nameRow = new QHBoxLayout;
+        nameRow->setSpacing(8);
+        m_name = new LzText(QString(), {.size = 14, .weight = 700, .color = QColor::fromRgba(Lz::kText)});
+        nameRow->addWidget(m_name, 0);
+        m_repeat = new LzTag(QString());
+        nameRow->addWidget(m_repeat);
+        m_off = new LzTag(QStringLiteral("已停用"), LzTagTone::gray);
+        nameRow->addWidget(m_off);
+        nameRow->addStretch(1);
+        mid->addLayout(nameRow);
+        m_targets = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)});
+        mid->addWidget(m_targets);
+        top->addLayout(mid, 1);
+        // The switch shows the stored value until the reloaded list arrives.
+        m_toggle = new LzSwitch(false, [this](bool on) { m_actions.toggle(m_s, on); }, {.small = true});
+        LzAccessible::setName(m_toggle, QStringLiteral("启用"));
+        top->addWidget(m_toggle);
+        top->addSpacing(6);
+        m_run = new LzBtn(QStringLiteral("立即执行"), [this] { m_actions.run(m_s); },
+                          {.kind = LzBtnKind::ghost, .tiny = true, .loading = busy});
+        m_run->setObjectName(QStringLiteral("runNow"));
+        top->addWidget(m_run);
+        m_remove = new LzBtn(QStringLiteral("删除"), [this] { m_actions.remove(m_s); },
+                             {.kind = LzBtnKind::danger, .tiny = true});
+        top->addWidget(m_remove);
+        col->addLayout(top);
+
+        auto *strip = new LzTintBox(QColor::fromRgba(Lz::kPage), 9);
+        auto *stripRow = new QHBoxLayout(strip);
+        stripRow->setContentsMargins(10, 7, 10, 7);
+        stripRow->setSpacing(6);
+        stripRow->addWidget(new LzIcon(QStringLiteral("description"), 14, QColor::fromRgba(Lz::kMutedText)));
+        m_title = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)});
+        stripRow->addWidget(m_title, 1);
+        m_last = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)});
+        stripRow->addWidget(m_last);
+        m_result = new LzText(QString(), {.size = 12, .color = QColor::fromRgba(Lz::kSuccess)});
+        m_result->setMaximumWidth(320);
+        stripRow->addWidget(m_result);
+        col->addWidget(strip);
+    }
+
+    void setSchedule(const ScheduleInfo &s)
+    {
+        m_s = s;
+        m_tile->setColors(QColor::fromRgba(s.enabled ? Lz::kBrandTint : Lz::kGrayFill),
+                          QColor::fromRgba(s.enabled ? Lz::kBrand : Lz::kMutedText));
+        m_name->setText(s.name);
+        const auto [tagText, gray] = SchedulePage::repeatTag(s.repeat);
+        m_repeat->setText(tagText);
+        m_repeat->setTone(gray ? LzTagTone::gray : LzTagTone::blue);
+        m_off->setVisible(!s.enabled);
+        m_targets->setText(SchedulePage::targetLine(s));
+        m_toggle->setOn(s.enabled);
+        m_title->setText(s.title.isEmpty() ? QStringLiteral("（无标题）") : s.title);
+        const QString last = SchedulePage::lastRunText(s.lastRun);
+        m_last->setText(last);
+        m_last->setVisible(!last.isEmpty());
+        m_result->setText(s.lastResult);
+        m_result->setColor(QColor::fromRgba(s.failed() ? Lz::kDanger : Lz::kSuccess));
+        m_result->setVisible(!last.isEmpty());
+        // The row's buttons say which schedule they act on, and how it stands.
+        const QString row = s.name + QStringLiteral("，") + (s.enabled ? QStringLiteral("已启用") : QStringLiteral("已停用"));
+        LzAccessible::setDescription(m_toggle, row);
+        LzAccessible::setDescription(m_run, row);
+        LzAccessible::setDescription(m_remove, row);
+    }
+
+private:
+    Actions m_actions;
+    ScheduleInfo m_s;
+    LzIconTile *m_tile;
+    LzText *m_name;
+    LzTag *m_repeat;
+    LzTag *m_off;
+    LzText *m_targets;
+    LzSwitch *m_toggle;
+    LzBtn *m_run;
+    LzBtn *m_remove;
+    LzText *m_title;
+    LzText *m_last;
+    LzText *m_result;
+};
 
 } // namespace
 
@@ -331,8 +437,11 @@ SchedulePage::SchedulePage(QWidget *parent)
     : QWidget(parent),
       m_cards({.key = [](const LzNumbered<ScheduleInfo> &s) { return s.key; },
                .make = [this](const LzNumbered<ScheduleInfo> &s) { return card(s.record); },
-               .take = [](QWidget *, const LzNumbered<ScheduleInfo> &was, const LzNumbered<ScheduleInfo> &now) {
-                   return sameSchedule(was.record, now.record);
+               .take = [](QWidget *row, const LzNumbered<ScheduleInfo> &was, const LzNumbered<ScheduleInfo> &now) {
+                   // A kept card shows the schedule as it is now.
+                   if (!sameSchedule(was.record, now.record))
+                       static_cast<ScheduleCard *>(row)->setSchedule(now.record);
+                   return true;
                }})
 {
     setAccessibleName(QStringLiteral("定时队列"));
@@ -462,7 +571,7 @@ void SchedulePage::onChange()
     }
     m_empty->setVisible(list.isEmpty());
 
-    // Cards whose schedule did not change are kept.
+    // Each schedule keeps its card, which follows it.
     const QList<QWidget *> order = m_cards.update(lzNumbered(list, [](const ScheduleInfo &s) { return s.id; }), m_cardsColumn);
     for (QWidget *c : order)
         if (auto *runBtn = c->findChild<LzBtn *>(QStringLiteral("runNow")))
@@ -472,55 +581,11 @@ void SchedulePage::onChange()
 
 QWidget *SchedulePage::card(const ScheduleInfo &s)
 {
-    auto *c = new LzCard(nullptr, {.padding = QMargins(14, 14, 14, 12)});
-    QVBoxLayout *col = c->body();
-    col->setSpacing(10);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(12);
-    top->addWidget(new LzIconTile(QStringLiteral("schedule"), 34, 10,
-                                  QColor::fromRgba(s.enabled ? Lz::kBrandTint : Lz::kGrayFill), 18,
-                                  QColor::fromRgba(s.enabled ? Lz::kBrand : Lz::kMutedText)));
-    auto *mid = new QVBoxLayout;
-    mid->setSpacing(4);
-    auto *nameRow = new QHBoxLayout;
-    nameRow->setSpacing(8);
-    nameRow->addWidget(new LzText(s.name, {.size = 14, .weight = 700, .color = QColor::fromRgba(Lz::kText)}), 0);
-    const auto [tagText, gray] = repeatTag(s.repeat);
-    nameRow->addWidget(new LzTag(tagText, gray ? LzTagTone::gray : LzTagTone::blue));
-    if (!s.enabled)
-        nameRow->addWidget(new LzTag(QStringLiteral("已停用"), LzTagTone::gray));
-    nameRow->addStretch(1);
-    mid->addLayout(nameRow);
-    mid->addWidget(new LzText(targetLine(s), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
-    top->addLayout(mid, 1);
-    // The switch shows the stored value until the reloaded list arrives.
-    auto *toggle = new LzSwitch(s.enabled, [this, s](bool on) { this->toggle(s, on); }, {.small = true});
-    toggle->setAccessibleName(QStringLiteral("启用"));
-    top->addWidget(toggle);
-    top->addSpacing(6);
-    auto *runBtn = new LzBtn(QStringLiteral("立即执行"), [this, s] { run(s); },
-                             {.kind = LzBtnKind::ghost, .tiny = true, .loading = m_busy});
-    runBtn->setObjectName(QStringLiteral("runNow"));
-    top->addWidget(runBtn);
-    top->addWidget(new LzBtn(QStringLiteral("删除"), [this, s] { remove(s); }, {.kind = LzBtnKind::danger, .tiny = true}));
-    col->addLayout(top);
-
-    auto *strip = new LzTintBox(QColor::fromRgba(Lz::kPage), 9);
-    auto *stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(10, 7, 10, 7);
-    stripRow->setSpacing(6);
-    stripRow->addWidget(new LzIcon(QStringLiteral("description"), 14, QColor::fromRgba(Lz::kMutedText)));
-    stripRow->addWidget(new LzText(s.title.isEmpty() ? QStringLiteral("（无标题）") : s.title,
-                                   {.size = 12.5, .color = QColor::fromRgba(Lz::kSecondaryText)}),
-                        1);
-    const QString last = lastRunText(s.lastRun);
-    if (!last.isEmpty()) {
-        stripRow->addWidget(new LzText(last, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
-        auto *result = new LzText(s.lastResult, {.size = 12, .color = QColor::fromRgba(s.failed() ? Lz::kDanger : Lz::kSuccess)});
-        result->setMaximumWidth(320);
-        stripRow->addWidget(result);
-    }
-    col->addWidget(strip);
+    auto *c = new ScheduleCard({.toggle = [this](const ScheduleInfo &s, bool on) { toggle(s, on); },
+                                .run = [this](const ScheduleInfo &s) { run(s); },
+                                .remove = [this](const ScheduleInfo &s) { remove(s); }},
+                               m_busy);
+    c->setSchedule(s);
     return c;
 }
 

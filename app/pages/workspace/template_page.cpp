@@ -9,6 +9,7 @@
 #include "core/publish/topic_tags.h"
 #include "ui/confirm_dialog.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
@@ -193,11 +194,16 @@ QWidget *TemplatePage::card(const TemplateInfo &t)
     }
     col->addStretch(1);
     auto *actions = new QHBoxLayout;
-    actions->addWidget(new LzBtn(QStringLiteral("套用到发布"), [this, t] { apply(t); },
-                                 {.icon = QStringLiteral("bolt"), .kind = LzBtnKind::soft, .tiny = true}));
+    auto *applyBtn = new LzBtn(QStringLiteral("套用到发布"), [this, t] { apply(t); },
+                               {.icon = QStringLiteral("bolt"), .kind = LzBtnKind::soft, .tiny = true});
+    auto *removeBtn =
+        new LzBtn(QStringLiteral("删除"), [this, t] { remove(t); }, {.kind = LzBtnKind::ghost, .tiny = true});
+    // The card's buttons say which template they act on.
+    LzAccessible::setDescription(applyBtn, t.name);
+    LzAccessible::setDescription(removeBtn, t.name);
+    actions->addWidget(applyBtn);
     actions->addStretch(1);
-    actions->addWidget(new LzBtn(QStringLiteral("删除"), [this, t] { remove(t); },
-                                 {.kind = LzBtnKind::ghost, .tiny = true}));
+    actions->addWidget(removeBtn);
     col->addLayout(actions);
     return c;
 }
