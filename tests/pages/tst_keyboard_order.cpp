@@ -497,6 +497,8 @@ private slots:
                                                           << "the publish button";
         QTest::newRow("refresh assets") << "distribute" << "Return on 刷新素材, until the assets are in"
                                         << "that button";
+        QTest::newRow("refresh page") << "distribute" << "Return on the head's 刷新, until the page is loaded"
+                                      << "that button";
         QTest::newRow("account check") << "accounts" << "Return on an account's 检查, until it is done" << "that 检查";
         QTest::newRow("group chip") << "accounts" << "Return on 未分组" << "that chip";
         QTest::newRow("batch check") << "accounts" << "Return on 批量巡检, until it is done" << "that button";
@@ -712,7 +714,7 @@ private slots:
             expected = video ? static_cast<QWidget *>(targets->publishButton()) : targets->rows().value(0);
             QVERIFY(expected && expected->isVisible());
             shoot(targets, video ? s("focus-picked-with-accounts-video") : s("focus-picked-with-accounts"));
-        } else if (tag == "refresh assets") {
+        } else if (tag == "refresh assets" || tag == "refresh page") {
             const QJsonObject local{{"opened", true}, {"online", true}};
             w.home.service.scriptAction(s("publish_service.php"), s("status"),
                                         Reply::json(QJsonObject{{"ok", true}, {"opened", true}, {"mode", "local"},
@@ -721,15 +723,22 @@ private slots:
             QVERIFY(page);
             QCoro::waitFor(page->load());
             QVERIFY(settle());
+            const bool assets = tag == "refresh assets";
             QWidget *refresh = nullptr;
             for (LzBtn *b : page->findChildren<LzBtn *>())
-                if (b->isVisible() && b->text() == s("刷新素材"))
+                if (b->isVisible() && b->text() == (assets ? s("刷新素材") : s("刷新"))
+                    && (assets || b->accessibleDescription() == s("发布状态、素材和最近提交")))
                     refresh = b;
             QVERIFY(refresh);
             QVERIFY(tabTo(&shell, [refresh](QWidget *f) { return f == refresh; }));
             key(Qt::Key_Return);
-            QVERIFY(page->assetsLoading());
-            QTRY_VERIFY(!page->assetsLoading());
+            if (assets) {
+                QVERIFY(page->assetsLoading());
+                QTRY_VERIFY(!page->assetsLoading());
+            } else {
+                QVERIFY(page->loading());
+                QTRY_VERIFY(!page->loading());
+            }
             QVERIFY(settle());
             shoot(refresh->parentWidget(), QStringLiteral("focus-refresh-assets"));
             expected = refresh;

@@ -239,8 +239,8 @@ void DistributePage::goAccounts()
 
 void DistributePage::rebuild()
 {
-    m_refresh->setEnabled(!m_loading);
-    m_refresh->setOnPressed(m_loading ? std::function<void()>() : [this] { load(); });
+    // Busy, it stays enabled (refused while loading), so that it keeps the focus.
+    m_refresh->setLoading(m_loading);
     if (m_loading) {
         if (m_body->mode() != LzBodyMode::loading)
             m_body->showLoading();

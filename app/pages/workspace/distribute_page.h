@@ -69,6 +69,7 @@ public:
     LzBodyState *body() const { return m_body; }
     QString mode() const { return m_mode; }
     bool busy() const { return m_busy; }
+    bool loading() const { return m_loading; }
     bool assetsLoading() const { return m_assetsLoading; }
     QStringList targets() const { return m_targets; }
     const std::optional<PublishState> &status() const { return m_status; }
