@@ -2,6 +2,7 @@
 
 #include "start/lz.h"
 #include "ui/lz_divider.h"
+#include "ui/lz_field.h"
 #include "start/lz_scroll_area.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_tap.h"
@@ -91,10 +92,17 @@ LzDialog::LzDialog(QWidget *context, LzDialogSpec desc)
     }
 
     // A control of the body that takes the focus, by Tab from the head or the actions or in any other
-    // way, is scrolled into view.
+    // way, is scrolled into view, with its field's label where it has one.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && m_scroll->widget()->isAncestorOf(now))
-            m_scroll->ensureWidgetVisible(now, 16, 16);
+        if (!now || !m_scroll->widget()->isAncestorOf(now))
+            return;
+        QWidget *shown = now;
+        for (QWidget *w = now->parentWidget(); w && w != m_scroll->widget(); w = w->parentWidget())
+            if (qobject_cast<LzField *>(w)) {
+                shown = w;
+                break;
+            }
+        m_scroll->ensureWidgetVisible(shown, 16, 16);
     });
 
     if (m_window)

@@ -29,6 +29,7 @@
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_hover_tile.h"
+#include "ui/lz_field.h"
 #include "ui/lz_input.h"
 #include "ui/lz_press.h"
 #include "ui/lz_toast.h"
@@ -677,8 +678,13 @@ private slots:
             QScrollBar *bar = area->verticalScrollBar();
             QVERIFY2(bar->maximum() > 0, "the body does not scroll");
             bar->setValue(bar->maximum());
-            const auto shown = [area, name] {
-                return area->viewport()->rect().contains(QRect(name->mapTo(area->viewport(), QPoint()), name->size()));
+            // The input with its field's label.
+            QWidget *field = name;
+            while (field && !qobject_cast<LzField *>(field))
+                field = field->parentWidget();
+            QVERIFY(field);
+            const auto shown = [area, field] {
+                return area->viewport()->rect().contains(QRect(field->mapTo(area->viewport(), QPoint()), field->size()));
             };
             QVERIFY(!shown());
             pressTab(dialog);
