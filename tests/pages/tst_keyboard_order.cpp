@@ -486,6 +486,10 @@ private slots:
                                          << "that button, now 去下载";
         QTest::newRow("check-in") << "overview" << "Return on 每日签到, which is then done for the day"
                                   << "刷新 beside it";
+        QTest::newRow("tool tile") << "overview" << "Return, then Space, on a tool's tile, and Return on the last"
+                                   << "that tile, the one marked";
+        QTest::newRow("marketing tile") << "overview" << "Return, then Space, on a marketing tool's tile"
+                                        << "that tile, the one marked";
         QTest::newRow("to-do toggle") << "overview" << "Return on the first to-do's toggle" << "that toggle";
         QTest::newRow("to-do delete") << "overview" << "Return on the first to-do's delete"
                                       << "the delete of the to-do now first";
@@ -740,6 +744,59 @@ private slots:
             QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             expected = chip;
+        } else if (tag == "tool tile" || tag == "marketing tile") {
+            const bool tools = tag == "tool tile";
+            QJsonArray list;
+            const char *names[] = {"JSON 格式化", "Base64", "UUID 生成", "密码生成"};
+            const char *endpoints[] = {"json", "base64", "uuid", "password"};
+            for (int i = 0; i < 4; ++i)
+                list.append(tools ? QJsonObject{{"id", i + 1}, {"name", s(names[i])}, {"description", s("小工具")},
+                                                {"category", s("开发")}, {"endpoint", s(endpoints[i])}}
+                                  : QJsonObject{{"k", s(endpoints[i])}, {"name", s(names[i])}, {"cat", s("社媒")},
+                                                {"desc", s("一段文案")}});
+            w.home.service.scriptAction(club, tools ? s("tools/list") : s("marketing/tools"), clubList(list));
+            shellNavigate().set(tools ? s("tools") : s("marketing"));
+            QTRY_COMPARE(shell.currentKey(), tools ? s("tools") : s("marketing"));
+            QVERIFY(settle());
+            QWidget *page = shell.currentPage();
+            const auto tiles = [page] {
+                QList<LzHoverTile *> out;
+                for (LzHoverTile *t : page->findChildren<LzHoverTile *>())
+                    if (t->isVisible() && t->tappable())
+                        out << t;
+                std::sort(out.begin(), out.end(), [](QWidget *a, QWidget *b) {
+                    return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+                });
+                return out;
+            };
+            QTRY_COMPARE(tiles().size(), 4);
+            const auto marked = [&tiles] {
+                QList<int> out;
+                for (int i = 0; i < tiles().size(); ++i)
+                    if (tiles()[i]->selected())
+                        out << i;
+                return out;
+            };
+            QCOMPARE(marked(), QList<int>{0});
+            QPointer<QWidget> acting = tiles()[1];
+            QVERIFY(tabTo(&shell, [&acting](QWidget *f) { return f == acting; }));
+            for (Qt::Key k : {Qt::Key_Return, Qt::Key_Space}) {
+                key(k);
+                QVERIFY(settle());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QVERIFY2(focused() == acting, qPrintable(describe(focused())));
+                QCOMPARE(marked(), QList<int>{1});
+            }
+            if (tools) {
+                acting = tiles()[3];
+                QVERIFY(tabTo(&shell, [&acting](QWidget *f) { return f == acting; }));
+                key(Qt::Key_Return);
+                QVERIFY(settle());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCOMPARE(marked(), QList<int>{3});
+            }
+            shoot(&shell, tools ? s("focus-tool-tile") : s("focus-marketing-tile"));
+            expected = acting;
         } else if (tag == "account check" || tag == "group chip" || tag == "batch check") {
             AccountsPage::setTimingsForTest({.checkPoll = std::chrono::milliseconds(30), .checkPolls = 4,
                                              .checkAllWait = std::chrono::milliseconds(30), .checkAllRounds = 3});

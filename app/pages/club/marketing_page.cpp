@@ -188,7 +188,9 @@ void MarketingPage::select(const MarketTool &tool)
     m_sel = tool;
     m_result.reset();
     m_gen->setLoading(generating());
-    m_board->remake({was, tool.k});
+    for (const QString &key : {was, tool.k})
+        if (auto *tile = qobject_cast<LzHoverTile *>(m_board->row(key)))
+            ClubParts::markToolRow(tile, key == tool.k);
     rebuildHeader();
     rebuildResult();
 }
