@@ -15,6 +15,8 @@
 #include "pages/publish/publish_media.h"
 #include "pages/publish/publish_page.h"
 #include "pages/publish/publish_targets.h"
+#include "pages/settings/settings_engine.h"
+#include "pages/settings/settings_page.h"
 #include "pages/shell/app_shell.h"
 #include "pages/shell/side_bar.h"
 #include "pages/shell/top_bar.h"
@@ -490,6 +492,8 @@ private slots:
                                    << "that tile, the one marked";
         QTest::newRow("marketing tile") << "overview" << "Return, then Space, on a marketing tool's tile"
                                         << "that tile, the one marked";
+        QTest::newRow("open log") << "settings" << "Return on 打开日志"
+                                  << "运行日志 in the settings navigation";
         QTest::newRow("to-do toggle") << "overview" << "Return on the first to-do's toggle" << "that toggle";
         QTest::newRow("to-do delete") << "overview" << "Return on the first to-do's delete"
                                       << "the delete of the to-do now first";
@@ -797,6 +801,24 @@ private slots:
             }
             shoot(&shell, tools ? s("focus-tool-tile") : s("focus-marketing-tile"));
             expected = acting;
+        } else if (tag == "open log") {
+            auto *page = qobject_cast<SettingsPage *>(shell.currentPage());
+            QVERIFY(page);
+            QWidget *open = nullptr;
+            for (LzBtn *b : page->engine()->findChildren<LzBtn *>())
+                if (b->text() == s("打开日志"))
+                    open = b;
+            QVERIFY(open);
+            QVERIFY(tabTo(&shell, [open](QWidget *f) { return f == open; }));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(page->section(), 5);
+            QVERIFY(settle());
+            QVERIFY(page->verticalNav());
+            for (LzHoverTile *t : page->findChildren<LzHoverTile *>())
+                if (t->isVisible() && t->accessibleName() == s("运行日志"))
+                    expected = t;
+            QVERIFY(expected);
+            shoot(&shell, s("focus-open-log"));
         } else if (tag == "account check" || tag == "group chip" || tag == "batch check") {
             AccountsPage::setTimingsForTest({.checkPoll = std::chrono::milliseconds(30), .checkPolls = 4,
                                              .checkAllWait = std::chrono::milliseconds(30), .checkAllRounds = 3});
