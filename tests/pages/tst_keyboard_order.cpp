@@ -29,6 +29,7 @@
 #include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
+#include "ui/lz_focus_order.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_input.h"
 #include "ui/lz_press.h"
@@ -494,6 +495,12 @@ private slots:
                                         << "that tile, the one marked";
         QTest::newRow("open log") << "settings" << "Return on 打开日志"
                                   << "运行日志 in the settings navigation";
+        QTest::newRow("community by quick entry") << "overview" << "Return on 社区发帖"
+                                                  << "the community page's first control";
+        QTest::newRow("community by feed") << "overview" << "Return on 去社区"
+                                           << "the community page's first control";
+        QTest::newRow("community by hot row") << "overview" << "Return on a hot row"
+                                              << "the community page's first control";
         QTest::newRow("to-do toggle") << "overview" << "Return on the first to-do's toggle" << "that toggle";
         QTest::newRow("to-do delete") << "overview" << "Return on the first to-do's delete"
                                       << "the delete of the to-do now first";
@@ -819,6 +826,39 @@ private slots:
                     expected = t;
             QVERIFY(expected);
             shoot(&shell, s("focus-open-log"));
+        } else if (tag.startsWith("community by ")) {
+            auto *page = qobject_cast<OverviewPage *>(shell.currentPage());
+            QVERIFY(page);
+            QJsonArray hot{
+                QJsonObject{{"id", 1}, {"title", s("剪辑踩坑")}, {"category", s("经验分享")}, {"views", 10}}};
+            w.home.service.scriptAction(club, s("dashboard/list"), Reply::json(QJsonObject{
+                {"ok", true}, {"stats", QJsonObject()}, {"todos", QJsonArray()}, {"hot", hot}}));
+            QCoro::waitFor(page->load());
+            QVERIFY(settle());
+            const QString name = tag == "community by quick entry" ? s("quick:community")
+                                 : tag == "community by feed"     ? s("feedGo")
+                                                                  : s("hotRow");
+            QWidget *acting = nullptr;
+            for (QWidget *c : page->findChildren<QWidget *>(name))
+                if (c->isVisible())
+                    acting = c;
+            QVERIFY(acting);
+            QVERIFY(tabTo(&shell, [acting](QWidget *f) { return f == acting; }));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(shell.currentKey(), s("community"));
+            QVERIFY(settle());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget *community = shell.currentPage();
+            QPointer<QWidget> got = focused();
+            QVERIFY2(got && community->isAncestorOf(got), qPrintable(describe(got)));
+            // The first stop: where a step into the page from outside its stops lands.
+            got->clearFocus();
+            QVERIFY(LzFocusOrder::step(community, true));
+            QVERIFY2(focused() == got, qPrintable(describe(focused()) + s(" first, not ") + describe(got)));
+            shoot(&shell, s("focus-") + QString::fromLatin1(tag).replace(u' ', u'-'));
+            pressTab(&shell);
+            QVERIFY2(focused() && community->isAncestorOf(focused()), qPrintable(describe(focused())));
+            return;
         } else if (tag == "account check" || tag == "group chip" || tag == "batch check") {
             AccountsPage::setTimingsForTest({.checkPoll = std::chrono::milliseconds(30), .checkPolls = 4,
                                              .checkAllWait = std::chrono::milliseconds(30), .checkAllRounds = 3});
