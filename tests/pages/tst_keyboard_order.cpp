@@ -49,6 +49,7 @@
 #include "fakes/ui_find.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -242,6 +243,9 @@ Round tabRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, con
         r.regions << regionOf(w);
         if (shownShare(w) < 0.5)
             r.faults << QStringLiteral("not in view with the focus: ") + describe(w);
+        if (QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(w);
+            !acc || acc->text(QAccessible::Name).isEmpty())
+            r.faults << QStringLiteral("no name for a reader: ") + describe(w);
         left.append({w, look(w)});
         const QByteArray kind = w->metaObject()->className();
         if (!shots.isEmpty() && !kinds.contains(kind)) {
@@ -433,8 +437,8 @@ private slots:
     }
 
     // From the screen as it opens, Tab visits each control a user can reach once, in reading order
-    // (the frame's top bar, then its side bar, then the page), each showing its focus, and Shift+Tab
-    // walks the same way back.
+    // (the frame's top bar, then its side bar, then the page), each showing its focus and with a name
+    // for a reader, and Shift+Tab walks the same way back.
     void tabRound()
     {
         QFETCH(QString, key);

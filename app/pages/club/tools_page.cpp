@@ -294,7 +294,7 @@ void ToolsPage::rebuildPanel()
         run->addWidget(new LzText(s("这个工具不需要输入，直接点运行"),
                                   {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText)}));
     } else {
-        m_input->textEdit()->setPlaceholderText(hintOf(t.endpoint));
+        m_input->setHint(hintOf(t.endpoint));
         m_input->show();
         run->addWidget(m_input);
     }
