@@ -44,7 +44,7 @@ LzField::LzField(const QString &label, QWidget *child, const QString &hint, bool
     if (!input && child && (child->focusPolicy() & Qt::TabFocus) && child->accessibleName().isEmpty())
         child->setAccessibleName(label);
     if (input) {
-        if (input->editor()->accessibleName().isEmpty())
+        if (input->label().isEmpty())
             input->setLabel(label);
         if (!hint.trimmed().isEmpty()) {
             const QString own = input->hint();

@@ -166,7 +166,8 @@ void styleEditor(QWidget *w)
     QPalette pal = w->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, QColor::fromRgba(Lz::kText));
-    // The editor keeps the hint as its placeholder (for assistive tools); the frame draws it smaller.
+    // The frame draws the hint, smaller. The editor shows no placeholder and is given none: a line edit
+    // gives its own to assistive tools as its description, which would repeat what nameEditor() says.
     pal.setColor(QPalette::PlaceholderText, Qt::transparent);
     w->setPalette(pal);
     w->setAutoFillBackground(false);
@@ -185,7 +186,6 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
     if (m_maxLines == 1) {
         m_line = new KitLineEdit(options.text, this);
         m_line->setFrame(false);
-        m_line->setPlaceholderText(hint);
         m_line->setInputMethodHints(hintsFor(m_keyboard));
         m_line->setTextMargins(0, 0, 0, 0);
         styleEditor(m_line);
@@ -198,7 +198,6 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
     } else {
         m_multi = new QPlainTextEdit(options.text, this);
         m_multi->setFrameShape(QFrame::NoFrame);
-        m_multi->setPlaceholderText(hint);
         m_multi->setInputMethodHints(hintsFor(m_keyboard));
         m_multi->document()->setDocumentMargin(0);
         m_multi->setTabChangesFocus(true);
@@ -217,7 +216,7 @@ LzInput::LzInput(const QString &hint, LzInputOptions options, QWidget *parent)
         m_multi->viewport()->installEventFilter(this);
         watch(m_multi);
     }
-    editor()->setAccessibleDescription(hint);
+    nameEditor();
     if (options.suffix) {
         auto *slot = new QWidget(this);
         slot->setMinimumSize(36, 36);
@@ -291,10 +290,26 @@ void LzInput::setText(const QString &text)
         m_multi->setPlainText(text);
 }
 
+void LzInput::setHint(const QString &hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    nameEditor();
+    update();
+}
+
 void LzInput::setLabel(const QString &label)
 {
+    m_label = label;
     setAccessibleName(label);
-    editor()->setAccessibleName(label);
+    nameEditor();
+}
+
+void LzInput::nameEditor()
+{
+    editor()->setAccessibleName(m_label.isEmpty() ? m_hint : m_label);
+    editor()->setAccessibleDescription(m_label.isEmpty() ? QString() : m_hint);
 }
 
 QWidget *LzInput::editor() const

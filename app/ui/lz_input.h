@@ -28,9 +28,12 @@ public:
     QString text() const;
     void setText(const QString &text);
     QString hint() const { return m_hint; }
-    // The field's label: the name assistive tools give the editor, which takes the focus. The hint
-    // is the editor's description.
+    void setHint(const QString &hint);
+    // The field's label: the name assistive tools give the editor, which takes the focus, and the hint
+    // its description. Without a label the hint names the editor, as a browser names an unlabelled box,
+    // and no description repeats it.
     void setLabel(const QString &label);
+    QString label() const { return m_label; }
     LzKeyboard keyboard() const { return m_keyboard; }
     int maxLines() const { return m_maxLines; }
     int minLines() const { return m_minLines; }
@@ -55,8 +58,10 @@ protected:
 
 private:
     void fitLines();
+    void nameEditor();
 
     QString m_hint;
+    QString m_label;
     LzKeyboard m_keyboard;
     int m_maxLines;
     int m_minLines = 1;

@@ -2,11 +2,13 @@
 
 #include "ui/lz_icon.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 
 LzSearch::LzSearch(const QString &hint, LzSearchOptions options, QWidget *parent)
-    : LzInputFrame(parent), m_edit(new QLineEdit(options.text, this)), m_opt(std::move(options))
+    : LzInputFrame(parent), m_hint(hint), m_edit(new QLineEdit(options.text, this)), m_opt(std::move(options))
 {
     setFixedHeight(34);
     if (m_opt.width > 0)
@@ -25,20 +27,22 @@ LzSearch::LzSearch(const QString &hint, LzSearchOptions options, QWidget *parent
     row->addWidget(slot);
 
     m_edit->setFrame(false);
-    m_edit->setPlaceholderText(hint);
     m_edit->setFont(Lz::font(13));
     m_edit->setTextMargins(0, 0, 0, 0);
     QPalette pal = m_edit->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, QColor::fromRgba(Lz::kText));
-    pal.setColor(QPalette::PlaceholderText, QColor::fromRgba(Lz::kMutedText));
     m_edit->setPalette(pal);
+    // The box draws the hint (see LzInput): the editor is named by it and has no placeholder, which a
+    // line edit would give assistive tools as its description too.
+    m_edit->setAccessibleName(hint);
     row->addWidget(m_edit, 1);
     row->addSpacing(8);
     setCursor(Qt::IBeamCursor);
     watch(m_edit);
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &t) {
+        update();
         emit textChanged(t);
         if (m_opt.onChanged)
             m_opt.onChanged(t);
@@ -59,4 +63,18 @@ QString LzSearch::text() const
 void LzSearch::setText(const QString &text)
 {
     m_edit->setText(text);
+}
+
+void LzSearch::paintEvent(QPaintEvent *e)
+{
+    LzInputFrame::paintEvent(e);
+    if (m_hint.isEmpty() || !m_edit->text().isEmpty())
+        return;
+    // Where the line edit starts its text, after its small margin.
+    const QRectF r = QRectF(m_edit->geometry()).adjusted(2, 0, -2, 0);
+    QPainter p(this);
+    p.setFont(m_edit->font());
+    p.setPen(QColor::fromRgba(Lz::kMutedText));
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(p.font()).elidedText(m_hint, Qt::ElideRight, r.width()));
 }

@@ -14,7 +14,7 @@ struct LzSearchOptions
     QString text{};
 };
 
-// The search box: a search icon, then one line of text, 34 high.
+// The search box: a search icon, then one line of text, 34 high. The hint names it for assistive tools.
 class LzSearch : public LzInputFrame
 {
     Q_OBJECT
@@ -29,7 +29,11 @@ signals:
     void textChanged(const QString &text);
     void submitted(const QString &text);
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
+    QString m_hint;
     QLineEdit *m_edit;
     LzSearchOptions m_opt;
 };

@@ -15,6 +15,8 @@
 #include "pages/publish/publish_media.h"
 #include "pages/publish/publish_page.h"
 #include "pages/publish/publish_targets.h"
+#include "pages/settings/settings_engine.h"
+#include "pages/settings/settings_page.h"
 #include "pages/shell/app_shell.h"
 #include "pages/shell/side_bar.h"
 #include "pages/shell/top_bar.h"
@@ -28,6 +30,7 @@
 #include "start/lz.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
+#include "ui/lz_focus_order.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_field.h"
 #include "ui/lz_input.h"
@@ -48,6 +51,7 @@
 #include "fakes/ui_find.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -242,6 +246,9 @@ Round tabRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, con
         r.regions << regionOf(w);
         if (shownShare(w) < 0.5)
             r.faults << QStringLiteral("not in view with the focus: ") + describe(w);
+        if (QAccessibleInterface *acc = QAccessible::queryAccessibleInterface(w);
+            !acc || acc->text(QAccessible::Name).isEmpty())
+            r.faults << QStringLiteral("no name for a reader: ") + describe(w);
         left.append({w, look(w)});
         const QByteArray kind = w->metaObject()->className();
         if (!shots.isEmpty() && !kinds.contains(kind)) {
@@ -433,8 +440,8 @@ private slots:
     }
 
     // From the screen as it opens, Tab visits each control a user can reach once, in reading order
-    // (the frame's top bar, then its side bar, then the page), each showing its focus, and Shift+Tab
-    // walks the same way back.
+    // (the frame's top bar, then its side bar, then the page), each showing its focus and with a name
+    // for a reader, and Shift+Tab walks the same way back.
     void tabRound()
     {
         QFETCH(QString, key);
@@ -507,6 +514,18 @@ private slots:
                                          << "that button, now 去下载";
         QTest::newRow("check-in") << "overview" << "Return on 每日签到, which is then done for the day"
                                   << "刷新 beside it";
+        QTest::newRow("tool tile") << "overview" << "Return, then Space, on a tool's tile, and Return on the last"
+                                   << "that tile, the one marked";
+        QTest::newRow("marketing tile") << "overview" << "Return, then Space, on a marketing tool's tile"
+                                        << "that tile, the one marked";
+        QTest::newRow("open log") << "settings" << "Return on 打开日志"
+                                  << "运行日志 in the settings navigation";
+        QTest::newRow("community by quick entry") << "overview" << "Return on 社区发帖"
+                                                  << "the community page's first control";
+        QTest::newRow("community by feed") << "overview" << "Return on 去社区"
+                                           << "the community page's first control";
+        QTest::newRow("community by hot row") << "overview" << "Return on a hot row"
+                                              << "the community page's first control";
         QTest::newRow("to-do toggle") << "overview" << "Return on the first to-do's toggle" << "that toggle";
         QTest::newRow("to-do delete") << "overview" << "Return on the first to-do's delete"
                                       << "the delete of the to-do now first";
@@ -876,6 +895,110 @@ private slots:
             QVERIFY(settle());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             expected = chip;
+        } else if (tag == "tool tile" || tag == "marketing tile") {
+            const bool tools = tag == "tool tile";
+            QJsonArray list;
+            const char *names[] = {"JSON 格式化", "Base64", "UUID 生成", "密码生成"};
+            const char *endpoints[] = {"json", "base64", "uuid", "password"};
+            for (int i = 0; i < 4; ++i)
+                list.append(tools ? QJsonObject{{"id", i + 1}, {"name", s(names[i])}, {"description", s("小工具")},
+                                                {"category", s("开发")}, {"endpoint", s(endpoints[i])}}
+                                  : QJsonObject{{"k", s(endpoints[i])}, {"name", s(names[i])}, {"cat", s("社媒")},
+                                                {"desc", s("一段文案")}});
+            w.home.service.scriptAction(club, tools ? s("tools/list") : s("marketing/tools"), clubList(list));
+            shellNavigate().set(tools ? s("tools") : s("marketing"));
+            QTRY_COMPARE(shell.currentKey(), tools ? s("tools") : s("marketing"));
+            QVERIFY(settle());
+            QWidget *page = shell.currentPage();
+            const auto tiles = [page] {
+                QList<LzHoverTile *> out;
+                for (LzHoverTile *t : page->findChildren<LzHoverTile *>())
+                    if (t->isVisible() && t->tappable())
+                        out << t;
+                std::sort(out.begin(), out.end(), [](QWidget *a, QWidget *b) {
+                    return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+                });
+                return out;
+            };
+            QTRY_COMPARE(tiles().size(), 4);
+            const auto marked = [&tiles] {
+                QList<int> out;
+                for (int i = 0; i < tiles().size(); ++i)
+                    if (tiles()[i]->selected())
+                        out << i;
+                return out;
+            };
+            QCOMPARE(marked(), QList<int>{0});
+            QPointer<QWidget> acting = tiles()[1];
+            QVERIFY(tabTo(&shell, [&acting](QWidget *f) { return f == acting; }));
+            for (Qt::Key k : {Qt::Key_Return, Qt::Key_Space}) {
+                key(k);
+                QVERIFY(settle());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QVERIFY2(focused() == acting, qPrintable(describe(focused())));
+                QCOMPARE(marked(), QList<int>{1});
+            }
+            if (tools) {
+                acting = tiles()[3];
+                QVERIFY(tabTo(&shell, [&acting](QWidget *f) { return f == acting; }));
+                key(Qt::Key_Return);
+                QVERIFY(settle());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCOMPARE(marked(), QList<int>{3});
+            }
+            shoot(&shell, tools ? s("focus-tool-tile") : s("focus-marketing-tile"));
+            expected = acting;
+        } else if (tag == "open log") {
+            auto *page = qobject_cast<SettingsPage *>(shell.currentPage());
+            QVERIFY(page);
+            QWidget *open = nullptr;
+            for (LzBtn *b : page->engine()->findChildren<LzBtn *>())
+                if (b->text() == s("打开日志"))
+                    open = b;
+            QVERIFY(open);
+            QVERIFY(tabTo(&shell, [open](QWidget *f) { return f == open; }));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(page->section(), 5);
+            QVERIFY(settle());
+            QVERIFY(page->verticalNav());
+            for (LzHoverTile *t : page->findChildren<LzHoverTile *>())
+                if (t->isVisible() && t->accessibleName() == s("运行日志"))
+                    expected = t;
+            QVERIFY(expected);
+            shoot(&shell, s("focus-open-log"));
+        } else if (tag.startsWith("community by ")) {
+            auto *page = qobject_cast<OverviewPage *>(shell.currentPage());
+            QVERIFY(page);
+            QJsonArray hot{
+                QJsonObject{{"id", 1}, {"title", s("剪辑踩坑")}, {"category", s("经验分享")}, {"views", 10}}};
+            w.home.service.scriptAction(club, s("dashboard/list"), Reply::json(QJsonObject{
+                {"ok", true}, {"stats", QJsonObject()}, {"todos", QJsonArray()}, {"hot", hot}}));
+            QCoro::waitFor(page->load());
+            QVERIFY(settle());
+            const QString name = tag == "community by quick entry" ? s("quick:community")
+                                 : tag == "community by feed"     ? s("feedGo")
+                                                                  : s("hotRow");
+            QWidget *acting = nullptr;
+            for (QWidget *c : page->findChildren<QWidget *>(name))
+                if (c->isVisible())
+                    acting = c;
+            QVERIFY(acting);
+            QVERIFY(tabTo(&shell, [acting](QWidget *f) { return f == acting; }));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(shell.currentKey(), s("community"));
+            QVERIFY(settle());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget *community = shell.currentPage();
+            QPointer<QWidget> got = focused();
+            QVERIFY2(got && community->isAncestorOf(got), qPrintable(describe(got)));
+            // The first stop: where a step into the page from outside its stops lands.
+            got->clearFocus();
+            QVERIFY(LzFocusOrder::step(community, true));
+            QVERIFY2(focused() == got, qPrintable(describe(focused()) + s(" first, not ") + describe(got)));
+            shoot(&shell, s("focus-") + QString::fromLatin1(tag).replace(u' ', u'-'));
+            pressTab(&shell);
+            QVERIFY2(focused() && community->isAncestorOf(focused()), qPrintable(describe(focused())));
+            return;
         } else if (tag == "account check" || tag == "group chip" || tag == "batch check") {
             AccountsPage::setTimingsForTest({.checkPoll = std::chrono::milliseconds(30), .checkPolls = 4,
                                              .checkAllWait = std::chrono::milliseconds(30), .checkAllRounds = 3});

@@ -19,6 +19,7 @@
 #include "fakes/test_text.h"
 #include "fakes/toasts.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -112,9 +113,12 @@ private slots:
         QCOMPARE(tags[0]->text(), QStringLiteral("试试：手冲咖啡壶"));
         QTest::mouseClick(tags[1], Qt::LeftButton);
         QCOMPARE(page->topicInput()->text(), QStringLiteral("露营灯"));
-        // By keys too: each example is a Tab stop, Return and Space take it, and it keeps the focus.
-        for (LzTag *t : tags)
+        // By keys too: each example is a Tab stop, Return and Space take it, and it keeps the focus; a
+        // reader hears a button.
+        for (LzTag *t : tags) {
             QVERIFY(t->focusPolicy() & Qt::TabFocus);
+            QCOMPARE(QAccessible::queryAccessibleInterface(t)->role(), QAccessible::Button);
+        }
         page->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page->window()));
         tags[2]->setFocus(Qt::TabFocusReason);

@@ -16,6 +16,7 @@
 #include "fakes/test_text.h"
 #include "fakes/toasts.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QPointer>
 #include <QtTest>
@@ -169,6 +170,10 @@ private slots:
         QVERIFY(loaded(page.page));
         QCOMPARE(page->selected()->endpoint, QStringLiteral("json"));
         page->select(page->tools().at(1));
+        // The input is named by the chosen tool's hint, which it shows.
+        QCOMPARE(page->input()->hint(), ToolsPage::hintOf(QStringLiteral("base64")));
+        QCOMPARE(QAccessible::queryAccessibleInterface(page->input()->editor())->text(QAccessible::Name),
+                 ToolsPage::hintOf(QStringLiteral("base64")));
         page->setMode(QStringLiteral("decode"));
         page->input()->setText(QStringLiteral("ok"));
         shoot(page.page, QStringLiteral("tools-base64-1440"));

@@ -14,6 +14,7 @@
 #include "ui/lz_input.h"
 #include "ui/lz_outline_btn.h"
 #include "ui/lz_press.h"
+#include "ui/lz_search.h"
 #include "ui/lz_seg.h"
 #include "ui/lz_switch.h"
 #include "ui/lz_spinner_view.h"
@@ -325,6 +326,11 @@ private slots:
                                           << "用户名 / 手机号 / 邮箱" << none;
         QTest::newRow("input in a field with a hint") << "hinted input" << int(QAccessible::EditableText) << "引擎地址"
                                                       << "http://127.0.0.1:8765；默认 http://127.0.0.1:8765" << none;
+        QTest::newRow("input without a label") << "bare input" << int(QAccessible::EditableText)
+                                               << "添加待办，回车保存…" << "" << none;
+        QTest::newRow("multi-line input without a label") << "bare text" << int(QAccessible::EditableText)
+                                                          << "要编码或解码的文本" << "" << none;
+        QTest::newRow("search box") << "search" << int(QAccessible::EditableText) << "搜索帖子…" << "" << none;
         QTest::newRow("chip on, with its count") << "chip on" << int(QAccessible::CheckBox) << "全部 4" << ""
                                                  << QStringList{"checkable", "checked"};
         QTest::newRow("chip off") << "chip off" << int(QAccessible::CheckBox) << "失败 0" << ""
@@ -361,6 +367,14 @@ private slots:
             auto *input = lzInput(kind == "input" ? QStringLiteral("用户名 / 手机号 / 邮箱") : QStringLiteral("http://127.0.0.1:8765"));
             root = kind == "input" ? new LzField(name, input) : new LzField(name, input, QStringLiteral("默认 http://127.0.0.1:8765"));
             focus = input->editor();
+        } else if (kind == "bare input" || kind == "bare text") {
+            auto *input = new LzInput(name, {.maxLines = kind == "bare text" ? 4 : 1});
+            root = input;
+            focus = input->editor();
+        } else if (kind == "search") {
+            auto *search = new LzSearch(name);
+            root = search;
+            focus = search->lineEdit();
         } else if (kind.startsWith("chip")) {
             const bool on = kind == "chip on";
             root = focus = new LzChip(on ? QStringLiteral("全部") : QStringLiteral("失败"), on, [] {}, on ? 4 : 0);
@@ -741,7 +755,8 @@ private slots:
         QVERIFY2(qAbs((right - left) - at13) < qAbs((right - left) - at135),
                  qPrintable(QStringLiteral("ink %1, 13: %2, 13.5: %3").arg(right - left).arg(at13).arg(at135)));
         input->setText(QStringLiteral("x"));
-        QCOMPARE(input->lineEdit()->placeholderText(), hint); // still there for assistive tools
+        // Still there for assistive tools, as the editor's name.
+        QCOMPARE(QAccessible::queryAccessibleInterface(input->editor())->text(QAccessible::Name), hint);
     }
 
     // A button without an action can show a flat fill of its own, undimmed, instead of the dimmed look.

@@ -144,6 +144,7 @@ ChatPage::ChatPage(QWidget *parent)
     m_stateBox = new QWidget;
     new QVBoxLayout(m_stateBox);
     m_list = new ChatList;
+    m_list->setAccessibleName(QStringLiteral("消息"));
     m_panel->addWidget(m_spinner);
     m_panel->addWidget(m_stateBox);
     m_panel->addWidget(m_list);

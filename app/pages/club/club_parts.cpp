@@ -34,12 +34,23 @@ LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc,
     tile->row()->addWidget(leading, 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(new LzText(name, {.size = 13,
-                                       .weight = selected ? 600 : 500,
-                                       .color = QColor(selected ? Lz::kBrand : Lz::kText)}));
+    auto *title = new LzText(name, {.size = 13,
+                                    .weight = selected ? 600 : 500,
+                                    .color = QColor(selected ? Lz::kBrand : Lz::kText)});
+    title->setObjectName(QStringLiteral("toolName"));
+    names->addWidget(title);
     names->addWidget(new LzText(desc, {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)}));
     tile->row()->addLayout(names, 1);
     return tile;
+}
+
+void markToolRow(LzHoverTile *row, bool selected)
+{
+    row->setSelected(selected);
+    if (auto *title = row->findChild<LzText *>(QStringLiteral("toolName"))) {
+        title->setWeight(selected ? 600 : 500);
+        title->setColor(QColor::fromRgba(selected ? Lz::kBrand : Lz::kText));
+    }
 }
 
 QWidget *scrolling(QWidget *rows)

@@ -19,6 +19,8 @@ LzBtn *refreshButton(std::function<void()> onPressed);
 // the selected row has the brand tint and its name semi-bold in the brand colour.
 LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc, bool selected,
                      std::function<void()> onTap);
+// Marks a row of toolRow selected or not, in place: a focused row keeps the focus.
+void markToolRow(LzHoverTile *row, bool selected);
 
 // rows in a borderless, transparent area that scrolls vertically.
 QWidget *scrolling(QWidget *rows);

@@ -27,6 +27,7 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -230,27 +231,42 @@ void CommunityPage::applyWidth(Width w)
     if (m_width == w)
         return;
     m_width = w;
-    if (m_head) {
-        m_headBox->removeWidget(m_head);
-        m_head->deleteLater();
+    const bool narrow = w == Width::narrow;
+    // Two heads, made once and shown by width: the narrow one has no subtitle or icon, a small 刷新 and
+    // no 发帖 (the floating button has it).
+    if (!m_wideHead) {
+        const auto head = [this](bool small) {
+            auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] {
+                load();
+                loadHot();
+            }, {.icon = small ? QString() : QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .small = small});
+            QList<QWidget *> actions{refresh};
+            if (!small) {
+                m_composeBtn = new LzBtn(QStringLiteral("发帖"), [this] { compose(); },
+                                         {.icon = QStringLiteral("edit")});
+                actions.append(m_composeBtn);
+            }
+            const QString subtitle = small ? QString() : QStringLiteral("真实创作者在这里聊 AI 工具、变现和踩过的坑");
+            auto *h = new LzPageHead(QStringLiteral("社区交流"), subtitle, small ? QString() : QStringLiteral("forum"),
+                                     actions);
+            h->hide();
+            m_headBox->addWidget(h);
+            return std::pair(h, refresh);
+        };
+        std::tie(m_wideHead, m_wideRefresh) = head(false);
+        std::tie(m_narrowHead, m_narrowRefresh) = head(true);
     }
-    auto *refresh = new LzBtn(QStringLiteral("刷新"), [this] {
-        load();
-        loadHot();
-    }, {.icon = w == Width::narrow ? QString() : QStringLiteral("refresh"), .kind = LzBtnKind::ghost,
-        .small = w == Width::narrow});
-    QList<QWidget *> actions{refresh};
-    m_composeBtn = nullptr;
-    if (w != Width::narrow) {
-        m_composeBtn = new LzBtn(QStringLiteral("发帖"), [this] { compose(); }, {.icon = QStringLiteral("edit")});
-        actions.append(m_composeBtn);
-    }
-    m_head = new LzPageHead(QStringLiteral("社区交流"),
-                            w == Width::narrow ? QString() : QStringLiteral("真实创作者在这里聊 AI 工具、变现和踩过的坑"),
-                            w == Width::narrow ? QString() : QStringLiteral("forum"), actions);
-    m_headBox->addWidget(m_head);
+    LzPageHead *from = narrow ? m_wideHead : m_narrowHead;
+    (narrow ? m_narrowHead : m_wideHead)->show();
     m_side->setVisible(w == Width::wide);
-    m_fab->setVisible(w == Width::narrow && !showingDetail());
+    m_fab->setVisible(narrow && !showingDetail());
+    // The focus in the head that hides goes to what takes its control's place before it hides.
+    if (QWidget *focus = QApplication::focusWidget(); focus && from->isAncestorOf(focus)) {
+        QWidget *heir = narrow ? (focus == m_composeBtn && m_fab->isVisible() ? m_fab : m_narrowRefresh)
+                               : static_cast<QWidget *>(m_wideRefresh);
+        heir->setFocus(Qt::OtherFocusReason);
+    }
+    from->hide();
 }
 
 QWidget *CommunityPage::toolbar()

@@ -105,7 +105,10 @@ private:
     std::optional<Width> m_width;
 
     QStackedWidget *m_views;
-    LzPageHead *m_head = nullptr;
+    LzPageHead *m_wideHead = nullptr;   // at medium and wide widths
+    LzPageHead *m_narrowHead = nullptr;
+    LzBtn *m_wideRefresh = nullptr;
+    LzBtn *m_narrowRefresh = nullptr;
     QVBoxLayout *m_headBox;
     LzSearch *m_search;
     ClubChips *m_sortChips;

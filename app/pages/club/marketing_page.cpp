@@ -5,6 +5,7 @@
 #include "pages/club/club_common.h"
 #include "pages/club/club_parts.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
@@ -34,13 +35,14 @@ namespace {
 const QString kMarketingTag = QStringLiteral("marketing");
 
 // A grey tag that runs onTap when tapped: the kit's press, so a Tab stop with the focus mark that
-// Space and Return tap too.
+// Space and Return tap too, and a button to a reader.
 class TapTag : public LzTag
 {
 public:
     TapTag(const QString &label, std::function<void()> onTap) : LzTag(label, LzTagTone::gray)
     {
         new LzPress(this, std::move(onTap));
+        LzAccessible::setRole(this, QAccessible::Button);
     }
 };
 
@@ -188,7 +190,9 @@ void MarketingPage::select(const MarketTool &tool)
     m_sel = tool;
     m_result.reset();
     m_gen->setLoading(generating());
-    m_board->remake({was, tool.k});
+    for (const QString &key : {was, tool.k})
+        if (auto *tile = qobject_cast<LzHoverTile *>(m_board->row(key)))
+            ClubParts::markToolRow(tile, key == tool.k);
     rebuildHeader();
     rebuildResult();
 }

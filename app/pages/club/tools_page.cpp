@@ -166,8 +166,19 @@ void ToolsPage::select(const ToolItem &tool)
     m_sel = tool;
     m_output.clear();
     m_mode = s("encode");
-    m_board->remake({was, keyOf(tool)});
+    markRow(was, false);
+    markRow(keyOf(tool), true);
     rebuildPanel();
+}
+
+void ToolsPage::markRow(const QString &key, bool selected)
+{
+    auto *tile = qobject_cast<LzHoverTile *>(m_board->row(key));
+    if (!tile)
+        return;
+    ClubParts::markToolRow(tile, selected);
+    if (auto *icon = tile->findChild<LzIcon *>())
+        icon->setColor(QColor::fromRgba(selected ? Lz::kBrand : Lz::kMutedText));
 }
 
 void ToolsPage::setMode(const QString &mode)
@@ -283,7 +294,7 @@ void ToolsPage::rebuildPanel()
         run->addWidget(new LzText(s("这个工具不需要输入，直接点运行"),
                                   {.size = 13, .color = QColor::fromRgba(Lz::kSecondaryText)}));
     } else {
-        m_input->textEdit()->setPlaceholderText(hintOf(t.endpoint));
+        m_input->setHint(hintOf(t.endpoint));
         m_input->show();
         run->addWidget(m_input);
     }

@@ -55,6 +55,8 @@ public:
 
 private:
     static QString keyOf(const ToolItem &tool) { return QString::number(tool.id); }
+    // Marks the tool's row in the list selected or not, in place.
+    void markRow(const QString &key, bool selected);
     void rebuildPanel();
     void toast(const QString &text);
 

@@ -17,6 +17,7 @@
 #include "ui/lz_press.h"
 #include "ui/lz_text.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QMouseEvent>
@@ -221,6 +222,13 @@ void SettingsPage::setSection(int index)
     m_section = qBound(0, index, 5);
     QWidget *holder = m_holders[m_section];
     if (m_scroll->widget() != holder) {
+        // Focus in the section that goes (a button that opened another section) moves to the new
+        // section's entry in the navigation before the old section hides.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && m_scroll->widget() && m_scroll->widget()->isAncestorOf(focus)) {
+            QWidget *entry = verticalNav() ? static_cast<QWidget *>(m_rows[m_section]) : m_pills[m_section];
+            entry->setFocus(Qt::OtherFocusReason);
+        }
         if (QWidget *old = m_scroll->takeWidget()) {
             old->hide();
             old->setParent(this);

@@ -114,6 +114,7 @@ SideBar::SideBar(const QString &currentKey, std::function<void(const QString &)>
 
     // Filter box.
     m_edit->setPlaceholderText(QStringLiteral("筛选功能"));
+    m_edit->setAccessibleName(QStringLiteral("筛选功能"));
     m_edit->setText(query);
     m_filter = new QWidget;
     m_filter->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // stays under the head

@@ -560,6 +560,7 @@ TaskLogView::TaskLogView(QString taskId, QWidget *parent)
     auto *pc = new QVBoxLayout(panel);
     pc->setContentsMargins(12, 10, 4, 10);
     m_text->setReadOnly(true);
+    m_text->setAccessibleName(QStringLiteral("日志"));
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setAcceptRichText(false);
