@@ -937,7 +937,8 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), page->mediaZone()->addTile());
     }
 
-    // Switching the kind empties the media and cover and unpicks platforms without the kind.
+    // Switching the kind empties the media and cover and unpicks platforms without the kind; the
+    // description box asks for what the kind takes.
     void switchKind()
     {
         World w;
@@ -954,6 +955,10 @@ private slots:
         for (PublishPlatRow *r : page->targetColumn()->rows())
             rows << r->key();
         QCOMPARE(rows, (QStringList{s("douyin"), s("xiaohongshu"), s("kuaishou")}));
+        QCOMPARE(page->descInput()->hint(), s("图文正文"));
+        shoot(page->descInput(), QStringLiteral("publish_desc_note"));
+        page->switchKind(false);
+        QCOMPARE(page->descInput()->hint(), s("视频描述（可留空）"));
     }
 
     // The advanced section follows the picked platforms.

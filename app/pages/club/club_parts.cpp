@@ -36,7 +36,7 @@ LzHoverTile *toolRow(QWidget *leading, const QString &name, const QString &desc,
     names->setSpacing(2);
     auto *title = new LzText(name, {.size = 13,
                                     .weight = selected ? 600 : 500,
-                                    .color = QColor(selected ? Lz::kBrand : Lz::kText)});
+                                    .color = QColor::fromRgba(selected ? Lz::kBrand : Lz::kText)});
     title->setObjectName(QStringLiteral("toolName"));
     names->addWidget(title);
     names->addWidget(new LzText(desc, {.size = 11.5, .color = QColor::fromRgba(Lz::kMutedText)}));

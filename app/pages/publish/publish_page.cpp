@@ -34,7 +34,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -282,8 +281,7 @@ void PublishPage::refresh()
     if (m_kindVideo->isSelected() == m_state.isNote) {
         m_kindVideo->setSelected(!m_state.isNote);
         m_kindNote->setSelected(m_state.isNote);
-        if (QPlainTextEdit *e = m_desc->textEdit())
-            e->setPlaceholderText(m_state.isNote ? QStringLiteral("图文正文") : QStringLiteral("视频描述（可留空）"));
+        m_desc->setHint(m_state.isNote ? QStringLiteral("图文正文") : QStringLiteral("视频描述（可留空）"));
     }
     refreshTitleLimits(engine);
     m_media->sync(m_state, engine);
