@@ -3,6 +3,7 @@
 #include "core/http_call.h"
 #include "pages/club/marketing_page.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_hover_tile.h"
 #include "ui/lz_input.h"
 #include "ui/lz_search.h"
 #include "ui/lz_tag.h"
@@ -228,6 +229,15 @@ private slots:
         // A reload selects the first tool again and keeps the result; choosing a tool clears it.
         page->select(page->tools().at(1));
         QVERIFY(!page->result());
+        // A reload marks the first tool again, and only it.
+        page->load();
+        QVERIFY(loaded(page.page));
+        QCOMPARE(page->selected()->k, page->tools().at(0).k);
+        QStringList marked;
+        for (LzHoverTile *t : page->findChildren<LzHoverTile *>())
+            if (t->selected())
+                marked << t->findChild<LzText *>(QStringLiteral("toolName"))->text();
+        QCOMPARE(marked, QStringList{page->tools().at(0).name});
     }
 
     // The screen at a wide and a narrow width in the states a user reaches (pictures with

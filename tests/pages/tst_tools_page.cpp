@@ -3,7 +3,9 @@
 #include "core/http_call.h"
 #include "pages/club/tools_page.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_hover_tile.h"
 #include "ui/lz_input.h"
+#include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
 #include "fakes/club_screen.h"
@@ -188,6 +190,12 @@ private slots:
         page->load();
         QVERIFY(loaded(page.page));
         QCOMPARE(page->selected()->endpoint, QStringLiteral("json"));
+        // The list marks the first tool, and only it.
+        QStringList marked;
+        for (LzHoverTile *t : page->findChildren<LzHoverTile *>())
+            if (t->selected())
+                marked << t->findChild<LzText *>(QStringLiteral("toolName"))->text();
+        QCOMPARE(marked, QStringList{page->tools().at(0).name});
         QCOMPARE(page->mode(), QStringLiteral("decode"));
         QCOMPARE(page->output(), QStringLiteral("b2s="));
         QCOMPARE(page->input()->text(), QStringLiteral("ok"));

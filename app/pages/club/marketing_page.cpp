@@ -106,6 +106,10 @@ MarketingPage::MarketingPage(QWidget *parent) : QWidget(parent), m_api(Session::
             .visible = [this](const QList<MarketTool> &) { return shown(); },
             .onReply = [this](const QList<MarketTool> &list) {
                 m_sel = list.isEmpty() ? std::nullopt : std::optional<MarketTool>(list.first());
+                // Kept rows show the new choice; the rows made next take it as they are made.
+                for (const MarketTool &t : list)
+                    if (auto *tile = qobject_cast<LzHoverTile *>(m_board->row(t.k)))
+                        ClubParts::markToolRow(tile, t.k == m_sel->k);
                 m_gen->setLoading(generating());
                 rebuildHeader();
             }},

@@ -119,6 +119,9 @@ ToolsPage::ToolsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().orig
             .key = [](const ToolItem &t) { return QString::number(t.id); },
             .onReply = [this](const QList<ToolItem> &list) {
                 m_sel = list.isEmpty() ? std::nullopt : std::optional<ToolItem>(list.first());
+                // Kept rows show the new choice; the rows made next take it as they are made.
+                for (const ToolItem &t : list)
+                    markRow(QString::number(t.id), m_sel->id == t.id);
                 rebuildPanel();
             }},
         24, false);
