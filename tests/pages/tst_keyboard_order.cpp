@@ -493,12 +493,13 @@ private slots:
                                                     << "that 启用, now off";
         QTest::newRow("schedule switch, last row") << "schedule" << "Space on the last schedule's 启用"
                                                    << "that 启用, now off";
-        QTest::newRow("schedule run, first row") << "schedule" << "Return on the first schedule's 立即执行, until it ran"
-                                                 << "that 立即执行";
+        QTest::newRow("schedule run, first row")
+            << "schedule" << "Return on the first schedule's 立即执行, until it ran" << "that 立即执行";
         QTest::newRow("schedule run, last row") << "schedule" << "Return on the last schedule's 立即执行, until it ran"
                                                 << "that 立即执行";
-        QTest::newRow("new schedule, Tab from 关闭") << "schedule" << "Tab from the dialog's 关闭, its body scrolled down"
-                                                   << "the name input, scrolled into view";
+        QTest::newRow("new schedule, Tab from 关闭")
+            << "schedule" << "Tab from the dialog's 关闭, its body scrolled down"
+            << "the name input, scrolled into view";
         QTest::newRow("pick with accounts") << "publish" << "Return on 全选有号的, no video yet"
                                             << "the first platform row";
         QTest::newRow("pick with accounts, video picked") << "publish" << "Return on 全选有号的, a video picked"
@@ -703,7 +704,8 @@ private slots:
                 field = field->parentWidget();
             QVERIFY(field);
             const auto shown = [area, field] {
-                return area->viewport()->rect().contains(QRect(field->mapTo(area->viewport(), QPoint()), field->size()));
+                const QRect at(field->mapTo(area->viewport(), QPoint()), field->size());
+                return area->viewport()->rect().contains(at);
             };
             QVERIFY(!shown());
             pressTab(dialog);

@@ -149,7 +149,8 @@ public:
         m_result->setColor(QColor::fromRgba(s.failed() ? Lz::kDanger : Lz::kSuccess));
         m_result->setVisible(!last.isEmpty());
         // The row's buttons say which schedule they act on, and how it stands.
-        const QString row = s.name + QStringLiteral("，") + (s.enabled ? QStringLiteral("已启用") : QStringLiteral("已停用"));
+        const QString row =
+            s.name + QStringLiteral("，") + (s.enabled ? QStringLiteral("已启用") : QStringLiteral("已停用"));
         LzAccessible::setDescription(m_toggle, row);
         LzAccessible::setDescription(m_run, row);
         LzAccessible::setDescription(m_remove, row);
