@@ -149,8 +149,9 @@ QWidget *MallPage::card(const MallItem &item)
     col->addWidget(new LzDivider);
     auto *foot = new QHBoxLayout;
     foot->setSpacing(10);
-    auto *price = new LzText(priceText(item.price), {.size = 15, .weight = 700,
-                                                      .color = QColor(item.price == 0 ? Lz::kSuccess : Lz::kWarning)});
+    auto *price =
+        new LzText(priceText(item.price),
+                   {.size = 15, .weight = 700, .color = QColor::fromRgba(item.price == 0 ? Lz::kSuccess : Lz::kWarning)});
     price->setObjectName(QStringLiteral("price"));
     foot->addWidget(price);
     foot->addWidget(new LzText(QStringLiteral("已售 ") + QString::number(item.sales),

@@ -112,7 +112,8 @@ ToolsPage::ToolsPage(QWidget *parent) : QWidget(parent), m_api(Session::I().orig
         ClubBoard<ToolItem>::Rows{
             .make = [this](const ToolItem &t, bool) {
                 const bool sel = m_sel && m_sel->id == t.id;
-                auto *icon = new LzIcon(iconOf(t.endpoint), 18, QColor(sel ? Lz::kBrand : Lz::kMutedText));
+                auto *icon =
+                    new LzIcon(iconOf(t.endpoint), 18, QColor::fromRgba(sel ? Lz::kBrand : Lz::kMutedText));
                 icon->setFixedSize(22, 22);
                 return ClubParts::toolRow(icon, t.name, t.description, sel, [this, t] { select(t); });
             },
