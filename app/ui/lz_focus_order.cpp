@@ -119,3 +119,12 @@ bool LzFocusOrder::step(QWidget *root, bool next)
             area->ensureWidgetVisible(target, 16, 16);
     return true;
 }
+
+bool LzFocusOrder::handOver(const QWidget *leaving, QWidget *heir)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!leaving || !heir || !focus || (focus != leaving && !leaving->isAncestorOf(focus)))
+        return false;
+    heir->setFocus(Qt::OtherFocusReason);
+    return true;
+}

@@ -14,6 +14,7 @@
 #include "ui/lz_divider.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_flow_layout.h"
+#include "ui/lz_focus_order.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
 #include "ui/lz_page.h"
@@ -27,7 +28,6 @@
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -261,11 +261,10 @@ void CommunityPage::applyWidth(Width w)
     m_side->setVisible(w == Width::wide);
     m_fab->setVisible(narrow && !showingDetail());
     // The focus in the head that hides goes to what takes its control's place before it hides.
-    if (QWidget *focus = QApplication::focusWidget(); focus && from->isAncestorOf(focus)) {
-        QWidget *heir = narrow ? (focus == m_composeBtn && m_fab->isVisible() ? m_fab : m_narrowRefresh)
-                               : static_cast<QWidget *>(m_wideRefresh);
-        heir->setFocus(Qt::OtherFocusReason);
-    }
+    QWidget *heir = m_wideRefresh;
+    if (narrow)
+        heir = m_composeBtn->hasFocus() && m_fab->isVisible() ? m_fab : m_narrowRefresh;
+    LzFocusOrder::handOver(from, heir);
     from->hide();
 }
 

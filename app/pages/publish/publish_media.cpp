@@ -6,6 +6,7 @@
 #include "start/lz.h"
 #include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_focus_order.h"
 #include "ui/lz_icon.h"
 #include "start/lz_style.h"
 #include "ui/lz_icons.h"
@@ -349,8 +350,7 @@ void PublishMediaZone::sync(const PublishDraft &s, const PublishDraft::Engine &e
         QWidget *shown = s.video ? m_videoChosen : m_videoEmpty;
         QWidget *gone = s.video ? m_videoEmpty : m_videoChosen;
         publishSetShown(shown, true);
-        if (gone->hasFocus())
-            shown->setFocus(Qt::OtherFocusReason);
+        LzFocusOrder::handOver(gone, shown);
         publishSetShown(gone, false);
         if (s.video) {
             m_videoName->setText(Api::fileNameOf(*s.video));

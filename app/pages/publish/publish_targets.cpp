@@ -11,6 +11,7 @@
 #include "ui/lz_card.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_flow_layout.h"
+#include "ui/lz_focus_order.h"
 #include "start/lz_style.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_press.h"
@@ -19,7 +20,6 @@
 #include "ui/lz_text.h"
 #include "ui/lz_tint_box.h"
 
-#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -326,12 +326,9 @@ void PublishTargets::sync(const PublishDraft &s, const PublishDraft::Engine &eng
 
     // The empty state goes once platforms are picked; the focus in it goes to what takes its place: the
     // publish button, or the first platform row while that cannot be pressed.
-    QWidget *focus = QApplication::focusWidget();
-    if (!s.plats.isEmpty() && focus && m_emptyPick->isAncestorOf(focus)) {
-        QWidget *next = m_publish->isEnabled() ? static_cast<QWidget *>(m_publish) : m_order.value(0);
-        if (next)
-            next->setFocus(Qt::OtherFocusReason);
-    }
+    if (!s.plats.isEmpty())
+        LzFocusOrder::handOver(m_emptyPick, m_publish->isEnabled() ? static_cast<QWidget *>(m_publish)
+                                                                   : m_order.value(0));
     publishSetShown(m_emptyPick, s.plats.isEmpty());
     publishSetShown(m_pickWithAccounts, !offered.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "pages/settings/settings_start.h"
 #include "start/lz.h"
 #include "ui/lz_card.h"
+#include "ui/lz_focus_order.h"
 #include "start/lz_style.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_icon.h"
@@ -17,7 +18,6 @@
 #include "ui/lz_press.h"
 #include "ui/lz_text.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QMouseEvent>
@@ -224,11 +224,8 @@ void SettingsPage::setSection(int index)
     if (m_scroll->widget() != holder) {
         // Focus in the section that goes (a button that opened another section) moves to the new
         // section's entry in the navigation before the old section hides.
-        QWidget *focus = QApplication::focusWidget();
-        if (focus && m_scroll->widget() && m_scroll->widget()->isAncestorOf(focus)) {
-            QWidget *entry = verticalNav() ? static_cast<QWidget *>(m_rows[m_section]) : m_pills[m_section];
-            entry->setFocus(Qt::OtherFocusReason);
-        }
+        LzFocusOrder::handOver(m_scroll->widget(),
+                               verticalNav() ? static_cast<QWidget *>(m_rows[m_section]) : m_pills[m_section]);
         if (QWidget *old = m_scroll->takeWidget()) {
             old->hide();
             old->setParent(this);
