@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace tst_session {
 
 namespace {
@@ -29,6 +32,47 @@ struct OriginOverride
     explicit OriginOverride(const QByteArray &origin) { qputenv("LANZO_SERVICE_ORIGIN", origin); }
     ~OriginOverride() { qunsetenv("LANZO_SERVICE_ORIGIN"); }
 };
+
+// Files cannot grow while it lives (RLIMIT_FSIZE 0), as on a full disk.
+struct FullDisk
+{
+    FullDisk()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit none = before;
+        none.rlim_cur = 0;
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() { ::setrlimit(RLIMIT_FSIZE, &before); }
+    rlimit before{};
+};
+
+QorUser u8user(const QString &name)
+{
+    QorUser u;
+    u.id = 7;
+    u.username = name;
+    return u;
+}
+
+// The failure's text, or the empty text when the task succeeded.
+QString run(QCoro::Task<> task)
+{
+    return QCoro::waitFor([](QCoro::Task<> t) -> QCoro::Task<QString> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception &e) {
+            co_return QString::fromUtf8(e.what());
+        }
+        co_return QString();
+    }(std::move(task)));
+}
+
+QString signIn(const QString &token, const QorUser &user)
+{
+    return run(Session::I().signIn(token, user));
+}
 
 QString sealed(const QString &token)
 {
@@ -291,31 +335,133 @@ private slots:
         QVERIFY(!home.prefsText().contains("plain-left-behind"));
     }
 
-    void storeFailureReachesCallerBeforeNotify()
+    // A write that fails leaves memory as the file is (no half session), reaches the caller before any
+    // listener hears, and the same run writes again once the cause is gone.
+    void aFailedWriteLeavesTheStoredSession_data()
     {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("folder is a file") << QStringLiteral("blocked folder") << QStringLiteral("无法创建数据目录");
+        QTest::newRow("disk full") << QStringLiteral("full") << QStringLiteral("偏好设置写入失败");
+    }
+    void aFailedWriteLeavesTheStoredSession()
+    {
+        QFETCH(QString, cause);
         TestHome home;
         SealGuard seal;
         QCoro::waitFor(Session::I().load());
-        // The preferences file cannot be written: its folder is a file.
-        QFile::remove(Prefs::filePath());
-        QDir(home.clientDir()).removeRecursively();
-        QFile blocker(home.clientDir());
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        Prefs::reset();
+        std::unique_ptr<FullDisk> full;
+        if (cause == QLatin1String("full")) {
+            QCoro::waitFor(Session::I().signOut()); // the file is there
+            full = std::make_unique<FullDisk>();
+        } else {
+            QFile::remove(Prefs::filePath());
+            QDir(home.clientDir()).removeRecursively();
+            QFile blocker(home.clientDir());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            Prefs::reset();
+        }
 
         QSignalSpy spy(&Session::I(), &Session::changed);
-        bool threw = false;
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            try {
-                co_await Session::I().signIn("tok", QorUser{});
-            } catch (const std::exception &) {
-                threw = true;
-            }
-        }());
-        QVERIFY(threw);
+        QFETCH(QString, error);
+        QVERIFY2(signIn("tok", u8user("甲")).startsWith(error), qPrintable(error));
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(!Session::I().loggedIn());
+        QVERIFY(!Prefs::contains(Session::kTokenKey));
+        QVERIFY(!Prefs::contains(Session::kUserKey));
+
+        // The cause goes: the next sign-in of this run is written.
+        full.reset();
+        if (cause != QLatin1String("full"))
+            QVERIFY(QFile::remove(home.clientDir()));
+        QCOMPARE(signIn("tok-2", u8user("乙")), QString());
+        QCOMPARE(spy.count(), 1);
+        QVERIFY(Session::I().loggedIn());
+        Prefs::reset();
+        Session::I().resetForTest();
+        QCoro::waitFor(Session::I().load());
+        QVERIFY(Session::I().loggedIn());
+        QCOMPARE(Session::I().token().value_or(""), QStringLiteral("tok-2"));
+        QCOMPARE(Session::I().user()->username, QStringLiteral("乙"));
+    }
+
+    // A sign-out or a new user that cannot be written keeps the session that the file still holds.
+    void aFailedChangeKeepsTheSignedInUser_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("sign out") << true;
+        QTest::newRow("update user") << false;
+    }
+    void aFailedChangeKeepsTheSignedInUser()
+    {
+        QFETCH(bool, signOut);
+        TestHome home;
+        SealGuard seal;
+        QCoro::waitFor(Session::I().load());
+        QCOMPARE(signIn("tok", u8user("甲")), QString());
+        QSignalSpy spy(&Session::I(), &Session::changed);
+        QString error;
+        {
+            FullDisk full;
+            error = run(signOut ? Session::I().signOut() : Session::I().updateUser(u8user("乙")));
+        }
+        QCOMPARE(error, QStringLiteral("偏好设置写入失败"));
         QCOMPARE(spy.count(), 0);
         QVERIFY(Session::I().loggedIn());
+        QCOMPARE(Session::I().user()->username, QStringLiteral("甲"));
+        QVERIFY(Prefs::contains(Session::kTokenKey));
+        QVERIFY(Prefs::text(Session::kUserKey).contains(QStringLiteral("甲")));
+
+        // And once it can be written, it is.
+        QCOMPARE(run(signOut ? Session::I().signOut() : Session::I().updateUser(u8user("乙"))), QString());
+        Prefs::reset();
+        Session::I().resetForTest();
+        QCoro::waitFor(Session::I().load());
+        QCOMPARE(Session::I().loggedIn(), !signOut);
+    }
+
+    // A settings file cut inside a section header (a crash while it was written) does not parse; a
+    // sign-in still writes the file, says so, and lasts across a restart. The cut may be there when the
+    // store is opened, or come while it is open.
+    void aCutSettingsFileIsWrittenAgain_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("whileOpen");
+        for (const bool whileOpen : {false, true}) {
+            const char *when = whileOpen ? "while open" : "before";
+            QTest::addRow("first header cut, %s", when) << QByteArray("[Gene") << whileOpen;
+            QTest::addRow("header cut after a key, %s", when) << QByteArray("[General]\nqor.other=1\n[qor") << whileOpen;
+        }
+    }
+    void aCutSettingsFileIsWrittenAgain()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, whileOpen);
+        TestHome home;
+        SealGuard seal;
+        const auto cut = [&] {
+            QVERIFY(QDir().mkpath(home.clientDir()));
+            QFile f(Prefs::filePath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        };
+        if (!whileOpen)
+            cut();
+        QCoro::waitFor(Session::I().load());
+        QVERIFY(!Session::I().loggedIn());
+        if (whileOpen) {
+            QCOMPARE(signIn("tok-0", u8user("丙")), QString());
+            cut();
+        }
+
+        QCOMPARE(signIn("tok", u8user("甲")), QString());
+        QCOMPARE(signIn("tok-2", u8user("乙")), QString());
+        Prefs::reset();
+        Session::I().resetForTest();
+        QCoro::waitFor(Session::I().load());
+        QVERIFY(Session::I().loggedIn());
+        QCOMPARE(Session::I().user()->username, QStringLiteral("乙"));
     }
 };
 

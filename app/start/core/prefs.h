@@ -4,7 +4,9 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantHash>
 #include <memory>
 #include <stdexcept>
 
@@ -25,14 +27,16 @@ public:
     static QVariant value(const QString &key);
     static QString text(const QString &key); // empty when absent
 
-    // Written through at once; throw PrefsError when the file cannot be written.
+    // Written through at once; throw PrefsError when the file cannot be written. A failed write leaves
+    // the store as the file is: nothing of it stays in memory.
     static void setValue(const QString &key, const QVariant &value);
     static void remove(const QString &key);
+    // Several keys in one write of the file: all of them or none.
+    static void update(const QVariantHash &values, const QStringList &removed = {});
 
     // Drops the open store so that the next call reads the file afresh.
     static void reset();
 
 private:
     static QSettings &store();
-    static void commit();
 };

@@ -48,11 +48,28 @@ QCoro::Task<std::optional<QString>> readSealedPref(QString key, QString logTag)
     co_return stored;
 }
 
+namespace {
+
+// The sealed form of a secret for the store, or nothing when nothing can seal here (noted once).
+QCoro::Task<std::optional<QString>> sealForPrefs(QString key, QString secret, QString logTag)
+{
+    auto sealed = co_await Seal::seal(secret);
+    if (!sealed)
+        noteNotRemembered(key, logTag);
+    co_return sealed;
+}
+
+QString userText(const QorUser &user)
+{
+    return QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
 QCoro::Task<bool> writeSealedPref(QString key, QString secret, QString logTag)
 {
-    const auto sealed = co_await Seal::seal(secret);
+    const auto sealed = co_await sealForPrefs(key, secret, logTag);
     if (!sealed) {
-        noteNotRemembered(key, logTag);
         Prefs::remove(key);
         co_return false;
     }
@@ -111,32 +128,66 @@ QCoro::Task<> Session::load()
 
 QCoro::Task<> Session::signIn(QString token, QorUser user)
 {
+    const Memory before = memory();
+    const quint64 change = ++m_change;
     m_token = token;
     m_user = user;
-    co_await writeSealedPref(QLatin1String(kTokenKey), token, QStringLiteral("session"));
-    Prefs::setValue(QLatin1String(kUserKey),
-                    QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
-    // A run-time override stays out of the store, so a start without it uses the built-in origin.
-    if (!m_runTimeOrigin)
-        Prefs::setValue(QLatin1String(kBaseKey), m_origin);
+    try {
+        // One write of the file for the three keys: a failure leaves the stored session as it was.
+        const auto sealed = co_await sealForPrefs(QLatin1String(kTokenKey), token, QStringLiteral("session"));
+        QVariantHash values{{QLatin1String(kUserKey), userText(user)}};
+        QStringList removed;
+        if (sealed)
+            values.insert(QLatin1String(kTokenKey), *sealed);
+        else
+            removed << QLatin1String(kTokenKey);
+        // A run-time override stays out of the store, so a start without it uses the built-in origin.
+        if (!m_runTimeOrigin)
+            values.insert(QLatin1String(kBaseKey), m_origin);
+        Prefs::update(values, removed);
+    } catch (...) {
+        restore(before, change);
+        throw;
+    }
     emit changed();
 }
 
 QCoro::Task<> Session::updateUser(QorUser user)
 {
+    const Memory before = memory();
+    const quint64 change = ++m_change;
     m_user = user;
-    Prefs::setValue(QLatin1String(kUserKey),
-                    QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
+    try {
+        Prefs::setValue(QLatin1String(kUserKey), userText(user));
+    } catch (...) {
+        restore(before, change);
+        throw;
+    }
     emit changed();
     co_return;
 }
 
 QCoro::Task<> Session::signOut()
 {
+    const Memory before = memory();
+    const quint64 change = ++m_change;
     m_token.reset();
     m_user.reset();
-    Prefs::remove(QLatin1String(kTokenKey));
-    Prefs::remove(QLatin1String(kUserKey));
+    try {
+        Prefs::update({}, {QLatin1String(kTokenKey), QLatin1String(kUserKey)});
+    } catch (...) {
+        restore(before, change);
+        throw;
+    }
     emit changed();
     co_return;
+}
+
+void Session::restore(const Memory &before, quint64 change)
+{
+    // A later change made while this one was being written is left as it is.
+    if (change != m_change)
+        return;
+    m_token = before.token;
+    m_user = before.user;
 }

@@ -25,7 +25,8 @@ public:
 
     // Never fails on bad stored data.
     QCoro::Task<> load();
-    // Store failures reach the caller after the in-memory change and before listeners hear of it.
+    // The change is in memory while it is written. A store failure reaches the caller with memory back
+    // as the store holds it, and listeners hear nothing.
     QCoro::Task<> signIn(QString token, QorUser user);
     QCoro::Task<> updateUser(QorUser user);
     QCoro::Task<> signOut();
@@ -43,12 +44,21 @@ signals:
 private:
     Session();
 
+    struct Memory
+    {
+        std::optional<QString> token;
+        std::optional<QorUser> user;
+    };
+    Memory memory() const { return {m_token, m_user}; }
+    void restore(const Memory &before, quint64 change);
+
     QString m_origin;
     // The origin is this run's LANZO_SERVICE_ORIGIN, which is never stored.
     bool m_runTimeOrigin = false;
     std::optional<QString> m_token;
     std::optional<QorUser> m_user;
     bool m_loaded = false;
+    quint64 m_change = 0; // counts the changes of token and user
 };
 
 // Reads a sealed secret from the preferences store: a plain value is taken and stored again sealed.
