@@ -3,13 +3,15 @@
 #include "start/core/app_paths.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <stdexcept>
 
 bool isCloseToTrayEnabled(const QString &file)
 {
+    // Only a regular file is opened: a pipe there would block the close.
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
         return true;
     QByteArray text = f.read(511);
     text.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });

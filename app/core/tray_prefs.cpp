@@ -9,6 +9,10 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+namespace {
+constexpr qint64 kMaxFileBytes = 4096; // the file holds two flags
+}
+
 QString TrayPrefs::file()
 {
     return windowPrefsFile();
@@ -25,13 +29,14 @@ QCoro::Task<> TrayPrefs::load()
     const QString path = file();
     if (!QFileInfo::exists(path))
         co_return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Log::w(QStringLiteral("tray"), QStringLiteral("读取窗口偏好失败：") + f.errorString());
+    QString why;
+    const std::optional<QByteArray> bytes = readSmallFile(path, kMaxFileBytes, &why);
+    if (!bytes) {
+        Log::w(QStringLiteral("tray"), QStringLiteral("读取窗口偏好失败：") + why);
         co_return;
     }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         Log::w(QStringLiteral("tray"), QStringLiteral("读取窗口偏好失败：") + error.errorString());
         co_return;

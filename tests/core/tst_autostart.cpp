@@ -16,6 +16,10 @@
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace tst_autostart {
 
 namespace {
@@ -303,6 +307,46 @@ private slots:
         const QString error = QCoro::waitFor(Autostart::setEnabled(true));
         QVERIFY2(error.startsWith(QStringLiteral("写入启动项失败：")), qPrintable(error));
         QVERIFY(home.logText().contains(QStringLiteral("[W] autostart: 设置失败：写入启动项失败：")));
+    }
+#endif
+
+#ifndef Q_OS_WIN
+    // A window.json that is not a small regular file is refused without being read whole, or opened
+    // where opening could block (a pipe nobody writes to): both flags keep their values.
+    void windowPrefsThatAreNoSmallFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("pipe") << QStringLiteral("fifo") << QStringLiteral("不是普通文件");
+        QTest::newRow("link to an endless device") << QStringLiteral("zero") << QStringLiteral("不是普通文件");
+        QTest::newRow("folder") << QStringLiteral("dir") << QStringLiteral("不是普通文件");
+        QTest::newRow("1 MiB file") << QStringLiteral("big") << QStringLiteral("文件过大");
+    }
+    void windowPrefsThatAreNoSmallFile()
+    {
+        QFETCH(QString, kind);
+        TestHome home;
+        QVERIFY(QDir().mkpath(home.clientDir()));
+        const QString path = TrayPrefs::file();
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == QLatin1String("dir")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"close_to_tray\":true,\"start_minimized\":true}" + QByteArray(1 << 20, ' '));
+        }
+        TrayPrefs::closeToTray = false;
+        TrayPrefs::startMinimized = false;
+        QCoro::waitFor(TrayPrefs::load());
+        QCOMPARE(TrayPrefs::closeToTray, false);
+        QCOMPARE(TrayPrefs::startMinimized, false);
+        QFETCH(QString, why);
+        QVERIFY2(home.logText().contains(QStringLiteral("[W] tray: 读取窗口偏好失败：") + why), qPrintable(home.logText()));
+        TrayPrefs::resetForTest();
     }
 #endif
 };

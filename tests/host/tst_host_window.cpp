@@ -18,6 +18,10 @@
 
 #include <memory>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // A main window with the tray behaviour around it, counting quits.
@@ -181,6 +185,17 @@ private slots:
         QTRY_COMPARE(shell.quits, hides ? 0 : 1);
         QCOMPARE(shell.tray.iconAdded(), hides);
     }
+
+#ifndef Q_OS_WIN
+    // Only a regular file is read: a pipe there, which no one writes to, would block the close.
+    void windowJsonThatIsAPipeLeavesItOn()
+    {
+        TestHome home;
+        QVERIFY(QDir().mkpath(home.clientDir()));
+        QCOMPARE(::mkfifo(QFile::encodeName(home.clientDir() + "/window.json").constData(), 0600), 0);
+        QVERIFY(isCloseToTrayEnabled());
+    }
+#endif
 
     void aCloseMakesTheFolderPrivateAsTheApplicationDoes()
     {

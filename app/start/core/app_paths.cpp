@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -36,4 +37,29 @@ QString appDataDir()
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 #endif
     return dir;
+}
+
+std::optional<QByteArray> readSmallFile(const QString &path, qint64 maxBytes, QString *why)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        *why = QStringLiteral("不是普通文件");
+        return std::nullopt;
+    }
+    if (info.size() > maxBytes) {
+        *why = QStringLiteral("文件过大（%1 字节）").arg(info.size());
+        return std::nullopt;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = f.errorString();
+        return std::nullopt;
+    }
+    // Read one byte past the limit: a file that grew since is refused as well.
+    QByteArray bytes = f.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        *why = QStringLiteral("文件过大");
+        return std::nullopt;
+    }
+    return bytes;
 }
