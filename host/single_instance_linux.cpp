@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -28,7 +29,9 @@ constexpr char kActivate[] = "activate\n";
 constexpr qsizetype kMaxMessage = 64; // the hand-over is one short line
 constexpr int kLimitMs = 500;
 constexpr int kPeerMs = 2000;     // a peer's time for its line
-constexpr int kMaxPeers = 8;      // peers waiting at once; a newer one drops the oldest
+constexpr int kMaxPeers = 8;      // peers waiting at once; a newer one drops the oldest silent one
+constexpr int kAcceptsPerWake = 64; // then the event loop runs: waiting peers are read between batches
+constexpr int kFloodRestMs = 5;      // after a full batch: a flood of connections gets at most part of a core
 constexpr int kAcceptRetryMs = 250; // while there are no descriptors to accept with
 constexpr char kSocketName[] = "instance.sock";
 
@@ -115,6 +118,7 @@ public:
     ~Peer() override { ::close(m_fd); }
 
     bool waiting() const { return !m_dropped; }
+    bool spoke() const { return !m_buffer.isEmpty(); }
     void drop()
     {
         m_dropped = true;
@@ -122,7 +126,7 @@ public:
         deleteLater();
     }
 
-private:
+    // A later start sends its line as it connects: it is usually there when the peer is taken.
     void read()
     {
         char chunk[kMaxMessage + 1];
@@ -144,6 +148,7 @@ private:
             emit instance->activationRequested();
     }
 
+private:
     int m_fd;
     bool m_dropped = false;
     QSocketNotifier m_readable;
@@ -210,7 +215,14 @@ bool SingleInstance::acquire()
     d->incoming->setObjectName(QStringLiteral("activation")); // a test finds it paused
     d->incoming->setParent(this);
     connect(d->incoming.get(), &QSocketNotifier::activated, this, [this] {
-        for (;;) {
+        // A batch at a time, and a short rest after a full one: the peers taken are read in between,
+        // and the window stays responsive while some program floods the socket.
+        for (int taken = 0;; ++taken) {
+            if (taken == kAcceptsPerWake) {
+                d->incoming->setEnabled(false);
+                QTimer::singleShot(kFloodRestMs, this, [this] { d->incoming->setEnabled(true); });
+                return;
+            }
             const int fd = ::accept4(d->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED)
@@ -222,10 +234,20 @@ bool SingleInstance::acquire()
                 }
                 return;
             }
+            QPointer<Peer> peer = new Peer(fd, this);
+            peer->read();
+            if (!peer || !peer->waiting())
+                continue;
             d->peers.removeIf([](const QPointer<Peer> &p) { return !p || !p->waiting(); });
-            if (d->peers.size() >= kMaxPeers)
-                d->peers.takeFirst()->drop();
-            d->peers.append(new Peer(fd, this));
+            if (d->peers.size() >= kMaxPeers) {
+                // Room is made by the oldest peer that has sent nothing; one halfway through its line
+                // goes only when every peer has spoken.
+                const auto silent = std::find_if(d->peers.begin(), d->peers.end(),
+                                                 [](const QPointer<Peer> &p) { return !p->spoke(); });
+                (silent != d->peers.end() ? d->peers.takeAt(silent - d->peers.begin()) : d->peers.takeFirst())
+                    ->drop();
+            }
+            d->peers.append(peer);
         }
     });
     return true;
