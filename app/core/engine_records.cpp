@@ -22,13 +22,13 @@ quint32 PlatformInfo::parseColor(const QString &text)
     const qsizetype hash = hex.indexOf(u'#');
     if (hash >= 0)
         hex.replace(hash, 1, QStringLiteral("FF"));
-    bool digits = !hex.isEmpty() && hex.size() <= 8;
+    bool digits = !hex.isEmpty();
     for (const QChar c : hex)
         digits = digits && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
     if (!digits)
         throw RecordError(QStringLiteral("颜色“%1”无法识别").arg(text));
-    const quint32 value = hex.toUInt(nullptr, 16);
-    return quint32(value);
+    // A colour is 32 bits: of a longer number ("#AARRGGBB" gives ten digits) the low ones count.
+    return hex.right(8).toUInt(nullptr, 16);
 }
 
 PlatformInfo PlatformInfo::fromJson(const QJsonObject &o)

@@ -36,7 +36,8 @@ struct PlatformInfo
     QString badge() const;
 
     static PlatformInfo fromJson(const QJsonObject &o);
-    // The engine's colour text: the first "#" becomes "FF", the rest is read as hexadecimal ARGB.
+    // The engine's colour text: the first "#" becomes "FF", the rest is read as a hexadecimal number whose
+    // low 32 bits are the ARGB value.
     static quint32 parseColor(const QString &text);
 };
 

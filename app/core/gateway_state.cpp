@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace {
@@ -56,7 +57,8 @@ void GatewayState::resetForTest()
     m_platforms.clear();
     m_accounts.clear();
     m_refreshedAt.reset();
-    ++m_refreshGeneration;
+    m_settledGeneration = ++m_refreshGeneration;
+    m_settledFailure = nullptr;
     m_timings = StartTimings();
     m_searchOverride.reset();
 }
@@ -99,9 +101,15 @@ QCoro::Task<> GatewayState::refresh(bool silent)
         failureText = QString::fromUtf8(e.what());
     }
 
-    // A newer refresh (a new address, a new token) decides; this answer is dropped.
-    if (generation != m_refreshGeneration)
+    // A newer refresh (a new address, a new token) decides; this answer is dropped. Its caller gets
+    // the outcome of the refresh that settles the state.
+    if (generation != m_refreshGeneration) {
+        while (m_settledGeneration <= generation)
+            co_await qCoro(this, &GatewayState::settled);
+        if (m_settledFailure && !silent)
+            std::rethrow_exception(m_settledFailure);
         co_return;
+    }
 
     if (snapshot) {
         m_api = api;
@@ -121,7 +129,10 @@ QCoro::Task<> GatewayState::refresh(bool silent)
         Log::w(kGatewayTag, QStringLiteral("刷新失败：") + failureText);
     }
     m_busy = false;
+    m_settledGeneration = generation;
+    m_settledFailure = failure;
     emit changed();
+    emit settled();
     if (failure && !silent)
         std::rethrow_exception(failure);
 }

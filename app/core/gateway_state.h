@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 
 // The connection to the local engine: where it is, whether it answered, the live client and what
@@ -36,7 +37,8 @@ public:
     // not answer.
     QCoro::Task<> load();
     // Asks the engine for health, platforms and accounts. Only the newest refresh's result is
-    // applied. Unless silent, a failure is passed on after the state was updated.
+    // applied; a replaced refresh finishes once that one has, with its outcome. Unless silent, a
+    // failure is passed on after the state was updated.
     QCoro::Task<> refresh(bool silent = false);
     // Stores the address and the token (sealed), then refreshes silently. Fails only when the
     // preferences store fails.
@@ -80,6 +82,8 @@ public:
 
 signals:
     void changed();
+    // A refresh applied its outcome (after changed()).
+    void settled();
 
 private:
     GatewayState();
@@ -98,6 +102,8 @@ private:
     bool m_starting = false;
 
     quint64 m_refreshGeneration = 0;
+    quint64 m_settledGeneration = 0; // the refresh whose outcome the state holds
+    std::exception_ptr m_settledFailure;
     StartTimings m_timings;
     std::optional<QStringList> m_searchOverride;
 };

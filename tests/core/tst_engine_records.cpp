@@ -64,6 +64,17 @@ private slots:
         row("tags 0", "{\"key\":\"x\",\"tags\":0}", false, "tags", "true");
         row("colour", "{\"key\":\"x\",\"color\":\"#07C160\"}", false, "color", "ff07c160");
         row("colour without hash", "{\"key\":\"x\",\"color\":\"07C160\"}", false, "color", "7c160");
+        row("colour lower-case", "{\"key\":\"x\",\"color\":\"#ff2442\"}", false, "color", "ffff2442");
+        // "#AARRGGBB" reads as FFAARRGGBB: the low 32 bits are the colour.
+        row("colour with alpha", "{\"key\":\"x\",\"color\":\"#80FF0000\"}", false, "color", "80ff0000");
+        row("colour with alpha, no hash", "{\"key\":\"x\",\"color\":\"80FF0000\"}", false, "color", "80ff0000");
+        row("colour, twelve digits", "{\"key\":\"x\",\"color\":\"#123456789ABC\"}", false, "color", "56789abc");
+        row("colour, hash alone", "{\"key\":\"x\",\"color\":\"#\"}", false, "color", "ff");
+        row("colour, hash inside", "{\"key\":\"x\",\"color\":\"12#34\"}", false, "color", "12ff34");
+        row("colour empty", "{\"key\":\"x\",\"color\":\"\"}", true);
+        row("colour, two hashes", "{\"key\":\"x\",\"color\":\"##123456\"}", true);
+        row("colour with a blank", "{\"key\":\"x\",\"color\":\"#07C160 \"}", true);
+        row("colour, long and not hexadecimal", "{\"key\":\"x\",\"color\":\"#80FF00000g\"}", true);
         row("colour red", "{\"key\":\"x\",\"color\":\"red\"}", true);
         row("colour 0x", "{\"key\":\"x\",\"color\":\"0x07C160\"}", true);
         row("colour number", "{\"key\":\"x\",\"color\":255}", true);
@@ -88,7 +99,12 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(RecordError, PlatformInfo::fromJson(o));
             return;
         }
-        const PlatformInfo p = PlatformInfo::fromJson(o);
+        PlatformInfo p;
+        try {
+            p = PlatformInfo::fromJson(o);
+        } catch (const RecordError &e) {
+            QFAIL(e.what());
+        }
         const QMap<QString, QString> fields{{"badge", p.badge()},
                                             {"noteMax", QString::number(p.noteMax)},
                                             {"video", p.video ? "true" : "false"},

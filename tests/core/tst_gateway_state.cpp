@@ -232,6 +232,63 @@ private slots:
         QVERIFY(!gs().busy());
     }
 
+    // A refresh replaced by a newer one finishes with the newer one's outcome: the boot load starts
+    // the engine when the refresh that settles the state failed (a page's own refresh or a press of
+    // 刷新 replacing its own), and a pressed 刷新 reports that refresh's failure.
+    void aReplacedRefreshEndsWithTheOneThatSettles_data()
+    {
+        QTest::addColumn<bool>("boot");        // the first is load(), else a pressed 刷新
+        QTest::addColumn<bool>("newerSilent"); // a page's refresh, else a pressed 刷新
+        QTest::addColumn<bool>("newerOk");
+        QTest::newRow("boot, a page's refresh fails") << true << true << false;
+        QTest::newRow("boot, 刷新 pressed fails") << true << false << false;
+        QTest::newRow("boot, a page's refresh reaches the engine") << true << true << true;
+        QTest::newRow("刷新, a page's refresh fails") << false << true << false;
+        QTest::newRow("刷新, a page's refresh reaches the engine") << false << true << true;
+    }
+    void aReplacedRefreshEndsWithTheOneThatSettles()
+    {
+        QFETCH(bool, boot);
+        QFETCH(bool, newerSilent);
+        QFETCH(bool, newerOk);
+        TestHome home;
+        FakeInstall install;
+        FakeEngine fake;
+        outcome(gs().save(fake.origin(), {}));
+        gs().setSearchFoldersForTest(QStringList{install.engine()});
+        gs().setStartTimingsForTest({20ms, 2});
+        const QByteArray oldMode = qgetenv("LANZO_TEST_MODE");
+        qputenv("LANZO_TEST_MODE", "false");
+        // The first refresh's answer comes back while the newer one still waits for its own.
+        const Reply down = Reply::text(R"({"detail":"引擎坏了"})", 500, "application/json");
+        fake.clearRequests();
+        fake.script("GET", QStringLiteral("/api/health"),
+                    QList<Reply>{slow(down, 150), slow(newerOk ? health(true) : down, 600)});
+
+        auto first = capture(boot ? gs().load() : gs().refresh());
+        QTRY_COMPARE(fake.count(QStringLiteral("/api/health")), 1);
+        auto newer = capture(gs().refresh(newerSilent));
+        const auto firstOutcome = QCoro::waitFor(std::move(first));
+        const auto newerOutcome = QCoro::waitFor(std::move(newer));
+        qputenv("LANZO_TEST_MODE", oldMode);
+
+        QCOMPARE(gs().failed(), !newerOk);
+        QVERIFY(!gs().busy());
+        QCOMPARE(newerOutcome.failed, !newerOk && !newerSilent);
+        const bool started = home.logText().contains(QStringLiteral("启动引擎："));
+        if (boot) {
+            QVERIFY(!firstOutcome.failed);
+            QCOMPARE(started, !newerOk);
+            if (started)
+                QTRY_COMPARE(install.starts(), 1);
+        } else {
+            QCOMPARE(firstOutcome.failed, !newerOk);
+            if (!newerOk)
+                QCOMPARE(firstOutcome.error, QStringLiteral("引擎坏了"));
+            QVERIFY(!started);
+        }
+    }
+
     void reset()
     {
         TestHome home;

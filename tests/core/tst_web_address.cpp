@@ -53,6 +53,8 @@ private slots:
         QTest::newRow("host, trailing dot") << w(u"http://example.com./x") << w(u"") << w(u"http://example.com./x");
         QTest::newRow("host, two trailing dots") << w(u"http://example.com../x") << w(u"") << w(u"http://example.com../x");
         QTest::newRow("host, escaped letter") << w(u"http://%41.com/") << w(u"") << w(u"http://a.com/");
+        QTest::newRow("host, escape at the end") << w(u"http://a.co%6D/f.zip") << w(u"") << w(u"http://a.com/f.zip");
+        QTest::newRow("host, escape before the port") << w(u"http://a.co%6d:81/") << w(u"") << w(u"http://a.com:81/");
         QTest::newRow("host, bad escape") << w(u"http://%zz.com/") << w(u"") << w(u"");
         QTest::newRow("host, escaped NUL") << w(u"http://a%00b.com/") << w(u"") << w(u"");
         QTest::newRow("host, escaped blank") << w(u"http://a%20b.com/") << w(u"") << w(u"");

@@ -11,11 +11,14 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 #include <qcoro/qcorotask.h>
 
+#include <cstdio>
 #include <memory>
 
 #ifndef Q_OS_WIN
@@ -41,6 +44,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 QAction *menuAction(HostTray &tray, const QString &text)
@@ -131,15 +139,73 @@ private slots:
         QTEST(scaledWindowRect(QPoint(10, 10), QSize(1440, 940), dpi), "rect");
     }
 
-    void placesTheWindowOnThisScreen()
+    // The window as the host places it where the screen's free area holds it, else shrunk and moved onto it.
+    void fitsTheWindowIntoTheFreeArea_data()
     {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        if (!screen || screen->devicePixelRatio() != 1.0 || screen->logicalDotsPerInch() != 96.0)
-            LZ_SKIP_UNLESS_CI("this screen is not at 96 DPI");
-        QWidget w;
-        placeHostWindow(&w, QPoint(10, 10), QSize(1440, 940));
-        QCOMPARE(w.pos(), QPoint(10, 10));
-        QCOMPARE(w.size(), QSize(1440, 940));
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("fitted");
+        const QRect part(10, 10, 1440, 940);
+        QTest::newRow("large screen") << QRect(0, 0, 1920, 1040) << part;
+        QTest::newRow("exactly the free area") << part << part;
+        QTest::newRow("1366x768, taskbar below") << QRect(0, 0, 1366, 728) << QRect(0, 0, 1366, 728);
+        QTest::newRow("1920x1080 at 150 %") << QRect(0, 0, 1280, 688) << QRect(0, 0, 1280, 688);
+        QTest::newRow("wide, too short") << QRect(0, 0, 2560, 700) << QRect(10, 0, 1440, 700);
+        QTest::newRow("tall, too narrow") << QRect(0, 0, 1300, 1400) << QRect(0, 10, 1300, 940);
+        QTest::newRow("room only without the offset") << QRect(0, 0, 1445, 945) << QRect(5, 5, 1440, 940);
+        QTest::newRow("taskbar above") << QRect(0, 40, 1920, 1040) << QRect(10, 40, 1440, 940);
+        QTest::newRow("taskbar at the left") << QRect(60, 0, 1860, 1080) << QRect(60, 10, 1440, 940);
+        QTest::newRow("screen left of the primary") << QRect(-1366, 0, 1366, 728) << QRect(-1366, 0, 1366, 728);
+        QTest::newRow("no free area known") << QRect() << part;
+    }
+
+    void fitsTheWindowIntoTheFreeArea()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, fitted);
+        QRect wanted(10, 10, 1440, 940);
+        if (available.x() < 0)
+            wanted.moveLeft(available.x() + 10);
+        QCOMPARE(fittedWindowRect(wanted, available), fitted);
+    }
+
+    void placesTheWindowOnVirtualScreens_data()
+    {
+        QTest::addColumn<QSize>("screen"); // pixels
+        QTest::addColumn<QByteArray>("scale");
+        QTest::addColumn<QRect>("window"); // in Qt's pixels (pixels / scale)
+        QTest::newRow("1366x768") << QSize(1366, 768) << QByteArray("1") << QRect(0, 0, 1366, 768);
+        QTest::newRow("1920x1080 at 150 %") << QSize(1920, 1080) << QByteArray("1.5") << QRect(0, 0, 1280, 720);
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << QByteArray("1") << QRect(10, 10, 1440, 940);
+        QTest::newRow("3840x2160 at 150 %") << QSize(3840, 2160) << QByteArray("1.5") << QRect(10, 10, 1440, 940);
+        QTest::newRow("2560x1440 at 200 %") << QSize(2560, 1440) << QByteArray("2") << QRect(0, 0, 1280, 720);
+    }
+
+    void placesTheWindowOnVirtualScreens()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QByteArray, scale);
+        QFETCH(QRect, window);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("screens.json"));
+        writeFile(config, QStringLiteral(R"({"screens":[{"name":"s","x":0,"y":0,"width":%1,"height":%2}]})")
+                              .arg(screen.width())
+                              .arg(screen.height())
+                              .toUtf8());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        env.insert(QStringLiteral("LANZO_PLACE_WINDOW"), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath());
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().constData());
+        const QStringList rects = output.split(u' ');
+        QCOMPARE(rects.size(), 2);
+        QCOMPARE(rects[0], rectText(window));
+        QCOMPARE(rects[1], rectText(QRect(QPoint(0, 0), screen / scale.toDouble())));
     }
 
     void closingReadsWindowJson_data()
@@ -365,5 +431,24 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHostWindow)
+// With LANZO_PLACE_WINDOW set: places and shows a window as the host does on the screen this process has,
+// and prints its outer rectangle and the screen's free area (placesTheWindowOnVirtualScreens).
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("LANZO_PLACE_WINDOW")) {
+        QWidget w;
+        placeHostWindow(&w, QPoint(10, 10), QSize(1440, 940));
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return 2;
+        std::printf("%s %s\n", qPrintable(rectText(w.frameGeometry())),
+                    qPrintable(rectText(w.screen()->availableGeometry())));
+        return 0;
+    }
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestHostWindow tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_host_window.moc"

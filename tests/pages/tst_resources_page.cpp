@@ -680,6 +680,8 @@ private slots:
             << h << QStringLiteral("http:cdn.example/f") << QStringLiteral("http://cdn.example/f");
         QTest::newRow("host with a trailing dot")
             << h << QStringLiteral("https://cdn.example./f") << QStringLiteral("https://cdn.example./f");
+        QTest::newRow("escape at the end of the host")
+            << h << QStringLiteral("https://cdn.exampl%65/f.zip") << QStringLiteral("https://cdn.example/f.zip");
         QTest::newRow("numeric host") << h << QStringLiteral("http://0x7f.1:8080/f")
                                       << QStringLiteral("http://127.0.0.1:8080/f");
         QTest::newRow("bracketed address")
