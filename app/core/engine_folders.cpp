@@ -10,11 +10,17 @@
 
 namespace {
 
-QString describe(const WriteAccess::Finding &finding, const QString &path, const QString &link)
+// How a judged path was reached: itself, as what a link leads to, or as a folder that holds that.
+enum class Reached { itself, linkTarget, linkHolder };
+
+QString describe(const WriteAccess::Finding &finding, const QString &path, Reached reached = Reached::itself,
+                 const QString &link = {})
 {
     QString where = QDir::toNativeSeparators(path);
-    if (!link.isEmpty())
-        where += QStringLiteral("（%1 指向这里）").arg(QDir::toNativeSeparators(link));
+    if (reached == Reached::linkTarget)
+        where = QStringLiteral("链接 %1 的目标 %2").arg(QDir::toNativeSeparators(link), where);
+    else if (reached == Reached::linkHolder)
+        where = QStringLiteral("链接 %1 的目标所在的 %2").arg(QDir::toNativeSeparators(link), where);
     QString reason;
     switch (finding.verdict) {
     case WriteAccess::Verdict::otherOwner:
@@ -36,22 +42,22 @@ std::optional<QString> problemAt(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isSymLink() && !info.isJunction()) {
-        const WriteAccess::Finding own = WriteAccess::judge(path, WriteAccess::Use::contents);
-        if (own.verdict != WriteAccess::Verdict::safe)
-            return describe(own, path, {});
+        const WriteAccess::Finding found = WriteAccess::judge(path, WriteAccess::Use::contents);
+        if (found.verdict != WriteAccess::Verdict::safe)
+            return describe(found, path);
         return std::nullopt;
     }
     // A link: what it leads to, and every folder up to the root that holds that.
     const QString target = info.canonicalFilePath();
     if (target.isEmpty())
-        return describe({}, path, {});
-    const WriteAccess::Finding reached = WriteAccess::judge(target, WriteAccess::Use::contents);
-    if (reached.verdict != WriteAccess::Verdict::safe)
-        return describe(reached, target, path);
+        return describe({}, path);
+    const WriteAccess::Finding aim = WriteAccess::judge(target, WriteAccess::Use::contents);
+    if (aim.verdict != WriteAccess::Verdict::safe)
+        return describe(aim, target, Reached::linkTarget, path);
     for (QString folder = QFileInfo(target).absolutePath();;) {
         const WriteAccess::Finding held = WriteAccess::judge(folder, WriteAccess::Use::holder);
         if (held.verdict != WriteAccess::Verdict::safe)
-            return describe(held, folder, path);
+            return describe(held, folder, Reached::linkHolder, path);
         const QString up = QFileInfo(folder).absolutePath();
         if (up.size() >= folder.size()) // the root
             return std::nullopt;
@@ -66,7 +72,7 @@ QString EngineFolders::problem(const QString &engineFolder, const QString &inter
     const QString relative = QDir(engineFolder).relativeFilePath(interpreter);
     const QStringList steps = relative.split(u'/', Qt::SkipEmptyParts);
     if (QDir::isAbsolutePath(relative) || steps.contains(QStringLiteral("..")))
-        return describe({}, interpreter, {});
+        return describe({}, interpreter);
     QStringList paths{engineFolder};
     QString at = engineFolder;
     for (const QString &step : steps)

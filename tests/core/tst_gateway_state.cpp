@@ -96,11 +96,6 @@ bool mode(const QString &path, mode_t bits)
     return ::chmod(QFile::encodeName(path).constData(), bits) == 0;
 }
 
-bool link(const QString &target, const QString &path)
-{
-    return QFile::link(target, path);
-}
-
 // An access ACL that lets uid 65534 write the folder, as setfacl -m u:65534:rwx writes it.
 bool allowOtherInAcl(const QString &path)
 {
@@ -110,7 +105,9 @@ bool allowOtherInAcl(const QString &path)
         quint32 id;
     };
     const quint32 none = 0xffffffff;
-    const Entry entries[] = {{0x01, 7, none}, {0x02, 7, OtherUser::kUid}, {0x04, 5, none}, {0x10, 7, none}, {0x20, 5, none}};
+    // the owner, uid 65534, the owning group, the mask, the others
+    const Entry entries[] = {
+        {0x01, 7, none}, {0x02, 7, OtherUser::kUid}, {0x04, 5, none}, {0x10, 7, none}, {0x20, 5, none}};
     QByteArray value(4, '\0');
     value[0] = 2; // version
     for (const Entry &e : entries)
@@ -125,7 +122,7 @@ struct PlantedEngine
 {
     char folders[4][512]{};
     char interpreter[512]{};
-    const char *script = "#!/bin/sh\necho uid=$(id -u) > ran.txt\necho x >> starts.log\n";
+    const char *script = "#!/bin/sh\nid -u >> starts.log\n";
 };
 
 int plantEngine(PlantedEngine *p)
@@ -540,11 +537,11 @@ private slots:
         QTest::newRow("sticky working folder all may write") << Plant::workSticky << false << "@" + all;
         QTest::newRow("group of this user alone") << Plant::ownGroupWrite << true << QString();
         QTest::newRow(".venv links to a folder of another user")
-            << Plant::venvLinkToOther << true << "%/venv（@/engine/.venv 指向这里）" + owner;
+            << Plant::venvLinkToOther << true << "链接 @/engine/.venv 的目标 %/venv" + owner;
         QTest::newRow(".venv links into a folder of another user")
-            << Plant::venvLinkIntoOthersFolder << true << "%/other（@/engine/.venv 指向这里）" + owner;
+            << Plant::venvLinkIntoOthersFolder << true << "链接 @/engine/.venv 的目标所在的 %/other" + owner;
         QTest::newRow("interpreter links into a folder all may write")
-            << Plant::interpreterLinkIntoSharedFolder << false << "%/shared（@/engine/.venv/bin/python 指向这里）" + all;
+            << Plant::interpreterLinkIntoSharedFolder << false << "链接 @/engine/.venv/bin/python 的目标所在的 %/shared" + all;
         // Nobody else may take away or rename what is in a sticky folder.
         QTest::newRow("interpreter links into a sticky folder")
             << Plant::interpreterLinkIntoStickyFolder << false << QString();
@@ -589,19 +586,19 @@ private slots:
         case Plant::ownGroupWrite: QVERIFY(own(bin, ::geteuid(), 0) && mode(bin, 0775)); break;
         case Plant::venvLinkToOther:
             QVERIFY(QDir().rename(engine + "/.venv", beside + "/venv"));
-            QVERIFY(own(beside + "/venv", other, other) && link(beside + "/venv", engine + "/.venv"));
+            QVERIFY(own(beside + "/venv", other, other) && QFile::link(beside + "/venv", engine + "/.venv"));
             break;
         case Plant::venvLinkIntoOthersFolder:
             QVERIFY(QDir().mkdir(beside + "/other") && mode(beside + "/other", 0755));
             QVERIFY(QDir().rename(engine + "/.venv", beside + "/other/venv"));
-            QVERIFY(own(beside + "/other", other, other) && link(beside + "/other/venv", engine + "/.venv"));
+            QVERIFY(own(beside + "/other", other, other) && QFile::link(beside + "/other/venv", engine + "/.venv"));
             break;
         case Plant::interpreterLinkIntoSharedFolder:
         case Plant::interpreterLinkIntoStickyFolder: {
             const QString folder = beside + (plant == Plant::interpreterLinkIntoSharedFolder ? "/shared" : "/sticky");
             QVERIFY(QDir().mkdir(folder));
             QVERIFY(mode(folder, plant == Plant::interpreterLinkIntoSharedFolder ? 0777 : 01777));
-            QVERIFY(QDir().rename(python, folder + "/python3") && link(folder + "/python3", python));
+            QVERIFY(QDir().rename(python, folder + "/python3") && QFile::link(folder + "/python3", python));
             break;
         }
         case Plant::plantedInSharedParent: {
@@ -627,10 +624,9 @@ private slots:
         gs().setSearchFoldersForTest(QStringList{search});
         gs().setStartTimingsForTest({20ms, 10});
         const bool started = *outcome(gs().startEngine()).value;
-        QFile starts(workDir + "/starts.log");
         if (refusal.isEmpty()) {
             QVERIFY2(started, qPrintable(home.logText()));
-            QTRY_VERIFY(starts.exists());
+            QTRY_VERIFY(QFile::exists(workDir + "/starts.log"));
             return;
         }
         refusal.replace("{user}", otherUserName()).replace("{group}", otherGroupName());

@@ -79,9 +79,9 @@ void judgeCase(const Case &c)
     CHECK(InitializeAcl(reinterpret_cast<PACL>(acl.data()), DWORD(acl.size()), ACL_REVISION));
     for (const Grant &g : c.grants) {
         sids.push_back(sid(g.who));
-        const bool added =
-            g.deny ? AddAccessDeniedAceEx(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, g.flags, g.mask, sids.back().data())
-                   : AddAccessAllowedAceEx(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, g.flags, g.mask, sids.back().data());
+        const auto dacl = reinterpret_cast<PACL>(acl.data());
+        const bool added = g.deny ? AddAccessDeniedAceEx(dacl, ACL_REVISION, g.flags, g.mask, sids.back().data())
+                                  : AddAccessAllowedAceEx(dacl, ACL_REVISION, g.flags, g.mask, sids.back().data());
         CHECK(added);
     }
     SECURITY_DESCRIPTOR sd;

@@ -10,8 +10,8 @@ namespace writeaccess {
 namespace {
 
 // Grants that let a user change what a folder holds, or the file itself.
-constexpr DWORD kChangesContents =
-    FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+constexpr DWORD kChangesContents = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD | DELETE | WRITE_DAC
+                                   | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 // Grants that let a user take away or rename what a folder holds, or the folder itself.
 constexpr DWORD kReplacesEntries = FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
 

@@ -6,8 +6,8 @@
 
 WriteAccess::Finding WriteAccess::judge(const QString &path, Use use)
 {
-    const writeaccess::Finding found = writeaccess::judge(
-        QDir::toNativeSeparators(path).toStdWString(), use == Use::holder ? writeaccess::Use::holder : writeaccess::Use::contents);
+    const writeaccess::Use kind = use == Use::holder ? writeaccess::Use::holder : writeaccess::Use::contents;
+    const writeaccess::Finding found = writeaccess::judge(QDir::toNativeSeparators(path).toStdWString(), kind);
     Finding finding;
     switch (found.verdict) {
     case writeaccess::Verdict::safe: finding.verdict = Verdict::safe; break;
