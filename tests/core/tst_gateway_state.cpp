@@ -83,6 +83,7 @@ enum class Plant {
     venvLinkIntoOthersFolder,
     interpreterLinkIntoSharedFolder,
     interpreterLinkIntoStickyFolder,
+    interpreterLinkToSystem,
     plantedInSharedParent,
 };
 
@@ -545,6 +546,9 @@ private slots:
         // Nobody else may take away or rename what is in a sticky folder.
         QTest::newRow("interpreter links into a sticky folder")
             << Plant::interpreterLinkIntoStickyFolder << false << QString();
+        // As a virtual environment's python leads to the system's.
+        QTest::newRow("interpreter links to a program of the system")
+            << Plant::interpreterLinkToSystem << false << QString();
         QTest::newRow("planted by another user in a shared parent")
             << Plant::plantedInSharedParent << true << "%/shared/engine" + owner;
     }
@@ -601,6 +605,9 @@ private slots:
             QVERIFY(QDir().rename(python, folder + "/python3") && QFile::link(folder + "/python3", python));
             break;
         }
+        case Plant::interpreterLinkToSystem:
+            QVERIFY(QFile::remove(python) && QFile::link(QStringLiteral("/bin/sh"), python));
+            break;
         case Plant::plantedInSharedParent: {
             workDir = beside + "/shared";
             search = workDir + "/engine";
@@ -626,7 +633,10 @@ private slots:
         const bool started = *outcome(gs().startEngine()).value;
         if (refusal.isEmpty()) {
             QVERIFY2(started, qPrintable(home.logText()));
-            QTRY_VERIFY(QFile::exists(workDir + "/starts.log"));
+            if (plant == Plant::interpreterLinkToSystem) // not the script that writes down its start
+                QVERIFY(home.logText().contains(QStringLiteral("启动引擎：")));
+            else
+                QTRY_VERIFY(QFile::exists(workDir + "/starts.log"));
             return;
         }
         refusal.replace("{user}", otherUserName()).replace("{group}", otherGroupName());
