@@ -1,6 +1,7 @@
 // Who may change a file or a folder, from its owner and its DACL: security descriptors built here for each
-// case (the DACLs Windows gives C:\qorlab, a profile folder, a drive's root), then real folders of this user
-// under wine, which keeps a DACL set on a file and answers it back.
+// case (the DACLs Windows gives C:\qorlab, a profile folder, a drive's root), then a real folder of this user
+// whose DACL is set and read back. Wine keeps a DACL set on a file but not another owner: that one is shown
+// with descriptors only.
 #include "check.h"
 #include "core/platform/write_access_win.h"
 
