@@ -52,6 +52,7 @@ programs=(
   "run_title_theme|tests/windows/run_title_theme.cpp host/title_theme_win.cpp|-ldwmapi -ladvapi32 -luser32"
   "run_resources|tests/windows/run_resources.cpp @res|-lversion -luser32"
   "run_autostart|tests/windows/run_autostart.cpp app/core/platform/autostart_win.cpp|-ladvapi32"
+  "run_write_access|tests/windows/run_write_access.cpp app/core/platform/write_access_win.cpp|-ladvapi32"
 )
 pids=()
 for entry in "${programs[@]}"; do
@@ -104,6 +105,7 @@ run run_peer_user
 run run_title_theme
 run run_resources
 run run_autostart
+run run_write_access
 # Two processes: one holds the mutex and waits, the second sees it and activates the first.
 tag="LanzoCheck-$$"
 rm -f "$out/ready"

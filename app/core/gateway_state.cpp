@@ -2,6 +2,7 @@
 
 #include "start/core/config.h"
 #include "core/engine_api.h"
+#include "core/engine_folders.h"
 #include "start/core/log.h"
 #include "start/core/prefs.h"
 #include "start/core/session.h"
@@ -13,6 +14,8 @@
 #include <QUrl>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -284,6 +287,9 @@ QCoro::Task<bool> GatewayState::runStart()
         Log::w(kGatewayTag, QStringLiteral("引擎工作目录里没有 gateway 包：") + QDir::toNativeSeparators(workDir));
         co_return false;
     }
+    // Run nothing that another user may have put there or changed.
+    if (const QString unsafe = EngineFolders::problem(engine.absolutePath(), *python, workDir); !unsafe.isEmpty())
+        throw std::runtime_error(unsafe.toStdString());
     const int port = enginePort(m_url);
     Log::i(kGatewayTag, QStringLiteral("启动引擎：%1 cwd=%2 port=%3")
                      .arg(QDir::toNativeSeparators(*python), QDir::toNativeSeparators(workDir))

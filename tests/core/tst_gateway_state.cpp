@@ -1,6 +1,8 @@
 #include "core/gateway_state.h"
 
 #include "fakes/await.h"
+#include "fakes/ci_skip.h"
+#include "fakes/other_user.h"
 #include "start/core/platform/seal.h"
 #include "core/platform_name.h"
 #include "start/core/prefs.h"
@@ -14,6 +16,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cstring>
 
 namespace tst_gateway_state {
 
@@ -54,6 +64,92 @@ struct FakeInstall
         return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
     }
 };
+
+// What another user of the computer can have done to an install, or to the folders its links lead to.
+enum class Plant {
+    none,
+    engineOwner,
+    venvOwner,
+    interpreterOwner,
+    workOwner,
+    gatewayOwner,
+    engineOthersWrite,
+    interpreterOthersWrite,
+    binGroupWrite,
+    binAclForOther,
+    workSticky,
+    ownGroupWrite,
+    venvLinkToOther,
+    venvLinkIntoOthersFolder,
+    interpreterLinkIntoSharedFolder,
+    interpreterLinkIntoStickyFolder,
+    interpreterLinkToSystem,
+    plantedInSharedParent,
+};
+
+bool own(const QString &path, uid_t uid, gid_t gid)
+{
+    return ::chown(QFile::encodeName(path).constData(), uid, gid) == 0;
+}
+
+bool mode(const QString &path, mode_t bits)
+{
+    return ::chmod(QFile::encodeName(path).constData(), bits) == 0;
+}
+
+// An access ACL that lets uid 65534 write the folder, as setfacl -m u:65534:rwx writes it.
+bool allowOtherInAcl(const QString &path)
+{
+    struct Entry
+    {
+        quint16 tag, perm;
+        quint32 id;
+    };
+    const quint32 none = 0xffffffff;
+    // the owner, uid 65534, the owning group, the mask, the others
+    const Entry entries[] = {
+        {0x01, 7, none}, {0x02, 7, OtherUser::kUid}, {0x04, 5, none}, {0x10, 7, none}, {0x20, 5, none}};
+    QByteArray value(4, '\0');
+    value[0] = 2; // version
+    for (const Entry &e : entries)
+        value.append(reinterpret_cast<const char *>(&e), sizeof e); // little-endian, as the system keeps it
+    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", value.constData(),
+                      size_t(value.size()), 0)
+           == 0;
+}
+
+// What the child of another user makes: the engine and the gateway package in a parent that all may write.
+struct PlantedEngine
+{
+    char folders[4][512]{};
+    char interpreter[512]{};
+    const char *script = "#!/bin/sh\nid -u >> starts.log\n";
+};
+
+int plantEngine(PlantedEngine *p)
+{
+    for (const char *folder : p->folders)
+        if (::mkdir(folder, 0755) != 0)
+            return 1;
+    const int fd = ::open(p->interpreter, O_WRONLY | O_CREAT | O_EXCL, 0755);
+    if (fd < 0)
+        return 2;
+    const bool written = ::write(fd, p->script, std::strlen(p->script)) == ssize_t(std::strlen(p->script));
+    ::close(fd);
+    return written ? 0 : 3;
+}
+
+QString otherUserName()
+{
+    const passwd *user = ::getpwuid(OtherUser::kUid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString();
+}
+
+QString otherGroupName()
+{
+    const group *g = ::getgrgid(OtherUser::kUid);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString();
+}
 
 Reply health(bool ok, bool ready = true)
 {
@@ -468,6 +564,147 @@ private slots:
             QTest::qWait(100); // no start comes late
             QCOMPARE(install.starts(), 0);
         }
+    }
+
+    // The interpreter runs only when nobody but this user and root owns or may change it, the folders from
+    // the engine folder down to it, the working folder and its gateway package; links are judged by what
+    // they lead to. "@" is the install's folder, "%" a folder beside it; an empty refusal: it starts.
+    void engineFolderChecks_data()
+    {
+        QTest::addColumn<Plant>("plant");
+        QTest::addColumn<bool>("needsRoot");
+        QTest::addColumn<QString>("refusal");
+        const QString owner = QStringLiteral(" 的所有者是用户 {user}（uid 65534），不是当前用户");
+        const QString all = QStringLiteral(" 可由所有用户改动");
+        QTest::newRow("own folders 0755") << Plant::none << false << QString();
+        QTest::newRow("engine folder of another user") << Plant::engineOwner << true << "@/engine" + owner;
+        QTest::newRow(".venv of another user") << Plant::venvOwner << true << "@/engine/.venv" + owner;
+        QTest::newRow("interpreter of another user")
+            << Plant::interpreterOwner << true << "@/engine/.venv/bin/python" + owner;
+        QTest::newRow("working folder of another user") << Plant::workOwner << true << "@" + owner;
+        QTest::newRow("gateway of another user") << Plant::gatewayOwner << true << "@/gateway" + owner;
+        QTest::newRow("engine folder others may write") << Plant::engineOthersWrite << false << "@/engine" + all;
+        QTest::newRow("interpreter others may write")
+            << Plant::interpreterOthersWrite << false << "@/engine/.venv/bin/python" + all;
+        QTest::newRow("bin writable by a group of another user")
+            << Plant::binGroupWrite << true
+            << QStringLiteral("@/engine/.venv/bin 可由组 {group}（gid 65534）的成员改动");
+        QTest::newRow("bin writable by another user through its ACL")
+            << Plant::binAclForOther << false << QStringLiteral("@/engine/.venv/bin 可由访问控制列表里的用户改动");
+        // Anyone may add modules beside the gateway package, and the interpreter reads them.
+        QTest::newRow("sticky working folder all may write") << Plant::workSticky << false << "@" + all;
+        QTest::newRow("group of this user alone") << Plant::ownGroupWrite << true << QString();
+        QTest::newRow(".venv links to a folder of another user")
+            << Plant::venvLinkToOther << true << "链接 @/engine/.venv 的目标 %/venv" + owner;
+        QTest::newRow(".venv links into a folder of another user")
+            << Plant::venvLinkIntoOthersFolder << true << "链接 @/engine/.venv 的目标所在的 %/other" + owner;
+        QTest::newRow("interpreter links into a folder all may write")
+            << Plant::interpreterLinkIntoSharedFolder << false << "链接 @/engine/.venv/bin/python 的目标所在的 %/shared" + all;
+        // Nobody else may take away or rename what is in a sticky folder.
+        QTest::newRow("interpreter links into a sticky folder")
+            << Plant::interpreterLinkIntoStickyFolder << false << QString();
+        // As a virtual environment's python leads to the system's.
+        QTest::newRow("interpreter links to a program of the system")
+            << Plant::interpreterLinkToSystem << false << QString();
+        QTest::newRow("planted by another user in a shared parent")
+            << Plant::plantedInSharedParent << true << "%/shared/engine" + owner;
+    }
+    void engineFolderChecks()
+    {
+        QFETCH(Plant, plant);
+        QFETCH(bool, needsRoot);
+        QFETCH(QString, refusal);
+        if (needsRoot && !OtherUser::possible())
+            LZ_SKIP_UNLESS_CI("files of another user need root");
+        TestHome home;
+        FakeInstall install;
+        QTemporaryDir elsewhere;
+        const QString root = install.dir.path();
+        const QString beside = QDir(elsewhere.path()).canonicalPath();
+        const QString engine = install.engine();
+        const QString bin = engine + "/.venv/bin";
+        const QString python = GatewayState::interpreterIn(engine);
+        for (const QString &folder : {root, engine, engine + "/.venv", bin, root + "/gateway", beside})
+            QVERIFY(mode(folder, 0755));
+        QString search = engine;
+        QString workDir = root;
+        const uid_t other = OtherUser::kUid;
+        switch (plant) {
+        case Plant::none: break;
+        case Plant::engineOwner: QVERIFY(own(engine, other, other)); break;
+        case Plant::venvOwner: QVERIFY(own(engine + "/.venv", other, other)); break;
+        case Plant::interpreterOwner: QVERIFY(own(python, other, other)); break;
+        case Plant::workOwner: QVERIFY(own(root, other, other)); break;
+        case Plant::gatewayOwner: QVERIFY(own(root + "/gateway", other, other)); break;
+        case Plant::engineOthersWrite: QVERIFY(mode(engine, 0757)); break;
+        case Plant::interpreterOthersWrite: QVERIFY(mode(python, 0707)); break;
+        case Plant::binGroupWrite: QVERIFY(own(bin, ::geteuid(), other) && mode(bin, 0775)); break;
+        case Plant::binAclForOther:
+            if (!allowOtherInAcl(bin))
+                LZ_SKIP_UNLESS_CI("this file system keeps no access ACLs");
+            break;
+        case Plant::workSticky: QVERIFY(mode(root, 01777)); break;
+        case Plant::ownGroupWrite: QVERIFY(own(bin, ::geteuid(), 0) && mode(bin, 0775)); break;
+        case Plant::venvLinkToOther:
+            QVERIFY(QDir().rename(engine + "/.venv", beside + "/venv"));
+            QVERIFY(own(beside + "/venv", other, other) && QFile::link(beside + "/venv", engine + "/.venv"));
+            break;
+        case Plant::venvLinkIntoOthersFolder:
+            QVERIFY(QDir().mkdir(beside + "/other") && mode(beside + "/other", 0755));
+            QVERIFY(QDir().rename(engine + "/.venv", beside + "/other/venv"));
+            QVERIFY(own(beside + "/other", other, other) && QFile::link(beside + "/other/venv", engine + "/.venv"));
+            break;
+        case Plant::interpreterLinkIntoSharedFolder:
+        case Plant::interpreterLinkIntoStickyFolder: {
+            const QString folder = beside + (plant == Plant::interpreterLinkIntoSharedFolder ? "/shared" : "/sticky");
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(mode(folder, plant == Plant::interpreterLinkIntoSharedFolder ? 0777 : 01777));
+            QVERIFY(QDir().rename(python, folder + "/python3") && QFile::link(folder + "/python3", python));
+            break;
+        }
+        case Plant::interpreterLinkToSystem:
+            QVERIFY(QFile::remove(python) && QFile::link(QStringLiteral("/bin/sh"), python));
+            break;
+        case Plant::plantedInSharedParent: {
+            workDir = beside + "/shared";
+            search = workDir + "/engine";
+            QVERIFY(QDir().mkdir(workDir) && mode(workDir, 01777));
+            PlantedEngine planted;
+            const QStringList folders{search, search + "/.venv", search + "/.venv/bin", workDir + "/gateway"};
+            for (int i = 0; i < 4; ++i)
+                qstrncpy(planted.folders[i], QFile::encodeName(folders[i]).constData(), sizeof planted.folders[i]);
+            qstrncpy(planted.interpreter, QFile::encodeName(GatewayState::interpreterIn(search)).constData(),
+                     sizeof planted.interpreter);
+            OtherUser child;
+            QVERIFY(child.start(plantEngine, &planted));
+            QCOMPARE(child.wait(), 0);
+            break;
+        }
+        }
+
+        FakeEngine fake;
+        outcome(gs().save(fake.origin(), {}));
+        fake.clearRequests();
+        gs().setSearchFoldersForTest(QStringList{search});
+        gs().setStartTimingsForTest({20ms, 10});
+        const bool started = *outcome(gs().startEngine()).value;
+        if (refusal.isEmpty()) {
+            QVERIFY2(started, qPrintable(home.logText()));
+            if (plant == Plant::interpreterLinkToSystem) // not the script that writes down its start
+                QVERIFY(home.logText().contains(QStringLiteral("启动引擎：")));
+            else
+                QTRY_VERIFY(QFile::exists(workDir + "/starts.log"));
+            return;
+        }
+        refusal.replace("{user}", otherUserName()).replace("{group}", otherGroupName());
+        refusal.replace("@", root).replace("%", beside);
+        const QString log = home.logText();
+        QVERIFY2(log.contains(QStringLiteral("引擎启动失败：") + refusal
+                              + QStringLiteral("；请改正权限，或把引擎移到自己的用户目录里")),
+                 qPrintable(log));
+        QVERIFY(!started);
+        QCOMPARE(fake.count(QStringLiteral("/api/health")), 0); // nothing was started to wait for
+        QVERIFY(!log.contains(QStringLiteral("启动引擎：")));
     }
 
     void loadStartsOnlyLocalEnginesOutsideTestMode_data()
