@@ -135,6 +135,8 @@ private slots:
             QVERIFY2(log.contains(QStringLiteral("[I] bridge: 本地桥已启动 :%1\n").arg(port)), qPrintable(log));
         else
             QVERIFY(log.contains(QStringLiteral("[I] bridge: 本地桥启动失败（端口占用）\n")));
+        // The folder of a link left behind is made only by what writes one.
+        QVERIFY(!QFileInfo::exists(DeepLink::dir()));
     }
 
     void bootTicketConfirmedSignsIn()
