@@ -46,7 +46,9 @@ QCoro::Task<bool> DeepLink::ensureDir()
         QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     struct stat st{};
-    if (!folderState(path, st) || st.st_uid != ::geteuid()) {
+    if (!folderState(path, st))
+        co_return false;
+    if (st.st_uid != ::geteuid()) {
         Log::w(QStringLiteral("deeplink"), QStringLiteral("链接文件夹不是本用户的，不写入：%1").arg(path));
         co_return false;
     }
