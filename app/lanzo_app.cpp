@@ -123,9 +123,7 @@ QCoro::Task<> LanzoApp::boot()
 
     startBridge();
 
-    co_await DeepLink::ensureDir();
-    if (!self)
-        co_return;
+    // The link folder is made only by what writes a link into it.
     std::optional<QString> link = m_args.launchUrl;
     if (!link)
         link = co_await DeepLink::takePending();

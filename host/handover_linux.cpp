@@ -4,6 +4,7 @@
 #include "handover_request.h"
 
 #include "core/platform/peer_user.h"
+#include "start/core/log.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -108,18 +109,34 @@ int readStatus(int fd, int limitMs)
     return ok ? status : 0;
 }
 
+// The connection made on fd, seen from this side.
+peer_user::Connection endsOf(int fd, quint16 port)
+{
+    sockaddr_in self{};
+    socklen_t length = sizeof self;
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&self), &length) != 0 || self.sin_family != AF_INET)
+        return {};
+    return {ntohs(self.sin_port), port, ntohl(self.sin_addr.s_addr), INADDR_LOOPBACK};
+}
+
 bool askBridge(quint16 port, const QByteArray &path, const handover::Limits &limits)
 {
     const Socket socket;
     if (socket.fd < 0 || !connectLocal(socket.fd, port, limits.connectMs))
         return false;
-    // The link goes only to a bridge of this user: another user's program may listen on the port. (The
-    // bridge may not have taken the connection yet, so its listening socket tells.)
-    if (!peer_user::listenerIsSameUser(port))
+    // The link goes only to a bridge of this user: another user's program may listen on the port. The
+    // socket at the other end of this very connection is judged (the bridge may not have taken it yet: then
+    // it is its listening socket's), not whatever else listens on the port number elsewhere. A wait for the
+    // handshake counts against the time to send.
+    const QDeadlineTimer sending(limits.sendMs);
+    if (!peer_user::connectedToSameUser(endsOf(socket.fd, port), int(sending.remainingTime()))) {
+        Log::w(QStringLiteral("handover"),
+               QStringLiteral("127.0.0.1:%1 上接受连接的不是本用户的程序，链接未交给它").arg(port));
         return false;
+    }
     const QByteArray request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
                                + "\r\nUser-Agent: " + handover::kUserAgent + "\r\nConnection: close\r\n\r\n";
-    if (!sendAll(socket.fd, request, limits.sendMs))
+    if (!sendAll(socket.fd, request, int(sending.remainingTime())))
         return false;
     return readStatus(socket.fd, limits.receiveMs) == 200;
 }

@@ -8,7 +8,8 @@
 
 namespace handover {
 
-// Whether the socket listening on a port is this user's (in the host: peer_user::listenerIsSameUser).
+// Whether the program that would take a connection to 127.0.0.1 on a port is this user's (in the host: the
+// sockets listening there, by peer_user::listenerOwner).
 using ListenerCheck = bool (*)(unsigned short port);
 
 // Asks each port's bridge in turn with a GET of requestPath(link); true at the first status 200. A port whose

@@ -561,8 +561,18 @@ bool BridgeServer::originAllowed(const QString &origin)
     if (host.isEmpty())
         return false;
     const QString domain = Config::serviceDomain();
-    return host == domain || host == QStringLiteral("www.") + domain || host.endsWith(u'.' + domain)
-        || host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1");
+    if (host == domain || host == QStringLiteral("www.") + domain || host.endsWith(u'.' + domain))
+        return true;
+    // A page on this computer: every user's programs can serve one there, so only a server of this user
+    // counts, wherever the browser may have reached it (localhost is 127.0.0.1 or ::1).
+    const bool localhost = host == QLatin1String("localhost");
+    if (!localhost && host != QLatin1String("127.0.0.1"))
+        return false;
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    if (port <= 0 || port > 65535)
+        return false;
+    return peer_user::listenerOwner(quint16(port), localhost ? peer_user::Loopback::either : peer_user::Loopback::v4)
+        == peer_user::Owner::same;
 }
 
 void BridgeServer::handle(BridgeConnection *connection, const Request &request)

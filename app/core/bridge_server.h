@@ -49,7 +49,7 @@ public:
     // The sign-in ticket in a link: 32 lower-case hexadecimal characters after "?t=", "&t=", "?ticket=" or "&ticket=".
     static std::optional<QString> parseTicket(const QString &link);
     // An empty origin, or an http or https origin whose host is the service's domain or one of its
-    // subdomains, localhost or 127.0.0.1 (any port).
+    // subdomains (any port), or localhost or 127.0.0.1 on a port where only this user's programs listen.
     static bool originAllowed(const QString &origin);
 
     static constexpr quint16 kFirstPort = deep_link_limits::kBridgeFirstPort;

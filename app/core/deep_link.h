@@ -12,8 +12,12 @@ public:
     static QString dir();
     static QString pendingFile();
 
-    // Failures are ignored.
-    static QCoro::Task<> ensureDir();
+    // Makes dir() for a link about to be written, private to the user (outside Windows: mode 0700, an
+    // existing folder of the user's narrowed to it). False when no link may be written there: it cannot be
+    // made, is another user's, or cannot be narrowed.
+    static QCoro::Task<bool> ensureDir();
     // Reads and deletes the pending file; std::nullopt when there is none, it is blank, or anything fails.
+    // Outside Windows a link is taken only from a file of the user's in a folder of the user's that no one
+    // else may write to; any other is left where it is.
     static QCoro::Task<std::optional<QString>> takePending();
 };

@@ -5,6 +5,7 @@
 
 #include "fakes/ci_skip.h"
 #include "fakes/other_user.h"
+#include "fakes/stranger_listener.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
@@ -259,6 +260,12 @@ int sendAsStranger(StrangerRequest *r)
     return ::recv(fd, buffer, sizeof buffer, 0) > 0 ? StrangerRequest::answered : StrangerRequest::closedUnanswered;
 }
 
+// The origin of one of the service's web pages.
+QString servicePage()
+{
+    return QStringLiteral("https://www.") + Config::serviceDomain();
+}
+
 int countOf(const QString &text, const QString &part)
 {
     return int(text.count(part));
@@ -394,8 +401,6 @@ private slots:
         QTest::newRow("bare domain") << "https://" + domain << QByteArray() << true;
         QTest::newRow("subdomain with port") << "http://a.b." + domain + ":8443" << QByteArray() << true;
         QTest::newRow("upper-case host") << "https://WWW." + domain.toUpper() << QByteArray() << true;
-        QTest::newRow("localhost") << QByteArray("http://localhost:3000") << QByteArray() << true;
-        QTest::newRow("127.0.0.1") << QByteArray("http://127.0.0.1:5500") << QByteArray() << true;
         QTest::newRow("other domain") << QByteArray("https://evil.example") << QByteArray() << false;
         QTest::newRow("domain as prefix") << "https://" + domain + ".evil.example" << QByteArray() << false;
         QTest::newRow("domain as suffix without dot") << "https://evil" + domain << QByteArray() << false;
@@ -447,6 +452,79 @@ private slots:
             }
         }
         // A denied request never reaches the callback.
+        QCOMPARE(f.calls.size(), allowed ? 1 : 0);
+    }
+
+    // A page on this computer may be another user's: its origin counts only where the server that the
+    // browser reached on that port is sure to be this user's. Nothing there, or a server of another user
+    // at the address the name stands for (localhost: 127.0.0.1 and ::1), and the page is denied.
+    void localOrigins_data()
+    {
+        QTest::addColumn<QByteArray>("origin"); // "%p" stands for the port of the servers below
+        QTest::addColumn<QByteArrayList>("ours"); // addresses of this user's servers on the port
+        QTest::addColumn<QByteArrayList>("theirs"); // and of another user's
+        QTest::addColumn<bool>("allowed");
+        const QByteArray localhost = "http://localhost:%p";
+        const QByteArray numeric = "http://127.0.0.1:%p";
+        const QByteArrayList v4{"127.0.0.1"};
+        QTest::newRow("localhost, ours on 127.0.0.1") << localhost << v4 << QByteArrayList{} << true;
+        QTest::newRow("127.0.0.1, ours on 127.0.0.1") << numeric << v4 << QByteArrayList{} << true;
+        QTest::newRow("localhost, ours on ::1") << localhost << QByteArrayList{"::1"} << QByteArrayList{} << true;
+        QTest::newRow("127.0.0.1, ours on ::1 only") << numeric << QByteArrayList{"::1"} << QByteArrayList{} << false;
+        QTest::newRow("localhost, nothing there") << localhost << QByteArrayList{} << QByteArrayList{} << false;
+        QTest::newRow("127.0.0.1, nothing there") << numeric << QByteArrayList{} << QByteArrayList{} << false;
+        QTest::newRow("localhost without a port, nothing on 80")
+            << QByteArray("http://localhost") << QByteArrayList{} << QByteArrayList{} << false;
+        QTest::newRow("localhost, another user's on 127.0.0.1")
+            << localhost << QByteArrayList{} << QByteArrayList{"127.0.0.1"} << false;
+        QTest::newRow("127.0.0.1, another user's on 127.0.0.1")
+            << numeric << QByteArrayList{} << QByteArrayList{"127.0.0.1"} << false;
+        QTest::newRow("localhost, ours on 127.0.0.1, another user's on ::1")
+            << localhost << v4 << QByteArrayList{"::1"} << false;
+        QTest::newRow("127.0.0.1, ours on 127.0.0.1, another user's on ::1")
+            << numeric << v4 << QByteArrayList{"::1"} << true;
+        QTest::newRow("localhost, ours on 127.0.0.1, another user's on 127.0.0.2")
+            << localhost << v4 << QByteArrayList{"127.0.0.2"} << true;
+    }
+    void localOrigins()
+    {
+        QFETCH(QByteArray, origin);
+        QFETCH(QByteArrayList, ours);
+        QFETCH(QByteArrayList, theirs);
+        QFETCH(bool, allowed);
+        if (!theirs.isEmpty() && !OtherUser::possible())
+            LZ_SKIP_UNLESS_CI("only root can run a peer as another user");
+        Fixture f;
+        REQUIRE_PORT(f);
+        f.signIn(QStringLiteral("小岚"));
+        // A port nobody uses, for the servers of the case.
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        std::vector<std::unique_ptr<QTcpServer>> servers;
+        for (const QByteArray &address : std::as_const(ours)) {
+            servers.push_back(std::make_unique<QTcpServer>());
+            QVERIFY2(servers.back()->listen(QHostAddress(QString::fromLatin1(address)), port), address.constData());
+        }
+        std::vector<std::unique_ptr<StrangerListener>> strangers;
+        for (const QByteArray &address : std::as_const(theirs)) {
+            strangers.push_back(std::make_unique<StrangerListener>());
+            QVERIFY2(strangers.back()->listen(address.constData(), port, StrangerListener::Mode::listenOnly),
+                     address.constData());
+        }
+        origin.replace("%p", QByteArray::number(port));
+        const Headers headers{{"Origin", origin}, {"Sec-Fetch-Site", "same-site"}};
+
+        const Fetched status = fetch(f.port, "GET", QStringLiteral("/status"), headers);
+        const Fetched link = fetch(f.port, "GET", QStringLiteral("/deeplink?url=lanzo://x?t%3D") + kTicket, headers);
+        for (const Fetched &r : {status, link}) {
+            QCOMPARE(r.status, allowed ? 200 : 403);
+            QCOMPARE(r.header("Access-Control-Allow-Origin"), allowed ? origin : QByteArray());
+        }
+        QCOMPARE(status.body.contains("me@example.com"), allowed);
         QCOMPARE(f.calls.size(), allowed ? 1 : 0);
     }
 
@@ -732,14 +810,15 @@ private slots:
 
         const QString login = QStringLiteral("/login?ticket=") + kTicket;
         const QString link = QStringLiteral("/deeplink?url=qor://x?ticket%3D") + kTicket;
+        const QString page = servicePage();
         QTest::newRow("login ok, origin from the query")
             << login + "&origin=https%3A%2F%2Fweb.example" << true << "-" << false << "https://web.example"
             << QJsonObject{{"ok", true}, {"action", "confirming"}};
-        QTest::newRow("login refused") << login << false << "已在客户端取消" << false << "http://localhost:1"
+        QTest::newRow("login refused") << login << false << "已在客户端取消" << false << page
                                        << QJsonObject{{"ok", false}, {"error", "已在客户端取消"}};
-        QTest::newRow("login refused without text") << login << false << "-" << false << "http://localhost:1"
+        QTest::newRow("login refused without text") << login << false << "-" << false << page
                                                     << QJsonObject{{"ok", false}, {"error", "用户取消"}};
-        QTest::newRow("login callback fails") << login << true << "-" << true << "http://localhost:1"
+        QTest::newRow("login callback fails") << login << true << "-" << true << page
                                               << QJsonObject{{"ok", false}, {"error", "票据已过期"}};
         QTest::newRow("deeplink ok") << link << true << "-" << false << "deeplink"
                                      << QJsonObject{{"ok", true}, {"error", QJsonValue()}};
@@ -764,7 +843,7 @@ private slots:
         f.signIn(QStringLiteral("小岚"));
         f.answer = BridgeReply{ok, error == QLatin1String("-") ? std::nullopt : std::optional<QString>(error)};
         f.throws = throws;
-        const Fetched r = fetch(f.port, "GET", path, {{"Origin", "http://localhost:1"}});
+        const Fetched r = fetch(f.port, "GET", path, {{"Origin", servicePage().toUtf8()}});
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json(), reply);
         QCOMPARE(f.calls.size(), 1);

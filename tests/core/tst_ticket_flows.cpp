@@ -3,6 +3,7 @@
 #include "core/bridge_server.h"
 #include "core/deep_link.h"
 #include "core/http_call.h"
+#include "start/core/config.h"
 #include "start/core/session.h"
 #include "pages/signin/login_page.h"
 #include "ui/lz_text.h"
@@ -54,7 +55,8 @@ struct Answer
 QCoro::Task<> getInto(Answer *out, int port, QString pathAndQuery)
 {
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(pathAndQuery)));
-    request.setRawHeader("Origin", "http://localhost:8080");
+    // One of the service's web pages.
+    request.setRawHeader("Origin", ("https://www." + Config::serviceDomain()).toUtf8());
     const HttpResult r = co_await httpSend(request, "GET", {}, std::chrono::seconds(30));
     out->status = r.status;
     out->json = QJsonDocument::fromJson(r.body).object();
@@ -133,6 +135,8 @@ private slots:
             QVERIFY2(log.contains(QStringLiteral("[I] bridge: 本地桥已启动 :%1\n").arg(port)), qPrintable(log));
         else
             QVERIFY(log.contains(QStringLiteral("[I] bridge: 本地桥启动失败（端口占用）\n")));
+        // The folder of a link left behind is made only by what writes one.
+        QVERIFY(!QFileInfo::exists(DeepLink::dir()));
     }
 
     void bootTicketConfirmedSignsIn()

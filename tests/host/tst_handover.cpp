@@ -6,6 +6,8 @@
 #include "host/refused_port.h"
 #include "fakes/ci_skip.h"
 #include "fakes/other_user.h"
+#include "fakes/stranger_listener.h"
+#include "fakes/test_env.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -113,52 +115,6 @@ struct RecordingBridge
                         QStringLiteral("1.0.0")};
 };
 
-// Another user's program listening on a bridge port, answering 200 to whatever it is sent; it tells the
-// test on a pipe that it listens ('L') and each time a request reached it ('R'). System calls only.
-struct StrangerBridge
-{
-    quint16 port = 0;
-    int pipe[2]{-1, -1};
-};
-
-int serveAsStranger(StrangerBridge *b)
-{
-    ::close(b->pipe[0]);
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(b->port);
-    if (::bind(listener, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0 || ::listen(listener, 8) != 0)
-        return 2;
-    (void)!::write(b->pipe[1], "L", 1);
-    for (;;) {
-        const int peer = ::accept(listener, nullptr, nullptr);
-        if (peer < 0)
-            return 3;
-        char buffer[4096];
-        pollfd p{peer, POLLIN, 0};
-        if (::poll(&p, 1, 2000) > 0 && ::recv(peer, buffer, sizeof buffer, 0) > 0) {
-            (void)!::write(b->pipe[1], "R", 1);
-            static const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            (void)!::send(peer, answer, sizeof answer - 1, MSG_NOSIGNAL);
-        }
-        ::close(peer);
-    }
-}
-
-// What the stranger wrote on its pipe so far.
-QByteArray strangerNotes(int fd)
-{
-    QByteArray notes;
-    char c;
-    while (::read(fd, &c, 1) == 1)
-        notes += c;
-    return notes;
-}
-
 QUrlQuery queryOf(const QByteArray &head)
 {
     const QByteArray target = head.split(' ').value(1);
@@ -168,6 +124,7 @@ QUrlQuery queryOf(const QByteArray &head)
 } // namespace
 
 Q_DECLARE_METATYPE(Peer)
+Q_DECLARE_METATYPE(StrangerListener::Mode)
 
 class TestHandOver : public QObject
 {
@@ -266,41 +223,48 @@ private slots:
         QCOMPARE(c.heads.size(), 0);
     }
 
-    // Another user's program on a bridge port (even that user's own client) never gets this user's link:
-    // the host passes it over before sending anything, and goes on to the next port.
+    // Another user's program that takes the connection to 127.0.0.1 on a bridge port (even that user's own
+    // client) never gets this user's link: the host passes it over before sending anything, says so in the
+    // log, and goes on to the next port. That user's sockets on other addresses of the port number are no
+    // matter: the connection to 127.0.0.1 does not reach them.
     void anotherUsersBridgeGetsNoLink_data()
     {
-        QTest::addColumn<bool>("oursOnTheNextPort");
-        QTest::newRow("nothing else") << false;
-        QTest::newRow("ours on 18791") << true;
+        QTest::addColumn<QByteArray>("strangerAt");
+        QTest::addColumn<StrangerListener::Mode>("stranger");
+        QTest::addColumn<int>("oursOn"); // 0: no bridge of ours, 18791 refused
+        QTest::addColumn<bool>("passedOver");
+        const auto answers = StrangerListener::Mode::answer200;
+        QTest::newRow("on 127.0.0.1, nothing else") << QByteArray("127.0.0.1") << answers << 0 << true;
+        QTest::newRow("on 127.0.0.1, ours on 18791") << QByteArray("127.0.0.1") << answers << 18791 << true;
+        QTest::newRow("on 127.0.0.1, never accepting, ours on 18791")
+            << QByteArray("127.0.0.1") << StrangerListener::Mode::listenOnly << 18791 << true;
+        QTest::newRow("on 127.0.0.2, ours on 127.0.0.1") << QByteArray("127.0.0.2") << answers << 18790 << false;
+        QTest::newRow("on ::1, ours on 127.0.0.1") << QByteArray("::1") << answers << 18790 << false;
     }
     void anotherUsersBridgeGetsNoLink()
     {
-        QFETCH(bool, oursOnTheNextPort);
+        QFETCH(QByteArray, strangerAt);
+        QFETCH(StrangerListener::Mode, stranger);
+        QFETCH(int, oursOn);
+        QFETCH(bool, passedOver);
         if (!OtherUser::possible())
             LZ_SKIP_UNLESS_CI("only root can run a peer as another user");
-        StrangerBridge stranger;
-        stranger.port = 18790;
-        QCOMPARE(::pipe2(stranger.pipe, O_CLOEXEC), 0);
-        OtherUser other;
-        QVERIFY(other.start(&serveAsStranger, &stranger));
-        ::close(stranger.pipe[1]);
-        ::fcntl(stranger.pipe[0], F_SETFL, O_NONBLOCK);
-        QByteArray notes;
-        QTRY_VERIFY_WITH_TIMEOUT((notes += strangerNotes(stranger.pipe[0])).contains('L') || other.wait(0) >= 0, 5000);
-        if (!notes.contains('L'))
+        TestHome home;
+        StrangerListener other;
+        if (!other.listen(strangerAt.constData(), 18790, stranger))
             LZ_SKIP_UNLESS_CI("another user's program could not listen on 18790");
         RecordingBridge ours;
         PortPeer refused;
-        if (oursOnTheNextPort ? ours.bridge.start() != 18791 : !refused.hold(18791, Peer::absent))
-            LZ_SKIP_UNLESS_CI("port 18791 is taken by another program");
+        if (oursOn ? ours.bridge.start() != oursOn : !refused.hold(18791, Peer::absent))
+            LZ_SKIP_UNLESS_CI("port 18790 or 18791 is taken by another program");
 
         const HandOverRun run = runHandOver(QStringLiteral("lanzo://login?t=") + kTicket);
-        QCOMPARE(run.result, oursOnTheNextPort);
-        QCOMPARE(ours.tickets, oursOnTheNextPort ? QStringList{kTicket + QStringLiteral("|deeplink")} : QStringList());
-        notes += strangerNotes(stranger.pipe[0]);
-        QVERIFY2(!notes.contains('R'), notes.constData());
-        ::close(stranger.pipe[0]);
+        QCOMPARE(run.result, oursOn != 0);
+        QCOMPARE(ours.tickets, oursOn ? QStringList{kTicket + QStringLiteral("|deeplink")} : QStringList());
+        QVERIFY2(!other.notes().contains('R'), other.notes().constData());
+        const QString line = QStringLiteral("[W] handover: 127.0.0.1:18790 上接受连接的不是本用户的程序");
+        QCOMPARE(home.logText().contains(line), passedOver);
+        QVERIFY(!home.logText().contains(kTicket));
         ours.bridge.stop();
     }
 

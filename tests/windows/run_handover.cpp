@@ -86,6 +86,11 @@ bool has(const std::string &text, const std::string &part) { return text.find(pa
 // The listener's owner is run_peer_user's matter: here every listener counts as this user's, or none.
 bool anyListener(unsigned short) { return true; }
 bool noListener(unsigned short) { return false; }
+// The host's own check: the sockets that take a connection to 127.0.0.1.
+bool ownListener(unsigned short port)
+{
+    return peer_user::listenerOwner(port, peer_user::Loopback::v4) == peer_user::Owner::same;
+}
 
 // Wine lists sockets without their owning processes (wine 8: process 0 for every row).
 bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
@@ -170,12 +175,12 @@ int main()
         CHECK(!connectionWaits(stranger));
         if (underWine()) {
             // No owners to tell: the system's check passes every port over.
-            CHECK(!handover::handOverDeepLinkWin(link, {port}, limits, &peer_user::listenerIsSameUser));
+            CHECK(!handover::handOverDeepLinkWin(link, {port}, limits, &ownListener));
             CHECK(!connectionWaits(stranger));
         } else {
             // This program's own listener is this user's.
             OneShotServer server(200);
-            CHECK(handover::handOverDeepLinkWin(link, {server.port()}, limits, &peer_user::listenerIsSameUser));
+            CHECK(handover::handOverDeepLinkWin(link, {server.port()}, limits, &ownListener));
         }
         closesocket(stranger);
     }

@@ -28,10 +28,22 @@ std::vector<bool> sameUser(const std::vector<Connection> &connections);
 // The system's answer for each connection by its two ends alone, without the tables: nullopt where it cannot
 // tell (no addresses, no such socket, no socket diagnostics). sameUser asks it first.
 std::vector<std::optional<bool>> lookUpSameUser(const std::vector<Connection> &connections);
+
+// For a connection this process made: true only when the socket at its other end is known to belong to this
+// process's user. Until its program accepts it, that socket belongs to the listening socket's owner; while
+// the handshake is not done, the answer waits for it up to waitMs.
+bool connectedToSameUser(const Connection &made, int waitMs);
 #endif
 
-// True only when there is a socket listening on port (on any address, IPv4 or IPv6) and every one is known
-// to belong to this process's user: the end of a connection that such a socket has not accepted yet.
-bool listenerIsSameUser(unsigned short port);
+// Where a connection to the loopback address arrives: 127.0.0.1, ::1, or either of them (a name such as
+// "localhost", which a browser may resolve to both).
+enum class Loopback { v4 = 1, v6 = 2, either = 3 };
+enum class Owner { none, same, other };
+
+// The owner of the sockets listening on port where a connection to that loopback address may arrive: bound
+// to the address itself, or to the wildcard address of IPv4 or IPv6 (which may take IPv4 as well). Sockets on
+// other addresses (127.0.0.2, another interface) are not counted. none: no such socket; same: every one is
+// known to belong to this process's user; other: any one is another user's, or its owner cannot be told.
+Owner listenerOwner(unsigned short port, Loopback to);
 
 } // namespace peer_user

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +52,9 @@ struct Row
     long long state = -1;
     long long uid = -1;
     long long inode = -1;
+    // The local address as the system holds it (network order): 4 bytes in tcp, 16 in tcp6; 0 when unreadable.
+    unsigned char localAddress[16]{};
+    size_t localAddressSize = 0;
 };
 
 long long number(std::string_view field, int base)
@@ -62,6 +68,22 @@ long portOf(std::string_view field)
 {
     const size_t colon = field.find(':');
     return colon == std::string_view::npos ? -1 : long(number(field.substr(colon + 1), 16));
+}
+
+// "0100007F:4A36": the address is written as 32-bit words, each in the system's own byte order.
+size_t addressOf(std::string_view field, unsigned char (&out)[16])
+{
+    const size_t colon = field.find(':');
+    if (colon != 8 && colon != 32)
+        return 0;
+    for (size_t word = 0; word * 8 < colon; ++word) {
+        const long long value = number(field.substr(word * 8, 8), 16);
+        if (value < 0)
+            return 0;
+        const auto bits = static_cast<uint32_t>(value);
+        std::memcpy(out + word * 4, &bits, 4);
+    }
+    return colon / 2;
 }
 
 Row parse(std::string_view line)
@@ -81,6 +103,7 @@ Row parse(std::string_view line)
     if (count < 10)
         return row;
     row.localPort = portOf(fields[1]);
+    row.localAddressSize = addressOf(fields[1], row.localAddress);
     row.remotePort = portOf(fields[2]);
     row.state = number(fields[3], 16);
     row.uid = number(fields[7], 10);
@@ -155,11 +178,18 @@ public:
     Diagnostics(const Diagnostics &) = delete;
     Diagnostics &operator=(const Diagnostics &) = delete;
 
-    // The owner of the peer's socket of c; none when the system does not say which socket that is.
-    Found judge(const peer_user::Connection &c)
+    // What the system says of the peer's socket of c: nothing when it does not say which socket that is.
+    struct Answer
+    {
+        bool asked = false; // the peer's socket itself, not another one the system gave instead
+        long long uid = -1;
+        long long inode = -1;
+        int state = -1;
+    };
+    std::optional<Answer> ask(const peer_user::Connection &c)
     {
         if (m_fd < 0 || c.localPort == 0 || c.peerPort == 0 || c.localAddress == 0 || c.peerAddress == 0)
-            return Found::none;
+            return std::nullopt;
         struct
         {
             nlmsghdr header;
@@ -187,27 +217,40 @@ public:
         kernel.nl_family = AF_NETLINK;
         if (::sendto(m_fd, &ask, sizeof ask, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel) !=
             ssize_t(sizeof ask))
-            return Found::none;
+            return std::nullopt;
         alignas(nlmsghdr) char buffer[8192];
         for (;;) {
             const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n <= 0)
-                return Found::none;
+                return std::nullopt;
             int left = int(n);
             for (auto *h = reinterpret_cast<const nlmsghdr *>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
                 if (h->nlmsg_seq != m_sequence)
                     continue;
                 // An error: no such socket, or no diagnostics for TCP on this system.
                 if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
-                    return Found::none;
+                    return std::nullopt;
                 const auto *m = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
                 // Where the connection is gone the system may answer with a socket listening on the peer's port.
-                const bool asked = m->id.idiag_sport == peerPort && m->id.idiag_dport == localPort
+                Answer a;
+                a.asked = m->id.idiag_sport == peerPort && m->id.idiag_dport == localPort
                     && sameAddress(m->idiag_family, m->id.idiag_src, peerAddress)
                     && sameAddress(m->idiag_family, m->id.idiag_dst, localAddress);
-                return asked ? owner(m->idiag_uid, m->idiag_inode) : Found::other;
+                a.uid = m->idiag_uid;
+                a.inode = m->idiag_inode;
+                a.state = m->idiag_state;
+                return a;
             }
         }
+    }
+
+    // The owner of the peer's socket of c; none when the system does not say which socket that is.
+    Found judge(const peer_user::Connection &c)
+    {
+        const std::optional<Answer> a = ask(c);
+        if (!a)
+            return Found::none;
+        return a->asked ? owner(a->uid, a->inode) : Found::other;
     }
 
 private:
@@ -263,18 +306,60 @@ bool peer_user::sameUser(unsigned short localPort, unsigned short peerPort)
     return sameUser(std::vector<Connection>{{localPort, peerPort}}).front();
 }
 
-bool peer_user::listenerIsSameUser(unsigned short port)
+bool peer_user::connectedToSameUser(const Connection &made, int waitMs)
+{
+    // Sockets in the queue of a listening socket hold its owner until taken: established ones already, those
+    // whose handshake is still being done not yet (they show user 0).
+    constexpr int kEstablished = 1;
+    constexpr int kSynReceived = 3;
+    constexpr int kNewSynReceived = 12;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+    Diagnostics diagnostics;
+    for (;;) {
+        const auto a = diagnostics.ask(made);
+        if (!a || !a->asked)
+            return false;
+        if (a->inode > 0 || a->state == kEstablished)
+            return a->uid == ::geteuid();
+        if ((a->state != kSynReceived && a->state != kNewSynReceived) || std::chrono::steady_clock::now() >= deadline)
+            return false; // closed by its program, or still not connected
+        ::usleep(1000);
+    }
+}
+
+peer_user::Owner peer_user::listenerOwner(unsigned short port, Loopback to)
 {
     if (port == 0)
-        return false;
-    // Listeners of both kinds may share the port: every one counts.
+        return Owner::none;
+    const bool v4 = (int(to) & int(Loopback::v4)) != 0;
+    const bool v6 = (int(to) & int(Loopback::v6)) != 0;
+    static constexpr unsigned char kAny[16]{};
+    static constexpr unsigned char kLoopback6[16]{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static constexpr unsigned char kMapped[12]{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    static constexpr unsigned char kLoopback4[4]{127, 0, 0, 1};
+    // Where a connection to the address asked for arrives. An IPv6 socket on the wildcard address may take
+    // IPv4 too (the tables do not say whether it is IPv6 only), and one on an IPv4-mapped address does.
+    const auto takes = [&](const Row &r) {
+        const unsigned char *a = r.localAddress;
+        if (r.localAddressSize == 4)
+            return v4 && (std::memcmp(a, kLoopback4, 4) == 0 || std::memcmp(a, kAny, 4) == 0);
+        if (r.localAddressSize != 16)
+            return true; // unreadable: counted, so that it cannot hide another user's socket
+        if (std::memcmp(a, kAny, 16) == 0)
+            return true;
+        if (std::memcmp(a, kLoopback6, 16) == 0)
+            return v6;
+        return v4 && std::memcmp(a, kMapped, 12) == 0
+            && (std::memcmp(a + 12, kLoopback4, 4) == 0 || std::memcmp(a + 12, kAny, 4) == 0);
+    };
     Found all = Found::none;
     for (const char *path : kTables) {
-        const Found f = judge(rows(path), [port](const Row &r) { return r.state == kListening && r.localPort == port; });
+        const Found f =
+            judge(rows(path), [&](const Row &r) { return r.state == kListening && r.localPort == port && takes(r); });
         if (f == Found::other)
-            return false;
+            return Owner::other;
         if (f == Found::own)
             all = Found::own;
     }
-    return all == Found::own;
+    return all == Found::own ? Owner::same : Owner::none;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
+#include <cstring>
 #include <vector>
 
 namespace peer_user {
@@ -118,16 +119,42 @@ bool sameUser(unsigned short localPort, unsigned short peerPort)
     return sameUser(std::vector<Connection>{{localPort, peerPort}}).front();
 }
 
-bool listenerIsSameUser(unsigned short port)
+Owner listenerOwner(unsigned short port, Loopback to)
 {
     if (port == 0)
-        return false;
+        return Owner::none;
+    const bool v4 = (int(to) & int(Loopback::v4)) != 0;
+    const bool v6 = (int(to) & int(Loopback::v6)) != 0;
     const DWORD p = htons(port);
-    const Found v4 = judge<MIB_TCPTABLE_OWNER_PID>(table(AF_INET, TCP_TABLE_OWNER_PID_LISTENER),
-                                                   [&](const MIB_TCPROW_OWNER_PID &r) { return r.dwLocalPort == p; });
-    const Found v6 = judge<MIB_TCP6TABLE_OWNER_PID>(table(AF_INET6, TCP_TABLE_OWNER_PID_LISTENER),
-                                                    [&](const MIB_TCP6ROW_OWNER_PID &r) { return r.dwLocalPort == p; });
-    return combine(v4, v6);
+    const DWORD loopback4 = htonl(INADDR_LOOPBACK);
+    static const unsigned char any[16]{};
+    static const unsigned char loopback6[16]{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char mapped[12]{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    // A table that cannot be read might hide another user's socket.
+    const std::vector<unsigned char> v4table = table(AF_INET, TCP_TABLE_OWNER_PID_LISTENER);
+    const std::vector<unsigned char> v6table = table(AF_INET6, TCP_TABLE_OWNER_PID_LISTENER);
+    if (v4table.empty() || v6table.empty())
+        return Owner::other;
+    // Where a connection to the address asked for arrives: the address itself or a wildcard address. An
+    // IPv6 socket on the wildcard address may take IPv4 too (the table does not say whether it is dual-stack),
+    // and one on an IPv4-mapped address does.
+    const Found found4 = judge<MIB_TCPTABLE_OWNER_PID>(v4table, [&](const MIB_TCPROW_OWNER_PID &r) {
+        return v4 && r.dwLocalPort == p && (r.dwLocalAddr == loopback4 || r.dwLocalAddr == INADDR_ANY);
+    });
+    const Found found6 = judge<MIB_TCP6TABLE_OWNER_PID>(v6table, [&](const MIB_TCP6ROW_OWNER_PID &r) {
+        if (r.dwLocalPort != p)
+            return false;
+        const unsigned char *a = r.ucLocalAddr;
+        if (std::memcmp(a, any, 16) == 0)
+            return true;
+        if (std::memcmp(a, loopback6, 16) == 0)
+            return v6;
+        return v4 && std::memcmp(a, mapped, 12) == 0
+            && (std::memcmp(a + 12, &loopback4, 4) == 0 || std::memcmp(a + 12, any, 4) == 0);
+    });
+    if (found4 == Found::other || found6 == Found::other)
+        return Owner::other;
+    return found4 == Found::same || found6 == Found::same ? Owner::same : Owner::none;
 }
 
 } // namespace peer_user
