@@ -1,6 +1,7 @@
 // The group chat against the fake service: first load, polls after the last id, room switches, sending.
 #include "pages/club/chat_list.h"
 #include "pages/club/chat_page.h"
+#include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_input.h"
@@ -375,6 +376,7 @@ private slots:
     {
         QFETCH(int, rooms);
         QFETCH(QSize, window);
+        Lz::apply(*qApp); // the application's style: its scroll bars lie over the rooms
         ClubWorld world;
         QJsonArray list;
         for (int i = 1; i <= rooms; ++i)

@@ -4,6 +4,7 @@
 #include "pages/club/mall_page.h"
 #include "pages/club/museum_page.h"
 #include "pages/club/needs_page.h"
+#include "start/lz.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_search.h"
@@ -220,6 +221,7 @@ private slots:
         QFETCH(qint64, price);
         QFETCH(int, sellerLength);
         QString seller;
+        Lz::apply(*qApp); // the application's style and fonts, which the widths depend on
         for (int i = 0; i < qAbs(sellerLength); ++i)
             seller += sellerLength > 0 ? QChar(0x5C9A + i % 7) : QChar(u'm');
         ClubWorld world;

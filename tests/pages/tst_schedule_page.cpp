@@ -504,6 +504,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, refusal);
         QFETCH(QString, field);
+        Lz::apply(*qApp); // the application's style: its scroll bars lie over the form
         TestHome home;
         FakeEngine fake;
         for (int i = 0; i < 6; ++i)
