@@ -493,17 +493,22 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("field"); // the field shown with it; empty when it need not fit
-        QTest::newRow("no account") << "account" << "至少选一个要发布的账号" << "发布到";
-        QTest::newRow("no asset") << "asset" << "先选一个素材" << "";
-        QTest::newRow("no title") << "title" << "标题不能为空，发布平台都要求" << "";
-        QTest::newRow("uploads fail") << "uploads" << "请求失败（HTTP 502）" << "";
-        QTest::newRow("engine refuses") << "engine" << "时间格式不对" << "";
+        QTest::addColumn<QSize>("window");
+        const QSize normal(1280, 800), scaled(853, 533); // 1280x800 at 100 % and at 150 %
+        QTest::newRow("no account") << "account" << "至少选一个要发布的账号" << "发布到" << normal;
+        QTest::newRow("no account, 150 %") << "account" << "至少选一个要发布的账号" << "" << scaled;
+        QTest::newRow("no asset") << "asset" << "先选一个素材" << "" << normal;
+        QTest::newRow("no title") << "title" << "标题不能为空，发布平台都要求" << "" << normal;
+        QTest::newRow("uploads fail") << "uploads" << "请求失败（HTTP 502）" << "" << normal;
+        QTest::newRow("uploads fail, 150 %") << "uploads" << "请求失败（HTTP 502）" << "" << scaled;
+        QTest::newRow("engine refuses") << "engine" << "时间格式不对" << "" << normal;
     }
     void refusalInView()
     {
         QFETCH(QString, fault);
         QFETCH(QString, refusal);
         QFETCH(QString, field);
+        QFETCH(QSize, window);
         Lz::apply(*qApp); // the application's style: its scroll bars lie over the form
         TestHome home;
         FakeEngine fake;
@@ -512,7 +517,7 @@ private slots:
         if (fault != QLatin1String("asset"))
             fake.addUpload(QStringLiteral("春日穿搭.mp4"), QStringLiteral("video"));
         QVERIFY(connectEngine(fake));
-        auto page = openPage<SchedulePage>(1280, 800);
+        auto page = openPage<SchedulePage>(window.width(), window.height());
         if (fault == QLatin1String("uploads"))
             fake.failNext("GET", QStringLiteral("/api/uploads"), 502);
         if (fault == QLatin1String("engine"))
@@ -550,7 +555,7 @@ private slots:
         }
         QVERIFY(settle());
         QVERIFY(inView(line)); // and stays there once everything is laid out
-        shoot(dialog, QStringLiteral("schedule_refusal_%1").arg(fault));
+        shoot(dialog, QStringLiteral("schedule_refusal_%1_%2").arg(fault).arg(window.height()));
         LzDialog::finishFrom(d, false);
         QTRY_VERIFY(!openDialog());
     }
