@@ -4,6 +4,7 @@
 #include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_focus_order.h"
 #include "ui/lz_input.h"
 #include "ui/lz_toast.h"
 
@@ -13,6 +14,7 @@
 #include "fakes/suite.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QJsonArray>
 #include <QPointer>
 #include <QScrollArea>
@@ -401,11 +403,15 @@ private slots:
                                                                  .arg(inWindow.height())));
         }
         shoot(&page, QStringLiteral("chat_rooms_%1_%2").arg(rooms).arg(window.height()));
+        // Tab reaches the last room, which scrolls into view.
         QWidget *last = page.roomsBox()->layout()->itemAt(rooms - 1)->widget();
         QVERIFY(last);
         QScrollArea *scroll = page.roomsScroll();
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
-        scroll->ensureWidgetVisible(last, 0, 0);
+        const auto inRow = [last] { return last->isAncestorOf(QApplication::focusWidget()); };
+        for (int i = 0; i < 3 * rooms && !inRow(); ++i)
+            QVERIFY(LzFocusOrder::step(&page, true));
+        QVERIFY(inRow());
         const QRect lastShown(last->mapTo(scroll->viewport(), QPoint()), last->size());
         QVERIFY(scroll->viewport()->rect().contains(lastShown));
     }
