@@ -45,10 +45,10 @@ signals:
 
 // The kit's modal dialog over a dimmed backdrop. It never picks a result itself: actions and the
 // body close it with a value (finishFrom); the close button, a backdrop click (unless the description
-// turns that off) and Escape close it with none, except while it is held. The box grows and shrinks with its body. Tab goes
-// round the dialog's own controls; it opens with the focus on the body's first input (else its first
-// control, else the first action) and gives the focus back to where it was when it closes. A control of
-// the body that takes the focus is scrolled into view.
+// turns that off) and Escape close it with none, except while it is held. The box grows and shrinks
+// with its body. Tab goes round the dialog's own controls; it opens with the focus on the body's first
+// input (else its first control, else the first action) and gives the focus back to where it was when
+// it closes. A control of the body that takes the focus is scrolled into view.
 class LzDialog : public QDialog
 {
     Q_OBJECT

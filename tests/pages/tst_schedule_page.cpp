@@ -513,7 +513,8 @@ private slots:
         TestHome home;
         FakeEngine fake;
         for (int i = 0; i < 6; ++i)
-            fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a%1").arg(i), i % 2, QStringLiteral("号%1").arg(i));
+            fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a%1").arg(i), i % 2,
+                            QStringLiteral("号%1").arg(i));
         if (fault != QLatin1String("asset"))
             fake.addUpload(QStringLiteral("春日穿搭.mp4"), QStringLiteral("video"));
         QVERIFY(connectEngine(fake));
