@@ -159,13 +159,42 @@ LzDialog::~LzDialog()
     }
 }
 
-void LzDialog::finishFrom(QWidget *inside, const QVariant &value)
+LzDialog *LzDialog::of(QWidget *inside)
 {
     for (QWidget *w = inside; w; w = w->parentWidget())
-        if (auto *d = qobject_cast<LzDialog *>(w)) {
-            d->finishWith(value);
-            return;
-        }
+        if (auto *d = qobject_cast<LzDialog *>(w))
+            return d;
+    return nullptr;
+}
+
+void LzDialog::finishFrom(QWidget *inside, const QVariant &value)
+{
+    if (LzDialog *d = of(inside))
+        d->finishWith(value);
+}
+
+void LzDialog::reveal(const QList<QWidget *> &parts)
+{
+    QWidget *body = m_scroll->widget();
+    // From the inside out, so that each layout sees the new size of what it holds; then the box and
+    // its scroll view take the body's new height.
+    for (QWidget *part : parts)
+        for (QWidget *w = part; w && w != body->parentWidget(); w = w->parentWidget())
+            if (QLayout *l = w->layout())
+                l->activate();
+    placeFrame();
+    m_frame->layout()->activate();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &relayout);
+    for (QWidget *part : parts)
+        if (part && body->isAncestorOf(part) && part->isVisibleTo(body))
+            m_scroll->ensureWidgetVisible(part, 16, 16);
+}
+
+void LzDialog::reject()
+{
+    if (!m_held)
+        QDialog::reject();
 }
 
 LzBtn *LzDialog::action(const QString &label, const QVariant &value, LzBtnOptions options)

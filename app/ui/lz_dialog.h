@@ -45,10 +45,10 @@ signals:
 
 // The kit's modal dialog over a dimmed backdrop. It never picks a result itself: actions and the
 // body close it with a value (finishFrom); the close button, a backdrop click (unless the description
-// turns that off) and Escape close it with none. The box grows and shrinks with its body. Tab goes
-// round the dialog's own controls; it opens with the focus on the body's first input (else its first
-// control, else the first action) and gives the focus back to where it was when it closes. A control of
-// the body that takes the focus is scrolled into view.
+// turns that off) and Escape close it with none, except while it is held. The box grows and shrinks
+// with its body. Tab goes round the dialog's own controls; it opens with the focus on the body's first
+// input (else its first control, else the first action) and gives the focus back to where it was when
+// it closes. A control of the body that takes the focus is scrolled into view.
 class LzDialog : public QDialog
 {
     Q_OBJECT
@@ -62,12 +62,22 @@ public:
     LzDialog(QWidget *context, LzDialogSpec desc);
     ~LzDialog() override;
 
+    // The dialog that holds inside, or null.
+    static LzDialog *of(QWidget *inside);
     // Closes the dialog that holds inside with value.
     static void finishFrom(QWidget *inside, const QVariant &value);
     // A button that closes its dialog with value.
     static LzBtn *action(const QString &label, const QVariant &value, LzBtnOptions options = {});
 
     void finishWith(const QVariant &value);
+    // While held (its form saves), the close button, a backdrop click, Escape and a close request
+    // leave the dialog open; finishWith still closes it.
+    void setHeld(bool held) { m_held = held; }
+    bool held() const { return m_held; }
+    void reject() override;
+    // Scrolls the body to the parts, in order, so that the last is in view and the ones before it as
+    // far as they fit with it (a field, then its refusal). What changed in the body is laid out first.
+    void reveal(const QList<QWidget *> &parts);
     std::shared_ptr<LzDialogOutcome> outcome() const { return m_outcome; }
 
     QWidget *frame() const { return m_frame; }
@@ -101,6 +111,7 @@ private:
     QWidget *m_actionsRow = nullptr;
     std::shared_ptr<LzDialogOutcome> m_outcome = std::make_shared<LzDialogOutcome>();
     QPointer<QWidget> m_focusBefore;
+    bool m_held = false;
 };
 
 // Opens the dialog and answers the value it was closed with, or none.

@@ -22,7 +22,8 @@ struct LzFormSave
 };
 
 // The save of a form shown in an LzDialog: checks the form, shows it busy, awaits call and closes the
-// dialog with true; a failed call ends busy and shows its text. call copies what it sends from the
-// form before its first await and touches the form no more after it; it is kept until it ends. Once
-// the form is gone (its dialog closed and deleted meanwhile), nothing of it is touched.
+// dialog with true; a failed call ends busy and shows its text. While the call runs the dialog is held,
+// so that only the save closes it. call copies what it sends from the form before its first await and
+// touches the form no more after it; it is kept until it ends. Once the form is gone (its dialog closed
+// and deleted meanwhile), nothing of it is touched.
 QCoro::Task<> lzSaveForm(QWidget *form, LzFormSave steps, std::function<QCoro::Task<>()> call);

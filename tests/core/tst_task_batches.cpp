@@ -12,11 +12,20 @@ namespace {
 
 QString s(const char *utf8) { return QString::fromUtf8(utf8); }
 
+// Each task was made at its own minute, so that a batch shows its first task's time.
+QString madeAt(const char *id)
+{
+    int minute = 0;
+    for (const char *c = id; *c; ++c)
+        minute += uchar(*c);
+    return QStringLiteral("12-15 10:%1").arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
 TaskInfo task(const char *id, const char *batch, const char *status, const char *kind = "publish",
               const char *title = "标题")
 {
     return {.id = s(id), .batchId = s(batch), .platform = s("douyin"), .account = s("main"), .kind = s(kind),
-            .title = s(title), .status = s(status), .createdAt = s("12-15 10:00")};
+            .title = s(title), .status = s(status), .createdAt = madeAt(id)};
 }
 
 QString ids(const QList<TaskInfo> &tasks)
@@ -133,6 +142,8 @@ private slots:
         QCOMPARE(got.kind, tasks.first().kind);
         QCOMPARE(got.platform, tasks.first().platform);
         QCOMPARE(got.createdAt, tasks.first().createdAt);
+        if (tasks.size() > 1)
+            QVERIFY(tasks.first().createdAt != tasks.last().createdAt); // the fixture tells them apart
     }
 };
 

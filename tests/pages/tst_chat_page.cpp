@@ -1,8 +1,10 @@
 // The group chat against the fake service: first load, polls after the last id, room switches, sending.
 #include "pages/club/chat_list.h"
 #include "pages/club/chat_page.h"
+#include "start/lz.h"
 #include "ui/lz_avatar.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_focus_order.h"
 #include "ui/lz_input.h"
 #include "ui/lz_toast.h"
 
@@ -12,8 +14,10 @@
 #include "fakes/suite.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QJsonArray>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace tst_chat_page {
@@ -357,6 +361,59 @@ private slots:
         QVERIFY(settle());
         QCOMPARE(heard(), (QStringList{QStringLiteral("变现 3||") + tab + "|selected",
                                        QStringLiteral("大厅 12|随便聊|") + tab}));
+    }
+
+    // However many rooms there are, the page keeps the window's height: the rooms scroll inside their
+    // card, the input row and "发送" stay in the window, and the last room is reached by scrolling.
+    void manyRooms_data()
+    {
+        QTest::addColumn<int>("rooms");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("30 rooms at 1280x800") << 30 << QSize(1280, 800);
+        QTest::newRow("30 rooms at 1366x768") << 30 << QSize(1366, 768);
+        QTest::newRow("14 rooms at 1280x600") << 14 << QSize(1280, 600);
+        QTest::newRow("30 rooms at 150 % of 1280x800") << 30 << QSize(853, 533);
+    }
+    void manyRooms()
+    {
+        QFETCH(int, rooms);
+        QFETCH(QSize, window);
+        Lz::apply(*qApp); // the application's style: its scroll bars lie over the rooms
+        ClubWorld world;
+        QJsonArray list;
+        for (int i = 1; i <= rooms; ++i)
+            list.append(QJsonObject{{"id", i}, {"name", QStringLiteral("房间 %1").arg(i)},
+                                    {"desc", QStringLiteral("第 %1 个房间的介绍").arg(i)}, {"count", i}});
+        world.script("chat/rooms", clubList(list));
+        world.script("chat/messages", clubList({msg(3, "早"), msg(5, "大家好", true)}));
+        ChatPage page;
+        page.resize(window);
+        page.show();
+        QVERIFY(booted(page));
+        QVERIFY(page.roomsBox()->layout()->count() >= rooms);
+        QVERIFY2(page.minimumSizeHint().height() <= window.height(),
+                 qPrintable(QString::number(page.minimumSizeHint().height())));
+        QVERIFY(page.minimumHeight() <= window.height());
+        QCOMPARE(page.size(), window);
+        for (QWidget *w : {static_cast<QWidget *>(page.sendButton()), static_cast<QWidget *>(page.input())}) {
+            const QRect inWindow(w->mapTo(&page, QPoint()), w->size());
+            QVERIFY(w->isVisible());
+            QVERIFY2(page.rect().contains(inWindow), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(inWindow.x())
+                                                                 .arg(inWindow.y()).arg(inWindow.width())
+                                                                 .arg(inWindow.height())));
+        }
+        shoot(&page, QStringLiteral("chat_rooms_%1_%2").arg(rooms).arg(window.height()));
+        // Tab reaches the last room, which scrolls into view.
+        QWidget *last = page.roomsBox()->layout()->itemAt(rooms - 1)->widget();
+        QVERIFY(last);
+        QScrollArea *scroll = page.roomsScroll();
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        const auto inRow = [last] { return last->isAncestorOf(QApplication::focusWidget()); };
+        for (int i = 0; i < 3 * rooms && !inRow(); ++i)
+            QVERIFY(LzFocusOrder::step(&page, true));
+        QVERIFY(inRow());
+        const QRect lastShown(last->mapTo(scroll->viewport(), QPoint()), last->size());
+        QVERIFY(scroll->viewport()->rect().contains(lastShown));
     }
 
     void emptyRoomsAndMessages()

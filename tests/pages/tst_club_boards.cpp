@@ -4,6 +4,7 @@
 #include "pages/club/mall_page.h"
 #include "pages/club/museum_page.h"
 #include "pages/club/needs_page.h"
+#include "start/lz.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_chip.h"
 #include "ui/lz_search.h"
@@ -203,6 +204,48 @@ private slots:
         QCOMPARE(page.board()->stateTitle(), QStringLiteral("没拉到商品"));
         QCOMPARE(page.board()->stateDesc(), QStringLiteral("登录已失效，请重新登录"));
         shoot(&page, QStringLiteral("mall_down"));
+    }
+
+    // A long seller's name elides beside the price, which keeps its last digit and "积分", and beside
+    // the sales figure.
+    void mallLongSeller_data()
+    {
+        QTest::addColumn<qint64>("price");
+        QTest::addColumn<int>("sellerLength");
+        QTest::newRow("seven digits, long seller") << qint64(1234567) << 40;
+        QTest::newRow("free, long seller") << qint64(0) << 60;
+        QTest::newRow("seven digits, latin seller") << qint64(9999999) << -40;
+    }
+    void mallLongSeller()
+    {
+        QFETCH(qint64, price);
+        QFETCH(int, sellerLength);
+        QString seller;
+        Lz::apply(*qApp); // the application's style and fonts, which the widths depend on
+        for (int i = 0; i < qAbs(sellerLength); ++i)
+            seller += sellerLength > 0 ? QChar(0x5C9A + i % 7) : QChar(u'm');
+        ClubWorld world;
+        world.script("mall/products",
+                     clubList({QJsonObject{{"name", "长卖家"}, {"desc", "d"}, {"category", "服务"}, {"price", price},
+                                           {"sales", 123456}, {"seller", seller}, {"rating", 4.5}}}));
+        MallPage page;
+        page.resize(1280, 800);
+        page.show();
+        QVERIFY(settled(page));
+        QWidget *shown = page.board()->body()->current();
+        auto *priceText = shown->findChild<LzText *>(QStringLiteral("price"));
+        auto *sellerText = shown->findChild<LzText *>(QStringLiteral("seller"));
+        QVERIFY(priceText && sellerText);
+        QCOMPARE(priceText->text(), MallPage::priceText(price));
+        QVERIFY2(priceText->width() >= priceText->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(priceText->width()).arg(priceText->sizeHint().width())));
+        for (LzText *t : shown->findChildren<LzText *>())
+            if (t->text().startsWith(QStringLiteral("已售 ")))
+                QVERIFY(t->width() >= t->sizeHint().width());
+        QVERIFY(sellerText->width() < sellerText->sizeHint().width()); // it elides
+        QWidget *card = sellerText->parentWidget();
+        QVERIFY(card->rect().contains(QRect(sellerText->mapTo(card, QPoint()), sellerText->size())));
+        shoot(&page, QStringLiteral("mall_long_seller_%1_%2").arg(price).arg(sellerLength));
     }
 
     void needStatus_data()

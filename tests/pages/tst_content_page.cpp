@@ -206,9 +206,9 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("500 B")));
         QWidget *pdf = rowOf(*page, QStringLiteral("c.pdf"));
         QVERIFY(pdf->findChildren<LzTag *>().first()->text() == QStringLiteral("文件"));
-        // Each row shows the one icon of its kind.
+        // Each row shows one icon: the film for a video, the picture for every other kind.
         for (const auto &[name, icon] : {std::pair{"City_VLOG.mp4", "movie"}, std::pair{"b.png", "image"},
-                                         std::pair{"c.pdf", "description"}}) {
+                                         std::pair{"c.pdf", "image"}}) {
             QWidget *row = rowOf(*page, QString::fromUtf8(name));
             QStringList icons;
             for (LzIconTile *t : row->findChildren<LzIconTile *>())

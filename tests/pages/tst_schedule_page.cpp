@@ -6,6 +6,8 @@
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_dialog.h"
+#include "ui/lz_field.h"
 #include "ui/lz_input.h"
 #include "ui/lz_offline.h"
 #include "ui/lz_tag.h"
@@ -430,6 +432,181 @@ private slots:
         QTRY_VERIFY(!openDialog());
         QCOMPARE(fake.schedules.first().value("name").toString(), QStringLiteral("我的队列"));
         QCOMPARE(fake.schedules.first().value("kind").toString(), QStringLiteral("video"));
+    }
+
+    // While the engine stores the schedule, Escape and the head's close button leave the dialog open,
+    // as "取消" does; once stored, the dialog closes, the list shows the schedule and a notice says so.
+    void heldWhileSaving_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("close button") << "close button";
+        QTest::newRow("取消") << "取消";
+    }
+    void heldWhileSaving()
+    {
+        QFETCH(QString, way);
+        TestHome home;
+        FakeEngine fake;
+        fake.addUpload(QStringLiteral("v.mp4"), QStringLiteral("video"));
+        fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a"));
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<SchedulePage>();
+        ToastLog toasts(page.get());
+        ScheduleDialog *d = openDialogForm(*page);
+        QVERIFY(d);
+        const QPointer<LzDialog> dialog = openDialog();
+        // The engine stores it at once and answers late.
+        fake.handle("POST", QStringLiteral("/api/schedules"), [&fake](const RecordedRequest &r) {
+            QJsonObject created = r.json();
+            created.insert(QStringLiteral("id"), QStringLiteral("new"));
+            fake.schedules.append(created);
+            return Reply::json(created).after(600);
+        });
+        d->titleInput()->setText(QStringLiteral("慢慢存"));
+        d->targetBoxes()[0]->click();
+        d->saveButton()->click();
+        QTRY_VERIFY(!fake.schedules.isEmpty());
+        QVERIFY(d->saving());
+        if (way == QLatin1String("Escape")) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog.data(), Qt::Key_Escape);
+        } else if (way == QLatin1String("close button")) {
+            QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        } else {
+            buttonLabelled(dialog, QStringLiteral("取消"))->click();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(d->saving());
+        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY(toasts.contains(QStringLiteral("已加入定时队列")));
+        QTRY_COMPARE(page->cards().size(), 1);
+        QVERIFY(textsIn(page->cards().first()).contains(QStringLiteral("慢慢存")));
+        QCOMPARE(fake.schedules.size(), 1);
+    }
+
+    // A refusal shows where the user looks, at the default window size too: pressing "加入队列" (or
+    // a failed load of the uploads) scrolls it into view, with its field when both fit.
+    void refusalInView_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("field"); // the field shown with it; empty when it need not fit
+        QTest::addColumn<QSize>("window");
+        const QSize normal(1280, 800), scaled(853, 533); // 1280x800 at 100 % and at 150 %
+        QTest::newRow("no account") << "account" << "至少选一个要发布的账号" << "发布到" << normal;
+        QTest::newRow("no account, 150 %") << "account" << "至少选一个要发布的账号" << "" << scaled;
+        QTest::newRow("no asset") << "asset" << "先选一个素材" << "" << normal;
+        QTest::newRow("no title") << "title" << "标题不能为空，发布平台都要求" << "" << normal;
+        QTest::newRow("uploads fail") << "uploads" << "请求失败（HTTP 502）" << "" << normal;
+        QTest::newRow("uploads fail, 150 %") << "uploads" << "请求失败（HTTP 502）" << "" << scaled;
+        QTest::newRow("engine refuses") << "engine" << "时间格式不对" << "" << normal;
+    }
+    void refusalInView()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, refusal);
+        QFETCH(QString, field);
+        QFETCH(QSize, window);
+        Lz::apply(*qApp); // the application's style: its scroll bars lie over the form
+        TestHome home;
+        FakeEngine fake;
+        for (int i = 0; i < 6; ++i)
+            fake.addAccount(QStringLiteral("douyin"), QStringLiteral("a%1").arg(i), i % 2,
+                            QStringLiteral("号%1").arg(i));
+        if (fault != QLatin1String("asset"))
+            fake.addUpload(QStringLiteral("春日穿搭.mp4"), QStringLiteral("video"));
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<SchedulePage>(window.width(), window.height());
+        if (fault == QLatin1String("uploads"))
+            fake.failNext("GET", QStringLiteral("/api/uploads"), 502);
+        if (fault == QLatin1String("engine"))
+            fake.failNext("POST", QStringLiteral("/api/schedules"), 400, refusal);
+        ScheduleDialog *d = openDialogForm(*page);
+        QVERIFY(d);
+        LzDialog *dialog = openDialog();
+        QScrollArea *area = dialog->scrollArea();
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0); // the form is taller than the dialog
+        if (fault != QLatin1String("title"))
+            d->titleInput()->setText(QStringLiteral("标题"));
+        if (fault != QLatin1String("account"))
+            d->targetBoxes()[0]->click();
+        if (fault != QLatin1String("uploads")) {
+            area->verticalScrollBar()->setValue(0); // where the dialog opens
+            d->saveButton()->click();
+        }
+        QTRY_COMPARE(d->error(), refusal);
+        LzText *line = nullptr;
+        for (LzText *t : d->findChildren<LzText *>())
+            if (t->text() == refusal && t->isVisible())
+                line = t;
+        QVERIFY(line);
+        const auto inView = [area](QWidget *w) {
+            return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint()), w->size()));
+        };
+        QTRY_VERIFY(inView(line));
+        if (!field.isEmpty()) {
+            LzField *f = nullptr;
+            for (LzField *candidate : d->findChildren<LzField *>())
+                if (candidate->labelText()->text() == field)
+                    f = candidate;
+            QVERIFY(f);
+            QVERIFY(inView(f));
+        }
+        QVERIFY(settle());
+        QVERIFY(inView(line)); // and stays there once everything is laid out
+        shoot(dialog, QStringLiteral("schedule_refusal_%1_%2").arg(fault).arg(window.height()));
+        LzDialog::finishFrom(d, false);
+        QTRY_VERIFY(!openDialog());
+    }
+
+    // A card names its platforms as the engine's platform list now does: a platform the list gains,
+    // renames or loses changes the card in place.
+    void platformNamesFollow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("gains zhihu") << "gain" << "（抖音、zhihu）" << "（抖音、知乎）";
+        QTest::newRow("renames douyin") << "rename" << "（抖音、zhihu）" << "（抖音短视频、zhihu）";
+        QTest::newRow("loses douyin") << "lose" << "（抖音、zhihu）" << "（douyin、zhihu）";
+    }
+    void platformNamesFollow()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        TestHome home;
+        FakeEngine fake;
+        fake.schedules = {schedule("a", "daily", true,
+                                   QJsonArray{QJsonObject{{"platform", "douyin"}, {"account", "x"}},
+                                              QJsonObject{{"platform", "zhihu"}, {"account", "y"}}})};
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<SchedulePage>();
+        QTRY_COMPARE(page->cards().size(), 1);
+        const QPointer<QWidget> card = page->cards().first();
+        const auto line = [&card] {
+            for (const QString &t : textsIn(card))
+                if (t.contains(QStringLiteral(" 个账号")))
+                    return t;
+            return QString();
+        };
+        QVERIFY2(line().endsWith(before), qPrintable(line()));
+        if (change == QLatin1String("gain")) {
+            QJsonObject zhihu = fake.platforms.first();
+            zhihu["key"] = QStringLiteral("zhihu");
+            zhihu["name"] = QStringLiteral("知乎");
+            fake.platforms.append(zhihu);
+        } else if (change == QLatin1String("rename")) {
+            fake.platforms.first()["name"] = QStringLiteral("抖音短视频");
+        } else {
+            fake.platforms.removeFirst();
+        }
+        outcome(GatewayState::I().refresh(true));
+        QVERIFY(settle());
+        QCOMPARE(page->cards().first(), card.data());
+        QVERIFY2(line().endsWith(after), qPrintable(line()));
     }
 
     // The asset field's hint shows exactly while there is no asset to choose, also after a failed load.

@@ -47,6 +47,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Each task was made at its own minute, so that a batch shows its first task's time.
+QString madeAt(const char *id)
+{
+    int minute = 0;
+    for (const char *c = id; *c; ++c)
+        minute += uchar(*c);
+    return QStringLiteral("12-15 10:%1").arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
 QJsonObject task(const char *id, const char *batch, const char *status, const char *kind = "publish",
                  const char *title = "标题", const char *platform = "douyin", const char *message = "")
 {
@@ -58,7 +67,7 @@ QJsonObject task(const char *id, const char *batch, const char *status, const ch
                        {QStringLiteral("title"), QString::fromUtf8(title)},
                        {QStringLiteral("status"), QString::fromUtf8(status)},
                        {QStringLiteral("message"), QString::fromUtf8(message)},
-                       {QStringLiteral("created_at"), QStringLiteral("12-15 10:00")}};
+                       {QStringLiteral("created_at"), madeAt(id)}};
 }
 
 struct Shown : ShownPage<TasksPage>
@@ -146,7 +155,7 @@ private slots:
         QTest::addColumn<QList<QJsonObject>>("tasks");
         QTest::addColumn<QString>("cards");
         const QString d = QStringLiteral("　·　");
-        const QString at = QStringLiteral("12-15 10:00");
+        const QString at = madeAt("a"); // the first task's time; every task has its own
         QTest::newRow("failed and running")
             << QList<QJsonObject>{task("a", "b1", "failed"), task("b", "b1", "running")}
             << QStringList{QStringLiteral("标题"),   at + d + QStringLiteral("1/2 完成"),
@@ -194,7 +203,7 @@ private slots:
                                        QString(), QStringLiteral("ff9aa1b2")}
                                .join(u'|'),
                            QStringList{QStringLiteral("一"),
-                                       at + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"),
+                                       madeAt("b") + d + QStringLiteral("1/1 完成") + d + QStringLiteral("抖音"),
                                        QStringLiteral("全部成功"), QString(), QString(), QStringLiteral("ff12b76a")}
                                .join(u'|')}
                    .join(u'\n');

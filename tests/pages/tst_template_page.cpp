@@ -4,6 +4,8 @@
 #include "pages/workspace/template_page.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
+#include "ui/lz_card.h"
+#include "ui/lz_dialog.h"
 #include "ui/lz_column_grid.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_input.h"
@@ -21,6 +23,8 @@
 #include "fakes/ui_find.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QPointer>
 #include <QJsonArray>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -172,6 +176,60 @@ private slots:
         QTRY_COMPARE(page->body()->mode(), LzBodyMode::empty);
         QVERIFY(page->createButton()->isEnabled());
         QVERIFY(buttonLabelled(page->body()->current(), QStringLiteral("建一个")));
+        // The empty state sits in a card.
+        auto *empty = page->body()->current()->findChild<LzEmpty *>();
+        QVERIFY(empty);
+        QCOMPARE(empty->titleLabel()->text(), QStringLiteral("还没有模板"));
+        LzCard *card = nullptr;
+        for (QWidget *w = empty->parentWidget(); w && w != page->body() && !card; w = w->parentWidget())
+            card = qobject_cast<LzCard *>(w);
+        QVERIFY(card);
+        QVERIFY(card->isVisible());
+        shoot(page.get(), QStringLiteral("template_empty"));
+    }
+
+    // While the engine stores the template, Escape, the head's close button and a click beside the
+    // dialog leave it open, as "取消" does: once stored, the dialog closes and the grid shows it.
+    void heldWhileSaving_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("close button") << "close button";
+        QTest::newRow("backdrop") << "backdrop";
+    }
+    void heldWhileSaving()
+    {
+        QFETCH(QString, way);
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        auto page = openPage<TemplatePage>();
+        TemplateForm *form = openForm(*page);
+        QVERIFY(form);
+        const QPointer<LzDialog> dialog = openDialog();
+        fake.handle("POST", QStringLiteral("/api/templates"), [&fake](const RecordedRequest &r) {
+            QJsonObject created = r.json();
+            created.insert(QStringLiteral("id"), QStringLiteral("new"));
+            fake.templates.append(created);
+            return Reply::json(created).after(600);
+        });
+        form->titleInput()->setText(QStringLiteral("开箱"));
+        buttonLabelled(dialog, QStringLiteral("保存模板"))->click();
+        QTRY_VERIFY(!fake.templates.isEmpty());
+        QVERIFY(form->saving());
+        if (way == QLatin1String("Escape")) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog.data(), Qt::Key_Escape);
+        } else if (way == QLatin1String("close button")) {
+            QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(dialog && dialog->isVisible());
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(page->grid()->cells().size(), 1);
+        QCOMPARE(fake.templates.size(), 1);
     }
 
     // Saving with only a title: the name is the title, the body empty, no tags; keys in order.

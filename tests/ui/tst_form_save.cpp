@@ -154,6 +154,55 @@ private slots:
             QTRY_VERIFY(f.closedWith->has_value());
         }
     }
+
+    // While the call runs, none of the ways to close the dialog without a value closes it: what the
+    // call stores would be lost to the screen. After a failed call they close it again.
+    void heldWhileSaving_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("fails");
+        for (const char *way : {"Escape", "close button", "backdrop", "close request"}) {
+            QTest::addRow("%s, the call succeeds", way) << QString::fromLatin1(way) << false;
+            QTest::addRow("%s, the call fails", way) << QString::fromLatin1(way) << true;
+        }
+    }
+    void heldWhileSaving()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, fails);
+        Fixture f;
+        Gate gate;
+        const QPointer<LzDialog> dialog = openDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        const auto tryToClose = [&] {
+            if (way == QLatin1String("Escape"))
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Escape);
+            else if (way == QLatin1String("close button"))
+                QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+            else if (way == QLatin1String("backdrop"))
+                QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+            else
+                dialog->close();
+        };
+        const QCoro::Task<> saving = f.save(QString(), &gate, false);
+        QVERIFY(!saving.isReady());
+        tryToClose();
+        QCoreApplication::processEvents();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!f.closedWith->has_value());
+        gate.open(fails);
+        QTRY_VERIFY(saving.isReady());
+        if (!fails) {
+            QTRY_VERIFY(f.closedWith->has_value());
+            QCOMPARE(**f.closedWith, std::optional<bool>(true));
+            return;
+        }
+        QVERIFY(dialog && dialog->isVisible());
+        tryToClose();
+        QTRY_VERIFY(f.closedWith->has_value());
+        QCOMPARE(**f.closedWith, std::optional<bool>());
+    }
 };
 
 LZ_TEST_MAIN(TestFormSave)

@@ -4,12 +4,14 @@
 #include "start/core/session.h"
 #include "pages/club/chat_list.h"
 #include "pages/club/club_common.h"
+#include "pages/club/club_parts.h"
 #include "start/lz.h"
 #include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
 #include "ui/lz_card_shadows.h"
 #include "ui/lz_divider.h"
+#include "ui/lz_edge_fade.h"
 #include "ui/lz_empty.h"
 #include "ui/lz_icon.h"
 #include "ui/lz_input.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -126,15 +129,24 @@ ChatPage::ChatPage(QWidget *parent)
                                 QStringLiteral("forum"), {refresh});
 
     m_roomsBox = new QWidget;
+    auto *roomsCol = new QVBoxLayout(m_roomsBox);
+    roomsCol->setContentsMargins(0, 6, 0, 0);
+    roomsCol->setSpacing(2);
+    // The rooms scroll inside their card: however many there are, the page keeps the window's height.
+    auto *roomsHost = new QWidget;
+    auto *hostCol = new QVBoxLayout(roomsHost);
+    hostCol->setContentsMargins(0, 0, 0, 0);
+    hostCol->addWidget(m_roomsBox);
+    hostCol->addStretch(1);
+    auto *roomsScroll = static_cast<QScrollArea *>(ClubParts::scrolling(roomsHost));
+    roomsScroll->setFocusPolicy(Qt::NoFocus);
+    new LzEdgeFade(roomsScroll, Qt::Vertical, Qt::white);
+    m_roomsScroll = roomsScroll;
     auto *roomsCard = new LzCard(nullptr, {.padding = {10, 12, 10, 12}});
     roomsCard->setFixedWidth(210);
     roomsCard->body()->addWidget(
         new LzText(QStringLiteral("房间"), {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
-    roomsCard->body()->addWidget(m_roomsBox);
-    roomsCard->body()->addStretch(1);
-    auto *roomsCol = new QVBoxLayout(m_roomsBox);
-    roomsCol->setContentsMargins(0, 6, 0, 0);
-    roomsCol->setSpacing(2);
+    roomsCard->body()->addWidget(roomsScroll, 1);
 
     m_panel = new QStackedWidget;
     m_spinner = new QWidget;

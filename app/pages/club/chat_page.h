@@ -13,6 +13,7 @@
 class ChatList;
 class LzBtn;
 class LzInput;
+class QScrollArea;
 class QStackedWidget;
 
 // The community's group chat: rooms at the left, the selected room's messages at the right.
@@ -43,6 +44,7 @@ public:
     LzBtn *sendButton() const { return m_sendBtn; }
     ChatList *messageList() const { return m_list; }
     QWidget *roomsBox() const { return m_roomsBox; }
+    QScrollArea *roomsScroll() const { return m_roomsScroll; }
     QTimer *pollTimer() { return &m_timer; }
     // The text shown in the panel's empty or error state, empty while messages or the spinner show.
     QString panelTitle() const { return m_panelTitle; }
@@ -67,6 +69,7 @@ private:
     QTimer m_timer;
 
     QWidget *m_roomsBox;
+    QScrollArea *m_roomsScroll;
     QWidget *m_noRooms = nullptr;
     LzRowKeeper<ChatRoom> m_roomRows; // by room id
     QStackedWidget *m_panel;

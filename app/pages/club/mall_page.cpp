@@ -153,12 +153,18 @@ QWidget *MallPage::card(const MallItem &item)
         new LzText(priceText(item.price),
                    {.size = 15, .weight = 700, .color = QColor::fromRgba(item.price == 0 ? Lz::kSuccess : Lz::kWarning)});
     price->setObjectName(QStringLiteral("price"));
+    // The figures keep their width; a long seller's name gives way and elides.
+    price->setMinimumWidth(price->sizeHint().width());
     foot->addWidget(price);
-    foot->addWidget(new LzText(QStringLiteral("已售 ") + QString::number(item.sales),
-                               {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
+    auto *sales = new LzText(QStringLiteral("已售 ") + QString::number(item.sales),
+                             {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)});
+    sales->setMinimumWidth(sales->sizeHint().width());
+    foot->addWidget(sales);
     foot->addStretch(1);
-    foot->addWidget(
-        new LzText(QStringLiteral("by ") + item.seller, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)}));
+    auto *seller =
+        new LzText(QStringLiteral("by ") + item.seller, {.size = 12, .color = QColor::fromRgba(Lz::kMutedText)});
+    seller->setObjectName(QStringLiteral("seller"));
+    foot->addWidget(seller);
     col->addLayout(foot);
     return card;
 }

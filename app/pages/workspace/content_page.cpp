@@ -87,13 +87,11 @@ public:
         row->setSpacing(0);
         m_video = new LzIconTile(QStringLiteral("movie"), 32, 8, QColor::fromRgba(Lz::kBrandTint), 17,
                                  QColor::fromRgba(Lz::kBrand));
+        // Every kind but a video shows the picture.
         m_image = new LzIconTile(QStringLiteral("image"), 32, 8, QColor::fromRgba(0xFFEAF3FF), 17,
                                  QColor::fromRgba(0xFF2E90FA));
-        m_file = new LzIconTile(QStringLiteral("description"), 32, 8, QColor::fromRgba(0xFFEAF3FF), 17,
-                                QColor::fromRgba(0xFF2E90FA));
         row->addWidget(m_video);
         row->addWidget(m_image);
-        row->addWidget(m_file);
         row->addSpacing(10);
         auto *names = new QVBoxLayout;
         names->setSpacing(2);
@@ -152,8 +150,7 @@ public:
         const bool video = item.kind == QLatin1String("video");
         const bool image = item.kind == QLatin1String("image");
         m_video->setVisible(video);
-        m_image->setVisible(image);
-        m_file->setVisible(!video && !image);
+        m_image->setVisible(!video);
         m_display->setText(item.display());
         const bool annotated = !item.title.isEmpty() || !item.tags.isEmpty();
         m_sub->setVisible(annotated);
@@ -187,7 +184,6 @@ private:
     bool m_bound = false;
     LzIconTile *m_video;
     LzIconTile *m_image;
-    LzIconTile *m_file;
     LzText *m_display;
     LzText *m_sub;
     LzTag *m_type;

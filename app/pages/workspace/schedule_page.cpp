@@ -139,7 +139,7 @@ public:
         m_repeat->setText(tagText);
         m_repeat->setTone(gray ? LzTagTone::gray : LzTagTone::blue);
         m_off->setVisible(!s.enabled);
-        m_targets->setText(SchedulePage::targetLine(s));
+        followPlatforms();
         m_toggle->setOn(s.enabled);
         m_title->setText(s.title.isEmpty() ? QStringLiteral("（无标题）") : s.title);
         const QString last = SchedulePage::lastRunText(s.lastRun);
@@ -155,6 +155,9 @@ public:
         LzAccessible::setDescription(m_run, row);
         LzAccessible::setDescription(m_remove, row);
     }
+
+    // The platform names of the targets line, as the engine's platform list now gives them.
+    void followPlatforms() { m_targets->setText(SchedulePage::targetLine(m_s)); }
 
 private:
     Actions m_actions;
@@ -206,7 +209,8 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     });
     m_assetField = new LzField(QStringLiteral("素材"), m_assetBox, QStringLiteral("内容库里还没有素材，先去上传"), true);
     form->addWidget(m_assetField);
-    form->addWidget(new LzField(QStringLiteral("标题"), m_title, QString(), true));
+    m_titleField = new LzField(QStringLiteral("标题"), m_title, QString(), true);
+    form->addWidget(m_titleField);
     form->addWidget(new LzField(QStringLiteral("正文 / 话题"), m_body, QStringLiteral("可选，抖音会拼在描述里")));
 
     auto *timeRow = new QHBoxLayout;
@@ -265,10 +269,11 @@ ScheduleDialog::ScheduleDialog(QWidget *parent)
     targetScroll->setFrameShape(QFrame::NoFrame);
     targetScroll->setObjectName(QStringLiteral("scheduleTargets"));
     targetScroll->setStyleSheet(QStringLiteral("#scheduleTargets{border:1px solid #E7EAF2;border-radius:9px;background:white}"));
-    form->addWidget(new LzField(QStringLiteral("发布到"), targetScroll,
+    m_targetField = new LzField(QStringLiteral("发布到"), targetScroll,
                                 accounts.isEmpty() ? QStringLiteral("还没有登录任何账号")
                                                    : QStringLiteral("可多选，同一个素材发给多个账号"),
-                                true));
+                                true);
+    form->addWidget(m_targetField);
     m_errorText = new LzText(QString(), {.size = 12.5, .color = QColor::fromRgba(Lz::kDanger), .maxLines = 0});
     form->addWidget(m_errorText);
     col->addWidget(m_form);
@@ -358,6 +363,8 @@ QCoro::Task<> ScheduleDialog::load()
         m_loading = false;
         m_error = failureText(e);
         refresh();
+        // The uploads feed the asset field.
+        revealError(m_assetField);
     }
 }
 
@@ -412,10 +419,32 @@ QString ScheduleDialog::saveProblem() const
     return {};
 }
 
+QWidget *ScheduleDialog::problemField() const
+{
+    if (!m_asset)
+        return m_assetField;
+    if (m_title->text().trimmed().isEmpty())
+        return m_titleField;
+    if (m_targets.isEmpty())
+        return m_targetField;
+    return nullptr;
+}
+
+void ScheduleDialog::revealError(QWidget *field)
+{
+    if (LzDialog *dialog = LzDialog::of(this); dialog && !m_errorText->isHidden())
+        dialog->reveal({field, m_errorText});
+}
+
 QCoro::Task<> ScheduleDialog::save()
 {
     LzFormSave steps = formFootSave(m_saving, m_error, [this] { refresh(); });
     steps.check = [this] { return saveProblem(); };
+    // A refusal is shown where the user looks, with the field it is about (none for the engine's).
+    steps.fail = [this, show = steps.fail](const QString &why) {
+        show(why);
+        revealError(problemField());
+    };
     return lzSaveForm(this, std::move(steps), [this]() -> QCoro::Task<> {
         const QString title = m_title->text().trimmed();
         const QString typedName = m_name->text().trimmed();
@@ -439,9 +468,12 @@ SchedulePage::SchedulePage(QWidget *parent)
       m_cards({.key = [](const LzNumbered<ScheduleInfo> &s) { return s.key; },
                .make = [this](const LzNumbered<ScheduleInfo> &s) { return card(s.record); },
                .take = [](QWidget *row, const LzNumbered<ScheduleInfo> &was, const LzNumbered<ScheduleInfo> &now) {
-                   // A kept card shows the schedule as it is now.
+                   // A kept card shows the schedule as it is now, and its platforms by their names now.
+                   auto *card = static_cast<ScheduleCard *>(row);
                    if (!sameSchedule(was.record, now.record))
-                       static_cast<ScheduleCard *>(row)->setSchedule(now.record);
+                       card->setSchedule(now.record);
+                   else
+                       card->followPlatforms();
                    return true;
                }})
 {

@@ -67,8 +67,11 @@ public:
 private:
     void refresh();
     void toggleTarget(const QString &key, bool on);
-    // Why the form cannot be saved yet, or empty.
+    // Why the form cannot be saved yet, or empty; and the field that it is about.
     QString saveProblem() const;
+    QWidget *problemField() const;
+    // Scrolls the error line into view, after the field it is about (may be null).
+    void revealError(QWidget *field);
 
     LzInput *m_name;
     LzInput *m_title;
@@ -86,6 +89,8 @@ private:
     QWidget *m_form;
     QComboBox *m_assetBox;
     LzField *m_assetField;
+    LzField *m_titleField;
+    LzField *m_targetField;
     QComboBox *m_repeatBox;
     QWidget *m_timeBox;
     LzText *m_timeText;

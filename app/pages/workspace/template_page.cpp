@@ -108,6 +108,7 @@ TemplatePage::TemplatePage(QWidget *parent)
     hostCol->addStretch(1);
     m_scroll = pageScroll(host);
     m_body = new LzBodyState(m_scroll);
+    m_body->setStateCard(true); // "还没有模板" in a card
 
     framePage(this, head, m_body);
     onChange();
