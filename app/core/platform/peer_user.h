@@ -34,4 +34,10 @@ std::vector<std::optional<bool>> lookUpSameUser(const std::vector<Connection> &c
 // to belong to this process's user: the end of a connection that such a socket has not accepted yet.
 bool listenerIsSameUser(unsigned short port);
 
+// Who answers on a connection this process made to a loopback port: the owner of the socket at its other end.
+// pending while the system does not list that socket as held by a program yet (the handshake or the accept is
+// still under way): ask again a moment later. Another user's socket, or one whose owner cannot be told, is other.
+enum class Answerer { same, other, pending };
+Answerer answererOf(const Connection &connection);
+
 } // namespace peer_user

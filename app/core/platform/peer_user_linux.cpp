@@ -155,11 +155,19 @@ public:
     Diagnostics(const Diagnostics &) = delete;
     Diagnostics &operator=(const Diagnostics &) = delete;
 
-    // The owner of the peer's socket of c; none when the system does not say which socket that is.
-    Found judge(const peer_user::Connection &c)
+    // What the system says of the peer's socket of c.
+    struct Seen
+    {
+        bool asked = false; // the socket asked for; else one listening on the peer's port (the connection is gone)
+        long long uid = -1;
+        long long inode = -1;
+        int state = -1;
+    };
+    // Nothing when the system does not say which socket that is.
+    std::optional<Seen> look(const peer_user::Connection &c)
     {
         if (m_fd < 0 || c.localPort == 0 || c.peerPort == 0 || c.localAddress == 0 || c.peerAddress == 0)
-            return Found::none;
+            return std::nullopt;
         struct
         {
             nlmsghdr header;
@@ -187,27 +195,40 @@ public:
         kernel.nl_family = AF_NETLINK;
         if (::sendto(m_fd, &ask, sizeof ask, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel) !=
             ssize_t(sizeof ask))
-            return Found::none;
+            return std::nullopt;
         alignas(nlmsghdr) char buffer[8192];
         for (;;) {
             const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n <= 0)
-                return Found::none;
+                return std::nullopt;
             int left = int(n);
             for (auto *h = reinterpret_cast<const nlmsghdr *>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
                 if (h->nlmsg_seq != m_sequence)
                     continue;
                 // An error: no such socket, or no diagnostics for TCP on this system.
                 if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
-                    return Found::none;
+                    return std::nullopt;
                 const auto *m = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
                 // Where the connection is gone the system may answer with a socket listening on the peer's port.
-                const bool asked = m->id.idiag_sport == peerPort && m->id.idiag_dport == localPort
+                Seen seen;
+                seen.asked = m->id.idiag_sport == peerPort && m->id.idiag_dport == localPort
                     && sameAddress(m->idiag_family, m->id.idiag_src, peerAddress)
                     && sameAddress(m->idiag_family, m->id.idiag_dst, localAddress);
-                return asked ? owner(m->idiag_uid, m->idiag_inode) : Found::other;
+                seen.uid = m->idiag_uid;
+                seen.inode = m->idiag_inode;
+                seen.state = m->idiag_state;
+                return seen;
             }
         }
+    }
+
+    // The owner of the peer's socket of c; none when the system does not say which socket that is.
+    Found judge(const peer_user::Connection &c)
+    {
+        const std::optional<Seen> seen = look(c);
+        if (!seen)
+            return Found::none;
+        return seen->asked ? owner(seen->uid, seen->inode) : Found::other;
     }
 
 private:
@@ -277,4 +298,59 @@ bool peer_user::listenerIsSameUser(unsigned short port)
             all = Found::own;
     }
     return all == Found::own;
+}
+
+namespace {
+
+constexpr int kEstablished = 1;
+constexpr int kSynReceived = 3;
+constexpr int kCloseWait = 8;
+constexpr int kNewSynReceived = 12; // a request not yet a socket, in the system's own listing
+
+// The answerer by what the system lists of the peer's socket.
+peer_user::Answerer answerer(long long uid, long long inode, long long state)
+{
+    using peer_user::Answerer;
+    // The handshake is under way; the system's answer for it names no owner yet.
+    if (state == kSynReceived || state == kNewSynReceived)
+        return Answerer::pending;
+    if (uid != ::geteuid())
+        return Answerer::other;
+    if (inode > 0)
+        return Answerer::same;
+    // A socket of this user's listener that no program has taken from its queue yet.
+    return state == kEstablished || state == kCloseWait ? Answerer::pending : Answerer::other;
+}
+
+} // namespace
+
+peer_user::Answerer peer_user::answererOf(const Connection &c)
+{
+    if (c.localPort == 0 || c.peerPort == 0)
+        return Answerer::other;
+    {
+        Diagnostics diagnostics;
+        if (const std::optional<Diagnostics::Seen> seen = diagnostics.look(c))
+            return seen->asked ? answerer(seen->uid, seen->inode, seen->state) : Answerer::other;
+    }
+    // Not told by its two ends: the tables. This side's socket is always listed; while the peer's is not, it is
+    // not made yet. Where this side's is missing too, the tables tell nothing.
+    bool ownListed = false;
+    std::optional<Answerer> found;
+    for (const char *path : kTables) {
+        for (const Row &r : rows(path)) {
+            if (r.localPort == c.localPort && r.remotePort == c.peerPort)
+                ownListed = true;
+            if (r.localPort != c.peerPort || r.remotePort != c.localPort)
+                continue;
+            const Answerer a = answerer(r.uid, r.inode, r.state);
+            if (a == Answerer::other)
+                return a;
+            if (!found || a == Answerer::pending)
+                found = a;
+        }
+    }
+    if (found)
+        return *found;
+    return ownListed ? Answerer::pending : Answerer::other;
 }

@@ -130,4 +130,10 @@ bool listenerIsSameUser(unsigned short port)
     return combine(v4, v6);
 }
 
+Answerer answererOf(const Connection &connection)
+{
+    // The system lists a connection that the listener has not accepted yet under the listener's process.
+    return sameUser(std::vector<Connection>{connection}).front() ? Answerer::same : Answerer::other;
+}
+
 } // namespace peer_user
