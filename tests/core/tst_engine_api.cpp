@@ -577,10 +577,10 @@ private slots:
             r = outcome(api.bytes({}));
         else
             r = outcome(api.uploadFile(file));
+        QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
         QVERIFY(r.failed);
         QVERIFY2(r.failedWith<OtherUserPeer>(), qPrintable(r.error));
         QCOMPARE(r.error, otherUserPeerText(stranger.port()));
-        QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
     }
 
     // A redirect to another origin (another loopback port) is not followed: the token stays with the engine.

@@ -223,13 +223,13 @@ private slots:
         OtherUserEngine stranger;
         QVERIFY(stranger.start());
         outcome(gs().save(stranger.origin(), QStringLiteral("tok")));
+        const auto loud = outcome(gs().refresh());
+        QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
         QVERIFY(gs().failed());
         QVERIFY(!gs().api());
         QCOMPARE(gs().statusText(), QStringLiteral("端口被其他用户的程序占用"));
-        const auto loud = outcome(gs().refresh());
         QVERIFY(loud.failedWith<OtherUserPeer>());
         QCOMPARE(loud.error, otherUserPeerText(stranger.port()));
-        QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
     }
 
     void newestRefreshWins()
