@@ -13,12 +13,18 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QSocketNotifier>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace tst_engine_api {
 
@@ -650,6 +656,39 @@ private slots:
         QTRY_VERIFY(server.closed);
         // What was sent before the close: the limit and what the system's buffers held.
         QVERIFY2(server.written < 64 * kLimit, qPrintable(QString::number(server.written)));
+    }
+
+    // An engine of this user that takes the connection from its queue late is still this user's: the request
+    // waits for it instead of failing as another user's.
+    void lateAcceptIsWaitedFor()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&a), size) == 0 && ::listen(fd, 4) == 0
+                && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size) == 0);
+        const auto closeListener = qScopeGuard([fd] { ::close(fd); });
+        QTcpSocket served;
+        QTimer later;
+        later.setSingleShot(true);
+        connect(&later, &QTimer::timeout, this, [&] {
+            served.setSocketDescriptor(::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
+            connect(&served, &QTcpSocket::readyRead, &served, [&] {
+                if (served.readAll().contains("\r\n\r\n"))
+                    served.write("HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n{\"ok\":true}");
+            });
+        });
+        QSocketNotifier queued(fd, QSocketNotifier::Read);
+        connect(&queued, &QSocketNotifier::activated, this, [&] {
+            queued.setEnabled(false);
+            later.start(300); // the connection waits in the queue meanwhile
+        });
+        const auto r = outcome(Api(QStringLiteral("http://127.0.0.1:%1").arg(ntohs(a.sin_port)), QStringLiteral("tok"))
+                                   .get(QStringLiteral("/api/health")));
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        QCOMPARE(r.value->toObject().value("ok"), QJsonValue(true));
     }
 
     // Requests one after another share one kept connection (judged once); one the engine closed is made again.
