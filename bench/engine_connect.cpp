@@ -109,8 +109,7 @@ int main(int argc, char **argv)
     const int others = argc > 2 ? std::atoi(argv[2]) : 2000;
 
     std::printf("judgement, IPv4 (by its two ends): %.1f us\n", judgeOnce(QHostAddress::LocalHost, rounds));
-    std::printf("judgement, IPv6 (from the tables), %d sockets: %.1f us\n", 3,
-                judgeOnce(QHostAddress::LocalHostIPv6, rounds / 10));
+    std::printf("judgement, IPv6 (from the tables): %.1f us\n", judgeOnce(QHostAddress::LocalHostIPv6, rounds / 10));
     {
         // Many other connections open: the tables grow, the lookup by two ends does not.
         Engine held(QHostAddress::LocalHost, false);
@@ -125,7 +124,8 @@ int main(int argc, char **argv)
                     return false;
             return true;
         }, 30000);
-        std::printf("judgement, IPv4, %d other connections: %.1f us\n", others, judgeOnce(QHostAddress::LocalHost, rounds));
+        std::printf("judgement, IPv4, %d other connections: %.1f us\n", others,
+                    judgeOnce(QHostAddress::LocalHost, rounds));
         std::printf("judgement, IPv6, %d other connections: %.1f us\n", others,
                     judgeOnce(QHostAddress::LocalHostIPv6, rounds / 10));
     }

@@ -249,7 +249,8 @@ QCoro::Task<QJsonObject> Api::uploadFile(QString localPath, std::function<void(q
     options.connectLimit = g_limits.connect;
     // A loopback engine is reached direct, so that the connection judged is the engine's own.
     options.ownPeerOnly = isLoopbackHost(target.host());
-    options.proxies = options.ownPeerOnly ? QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::NoProxy)} : proxyFor(target);
+    options.proxies = options.ownPeerOnly ? QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::NoProxy)}
+                                          : proxyFor(target);
     options.progress = std::move(progress);
     options.owner = owner;
     const HttpResult reply = co_await curlUploadPart(request(target), QStringLiteral("file"), fileNameOf(localPath),

@@ -353,9 +353,11 @@ public:
           m_reader(m_request.verb == "HEAD", replyLimit())
     {
         m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] { fail(QStringLiteral("请求超时"), QNetworkReply::TimeoutError, true); });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this] { fail(QStringLiteral("请求超时"), QNetworkReply::TimeoutError, true); });
         m_connectTimer.setSingleShot(true);
-        connect(&m_connectTimer, &QTimer::timeout, this, [this] { fail(QStringLiteral("连接超时"), QNetworkReply::TimeoutError, true); });
+        connect(&m_connectTimer, &QTimer::timeout, this,
+                [this] { fail(QStringLiteral("连接超时"), QNetworkReply::TimeoutError, true); });
     }
 
     ~Call() override
@@ -632,7 +634,8 @@ QCoro::Task<HttpResult> loopbackSend(QByteArray verb, QUrl url, QList<QPair<QByt
         if (r.status == 303 || ((r.status == 301 || r.status == 302) && request.verb == "POST")) {
             request.verb = "GET";
             request.body.clear();
-            request.headers.removeIf([](const auto &h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+            request.headers.removeIf(
+                [](const auto &h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
         }
         request.url = to;
     }

@@ -129,7 +129,8 @@ private slots:
         service.script("*", QStringLiteral("/console/api/client_app.php"), moved);
         service.script("*", QStringLiteral("/moved"), Reply::json({{"ok", true}}));
         other.script("*", QStringLiteral("/moved"), Reply::json({{"ok", true}}));
-        QNetworkRequest request(QUrl(service.origin() + QStringLiteral("/console/api/client_app.php?action=heartbeat")));
+        QNetworkRequest request(
+            QUrl(service.origin() + QStringLiteral("/console/api/client_app.php?action=heartbeat")));
         if (!anywhere)
             request.setRawHeader("Authorization", "Bearer s3cret");
         HttpOptions options;
