@@ -2,6 +2,7 @@
 
 #include "core/http_call.h"
 #include "core/curl_upload.h"
+#include "core/loopback_http.h"
 #include "start/core/json_read.h"
 #include "core/net.h"
 
@@ -165,10 +166,26 @@ QCoro::Task<HttpResult> Api::exchange(QByteArray verb, QUrl url, QByteArray body
     QNetworkRequest r = request(url);
     if (json)
         r.setRawHeader("Content-Type", "application/json");
-    HttpOptions options;
-    options.manager = &client();
-    options.connectLimit = g_limits.connect;
-    const HttpResult reply = co_await httpSendOrThrow(r, verb, body, limit, options);
+    HttpResult reply;
+    if (isLoopbackHost(url.host())) {
+        // A loopback port may be another user's program: the connection is judged before the token goes out.
+        QList<QPair<QByteArray, QByteArray>> headers;
+        for (const QByteArray &name : r.rawHeaderList())
+            headers.append({name, r.rawHeader(name)});
+        LoopbackOptions options;
+        options.limit = limit;
+        options.connectLimit = g_limits.connect;
+        reply = co_await loopbackSend(verb, url, std::move(headers), body, options);
+        if (reply.peerOfOtherUser)
+            throw OtherUserPeer(reply.errorText);
+        if (reply.transportFailed())
+            throw HttpFailure(reply.errorText, reply.timedOut);
+    } else {
+        HttpOptions options;
+        options.manager = &client();
+        options.connectLimit = g_limits.connect;
+        reply = co_await httpSendOrThrow(r, verb, body, limit, options);
+    }
     if (reply.status >= 400)
         throw EngineError(errorText(reply.status, reply.body), reply.status);
     co_return reply;
@@ -230,11 +247,16 @@ QCoro::Task<QJsonObject> Api::uploadFile(QString localPath, std::function<void(q
     CurlUploadOptions options;
     options.limit = g_limits.upload;
     options.connectLimit = g_limits.connect;
-    options.proxies = proxyFor(target);
+    // A loopback engine is reached direct, so that the connection judged is the engine's own.
+    options.ownPeerOnly = isLoopbackHost(target.host());
+    options.proxies = options.ownPeerOnly ? QList<QNetworkProxy>{QNetworkProxy(QNetworkProxy::NoProxy)}
+                                          : proxyFor(target);
     options.progress = std::move(progress);
     options.owner = owner;
     const HttpResult reply = co_await curlUploadPart(request(target), QStringLiteral("file"), fileNameOf(localPath),
                                                      localPath, std::move(options));
+    if (reply.peerOfOtherUser)
+        throw OtherUserPeer(reply.errorText);
     if (reply.transportFailed())
         throw HttpFailure(reply.errorText, reply.timedOut);
     if (reply.status >= 400)

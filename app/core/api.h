@@ -53,7 +53,8 @@ struct ApiLimits
 
 // The client's road to the local engine's REST interface: a small value bound to a base URL and
 // an access token. Requests to one host share a pooled set of connections for the whole process.
-// Every failure is thrown: EngineError, HttpFailure (no connection, time-out) or RecordError.
+// Every failure is thrown: EngineError, HttpFailure (no connection, time-out; OtherUserPeer when a loopback
+// port is another user's program, to which nothing is sent) or RecordError.
 class Api
 {
 public:

@@ -1,5 +1,7 @@
 #include "core/curl_upload.h"
 
+#include "core/platform/peer_user.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,9 @@
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #else
+#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -168,6 +172,9 @@ struct Transfer
     QString fileError;
     bool replyTooLarge = false;
     bool headTooLarge = false;
+    bool peerOfOtherUser = false;
+    bool peerNotTold = false;
+    int peerPort = 0;
     qint64 headBytes = 0;
     HttpResult result;
     std::chrono::steady_clock::time_point lastReport{};
@@ -192,6 +199,37 @@ int closeSocket(void *arg, curl_socket_t item)
     if (t->socket == item)
         t->socket = CURL_SOCKET_BAD;
     return closeSocketHandle(item);
+}
+
+unsigned int ipv4Of(const char *text)
+{
+    in_addr a{};
+    return text && ::inet_pton(AF_INET, text, &a) == 1 ? ntohl(a.s_addr) : 0;
+}
+
+// Called on the connection made, before anything is sent: only a program of this user gets the request.
+int judgePeer(void *arg, char *peerIp, char *localIp, int peerPort, int localPort)
+{
+    auto *t = static_cast<Transfer *>(arg);
+    t->peerPort = peerPort;
+    const peer_user::Connection ends{static_cast<unsigned short>(localPort), static_cast<unsigned short>(peerPort),
+                                     ipv4Of(localIp), ipv4Of(peerIp)};
+    const auto until = std::chrono::steady_clock::now() + t->options.connectLimit;
+    auto step = std::chrono::milliseconds(1);
+    while (!t->cancelled) {
+        switch (peer_user::answererOf(ends)) {
+        case peer_user::Answerer::same: return CURL_PREREQFUNC_OK;
+        case peer_user::Answerer::other: t->peerOfOtherUser = true; return CURL_PREREQFUNC_ABORT;
+        case peer_user::Answerer::pending: break;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            t->peerNotTold = true;
+            break;
+        }
+        std::this_thread::sleep_for(step);
+        step = std::min(step * 2, std::chrono::milliseconds(50));
+    }
+    return CURL_PREREQFUNC_ABORT;
 }
 
 size_t readPart(char *buffer, size_t size, size_t count, void *arg)
@@ -369,6 +407,17 @@ void run(const std::shared_ptr<Transfer> &t)
     c.easy_setopt(curl, CURLOPT_OPENSOCKETDATA, t.get());
     c.easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
     c.easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, t.get());
+    if (t->options.ownPeerOnly) {
+        c.easy_setopt(curl, CURLOPT_PREREQDATA, t.get());
+        if (c.easy_setopt(curl, CURLOPT_PREREQFUNCTION, judgePeer) != CURLE_OK) {
+            c.easy_cleanup(curl);
+            c.mime_free(mime);
+            c.slist_free_all(headers);
+            r.errorText = QStringLiteral("无法开始上传：libcurl 太旧，无法确认引擎端口的主人");
+            r.error = QNetworkReply::UnknownNetworkError;
+            return;
+        }
+    }
 
     const CURLcode code = c.easy_perform(curl);
     long status = 0;
@@ -388,6 +437,18 @@ void run(const std::shared_ptr<Transfer> &t)
     if (t->cancelled) {
         r.error = QNetworkReply::OperationCanceledError;
         r.errorText = QStringLiteral("上传已取消");
+        return;
+    }
+    if (t->peerOfOtherUser) {
+        r.peerOfOtherUser = true;
+        r.error = QNetworkReply::ConnectionRefusedError;
+        r.errorText = otherUserPeerText(t->peerPort);
+        return;
+    }
+    if (t->peerNotTold) {
+        r.timedOut = true;
+        r.error = QNetworkReply::TimeoutError;
+        r.errorText = QStringLiteral("连接超时");
         return;
     }
     r.timedOut = code == CURLE_OPERATION_TIMEDOUT;

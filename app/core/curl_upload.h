@@ -20,6 +20,9 @@ struct CurlUploadOptions
     std::chrono::milliseconds connectLimit{8000};
     // The proxy to go through; NoProxy (or an empty list) goes direct.
     QList<QNetworkProxy> proxies;
+    // The address is a loopback one: the request goes out only once the socket at the connection's other end
+    // is known to belong to this user; otherwise nothing is sent and the result's peerOfOtherUser is set.
+    bool ownPeerOnly = false;
     // A longer reply body fails the exchange.
     qint64 maxReply = 4 * 1024 * 1024;
     // Bytes of the whole request body sent so far and its size; called on the calling thread.

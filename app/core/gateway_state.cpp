@@ -3,6 +3,7 @@
 #include "start/core/config.h"
 #include "core/engine_api.h"
 #include "core/engine_folders.h"
+#include "core/http_call.h"
 #include "start/core/log.h"
 #include "start/core/prefs.h"
 #include "start/core/session.h"
@@ -97,11 +98,13 @@ QCoro::Task<> GatewayState::refresh(bool silent)
     std::optional<Snapshot> snapshot;
     std::exception_ptr failure;
     QString failureText;
+    bool otherUser = false;
     try {
         snapshot = co_await readEngine(api);
     } catch (const std::exception &e) {
         failure = std::current_exception();
         failureText = QString::fromUtf8(e.what());
+        otherUser = dynamic_cast<const OtherUserPeer *>(&e) != nullptr;
     }
 
     // A newer refresh (a new address, a new token) decides; this answer is dropped. Its caller gets
@@ -127,7 +130,7 @@ QCoro::Task<> GatewayState::refresh(bool silent)
         m_api.reset();
         m_ready = false;
         m_failed = true;
-        m_statusText = QStringLiteral("连不上网关");
+        m_statusText = otherUser ? QStringLiteral("端口被其他用户的程序占用") : QStringLiteral("连不上网关");
         m_platforms = builtinPlatforms();
         Log::w(kGatewayTag, QStringLiteral("刷新失败：") + failureText);
     }

@@ -12,6 +12,36 @@
 
 namespace {
 int g_inFlight = 0;
+constexpr qint64 kReplyLimit = 64 * 1024 * 1024;
+qint64 g_replyLimit = kReplyLimit;
+}
+
+qint64 replyLimit() { return g_replyLimit; }
+void setReplyLimitForTest(qint64 bytes) { g_replyLimit = bytes > 0 ? bytes : kReplyLimit; }
+
+QString replyTooLargeText(qint64 limit)
+{
+    return limit >= 1024 * 1024 ? QStringLiteral("回复太大（超过 %1 MB），已中止").arg(limit / (1024 * 1024))
+                                : QStringLiteral("回复太大（超过 %1 字节），已中止").arg(limit);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    auto defaultPort = [](const QUrl &u) {
+        return u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+QString otherUserPeerText(int port)
+{
+    return QStringLiteral("端口 %1 上是其他用户的程序，没有向它发送任何内容").arg(port);
+}
+
+QString redirectRefusedText(int status)
+{
+    return QStringLiteral("对方把请求转到了别的地址（HTTP %1），为保护登录信息没有跟随").arg(status);
 }
 
 int httpCallsInFlight()
@@ -71,6 +101,42 @@ QCoro::Task<HttpResult> runExchange(QNetworkReply *reply, std::chrono::milliseco
     if (options.limitEndsAtHeaders)
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, &QTimer::stop);
 
+    // The body is read as it arrives, so that a reply without end stops at the limit.
+    const qint64 maxBody = replyLimit();
+    bool tooLarge = false;
+    auto collect = [&result, &tooLarge, maxBody, reply] {
+        if (tooLarge)
+            return;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > maxBody || result.body.size() + reply->bytesAvailable() > maxBody) {
+            tooLarge = true;
+            reply->abort();
+            // An aborted reply whose body runs to the close keeps its connection reading: the connections go.
+            if (QNetworkAccessManager *manager = reply->manager())
+                manager->clearConnectionCache();
+            return;
+        }
+        result.body += reply->readAll();
+    };
+    QObject scope; // the connections below end with this exchange
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &scope, collect);
+    QObject::connect(reply, &QNetworkReply::readyRead, &scope, collect);
+
+    // Only a redirect within the request's origin is followed: the request's credentials go nowhere else.
+    bool redirectRefused = false;
+    if (!options.redirectsToOtherOrigins) {
+        const QUrl origin = reply->url();
+        QObject::connect(reply, &QNetworkReply::redirected, &scope, [&, reply, origin](const QUrl &to) {
+            if (sameOrigin(origin, to)) {
+                result.body.clear();
+                emit reply->redirectAllowed();
+                return;
+            }
+            redirectRefused = true;
+            reply->abort();
+        });
+    }
+
     QTimer connectTimer;
     if (options.connectLimit.count() > 0) {
         abortOnTimeout(connectTimer, reply, connectTimedOut);
@@ -90,13 +156,19 @@ QCoro::Task<HttpResult> runExchange(QNetworkReply *reply, std::chrono::milliseco
     connectTimer.stop();
     result.timedOut = result.timedOut || connectTimedOut;
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    result.status = status.isValid() && !result.timedOut ? status.toInt() : 0;
     if (reply->isOpen())
-        result.body = reply->readAll();
+        collect();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool ended = result.timedOut || tooLarge || redirectRefused;
+    result.status = status.isValid() && !ended ? status.toInt() : 0;
     result.headers = reply->rawHeaderPairs();
     result.error = reply->error();
-    if (connectTimedOut)
+    if (tooLarge) {
+        result.body.clear();
+        result.errorText = replyTooLargeText(maxBody);
+    } else if (redirectRefused)
+        result.errorText = redirectRefusedText(status.toInt());
+    else if (connectTimedOut)
         result.errorText = QStringLiteral("连接超时");
     else if (result.timedOut)
         result.errorText = QStringLiteral("请求超时");
@@ -122,6 +194,8 @@ QCoro::Task<HttpResult> httpSend(QNetworkRequest request, QByteArray verb, QByte
                                  std::chrono::milliseconds limit, HttpOptions options)
 {
     QNetworkAccessManager &nam = options.manager ? *options.manager : networkManager();
+    if (!options.redirectsToOtherOrigins)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = nullptr;
     if (body.isEmpty() && (verb == "GET" || verb == "DELETE" || verb == "HEAD"))
         reply = nam.sendCustomRequest(request, verb);
@@ -134,6 +208,8 @@ QCoro::Task<HttpResult> httpSendMultipart(QNetworkRequest request, QHttpMultiPar
                                           std::chrono::milliseconds limit, HttpOptions options)
 {
     QNetworkAccessManager &nam = options.manager ? *options.manager : networkManager();
+    if (!options.redirectsToOtherOrigins)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = nam.post(request, multipart);
     multipart->setParent(reply); // freed with the reply, after the last byte was read from it
     co_return co_await runExchange(reply, limit, options);

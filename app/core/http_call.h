@@ -23,6 +23,8 @@ struct HttpResult
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText; // never carries the address
     bool timedOut = false;
+    // A program of another user of the computer holds the loopback port: nothing was sent to it.
+    bool peerOfOtherUser = false;
 
     bool transportFailed() const { return status == 0; }
     QByteArray header(const QByteArray &name) const;
@@ -40,6 +42,14 @@ private:
     bool m_timedOut;
 };
 
+// The program on a loopback port belongs to another user of the computer; nothing was sent to it.
+class OtherUserPeer : public HttpFailure
+{
+public:
+    explicit OtherUserPeer(const QString &message) : HttpFailure(message, false) {}
+};
+QString otherUserPeerText(int port);
+
 class QHttpMultiPart;
 class QNetworkAccessManager;
 
@@ -51,7 +61,20 @@ struct HttpOptions
     std::chrono::milliseconds connectLimit{0};
     // The limit covers sending the request and waiting for the reply headers only.
     bool limitEndsAtHeaders = false;
+    // A redirect to another origin is followed too (for a request that carries nothing of the user's);
+    // otherwise only redirects within the request's origin are, and another ends the exchange.
+    bool redirectsToOtherOrigins = false;
 };
+
+// Whether two addresses are of one origin: scheme, host and port (the scheme's default where none is written).
+bool sameOrigin(const QUrl &a, const QUrl &b);
+// The failure of an exchange whose reply sent it to another origin.
+QString redirectRefusedText(int status);
+
+// The longest reply body read whole (64 MiB); a longer one ends the exchange with replyTooLargeText.
+qint64 replyLimit();
+void setReplyLimitForTest(qint64 bytes); // 0: the default again
+QString replyTooLargeText(qint64 limit);
 
 // One request with a time limit on the whole exchange: a timer that aborts the reply.
 // The body is sent as it is; the verb is any HTTP method. The result's body holds the raw bytes.

@@ -45,14 +45,6 @@ UpdateCheck checkFailure(const QString &text)
     return c;
 }
 
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
-               == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
 // Reads one answer to the manifest request.
 UpdateCheck readManifest(int status, const QByteArray &body)
 {
@@ -145,7 +137,10 @@ QCoro::Task<UpdateCheck> UpdateChecker::check(std::chrono::milliseconds limit)
     url.setQuery(query);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
-    const HttpResult r = co_await httpSend(request, "GET", {}, limit);
+    // The manifest is asked for without anything of the user's: it may come from another origin.
+    HttpOptions options;
+    options.redirectsToOtherOrigins = true;
+    const HttpResult r = co_await httpSend(request, "GET", {}, limit, options);
     if (r.timedOut)
         co_return checkFailure(QStringLiteral("连接超时，检查一下网络或代理"));
     if (r.transportFailed())

@@ -1,19 +1,30 @@
 #include "core/api.h"
 #include "core/engine_api.h"
 
+#include "core/loopback_http.h"
+
 #include "fakes/await.h"
+#include "fakes/ci_skip.h"
+#include "fakes/endless_server.h"
 #include "fakes/fake_engine.h"
+#include "fakes/other_user_engine.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QSocketNotifier>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace tst_engine_api {
 
@@ -533,6 +544,180 @@ private slots:
             QVERIFY2(!r.failed, qPrintable(r.error));
             QCOMPARE(r.value->value("path").toString(), QStringLiteral("/p"));
         }
+    }
+
+    // A program of another user on the engine's loopback port gets nothing: no token, no request, no file.
+    void otherUsersProgramGetsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("call");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("GET") << QByteArray("GET") << "127.0.0.1" << "tok";
+        QTest::newRow("GET by the name localhost") << QByteArray("GET") << "localhost" << "tok";
+        QTest::newRow("GET without a token") << QByteArray("GET") << "127.0.0.1" << "";
+        QTest::newRow("POST") << QByteArray("POST") << "127.0.0.1" << "tok";
+        QTest::newRow("DELETE") << QByteArray("DELETE") << "127.0.0.1" << "tok";
+        QTest::newRow("QR image") << QByteArray("BYTES") << "127.0.0.1" << "tok";
+        QTest::newRow("upload") << QByteArray("UPLOAD") << "127.0.0.1" << "tok";
+    }
+    void otherUsersProgramGetsNothing()
+    {
+        QFETCH(QByteArray, call);
+        QFETCH(QString, host);
+        QFETCH(QString, token);
+        if (!OtherUser::possible())
+            LZ_SKIP_UNLESS_CI("only root can run a program as another user");
+        OtherUserEngine stranger;
+        QVERIFY(stranger.start());
+        const Api api(stranger.origin(host), token);
+        QTemporaryDir dir;
+        const QString file = writeFile(dir.filePath(QStringLiteral("a.mp4")), "video");
+        TaskFailure r;
+        if (call == "GET")
+            r = outcome(api.get(QStringLiteral("/api/health")));
+        else if (call == "POST")
+            r = outcome(api.post(QStringLiteral("/api/publish"), {{"title", "x"}}));
+        else if (call == "DELETE")
+            r = outcome(api.del(QStringLiteral("/api/accounts/douyin/a")));
+        else if (call == "BYTES")
+            r = outcome(api.bytes({}));
+        else
+            r = outcome(api.uploadFile(file));
+        QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
+        QVERIFY(r.failed);
+        QVERIFY2(r.failedWith<OtherUserPeer>(), qPrintable(r.error));
+        QCOMPARE(r.error, otherUserPeerText(stranger.port()));
+    }
+
+    // A redirect to another origin (another loopback port) is not followed: the token stays with the engine.
+    // One within the engine's origin is.
+    void redirects_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("GET, 302 elsewhere") << QByteArray("GET") << 302 << true;
+        QTest::newRow("GET, 307 elsewhere") << QByteArray("GET") << 307 << true;
+        QTest::newRow("POST, 307 elsewhere") << QByteArray("POST") << 307 << true;
+        QTest::newRow("PATCH, 308 elsewhere") << QByteArray("PATCH") << 308 << true;
+        QTest::newRow("GET, 302 within") << QByteArray("GET") << 302 << false;
+        QTest::newRow("POST, 307 within") << QByteArray("POST") << 307 << false;
+    }
+    void redirects()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        FakeEngine engine;
+        FakeEngine other;
+        const QString target = (elsewhere ? other.origin() : engine.origin()) + QStringLiteral("/api/moved");
+        Reply moved = Reply::text({}, status);
+        moved.headers = {{"Location", target.toUtf8()}};
+        engine.script("*", QStringLiteral("/api/x"), moved);
+        engine.script("*", QStringLiteral("/api/moved"), Reply::json({{"ok", true}}));
+        other.script("*", QStringLiteral("/api/moved"), Reply::json({{"ok", true}}));
+        const Api api(engine.origin(), QStringLiteral("tok"));
+        const auto r = verb == "GET"    ? outcome(api.get(QStringLiteral("/api/x")))
+                       : verb == "POST" ? outcome(api.post(QStringLiteral("/api/x"), {{"a", 1}}))
+                                        : outcome(api.patch(QStringLiteral("/api/x"), {{"a", 1}}));
+        QCOMPARE(engine.count(QStringLiteral("/api/x")), 1);
+        QCOMPARE(other.requests().size(), 0);
+        if (elsewhere) {
+            QVERIFY(r.failed);
+            QVERIFY(r.transport);
+            QCOMPARE(r.error, redirectRefusedText(status));
+            return;
+        }
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        const RecordedRequest followed = *engine.last(QStringLiteral("/api/moved"));
+        QCOMPARE(followed.method, verb == "POST" && status == 302 ? QByteArray("GET") : verb);
+        QCOMPARE(followed.header("X-Lanzo-Token"), QByteArray("tok"));
+    }
+
+    // A reply without end stops at the limit with a clear failure; the connection is closed.
+    void endlessReply_data()
+    {
+        QTest::addColumn<EndlessServer::Framing>("framing");
+        QTest::newRow("up to the close") << EndlessServer::Framing::toTheClose;
+        QTest::newRow("chunked") << EndlessServer::Framing::chunked;
+        QTest::newRow("a length beyond the limit") << EndlessServer::Framing::hugeLength;
+    }
+    void endlessReply()
+    {
+        QFETCH(EndlessServer::Framing, framing);
+        constexpr qint64 kLimit = 1024 * 1024;
+        setReplyLimitForTest(kLimit);
+        const auto restore = qScopeGuard([] { setReplyLimitForTest(0); });
+        EndlessServer server(framing);
+        const auto r = outcome(Api(server.origin(), {}).get(QStringLiteral("/api/tasks")));
+        QVERIFY(r.failed);
+        QVERIFY(!r.timedOut);
+        QCOMPARE(r.error, replyTooLargeText(kLimit));
+        QTRY_VERIFY(server.closed);
+        // What was sent before the close: the limit and what the system's buffers held.
+        QVERIFY2(server.written < 64 * kLimit, qPrintable(QString::number(server.written)));
+    }
+
+    // An engine of this user that takes the connection from its queue late is still this user's: the request
+    // waits for it instead of failing as another user's.
+    void lateAcceptIsWaitedFor()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&a), size) == 0 && ::listen(fd, 4) == 0
+                && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size) == 0);
+        const auto closeListener = qScopeGuard([fd] { ::close(fd); });
+        QTcpSocket served;
+        QTimer later;
+        later.setSingleShot(true);
+        connect(&later, &QTimer::timeout, this, [&] {
+            served.setSocketDescriptor(::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
+            connect(&served, &QTcpSocket::readyRead, &served, [&] {
+                if (served.readAll().contains("\r\n\r\n"))
+                    served.write("HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n{\"ok\":true}");
+            });
+        });
+        QSocketNotifier queued(fd, QSocketNotifier::Read);
+        connect(&queued, &QSocketNotifier::activated, this, [&] {
+            queued.setEnabled(false);
+            later.start(300); // the connection waits in the queue meanwhile
+        });
+        const auto r = outcome(Api(QStringLiteral("http://127.0.0.1:%1").arg(ntohs(a.sin_port)), QStringLiteral("tok"))
+                                   .get(QStringLiteral("/api/health")));
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        QCOMPARE(r.value->toObject().value("ok"), QJsonValue(true));
+    }
+
+    // Requests one after another share one kept connection (judged once); one the engine closed is made again.
+    void connectionsAreKept()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int connections = 0;
+        QPointer<QTcpSocket> last;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                ++connections;
+                last = s;
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n"
+                             "{\"ok\":true}");
+                });
+            }
+        });
+        const Api api(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), QStringLiteral("tok"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!outcome(api.get(QStringLiteral("/api/health"))).failed);
+        QCOMPARE(connections, 1);
+        last->disconnectFromHost();
+        QTRY_COMPARE(loopbackIdleConnections(), 0);
+        QVERIFY(!outcome(api.get(QStringLiteral("/api/health"))).failed);
+        QCOMPARE(connections, 2);
     }
 };
 

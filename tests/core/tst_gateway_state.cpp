@@ -6,7 +6,9 @@
 #include "start/core/platform/seal.h"
 #include "core/platform_name.h"
 #include "start/core/prefs.h"
+#include "fakes/ci_skip.h"
 #include "fakes/fake_engine.h"
+#include "fakes/other_user_engine.h"
 #include "fakes/test_env.h"
 #include "fakes/suite.h"
 
@@ -306,6 +308,24 @@ private slots:
         QCOMPARE(platformName(QStringLiteral("nope")), QStringLiteral("nope"));
         const auto loud = outcome(gs().refresh());
         QVERIFY(loud.transport);
+    }
+
+    // The engine's port held by another user's program: not connected, with a text that says why; it heard nothing.
+    void otherUsersProgramOnThePort()
+    {
+        if (!OtherUser::possible())
+            LZ_SKIP_UNLESS_CI("only root can run a program as another user");
+        TestHome home;
+        OtherUserEngine stranger;
+        QVERIFY(stranger.start());
+        outcome(gs().save(stranger.origin(), QStringLiteral("tok")));
+        const auto loud = outcome(gs().refresh());
+        QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
+        QVERIFY(gs().failed());
+        QVERIFY(!gs().api());
+        QCOMPARE(gs().statusText(), QStringLiteral("端口被其他用户的程序占用"));
+        QVERIFY(loud.failedWith<OtherUserPeer>());
+        QCOMPARE(loud.error, otherUserPeerText(stranger.port()));
     }
 
     void newestRefreshWins()

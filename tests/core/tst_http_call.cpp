@@ -2,6 +2,7 @@
 #include "core/net.h"
 
 #include "fakes/await.h"
+#include "fakes/endless_server.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_service.h"
 #include "fakes/suite.h"
@@ -97,6 +98,81 @@ private slots:
         QVERIFY(!out.error.isEmpty());
         QVERIFY2(!out.error.contains(secret), qPrintable(out.error));
         QVERIFY2(!out.error.contains("/t?"), qPrintable(out.error));
+    }
+
+    // A request follows redirects within its origin only: the second server (another port, another origin)
+    // never hears of it. Only a request asked to follow them anywhere (one without anything of the user's) does.
+    void redirects_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<bool>("anywhere");
+        QTest::newRow("GET, 302 elsewhere") << QByteArray("GET") << 302 << true << false;
+        QTest::newRow("POST, 307 elsewhere") << QByteArray("POST") << 307 << true << false;
+        QTest::newRow("POST, 308 elsewhere") << QByteArray("POST") << 308 << true << false;
+        QTest::newRow("GET, 302 within") << QByteArray("GET") << 302 << false << false;
+        QTest::newRow("POST, 307 within") << QByteArray("POST") << 307 << false << false;
+        QTest::newRow("GET, 302 elsewhere, asked to follow") << QByteArray("GET") << 302 << true << true;
+    }
+    void redirects()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        QFETCH(bool, anywhere);
+        FakeService service;
+        FakeHttpServer other;
+        const QString target = (elsewhere ? other.origin() : service.origin()) + QStringLiteral("/moved");
+        Reply moved = Reply::text({}, status);
+        moved.headers = {{"Location", target.toUtf8()}};
+        service.script("*", QStringLiteral("/console/api/client_app.php"), moved);
+        service.script("*", QStringLiteral("/moved"), Reply::json({{"ok", true}}));
+        other.script("*", QStringLiteral("/moved"), Reply::json({{"ok", true}}));
+        QNetworkRequest request(
+            QUrl(service.origin() + QStringLiteral("/console/api/client_app.php?action=heartbeat")));
+        if (!anywhere)
+            request.setRawHeader("Authorization", "Bearer s3cret");
+        HttpOptions options;
+        options.redirectsToOtherOrigins = anywhere;
+        const HttpResult r = QCoro::waitFor(httpSend(request, verb, verb == "POST" ? "{}" : "", 5s, options));
+        if (anywhere) {
+            QCOMPARE(r.status, 200);
+            QCOMPARE(other.count(QStringLiteral("/moved")), 1);
+            return;
+        }
+        QCOMPARE(other.requests().size(), 0);
+        if (elsewhere) {
+            QVERIFY(r.transportFailed());
+            QCOMPARE(r.errorText, redirectRefusedText(status));
+            return;
+        }
+        QCOMPARE(r.status, 200);
+        QCOMPARE(service.last(QStringLiteral("/moved"))->header("Authorization"), QByteArray("Bearer s3cret"));
+    }
+
+    // A reply without end stops at the limit with a clear failure; the connection is closed.
+    void endlessReply_data()
+    {
+        QTest::addColumn<EndlessServer::Framing>("framing");
+        QTest::newRow("up to the close") << EndlessServer::Framing::toTheClose;
+        QTest::newRow("chunked") << EndlessServer::Framing::chunked;
+        QTest::newRow("a length beyond the limit") << EndlessServer::Framing::hugeLength;
+    }
+    void endlessReply()
+    {
+        QFETCH(EndlessServer::Framing, framing);
+        constexpr qint64 kLimit = 1024 * 1024;
+        setReplyLimitForTest(kLimit);
+        const auto restore = qScopeGuard([] { setReplyLimitForTest(0); });
+        EndlessServer server(framing);
+        const HttpResult r = QCoro::waitFor(httpSend(QNetworkRequest(QUrl(server.origin() + "/x")), "GET", {}, 10s));
+        QVERIFY(r.transportFailed());
+        QVERIFY(!r.timedOut);
+        QCOMPARE(r.errorText, replyTooLargeText(kLimit));
+        QVERIFY(r.body.isEmpty());
+        QTRY_VERIFY(server.closed);
+        QVERIFY2(server.written < 64 * kLimit, qPrintable(QString::number(server.written)));
     }
 
     // The managers, and their network threads, are gone when the event loop ends, before the application

@@ -25,7 +25,9 @@
 #include "ui/update_dialog.h"
 
 #include "fakes/await.h"
+#include "fakes/ci_skip.h"
 #include "fakes/fake_engine.h"
+#include "fakes/other_user_engine.h"
 #include "fakes/fake_service.h"
 #include "fakes/settle.h"
 #include "fakes/shots.h"
@@ -243,6 +245,7 @@ private slots:
         QTest::newRow("ready") << "ready" << "连接成功：11 个平台，3 个账号" << true;
         QTest::newRow("not ready") << "not ready" << "连上了，但引擎没就绪（引擎未就绪）" << false;
         QTest::newRow("unreachable") << "unreachable" << "连不上：连不上网关" << false;
+        QTest::newRow("another user's program") << "other user" << "连不上：端口被其他用户的程序占用" << false;
     }
 
     void saveAndTestReportsTheEngine()
@@ -261,7 +264,14 @@ private slots:
         QString origin = engine.origin();
         if (kind == QLatin1String("unreachable"))
             origin = QStringLiteral("http://127.0.0.1:%1").arg(deadPort());
-        SettingsPage *p = f.open();
+        OtherUserEngine stranger;
+        if (kind == QLatin1String("other user")) {
+            if (!OtherUser::possible())
+                LZ_SKIP_UNLESS_CI("only root can run a program as another user");
+            QVERIFY(stranger.start());
+            origin = stranger.origin();
+        }
+        SettingsPage *p = kind == QLatin1String("other user") ? f.open(1280, 800) : f.open();
         SettingsEngine *e = p->engine();
         QCOMPARE(e->diagValue(QStringLiteral("上次同步")), QStringLiteral("还没同步过"));
         QCOMPARE(e->testLine(), QString());
@@ -284,6 +294,10 @@ private slots:
             QVERIFY(e->diagValue(QStringLiteral("上次同步")).contains(u':'));
         } else if (kind == QLatin1String("unreachable")) {
             QCOMPARE(e->diagValue(QStringLiteral("连接状态")), QStringLiteral("未连接"));
+        } else if (kind == QLatin1String("other user")) {
+            QCOMPARE(e->diagValue(QStringLiteral("连接状态")), QStringLiteral("未连接"));
+            QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
+            shoot(p, QStringLiteral("settings-engine-other-user"));
         }
         QVERIFY(!buttonLabelled(e, QStringLiteral("保存并测试"))->isLoading());
     }

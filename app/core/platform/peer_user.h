@@ -29,9 +29,7 @@ std::vector<bool> sameUser(const std::vector<Connection> &connections);
 // tell (no addresses, no such socket, no socket diagnostics). sameUser asks it first.
 std::vector<std::optional<bool>> lookUpSameUser(const std::vector<Connection> &connections);
 
-// For a connection this process made: true only when the socket at its other end is known to belong to this
-// process's user. Until its program accepts it, that socket belongs to the listening socket's owner; while
-// the handshake is not done, the answer waits for it up to waitMs.
+// answererOf, waiting up to waitMs while it is pending: true only for this process's user.
 bool connectedToSameUser(const Connection &made, int waitMs);
 #endif
 
@@ -45,5 +43,11 @@ enum class Owner { none, same, other };
 // other addresses (127.0.0.2, another interface) are not counted. none: no such socket; same: every one is
 // known to belong to this process's user; other: any one is another user's, or its owner cannot be told.
 Owner listenerOwner(unsigned short port, Loopback to);
+
+// Who answers on a connection this process made to a loopback port: the owner of the socket at its other end
+// (until its program accepts it, the listener's owner). pending while the handshake is still under way: ask
+// again a moment later. Another user's socket, or one whose owner cannot be told, is other.
+enum class Answerer { same, other, pending };
+Answerer answererOf(const Connection &connection);
 
 } // namespace peer_user

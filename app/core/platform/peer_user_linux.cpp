@@ -178,15 +178,16 @@ public:
     Diagnostics(const Diagnostics &) = delete;
     Diagnostics &operator=(const Diagnostics &) = delete;
 
-    // What the system says of the peer's socket of c: nothing when it does not say which socket that is.
-    struct Answer
+    // What the system says of the peer's socket of c.
+    struct Seen
     {
-        bool asked = false; // the peer's socket itself, not another one the system gave instead
+        bool asked = false; // the socket asked for; else one listening on the peer's port (the connection is gone)
         long long uid = -1;
         long long inode = -1;
         int state = -1;
     };
-    std::optional<Answer> ask(const peer_user::Connection &c)
+    // Nothing when the system does not say which socket that is.
+    std::optional<Seen> look(const peer_user::Connection &c)
     {
         if (m_fd < 0 || c.localPort == 0 || c.peerPort == 0 || c.localAddress == 0 || c.peerAddress == 0)
             return std::nullopt;
@@ -232,14 +233,14 @@ public:
                     return std::nullopt;
                 const auto *m = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
                 // Where the connection is gone the system may answer with a socket listening on the peer's port.
-                Answer a;
-                a.asked = m->id.idiag_sport == peerPort && m->id.idiag_dport == localPort
+                Seen seen;
+                seen.asked = m->id.idiag_sport == peerPort && m->id.idiag_dport == localPort
                     && sameAddress(m->idiag_family, m->id.idiag_src, peerAddress)
                     && sameAddress(m->idiag_family, m->id.idiag_dst, localAddress);
-                a.uid = m->idiag_uid;
-                a.inode = m->idiag_inode;
-                a.state = m->idiag_state;
-                return a;
+                seen.uid = m->idiag_uid;
+                seen.inode = m->idiag_inode;
+                seen.state = m->idiag_state;
+                return seen;
             }
         }
     }
@@ -247,10 +248,10 @@ public:
     // The owner of the peer's socket of c; none when the system does not say which socket that is.
     Found judge(const peer_user::Connection &c)
     {
-        const std::optional<Answer> a = ask(c);
-        if (!a)
+        const std::optional<Seen> seen = look(c);
+        if (!seen)
             return Found::none;
-        return a->asked ? owner(a->uid, a->inode) : Found::other;
+        return seen->asked ? owner(seen->uid, seen->inode) : Found::other;
     }
 
 private:
@@ -308,21 +309,13 @@ bool peer_user::sameUser(unsigned short localPort, unsigned short peerPort)
 
 bool peer_user::connectedToSameUser(const Connection &made, int waitMs)
 {
-    // Sockets in the queue of a listening socket hold its owner until taken: established ones already, those
-    // whose handshake is still being done not yet (they show user 0).
-    constexpr int kEstablished = 1;
-    constexpr int kSynReceived = 3;
-    constexpr int kNewSynReceived = 12;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
-    Diagnostics diagnostics;
     for (;;) {
-        const auto a = diagnostics.ask(made);
-        if (!a || !a->asked)
-            return false;
-        if (a->inode > 0 || a->state == kEstablished)
-            return a->uid == ::geteuid();
-        if ((a->state != kSynReceived && a->state != kNewSynReceived) || std::chrono::steady_clock::now() >= deadline)
-            return false; // closed by its program, or still not connected
+        const Answerer a = answererOf(made);
+        if (a != Answerer::pending)
+            return a == Answerer::same;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false; // still not connected
         ::usleep(1000);
     }
 }
@@ -362,4 +355,59 @@ peer_user::Owner peer_user::listenerOwner(unsigned short port, Loopback to)
             all = Found::own;
     }
     return all == Found::own ? Owner::same : Owner::none;
+}
+
+namespace {
+
+constexpr int kEstablished = 1;
+constexpr int kSynReceived = 3;
+constexpr int kCloseWait = 8;
+constexpr int kNewSynReceived = 12; // a request not yet a socket, in the system's own listing
+
+// The answerer by what the system lists of the peer's socket.
+peer_user::Answerer answerer(long long uid, long long inode, long long state)
+{
+    using peer_user::Answerer;
+    // The handshake is under way; the system's answer for it names no owner yet.
+    if (state == kSynReceived || state == kNewSynReceived)
+        return Answerer::pending;
+    if (uid != ::geteuid())
+        return Answerer::other;
+    if (inode > 0)
+        return Answerer::same;
+    // A socket in the queue of a listener, not taken by its program yet, holds the listener's owner.
+    return state == kEstablished || state == kCloseWait ? Answerer::same : Answerer::other;
+}
+
+} // namespace
+
+peer_user::Answerer peer_user::answererOf(const Connection &c)
+{
+    if (c.localPort == 0 || c.peerPort == 0)
+        return Answerer::other;
+    {
+        Diagnostics diagnostics;
+        if (const std::optional<Diagnostics::Seen> seen = diagnostics.look(c))
+            return seen->asked ? answerer(seen->uid, seen->inode, seen->state) : Answerer::other;
+    }
+    // Not told by its two ends: the tables. This side's socket is always listed; while the peer's is not, it is
+    // not made yet. Where this side's is missing too, the tables tell nothing.
+    bool ownListed = false;
+    std::optional<Answerer> found;
+    for (const char *path : kTables) {
+        for (const Row &r : rows(path)) {
+            if (r.localPort == c.localPort && r.remotePort == c.peerPort)
+                ownListed = true;
+            if (r.localPort != c.peerPort || r.remotePort != c.localPort)
+                continue;
+            const Answerer a = answerer(r.uid, r.inode, r.state);
+            if (a == Answerer::other)
+                return a;
+            if (!found || a == Answerer::pending)
+                found = a;
+        }
+    }
+    if (found)
+        return *found;
+    return ownListed ? Answerer::pending : Answerer::other;
 }

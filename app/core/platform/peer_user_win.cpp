@@ -157,4 +157,10 @@ Owner listenerOwner(unsigned short port, Loopback to)
     return found4 == Found::same || found6 == Found::same ? Owner::same : Owner::none;
 }
 
+Answerer answererOf(const Connection &connection)
+{
+    // The system lists a connection that the listener has not accepted yet under the listener's process.
+    return sameUser(std::vector<Connection>{connection}).front() ? Answerer::same : Answerer::other;
+}
+
 } // namespace peer_user
