@@ -68,8 +68,9 @@ int main(int argc, char **argv)
     QLibrary module(QDir(dir).filePath(QStringLiteral("data/app")));
 #else
     const QString moduleFile = QDir(dir).filePath(QStringLiteral("data/libapp.so"));
-    // A file cut short would be mapped anyway and kill the process at its first missing page.
-    if (const QString problem = moduleFileProblem(moduleFile); !problem.isEmpty())
+    // A file cut short, or of full length with zeros where it was not written, would be mapped anyway and
+    // kill the process inside the loader: only the file built with the digest beside it is loaded.
+    if (const QString problem = moduleProblem(moduleFile); !problem.isEmpty())
         return fail(QStringLiteral("cannot load the application module: ") + moduleFile + QStringLiteral(": ") + problem);
     QLibrary module(moduleFile);
 #endif
