@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cctype>
-
 #ifdef Q_OS_LINUX
 #include <sys/auxv.h>
 #endif
@@ -79,7 +77,8 @@ QByteArray writtenDigest(QFile &sum)
     if (head.size() < hexSize || (head.size() > hexSize && !QChar::isSpace(uchar(head[hexSize]))))
         return {};
     for (int i = 0; i < hexSize; ++i) {
-        if (!std::isxdigit(uchar(head[i])))
+        const char c = head[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
             return {};
     }
     return QByteArray::fromHex(head.left(hexSize));
