@@ -68,5 +68,6 @@ steps_of() { # FILE FRAME_US: the median time of each step, in ms from the proce
 printf 'bare steps (median ms from the process start):  '; steps_of "$home/steps.bare" "$bare_us"
 printf 'client steps (median ms from the process start):'; steps_of "$home/steps.client" "$client_us"
 "$build/bench/bench_module_check" "$build/data" "$runs" |
-  awk '$1 == "module_check" {printf "module check %-15s %6.1f ms for %5.1f MB (median, warm cache)\n", $2 ":", $3 / 1000, $4 / 1048576}'
+  awk '$1 == "module_check" {printf "module check %-15s first %5.1f ms, again %5.1f ms (median), %4.1f MB\n", $2 ":",
+                                    $3 / 1000, $4 / 1000, $5 / 1048576}'
 rm -rf "$home"
