@@ -17,7 +17,6 @@
 #include <QWidget>
 
 #include <cstdio>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,15 +45,6 @@ int fail(const QString &message)
 int main(int argc, char **argv)
 {
     markBootStep("main");
-#ifndef Q_OS_WIN
-    // A file cut short, or of full length with zeros where it was not written, would be mapped anyway and
-    // kill the process inside the loader: only the file built with the digest beside it is loaded. It is
-    // read and checked on a thread beside the making of the application object.
-    std::future<QString> moduleChecked = std::async(std::launch::async, [] {
-        const QString dir = programDir();
-        return dir.isEmpty() ? QString() : moduleProblem(QDir(dir).filePath(QStringLiteral("data/libapp.so")));
-    });
-#endif
     HostApp app(argc, argv);
     markBootStep("application");
     QStringList arguments = QCoreApplication::arguments();
@@ -78,7 +68,9 @@ int main(int argc, char **argv)
     QLibrary module(QDir(dir).filePath(QStringLiteral("data/app")));
 #else
     const QString moduleFile = QDir(dir).filePath(QStringLiteral("data/libapp.so"));
-    if (const QString problem = moduleChecked.get(); !problem.isEmpty())
+    // A file cut short, or of full length with zeros where it was not written, would be mapped anyway and
+    // kill the process inside the loader: only the file built with the digest beside it is loaded.
+    if (const QString problem = moduleProblem(moduleFile); !problem.isEmpty())
         return fail(QStringLiteral("cannot load the application module: ") + moduleFile + QStringLiteral(": ") + problem);
     QLibrary module(moduleFile);
 #endif
