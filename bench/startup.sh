@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up benchmark: time from process start to the first painted frame, and resident memory once the
-# root is shown, for the client beside a bare Qt window started the same way.
+# root is shown, for the client beside a bare Qt window started the same way; and the time of the check
+# of each module's file (the start module's stands before the first frame, the body's behind it).
 #   bench/startup.sh [RUNS]        (builds the shipped form, as scripts/run.sh does, into build/startup first)
 # Runs under Xvfb when it is installed, else on the offscreen platform.
 set -euo pipefail
@@ -66,4 +67,7 @@ steps_of() { # FILE FRAME_US: the median time of each step, in ms from the proce
 }
 printf 'bare steps (median ms from the process start):  '; steps_of "$home/steps.bare" "$bare_us"
 printf 'client steps (median ms from the process start):'; steps_of "$home/steps.client" "$client_us"
+"$build/bench/bench_module_check" "$build/data" "$runs" |
+  awk '$1 == "module_check" {printf "module check %-15s first %5.1f ms, again %5.1f ms (median), %4.1f MB\n", $2 ":",
+                                    $3 / 1000, $4 / 1000, $5 / 1048576}'
 rm -rf "$home"

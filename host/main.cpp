@@ -66,22 +66,32 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("cannot load the application module: the program's own folder cannot be found"));
 #ifdef Q_OS_WIN
     QLibrary module(QDir(dir).filePath(QStringLiteral("data/app")));
+    const auto check = [] { return QString(); };
 #else
     const QString moduleFile = QDir(dir).filePath(QStringLiteral("data/libapp.so"));
-    // A file cut short would be mapped anyway and kill the process at its first missing page.
-    if (const QString problem = moduleFileProblem(moduleFile); !problem.isEmpty())
-        return fail(QStringLiteral("cannot load the application module: ") + moduleFile + QStringLiteral(": ") + problem);
     QLibrary module(moduleFile);
+    // A file cut short, or of full length with zeros where it was not written, would be mapped anyway and
+    // kill the process inside the loader: only the file built with the digest beside it is loaded.
+    const auto check = [&moduleFile] {
+        const QString problem = moduleProblem(moduleFile);
+        return problem.isEmpty() ? problem : moduleFile + QStringLiteral(": ") + problem;
+    };
 #endif
     module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    QString problem;
     bool loaded = false;
     {
-        // The module loads on a thread while this one readies the accessibility bridge, which waits on the
-        // session bus: both stand on the way to the first frame.
-        std::jthread loader([&module, &loaded] { loaded = module.load(); });
+        // The module is checked and loaded on a thread while this one readies the accessibility bridge, which
+        // waits on the session bus: both stand on the way to the first frame.
+        std::jthread loader([&] {
+            problem = check();
+            loaded = problem.isEmpty() && module.load();
+        });
         readyAccessibility();
         markBootStep("accessibility");
     }
+    if (!problem.isEmpty())
+        return fail(QStringLiteral("cannot load the application module: ") + problem);
     if (!loaded)
         return fail(QStringLiteral("cannot load the application module: ") + module.errorString());
     markBootStep("module-loaded");

@@ -37,8 +37,9 @@ RootFrame::Attach bodyModule()
             const QString file = QDir(dir).filePath(QStringLiteral("data/app_body"));
 #else
             const QString file = QDir(dir).filePath(QStringLiteral("data/libapp_body.so"));
-            // A file cut short would be mapped anyway and kill the process at its first missing page.
-            if (const QString problem = moduleFileProblem(file); !problem.isEmpty()) {
+            // A file cut short, or with zeros where it was not written, would kill the process inside the
+            // loader: only the file built with the digest beside it is loaded.
+            if (const QString problem = moduleProblem(file); !problem.isEmpty()) {
                 *error = file + QStringLiteral(": ") + problem;
                 return nullptr;
             }

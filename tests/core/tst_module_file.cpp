@@ -82,6 +82,71 @@ private slots:
         QVERIFY2(problem.isEmpty() != refused, qPrintable(problem));
     }
 
+    // A built module beside the digest that the build wrote, then damaged as a copy or an update can leave
+    // it at full length, or with its digest missing or not its own.
+    void onlyTheFileOfItsDigestIsTaken_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("said"); // empty: taken
+        for (const char *m : {"libapp.so", "libapp_body.so"}) {
+            QTest::addRow("%s whole", m) << m << "" << "";
+            QTest::addRow("%s with zeros in its tail", m) << m << "tail" << "does not match its digest";
+            QTest::addRow("%s with zeros in its middle", m) << m << "middle" << "does not match its digest";
+            QTest::addRow("%s with its last byte changed", m) << m << "last byte" << "does not match its digest";
+            QTest::addRow("%s without its digest", m) << m << "no digest" << "cannot be read";
+            QTest::addRow("%s with the other module's digest", m) << m << "other digest" << "does not match";
+            QTest::addRow("%s with a digest cut short", m) << m << "short digest" << "holds no SHA-512";
+            QTest::addRow("%s with a digest that is not hexadecimal", m) << m << "text digest" << "holds no SHA-512";
+        }
+    }
+
+    void onlyTheFileOfItsDigestIsTaken()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, damage);
+        QFETCH(QString, said);
+        const QString built = QStringLiteral(LANZO_BUILD_DIR "/data/") + module;
+        QFile in(built);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        QFile builtSum(built + ".sha512");
+        QVERIFY(builtSum.open(QIODevice::ReadOnly));
+        QByteArray sum = builtSum.readAll();
+        const qsizetype size = bytes.size();
+        if (damage == "tail")
+            std::fill(bytes.begin() + size / 2, bytes.end(), '\0');
+        else if (damage == "middle")
+            std::fill(bytes.begin() + size / 3, bytes.begin() + 2 * size / 3, '\0');
+        else if (damage == "last byte")
+            bytes[size - 1] = char(bytes[size - 1] ^ 1);
+        else if (damage == "short digest")
+            sum = sum.left(100) + '\n';
+        else if (damage == "text digest")
+            sum = QByteArray(128, 'z') + "  " + module.toUtf8() + '\n';
+        if (damage == "other digest") {
+            QFile other(QStringLiteral(LANZO_BUILD_DIR "/data/%1.sha512")
+                            .arg(module == "libapp.so" ? "libapp_body.so" : "libapp.so"));
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            sum = other.readAll();
+        }
+        QTemporaryDir dir;
+        QFile out(dir.filePath(module));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), size);
+        out.close();
+        if (damage != "no digest") {
+            QFile outSum(out.fileName() + ".sha512");
+            QVERIFY(outSum.open(QIODevice::WriteOnly));
+            outSum.write(sum);
+        }
+        const QString problem = moduleProblem(out.fileName());
+        if (said.isEmpty())
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        else
+            QVERIFY2(problem.contains(said), qPrintable(problem));
+    }
+
     // What is not ELF is left to the loader, which refuses it by itself; a missing file says why.
     void otherFilesAreLeftToTheLoader()
     {

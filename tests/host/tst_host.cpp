@@ -208,12 +208,22 @@ private slots:
     {
         QTest::addColumn<QString>("data"); // what the data folder holds
         QTest::addColumn<QString>("body"); // the body module beside the start module, if any
-        QTest::addColumn<QString>("said"); // what the start says, in the log when it has one
+        QTest::addColumn<QString>("said"); // a pattern of what the start says, in the log when it has one
         QTest::newRow("no data folder") << "" << "" << "";
         QTest::newRow("module that is not a library") << "broken" << "" << "";
         QTest::newRow("module cut short") << "cut" << "" << "ends";
+        // Of full length, with zeros where a copy or an update that set the size first did not write.
+        QTest::newRow("module with zeros in its tail") << "tail" << "" << "libapp.so: the file does not match its";
+        QTest::newRow("module with zeros in its middle") << "middle" << "" << "libapp.so: the file does not match its";
+        QTest::newRow("module without its digest") << "undigested" << "" << "libapp.so: its digest .* cannot be read";
         QTest::newRow("module without its body") << "module" << "" << "boot: 无法载入应用模块：";
         QTest::newRow("body cut short") << "module" << "cut" << "boot: 无法载入应用模块：";
+        QTest::newRow("body with zeros in its tail") << "module" << "tail"
+                                                     << "boot: 无法载入应用模块：.*body.so: the file does not match";
+        QTest::newRow("body with zeros in its middle") << "module" << "middle"
+                                                       << "boot: 无法载入应用模块：.*body.so: the file does not match";
+        QTest::newRow("body without its digest") << "module" << "undigested"
+                                                 << "boot: 无法载入应用模块：.*body.so: its digest .* cannot be read";
         QTest::newRow("foreign library with the entry") << "module" << "foreign" << "boot: 无法载入应用模块：";
         QTest::newRow("body of another version") << "module" << "other_version" << "version 0.0.1-other";
         QTest::newRow("body needing what the start lacks") << "module" << "unresolved" << "boot: 无法载入应用模块：";
@@ -230,29 +240,40 @@ private slots:
         QFile::setPermissions(copy, QFile::permissions(hostBinary()));
         if (!data.isEmpty())
             QDir(dir.path()).mkdir("data");
-        // A copy of a built module, or its first half as an update cut short leaves it.
-        const auto place = [](const QString &from, const QString &to, bool cut) {
+        // A copy of a built module with the digest the build wrote beside it, whole or damaged as an update
+        // leaves it: its first half only ("cut"), its second half zeros ("tail"), its middle third zeros
+        // ("middle"), or whole without its digest ("undigested").
+        const auto place = [](const QString &from, const QString &to, const QString &damage) {
             QFile in(from);
             QFile out(to);
             if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
                 return false;
-            const QByteArray bytes = in.readAll();
-            return out.write(cut ? bytes.left(bytes.size() / 2) : bytes) > 0;
+            QByteArray bytes = in.readAll();
+            const qsizetype size = bytes.size();
+            if (damage == "cut")
+                bytes.truncate(size / 2);
+            else if (damage == "tail")
+                std::fill(bytes.begin() + size / 2, bytes.end(), '\0');
+            else if (damage == "middle")
+                std::fill(bytes.begin() + size / 3, bytes.begin() + 2 * size / 3, '\0');
+            const QString digest = QStringLiteral(".sha512");
+            return out.write(bytes) == bytes.size()
+                   && (damage == "undigested" || QFile::copy(from + digest, to + digest));
         };
         const QString start = QStringLiteral(LANZO_BUILD_DIR "/data/libapp.so");
         if (data == "broken") {
             QFile f(dir.filePath("data/libapp.so"));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a library");
-        } else if (data == "module" || data == "cut") {
-            QVERIFY(place(start, dir.filePath("data/libapp.so"), data == "cut"));
+        } else if (!data.isEmpty()) {
+            QVERIFY(place(start, dir.filePath("data/libapp.so"), data));
         }
-        if (body == "cut")
+        if (body == "cut" || body == "tail" || body == "middle" || body == "undigested")
             QVERIFY(place(QStringLiteral(LANZO_BUILD_DIR "/data/libapp_body.so"), dir.filePath("data/libapp_body.so"),
-                          true));
+                          body));
         else if (!body.isEmpty())
             QVERIFY(place(QStringLiteral(LANZO_BUILD_DIR "/stubs/libstub_body_%1.so").arg(body),
-                          dir.filePath("data/libapp_body.so"), false));
+                          dir.filePath("data/libapp_body.so"), QString()));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -267,7 +288,8 @@ private slots:
         if (!said.isEmpty()) {
             QFile log(dir.filePath("home/Lanzo Client/client.log"));
             const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-            QVERIFY2(text.contains(said) || QString::fromUtf8(err).contains(said), qPrintable(text + err));
+            const QRegularExpression pattern(said);
+            QVERIFY2(text.contains(pattern) || QString::fromUtf8(err).contains(pattern), qPrintable(text + err));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "start/core/module_file.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,21 @@ QString elfProblem(QFile &file)
     return {};
 }
 
+// The digest that the build wrote: the first word of the file, in hexadecimal; empty when it is not one.
+QByteArray writtenDigest(QFile &sum)
+{
+    constexpr int hexSize = 2 * 64;
+    const QByteArray head = sum.read(hexSize + 1);
+    if (head.size() < hexSize || (head.size() > hexSize && !QChar::isSpace(uchar(head[hexSize]))))
+        return {};
+    for (int i = 0; i < hexSize; ++i) {
+        const char c = head[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return {};
+    }
+    return QByteArray::fromHex(head.left(hexSize));
+}
+
 } // namespace
 
 QString moduleFileProblem(const QString &path)
@@ -76,6 +92,42 @@ QString moduleFileProblem(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return file.errorString();
     return elfProblem(file);
+}
+
+QString moduleDigestProblem(const QString &path)
+{
+    const QString sumPath = path + QStringLiteral(".sha512");
+    QFile sum(sumPath);
+    if (!sum.open(QIODevice::ReadOnly))
+        return QStringLiteral("its digest %1 cannot be read: %2").arg(sumPath, sum.errorString());
+    const QByteArray written = writtenDigest(sum);
+    if (written.isEmpty())
+        return QStringLiteral("its digest %1 holds no SHA-512").arg(sumPath);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    // Read, not mapped: a file cut short meanwhile ends the read instead of the process.
+    QCryptographicHash hash(QCryptographicHash::Sha512);
+    QByteArray chunk(1 << 18, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return file.errorString();
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(chunk.constData(), got));
+    }
+    if (hash.result() != written)
+        return QStringLiteral("the file does not match its digest %1: it is damaged, or not the file built with it")
+            .arg(sumPath);
+    return {};
+}
+
+QString moduleProblem(const QString &path)
+{
+    if (QString problem = moduleFileProblem(path); !problem.isEmpty())
+        return problem;
+    return moduleDigestProblem(path);
 }
 
 QString programFileFrom(const QString &procExe, const QString &execPath, const QString &startDir)
