@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
+  qt6-base-dev qt6-base-private-dev qt6-httpserver-dev qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
   libsodium-dev libqrencode-dev zlib1g-dev libcurl4-openssl-dev libsecret-1-0 libglib2.0-bin
   fonts-noto-cjk
   dbus gnome-keyring xdg-utils xvfb imagemagick curl iproute2

@@ -24,6 +24,7 @@ constexpr char kChecked[] = "lzAccessibleChecked";
 constexpr char kExpanded[] = "lzAccessibleExpanded";
 constexpr char kPopup[] = "lzAccessiblePopup";
 constexpr char kOwner[] = "lzAccessibleOwner";
+constexpr int kNoticeMs = 8000;
 
 QWidget *linked(const QWidget *w, const char *name)
 {
@@ -290,6 +291,24 @@ void LzAccessible::announce(QWidget *notice)
         return;
     QAccessibleEvent e(notice, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&e);
+}
+
+void LzAccessible::notify(QWidget *context, const QString &text)
+{
+    if (!context || !context->isVisible() || text.isEmpty())
+        return;
+    // Each notice an object of its own, as each toast is; it stays a while, so that the reader still
+    // finds it when it asks for its text.
+    auto *notice = new QWidget(context->window());
+    notice->setObjectName(QStringLiteral("LzNotice"));
+    setRole(notice, QAccessible::Notification);
+    notice->setAccessibleName(text);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice->setFocusPolicy(Qt::NoFocus);
+    notice->setGeometry(0, 0, 1, 1);
+    QTimer::singleShot(kNoticeMs, notice, &QObject::deleteLater);
+    notice->lower();
+    notice->show();
 }
 
 void LzAccessible::tellChecked(QWidget *widget)

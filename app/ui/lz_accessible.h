@@ -44,6 +44,10 @@ public:
     static void setPopup(QWidget *owner, QWidget *popup);
     // Reads a notice out now, as when it first showed; nothing while it is hidden.
     static void announce(QWidget *notice);
+    // Says text as a notice where nothing shows one (the outcome of an action that keeps the focus):
+    // a notification on context's window that nobody sees, read out as it shows. Nothing while
+    // context is hidden.
+    static void notify(QWidget *context, const QString &text);
     // A kit control whose checked or selected state changed tells it.
     static void tellChecked(QWidget *widget);
     static void tellSelected(QWidget *widget);

@@ -51,10 +51,9 @@ QString LzBanner::text() const
 
 void LzBanner::setText(const QString &text)
 {
-    if (text == m_text->text())
-        return;
     m_text->setText(text);
-    if (m_tone == LzTagTone::red)
+    // The same error again is news too (the same refusal twice).
+    if (m_tone == LzTagTone::red && !text.isEmpty())
         LzAccessible::announce(this);
 }
 

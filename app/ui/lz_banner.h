@@ -20,7 +20,8 @@ public:
     LzTonePair colours() const { return colours(m_tone); }
     LzTagTone tone() const { return m_tone; }
     QString text() const;
-    // A red banner is an error notice: a new text is read out at once while it shows.
+    // A red banner is an error notice: a text set while it shows is read out at once, also the one
+    // it shows already.
     void setText(const QString &text);
     LzText *textLabel() const { return m_text; }
 

@@ -11,9 +11,11 @@
 #include "pages/shell/app_shell.h"
 #include "pages/signin/login_page.h"
 #include "start/boot_splash.h"
+#include "ui/lz_btn.h"
 
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/heard.h"
 #include "fakes/settle.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
@@ -143,6 +145,40 @@ private slots:
         s.boot({"--page=tasks"});
         QTRY_VERIFY(qobject_cast<AppShell *>(s.screen()));
         QCOMPARE(qobject_cast<AppShell *>(s.screen())->initialKey(), QStringLiteral("tasks"));
+    }
+
+    // Signing in from the keys: the focus, on the sign-in button as it goes, lands on a control of
+    // the main frame with a name, the entry of the page shown, and a reader is told of it.
+    void signInFocusesANamedControl()
+    {
+        Start s;
+        s.boot();
+        s.root->resize(1400, 900);
+        s.root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.root.get()));
+        QApplication::setActiveWindow(s.root.get());
+        QTRY_VERIFY(qobject_cast<LoginPage *>(s.screen()));
+        LzBtn *signIn = nullptr;
+        for (LzBtn *b : s.screen()->findChildren<LzBtn *>())
+            if (b->accessibleName() == QStringLiteral("登 录") && b->isVisible())
+                signIn = b;
+        QVERIFY(signIn);
+        signIn->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(signIn->hasFocus());
+        Heard heard;
+        QorUser user;
+        user.id = 1;
+        user.username = QStringLiteral("u");
+        QCoro::waitFor(Session::I().signIn(QStringLiteral("tok-1"), user));
+        QTRY_VERIFY(qobject_cast<AppShell *>(s.screen()));
+        auto *shell = qobject_cast<AppShell *>(s.screen());
+        QTRY_VERIFY(QApplication::focusWidget() && shell->isAncestorOf(QApplication::focusWidget()));
+        QWidget *focus = QApplication::focusWidget();
+        QCOMPARE(focus, shell->shownEntry());
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(focus);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("综合数据面板"));
+        QCOMPARE(heard.lastFocus(), focus);
+        QVERIFY(settle());
     }
 
     // A start kept in the tray: the main frame, never shown, connects to the engine and checks for updates.

@@ -23,6 +23,7 @@
 
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/heard.h"
 #include "fakes/settle.h"
 #include "fakes/shots.h"
 #include "fakes/shown_page.h"
@@ -137,6 +138,11 @@ private slots:
         QTEST(f.pageKey(), "page");
         QTEST(f.pageTitle(), "title");
         QCOMPARE(f.logCount(QStringLiteral("] nav: 进入 ") + key + u'\n'), 1);
+        // The first focus is on the entry of the page shown, which names it.
+        QWidget *first = s->focusWidget();
+        QVERIFY(first);
+        QCOMPARE(first, s->shownEntry());
+        QTEST(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name), "title");
 
         QStringList shownMarked;
         for (const QString &k : s->sideBar()->shownKeys())
@@ -260,6 +266,105 @@ private slots:
         QVERIFY(s->topBar()->entry(QStringLiteral("accounts"))->selected());
         click(s->topBar()->publishButton());
         QCOMPARE(s->currentKey(), QStringLiteral("publish"));
+    }
+
+    // A page switch keeps the focus where it was; a reader is told which page now shows, once per
+    // switch, from either bar or a screen's request alike.
+    void pageSwitchSaysThePage()
+    {
+        Frame f;
+        AppShell *s = f.open({}, 1400);
+        Heard heard;
+        click(s->sideBar()->entry(QStringLiteral("template")));
+        click(s->topBar()->entry(QStringLiteral("accounts")));
+        shellNavigate().set(QStringLiteral("settings"));
+        QTRY_COMPARE(s->currentKey(), QStringLiteral("settings"));
+        shellNavigate().set(QStringLiteral("settings"));
+        QCoreApplication::processEvents();
+        s->goTo(QStringLiteral("nosuch"));
+        QCOMPARE(heard.notices(), (QStringList{"模板库", "账号矩阵", "设置", "综合数据面板"}));
+
+        // By the keys the entry keeps the focus.
+        QApplication::setActiveWindow(s);
+        LzHoverTile *tasks = s->sideBar()->entry(QStringLiteral("tasks"));
+        tasks->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(tasks->hasFocus());
+        heard.clear();
+        QTest::keyClick(tasks, Qt::Key_Space);
+        QCOMPARE(s->currentKey(), QStringLiteral("tasks"));
+        QCOMPARE(heard.notices(), QStringList{"任务中心"});
+        QVERIFY(tasks->hasFocus());
+    }
+
+    // F6 moves the focus from the side bar to the top bar to the page and round; Shift+F6 back.
+    // A bar takes it at the entry of the page shown where it has one, else at its first stop; the
+    // page at its first control.
+    void f6GoesRoundTheParts_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("side-bar page") << "tasks";
+        QTest::newRow("top-bar page") << "accounts";
+    }
+    void f6GoesRoundTheParts()
+    {
+        QFETCH(QString, key);
+        Frame f;
+        AppShell *s = f.open(key, 1400);
+        QApplication::setActiveWindow(s);
+        QWidget *page = s->currentPage();
+        QTRY_VERIFY(QApplication::focusWidget() == s->shownEntry());
+        const auto in = [](QWidget *part) {
+            QWidget *w = QApplication::focusWidget();
+            return w && (w == part || part->isAncestorOf(w));
+        };
+        const auto press = [](bool back) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, back ? Qt::ShiftModifier : Qt::NoModifier);
+        };
+        LzHoverTile *sideEntry = s->sideBar()->entry(key);
+        LzHoverTile *topEntry = s->topBar()->entry(key);
+        // Start in the side bar.
+        (sideEntry ? static_cast<QWidget *>(sideEntry) : s->sideBar()->entry(QStringLiteral("overview")))
+            ->setFocus(Qt::TabFocusReason);
+        press(false);
+        QVERIFY(in(s->topBar()));
+        if (topEntry)
+            QCOMPARE(QApplication::focusWidget(), topEntry);
+        press(false);
+        QVERIFY(in(page));
+        QVERIFY(QApplication::focusWidget() != page);
+        press(false);
+        QVERIFY(in(s->sideBar()));
+        if (sideEntry)
+            QCOMPARE(QApplication::focusWidget(), sideEntry);
+        press(true);
+        QVERIFY(in(page));
+        press(true);
+        QVERIFY(in(s->topBar()));
+        press(true);
+        QVERIFY(in(s->sideBar()));
+        // From an input of a bar too.
+        s->sideBar()->filterEdit()->setFocus(Qt::TabFocusReason);
+        press(false);
+        QVERIFY(in(s->topBar()));
+    }
+
+    // A refresh that changes nothing tells a reader nothing: no name or description is told again.
+    void refreshThatChangesNothingIsQuiet()
+    {
+        Frame f;
+        AppShell *s = f.open({}, 1400);
+        QVERIFY(GatewayState::I().ready());
+        Heard heard;
+        QCoro::waitFor(GatewayState::I().refresh());
+        QCoro::waitFor(Session::I().updateUser(*Session::I().user()));
+        f.settle();
+        QVERIFY(GatewayState::I().ready());
+        QStringList told;
+        for (const Heard::Told &t : Heard::told())
+            if ((t.type == QAccessible::NameChanged || t.type == QAccessible::DescriptionChanged) && t.object &&
+                t.object->isWidgetType() && s->isAncestorOf(static_cast<QWidget *>(t.object.data())))
+                told << t.object->metaObject()->className() + QStringLiteral(" ") + t.name;
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral(" | "))));
     }
 
     void breakpoints_data()
@@ -526,6 +631,33 @@ private slots:
         QTRY_VERIFY(tasks->hasFocus());
         QTest::keyClick(tasks, Qt::Key_Return);
         QTRY_COMPARE(s->currentKey(), QStringLiteral("tasks"));
+    }
+
+    // Opened by Space, the menu takes the focus on its first entry, a menu item a reader hears.
+    void userMenuBySpaceTakesTheFocus()
+    {
+        Frame f;
+        AppShell *s = f.open();
+        QApplication::setActiveWindow(s);
+        UserMenu *chip = s->topBar()->userMenu();
+        chip->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(chip->hasFocus());
+        Heard heard;
+        QTest::keyClick(chip, Qt::Key_Space);
+        UserMenuPopup *menu = chip->popup();
+        QVERIFY(menu && menu->isVisible());
+        QWidget *first = menu->entryWidget(QStringLiteral("综合数据面板"));
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QCOMPARE(heard.lastFocus(), first);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(first);
+        QCOMPARE(a->role(), QAccessible::MenuItem);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("综合数据面板"));
+        QTest::keyClick(first, Qt::Key_Down);
+        QTRY_VERIFY(menu->entryWidget(QStringLiteral("任务中心"))->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!chip->popup());
+        // The window's focus is back on the chip (offscreen no window is made active again).
+        QCOMPARE(s->focusWidget(), chip);
     }
 
     void signOutCancelled_data()

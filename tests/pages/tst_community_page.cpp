@@ -108,6 +108,55 @@ private slots:
         QCOMPARE(p.sidePanel()->isVisible(), side);
     }
 
+    // The focus on a control of the head that hides goes to the one that takes its place in the other
+    // head: 发帖 to the floating button, 刷新 to the other 刷新, and back.
+    void headHandsOverFocus_data()
+    {
+        QTest::addColumn<QString>("from"); // the control focused in the wide head
+        QTest::addColumn<QString>("narrow"); // where the focus is once the head narrows
+        QTest::addColumn<QString>("wide"); // and once it widens again
+        QTest::newRow("发帖") << "发帖" << "fab" << "刷新";
+        QTest::newRow("刷新") << "刷新" << "刷新" << "刷新";
+    }
+    void headHandsOverFocus()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, narrow);
+        QFETCH(QString, wide);
+        ClubWorld world;
+        world.script("posts/list", page(20, 20));
+        CommunityPage p;
+        p.resize(1000, 800);
+        p.show();
+        QApplication::setActiveWindow(&p);
+        QVERIFY(settle());
+        const auto fit = [&p](int avail) {
+            for (int i = 0; i < 20 && p.listFrame()->width() != avail; ++i) {
+                p.resize(p.width() + avail - p.listFrame()->width(), 800);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(p.listFrame()->width(), avail);
+        };
+        // The shown control of that name: a button by its text, the floating button as "fab".
+        const auto control = [&p](const QString &name) -> QWidget * {
+            if (name == QLatin1String("fab"))
+                return p.fab();
+            return visibleButton(&p, name);
+        };
+        QWidget *start = control(from);
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(start->hasFocus());
+        fit(740);
+        QWidget *narrowHeir = control(narrow);
+        QVERIFY(narrowHeir && narrowHeir != start);
+        QTRY_COMPARE(QApplication::focusWidget(), narrowHeir);
+        fit(900);
+        QWidget *wideHeir = control(wide);
+        QVERIFY(wideHeir && wideHeir != narrowHeir);
+        QTRY_COMPARE(QApplication::focusWidget(), wideHeir);
+    }
+
     void requests()
     {
         ClubWorld world;

@@ -26,6 +26,7 @@
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/heard.h"
 #include "fakes/settle.h"
 #include "fakes/shots.h"
 #include "fakes/suite.h"
@@ -401,6 +402,37 @@ private slots:
                 b = c;
         QVERIFY(b);
         QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Description), description);
+    }
+
+    // An upload tile is a radio button of the strip: picking one by keys checks it, unchecks the
+    // one before, tells both changes, and the picked tile keeps the focus.
+    void tilesTellTheirPick()
+    {
+        World w;
+        auto page = w.open();
+        QWidget *spring = shownButton(page.get(), "春季.mp4");
+        QWidget *cover = shownButton(page.get(), "封面.png");
+        QVERIFY(spring && cover);
+        const auto checked = [](QWidget *tile) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(tile);
+            return a->role() == QAccessible::RadioButton && a->state().checkable && a->state().checked;
+        };
+        QCOMPARE(QAccessible::queryAccessibleInterface(spring)->role(), QAccessible::RadioButton);
+        QVERIFY(!checked(spring) && !checked(cover));
+        QApplication::setActiveWindow(page.get());
+        Heard heard;
+        spring->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(spring->hasFocus());
+        QTest::keyClick(spring, Qt::Key_Space);
+        QTRY_VERIFY(checked(spring));
+        QCOMPARE(heard.count(QAccessible::StateChanged, spring), 1);
+        cover->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cover, Qt::Key_Space);
+        QTRY_VERIFY(checked(cover));
+        QVERIFY(!checked(spring));
+        QCOMPARE(heard.count(QAccessible::StateChanged, spring), 2);
+        QCOMPARE(heard.count(QAccessible::StateChanged, cover), 1);
+        QVERIFY(cover->hasFocus());
     }
 
     void modeSwitch()

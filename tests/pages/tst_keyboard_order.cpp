@@ -293,9 +293,14 @@ void checkRound(QWidget *root, const std::function<int(QWidget *)> &regionOf, bo
     if (!missed.isEmpty())
         r.faults << QStringLiteral("never reached: ") + missed.join(QStringLiteral(", "));
 
-    // The frame's round starts with its first stop (the frame holds the focus as it opens); the
-    // sign-in screen's starts after its first input, so some start must read in order.
-    QStringList bestFaults = orderFaults(r, 0);
+    // The frame's round starts at the entry of the page shown (the first focus) and reads in order from
+    // the top bar's first stop; the sign-in screen's starts after its first input, so some start must
+    // read in order.
+    const qsizetype n = r.stops.size();
+    qsizetype top = 0;
+    while (fromTop && top < n && !(r.regions[top] == 0 && r.regions[(top + n - 1) % n] != 0))
+        ++top;
+    QStringList bestFaults = orderFaults(r, top < n ? top : 0);
     for (qsizetype start = 1; !fromTop && start < r.stops.size() && !bestFaults.isEmpty(); ++start) {
         const QStringList f = orderFaults(r, start);
         if (f.size() < bestFaults.size())

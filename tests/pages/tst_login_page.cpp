@@ -12,6 +12,7 @@
 #include "ui/qr_code_view.h"
 
 #include "fakes/fake_service.h"
+#include "fakes/heard.h"
 #include "fakes/settle.h"
 #include "fakes/shots.h"
 #include "fakes/suite.h"
@@ -268,11 +269,14 @@ private slots:
             s.press("验证码");
         for (int i = 0; i + 1 < typed.size(); i += 2)
             s.type(typed[i], typed[i + 1]);
+        Heard heard;
         s.press(registration ? "注册并登录" : "登 录");
         QCOMPARE(s.errorShown(), error);
         s.page->findChild<QCheckBox *>(); // the error stays until something clears it
         s.enter(typed[0]);
         QCOMPARE(s.errorShown(), error);
+        // Said each time, the same refusal again too.
+        QCOMPARE(heard.notices(), (QStringList{error, error}));
         QTest::qWait(50); // nothing is sent meanwhile
         QCOMPARE(s.service.requests().size(), 0);
     }

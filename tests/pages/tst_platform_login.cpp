@@ -15,6 +15,7 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/heard.h"
 #include "fakes/settle.h"
 #include "fakes/shots.h"
 #include "fakes/suite.h"
@@ -369,6 +370,43 @@ private slots:
             QCOMPARE(view.boxText(), stage + QStringLiteral("\n已等待 0 秒"));
         QCOMPARE(view.messageLine(), message.isEmpty() ? QStringLiteral("用平台 App 扫码，完成后自动关闭") : message);
         QCOMPARE(view.messageColor().rgba(), status == QStringLiteral("success") ? QRgb(0xFF12B76A) : QRgb(0xFF5B6172));
+    }
+
+    // The focus stays on 取消 while the dialog waits: each stage is said once as it comes, never the
+    // seconds counted under it; once the code shows, the line under it is said.
+    void stagesAreSaid()
+    {
+        QrLoginView::setTimingsForTest({.poll = 1h, .limit = 24h});
+        TestHome home;
+        FakeEngine fake;
+        QVERIFY(connectEngine(fake));
+        fake.addTask(QStringLiteral("douyin"), QStringLiteral("main"), QStringLiteral("running"), QStringLiteral("login"));
+        const QString id = fake.tasks.first().value(QStringLiteral("id")).toString();
+        fake.setTaskStatus(id, QStringLiteral("running"));
+        const QByteArray png = fake.qrImage;
+        fake.qrImage.clear();
+        Heard heard;
+        QWidget window;
+        auto *view = new QrLoginView(QStringLiteral("douyin"), QStringLiteral("抖音"), 0xFF161823,
+                                     QStringLiteral("main"), id);
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(settle()); // the first poll, as it shows
+        const QString browser = QStringLiteral("正在打开浏览器并加载登录页…\n首次启动约 20~40 秒，请稍等");
+        const QString code = QStringLiteral("二维码已生成，正在取图…（约几秒）");
+        fake.taskLogs[id] = QStringList{QStringLiteral("正在打开浏览器")};
+        pollOnce(*view);
+        pollOnce(*view);
+        fake.taskLogs[id] << QStringLiteral("请扫码");
+        pollOnce(*view);
+        QVERIFY(view->boxText().contains(QStringLiteral("已等待")));
+        fake.qrImage = png;
+        pollOnce(*view);
+        QVERIFY(view->qr().has_value());
+        pollOnce(*view);
+        QCOMPARE(heard.notices(), (QStringList{QStringLiteral("正在启动登录流程…"), browser, code,
+                                               QStringLiteral("用平台 App 扫码，完成后自动关闭")}));
     }
 
     // Overlapping polls: an older status reply never overwrites a newer one.

@@ -29,6 +29,7 @@
 #include "fakes/fake_engine.h"
 #include "fakes/other_user_engine.h"
 #include "fakes/fake_service.h"
+#include "fakes/heard.h"
 #include "fakes/settle.h"
 #include "fakes/shots.h"
 #include "fakes/shown_page.h"
@@ -278,6 +279,7 @@ private slots:
 
         // Blanks around and slashes at the end go.
         e->urlInput()->setText(QStringLiteral("  ") + origin + QStringLiteral("/// "));
+        Heard heard;
         buttonLabelled(e, QStringLiteral("保存并测试"))->click();
         QVERIFY(e->testing());
         QVERIFY(buttonLabelled(e, QStringLiteral("保存并测试"))->isLoading());
@@ -287,6 +289,8 @@ private slots:
         QTEST(e->testMessage().value_or(QString()), "message");
         QTEST(e->testOk(), "ok");
         QTEST(e->testLine(), "message");
+        // The button keeps the focus: the result is said as a notice.
+        QCOMPARE(heard.notices(), QStringList{e->testLine()});
         if (kind == QLatin1String("ready")) {
             QCOMPARE(e->platformTags().size(), 11);
             QCOMPARE(e->diagValue(QStringLiteral("平台 / 账号")), QStringLiteral("11 / 3 个"));
@@ -346,9 +350,13 @@ private slots:
         QCOMPARE(e->urlInput()->text(), engine.origin());
         QCOMPARE(e->tokenInput()->text(), QStringLiteral("tok-a"));
         const int requests = int(engine.requests().size());
+        Heard heard;
         buttonLabelled(e, QStringLiteral("用默认地址"))->click();
         QCOMPARE(e->urlInput()->text(), QStringLiteral("http://127.0.0.1:8765"));
         QCOMPARE(e->tokenInput()->text(), QString());
+        QCOMPARE(heard.notices(), QStringList{"已填默认地址 http://127.0.0.1:8765，令牌已清空；保存并测试后生效"});
+        for (const Heard::Told &t : Heard::told())
+            QVERIFY2(!t.name.contains(QStringLiteral("tok-a")), qPrintable(t.name));
         QCOMPARE(GatewayState::I().url(), engine.origin());
         QCOMPARE(GatewayState::I().token(), QStringLiteral("tok-a"));
         delete f.page;

@@ -27,6 +27,7 @@
 #include "ui/lz_toast.h"
 
 #include <QAccessible>
+#include "fakes/heard.h"
 #include "fakes/suite.h"
 #include "fakes/ui_find.h"
 
@@ -450,6 +451,71 @@ private slots:
         QAccessibleInterface *t = QAccessible::queryAccessibleInterface(toast);
         QCOMPARE(t->role(), QAccessible::Notification);
         QCOMPARE(t->text(QAccessible::Name), QStringLiteral("已提交 1 个发布任务"));
+    }
+
+    // What a reader hears of notices: an error banner each time a text is set while it shows, the
+    // same one again too (a refusal said twice happened twice), never a banner of another tone; a
+    // toast as it shows; a notice without a look on its context's window, and nothing while that
+    // is hidden.
+    void noticesAreHeard()
+    {
+        auto *col = new QWidget;
+        auto *l = new QVBoxLayout(col);
+        auto *error = new LzBanner(QString(), QStringLiteral("error_outline"), LzTagTone::red);
+        auto *info = new LzBanner(QStringLiteral("失败先看日志"), QStringLiteral("help_outline"), LzTagTone::gray);
+        auto *hidden = new QWidget;
+        l->addWidget(error);
+        l->addWidget(info);
+        l->addWidget(hidden);
+        hidden->hide();
+        std::unique_ptr<QWidget> window(host(col));
+        Heard heard;
+        error->setText(QStringLiteral("账号或密码错误"));
+        error->setText(QStringLiteral("账号或密码错误"));
+        info->setText(QStringLiteral("再看一次日志"));
+        QCOMPARE(heard.notices(), (QStringList{"账号或密码错误", "账号或密码错误"}));
+        error->setText(QString());
+        QCOMPARE(heard.notices().size(), 2);
+
+        heard.clear();
+        lzToast(col, QStringLiteral("已提交 1 个发布任务"));
+        LzAccessible::notify(col, QStringLiteral("连接成功：11 个平台，3 个账号"));
+        LzAccessible::notify(hidden, QStringLiteral("不该听到"));
+        LzAccessible::notify(col, QStringLiteral("连接成功：11 个平台，3 个账号"));
+        QCOMPARE(heard.notices(), (QStringList{"已提交 1 个发布任务", "连接成功：11 个平台，3 个账号",
+                                               "连接成功：11 个平台，3 个账号"}));
+        // Nothing of it shows, takes a click or the focus.
+        for (QWidget *w : window->findChildren<QWidget *>(QStringLiteral("LzNotice"))) {
+            QVERIFY(w->testAttribute(Qt::WA_TransparentForMouseEvents));
+            QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+            QVERIFY(w->width() * w->height() <= 1);
+        }
+    }
+
+    // A name or description set again as it is tells nothing: a row refreshed without a change must
+    // not fill a reader's queue.
+    void namesToldOnlyOnChange()
+    {
+        auto *b = new LzBtn(QStringLiteral("重试"), [] {});
+        b->setAccessibleName(QStringLiteral("重试 第 1 行"));
+        auto *dot = new LzStatusDot(true, QStringLiteral("已连接"));
+        auto *col = new QWidget;
+        auto *l = new QVBoxLayout(col);
+        l->addWidget(b);
+        l->addWidget(dot);
+        std::unique_ptr<QWidget> window(host(col));
+        Heard heard;
+        for (int i = 0; i < 3; ++i) {
+            LzAccessible::setName(b, QStringLiteral("重试"));
+            LzAccessible::setName(b, QStringLiteral("重试"));
+            LzAccessible::setDescription(b, QStringLiteral("第 1 行"));
+            dot->setState(true, QStringLiteral("已连接"));
+        }
+        QCOMPARE(heard.count(QAccessible::NameChanged, b), 1);
+        QCOMPARE(heard.count(QAccessible::DescriptionChanged, b), 1);
+        QCOMPARE(heard.count(QAccessible::NameChanged, dot), 0);
+        LzAccessible::setDescription(b, QStringLiteral("第 2 行"));
+        QCOMPARE(heard.count(QAccessible::DescriptionChanged, b), 2);
     }
 
     // A notice raised from a screen while a dialog is open over its window shows on the dialog,

@@ -3,6 +3,7 @@
 #include "core/gateway_state.h"
 #include "pages/settings/settings_parts.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_card.h"
@@ -227,6 +228,8 @@ void SettingsEngine::useDefault()
 {
     m_url->setText(kDefaultUrl);
     m_tok->setText(QString());
+    // The focus stays on the button: a reader hears what changed.
+    LzAccessible::notify(this, QStringLiteral("已填默认地址 ") + kDefaultUrl + QStringLiteral("，令牌已清空；保存并测试后生效"));
 }
 
 QCoro::Task<> SettingsEngine::saveAndTest()
@@ -267,6 +270,8 @@ QCoro::Task<> SettingsEngine::saveAndTest()
     }
     m_testing = false;
     sync();
+    // The focus stays on the button that ran the test: the result is said.
+    LzAccessible::notify(this, *m_testMessage);
 }
 
 QCoro::Task<> SettingsEngine::startEngine()

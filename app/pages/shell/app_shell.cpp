@@ -8,12 +8,15 @@
 #include "pages/shell/side_bar.h"
 #include "pages/shell/top_bar.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_focus_order.h"
+#include "ui/lz_hover_tile.h"
 #include "ui/lz_page.h"
 #include "ui/lz_page_head.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QApplication>
 #include <QVBoxLayout>
 
@@ -34,8 +37,8 @@ AppShell::AppShell(const QString &initialKey, QWidget *parent)
       m_key(initialKey.isEmpty() ? QStringLiteral("overview") : initialKey)
 {
     setObjectName(QStringLiteral("AppShell"));
-    // The frame itself holds the first focus, so that no input of the bars starts focused; it is no
-    // Tab stop: the first Tab goes to the top bar.
+    // The frame is no Tab stop; the first focus goes to the entry of the page shown, which names it
+    // (no input of the bars starts focused).
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -56,6 +59,11 @@ AppShell::AppShell(const QString &initialKey, QWidget *parent)
     m_row->addWidget(m_side);
     col->addLayout(m_row, 1);
     rebuildBody();
+    for (const bool next : {true, false}) {
+        auto *keys = new QShortcut(next ? QKeySequence(Qt::Key_F6) : QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
+        keys->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(keys, &QShortcut::activated, this, [this, next] { stepRegion(next); });
+    }
 
     // Set up whether or not the window is ever shown: a start in the tray connects too.
     Log::i(QStringLiteral("nav"), QStringLiteral("进入 ") + m_key);
@@ -111,8 +119,48 @@ void AppShell::goTo(const QString &key)
     m_key = key;
     m_top->setCurrentKey(key);
     m_side->setCurrentKey(key);
-    // A pressed entry keeps its focus.
+    // A pressed entry keeps its focus; a reader hears which page now shows.
     rebuildBody();
+    const LzNavItem *item = LzNavItem::find(key);
+    LzAccessible::notify(this, (item ? item : LzNavItem::find(QStringLiteral("overview")))->title);
+}
+
+QWidget *AppShell::shownEntry() const
+{
+    const QString key = LzNavItem::find(m_key) ? m_key : QStringLiteral("overview");
+    for (QWidget *e : {static_cast<QWidget *>(m_side->entry(key)), static_cast<QWidget *>(m_top->entry(key))})
+        if (e && e->isVisibleTo(const_cast<AppShell *>(this)))
+            return e;
+    return nullptr;
+}
+
+bool AppShell::enterRegion(QWidget *region)
+{
+    if (!region || !region->isVisible())
+        return false;
+    // A bar at the entry of the page shown, where it has it; otherwise at its first stop.
+    QWidget *entry = shownEntry();
+    if (region != m_page && entry && region->isAncestorOf(entry)) {
+        entry->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return LzFocusOrder::step(region, true);
+}
+
+void AppShell::stepRegion(bool next)
+{
+    const QList<QWidget *> regions{m_side, m_top, m_page};
+    QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < regions.size(); ++i)
+        if (focus && regions[i] && (regions[i] == focus || regions[i]->isAncestorOf(focus)))
+            at = i;
+    const qsizetype n = regions.size();
+    for (qsizetype k = 1; k <= n; ++k) {
+        const qsizetype to = at < 0 ? (next ? k - 1 : n - k) : (at + (next ? k : n - k)) % n;
+        if (to != at && enterRegion(regions[to]))
+            return;
+    }
 }
 
 void AppShell::onShellNav()
@@ -129,8 +177,12 @@ void AppShell::showEvent(QShowEvent *e)
     if (m_entered)
         return;
     m_entered = true;
-    if (!focusWidget())
-        setFocus(Qt::OtherFocusReason);
+    if (!focusWidget()) {
+        if (QWidget *entry = shownEntry())
+            entry->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool AppShell::focusNextPrevChild(bool next)

@@ -26,6 +26,10 @@ public:
 
     // Switches to the page of key; nothing when it is the current one.
     void goTo(const QString &key);
+    // F6 and Shift+F6: the focus to the next (previous) of the side bar, the top bar and the page.
+    void stepRegion(bool next);
+    // The navigation entry of the page shown: where the focus starts.
+    QWidget *shownEntry() const;
 
     // The window-width breakpoints.
     static constexpr int kBrandWidth = 1180;
@@ -44,6 +48,7 @@ private:
     void onShellNav();
     void applyWidth();
     void rebuildBody();
+    bool enterRegion(QWidget *region);
 
     QString m_initialKey;
     QString m_key;

@@ -143,6 +143,12 @@ QWidget *UserMenuPopup::entryWidget(const QString &text) const
 QString UserMenuPopup::headerName() const { return m_name; }
 QString UserMenuPopup::headerLevel() const { return m_level; }
 
+void UserMenuPopup::focusFirst()
+{
+    if (!m_entries.isEmpty())
+        m_entries.first().second->setFocus(Qt::TabFocusReason);
+}
+
 void UserMenuPopup::choose(const QString &value)
 {
     finish(value);
@@ -209,20 +215,24 @@ UserMenu::UserMenu(QWidget *parent)
 
 void UserMenu::follow()
 {
+    const std::optional<QorUser> user = Session::I().user();
+    const QString name = user ? user->username : QString();
+    const QString logo = user ? user->logo : QString();
+    // A session notice that changes neither keeps the chip as it is (a reader hears nothing again).
+    if (m_avatar && m_avatar->name() == name && m_avatar->imageUrl() == logo)
+        return;
     while (QLayoutItem *it = m_row->takeAt(0)) {
         if (it->widget())
             it->widget()->deleteLater();
         delete it;
     }
-    const std::optional<QorUser> user = Session::I().user();
-    const QString name = user ? user->username : QString();
-    m_avatar = new LzAvatar(name, user ? user->logo : QString(), 30);
+    m_avatar = new LzAvatar(name, logo, 30);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_row->addWidget(m_avatar);
     m_row->addSpacing(5);
     m_row->addWidget(new LzIcon(QStringLiteral("expand_more"), 15, QColor::fromRgba(Lz::kMutedText)), 0,
                      Qt::AlignVCenter);
-    setAccessibleName(name);
+    LzAccessible::setName(this, name);
 }
 
 void UserMenu::showMenu()
@@ -243,7 +253,12 @@ void UserMenu::showMenu()
     }
     popup->move(at);
     LzAccessible::setPopup(this, popup);
+    // Opened from the keys (the chip has the focus; a click does not give it), the menu takes the
+    // focus on its first entry, as any menu does; from a click it takes the keys with none marked.
+    const bool byKeys = hasFocus();
     popup->show();
+    if (byKeys)
+        popup->focusFirst();
 }
 
 void UserMenu::onChosen(const QString &value)

@@ -27,6 +27,8 @@ public:
     QString headerLevel() const;
 
     void choose(const QString &value);
+    // The focus on the first entry.
+    void focusFirst();
 
 protected:
     void hideEvent(QHideEvent *e) override;

@@ -3,6 +3,7 @@
 #include "core/launcher.h"
 #include "start/core/session.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_edge_fade.h"
 #include "ui/lz_empty.h"
@@ -28,6 +29,9 @@ public:
     AssetTile(const QString &name, const QString &size, bool image, QWidget *parent = nullptr)
         : LzHoverButton(parent), m_size(size), m_image(image)
     {
+        // One of the strip is chosen: a radio button, its state told as it changes.
+        LzAccessible::setRole(this, QAccessible::RadioButton);
+        LzAccessible::setChecked(this, false);
         setText(name);
         setAccessibleName(name);
         setFixedSize(170, 88);
@@ -39,6 +43,7 @@ public:
             return;
         m_selected = selected;
         setProperty("selected", selected);
+        LzAccessible::setChecked(this, selected);
         update();
     }
 

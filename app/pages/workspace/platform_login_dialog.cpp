@@ -5,6 +5,7 @@
 #include "core/gateway_state.h"
 #include "ui/lz_spinner_view.h"
 #include "start/lz.h"
+#include "ui/lz_accessible.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_field.h"
@@ -278,6 +279,13 @@ void QrLoginView::refresh()
     }
     m_messageText->setText(m_message.isEmpty() ? QStringLiteral("用平台 App 扫码，完成后自动关闭") : m_message);
     m_messageText->setColor(QColor::fromRgba(m_status.succeeded() ? Lz::kSuccess : Lz::kSecondaryText));
+    // A new stage is said (the focus stays on 取消), not the seconds counted under it; once the code
+    // shows, the line under it is the stage.
+    const QString stage = m_qr ? m_messageText->text() : stageText();
+    if (stage != m_toldStage) {
+        m_toldStage = stage;
+        LzAccessible::notify(this, stage);
+    }
 }
 
 QCoro::Task<> QrLoginView::poll()

@@ -153,6 +153,7 @@ private:
     int m_waited = 0;
     QStringList m_lines;
     std::optional<QByteArray> m_qr;
+    QString m_toldStage;
     QTimer m_timer;
 
     bool m_started = false;
