@@ -64,11 +64,14 @@ QWidget *inputRoot(const QWidget *w)
     return root;
 }
 
-// The ring shows after keys, not after the pointer: with no input yet, as after a key.
-bool keyboardLast(const QWidget *w)
+// The ring shows after keys, not after the pointer; before any input in the window, for the focus
+// that Tab or a shortcut gives, not for the focus a window gives its first control.
+bool keyboardLast(const QWidget *w, Qt::FocusReason reason)
 {
     const QVariant last = inputRoot(w)->property(kLastInput);
-    return !last.isValid() || last.toBool();
+    if (last.isValid())
+        return last.toBool();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
 }
 
 bool takesRing(const QWidget *w)
@@ -289,12 +292,14 @@ protected:
             return false;
         auto *w = static_cast<QWidget *>(watched);
         switch (e->type()) {
-        case QEvent::FocusIn:
+        case QEvent::FocusIn: {
             if (!takesRing(w))
                 break;
             // A press that gave the focus comes to the filter after it: the press decides.
-            showMark(w, static_cast<QFocusEvent *>(e)->reason() != Qt::MouseFocusReason && keyboardLast(w));
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+            showMark(w, reason != Qt::MouseFocusReason && keyboardLast(w, reason));
             break;
+        }
         case QEvent::FocusOut:
             showMark(w, false);
             break;
@@ -355,7 +360,7 @@ LzStyle::Ring LzStyle::focusRing(const QWidget *control)
 
 bool LzStyle::focusMarkShown(const QWidget *widget)
 {
-    return widget && marked() == widget && theMark()->isVisible();
+    return widget && marked() == widget;
 }
 
 int LzStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const

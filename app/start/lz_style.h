@@ -60,7 +60,7 @@ public:
     };
     static Ring focusRing(const QWidget *control);
     static constexpr int kRingOutset = 4; // the ring lies this far outside its widget's edge
-    // The ring of widget is showing.
+    // The ring of widget is on (drawn where the widget is in view).
     static bool focusMarkShown(const QWidget *widget);
     using QProxyStyle::polish;
 };
