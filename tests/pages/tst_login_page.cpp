@@ -952,6 +952,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
             QSKIP("LANZO_SHOTS_DIR not set");
+        Lz::apply(*qApp);
         Screen s(std::nullopt, QSize(1280, 800));
         s.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.window.get()));

@@ -850,19 +850,20 @@ private slots:
         page->logDialog()->reject();
         QVERIFY(settle());
         // Opened by a click and by the keyboard: the first control of the dialog has the ring only then.
+        Lz::apply(*qApp);
         page->resize(1280, 800);
         page->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page->window()));
         LzBtn *log = page->batchCards()[0]->rows()[0]->logButton();
         QTest::mouseClick(log, Qt::LeftButton);
         QTRY_VERIFY(page->logDialog() && page->logDialog()->isVisible());
-        shoot(page->window(), QStringLiteral("tasks_log_by_click"));
+        shoot(page->logDialog(), QStringLiteral("tasks_log_by_click"));
         QTest::keyClick(page->logDialog(), Qt::Key_Escape);
         QTRY_VERIFY(!page->logDialog() || !page->logDialog()->isVisible());
         log->setFocus(Qt::TabFocusReason);
         QTest::keyClick(log, Qt::Key_Space);
         QTRY_VERIFY(page->logDialog() && page->logDialog()->isVisible());
-        shoot(page->window(), QStringLiteral("tasks_log_by_key"));
+        shoot(page->logDialog(), QStringLiteral("tasks_log_by_key"));
         QTest::keyClick(page->logDialog(), Qt::Key_Escape);
         QVERIFY(settle());
     }
