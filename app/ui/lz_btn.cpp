@@ -230,8 +230,13 @@ void LzBtn::paintEvent(QPaintEvent *)
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
     const qreal avail = r.width() - 2 * m_metrics.inset;
-    const qreal lead = contentWidth(0, m_opt.loading);
-    const QString label = fm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, avail - lead));
+    qreal lead = contentWidth(0, m_opt.loading);
+    QString label = fm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, avail - lead));
+    // Busy in the width of its label alone: the spinner stands in the middle, in place of a cut label.
+    if (m_opt.loading && m_opt.icon.isEmpty() && label != text()) {
+        label.clear();
+        lead = m_metrics.spinnerSize;
+    }
     const qreal total = lead + fm.horizontalAdvance(label);
     qreal x = r.left() + qMax<qreal>(m_metrics.inset, (r.width() - total) / 2);
     const qreal cy = r.center().y();

@@ -783,8 +783,9 @@ private slots:
         auto *text = dialog->findChild<QTextEdit *>();
         QVERIFY(text);
         QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
-        for (int i = 0; i < 6 && QApplication::focusWidget() != text; ++i)
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Tab);
+        // Round the dialog's stops with Tab, back to the log.
+        for (int i = 0; i < 6 && (i == 0 || QApplication::focusWidget() != text); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), text);
         QVERIFY(LzStyle::focusMarkShown(text));
         QWidget *panel = text->parentWidget();

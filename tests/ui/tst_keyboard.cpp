@@ -179,6 +179,7 @@ struct Host
         window->setPalette(pal);
         auto *l = new QVBoxLayout(window.get());
         l->setContentsMargins(16, 16, 16, 16);
+        start->setProperty(LzStyle::kFocusRing, false); // its ring would reach into the control's pictures
         l->addWidget(start);
         l->addWidget(kinds()[kind].make([this] { ++acts; }, &control), 0, Qt::AlignLeft);
         window->resize(320, 150);
