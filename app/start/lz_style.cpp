@@ -239,7 +239,8 @@ bool keyUse(const QKeyEvent *key)
 void noteInput(QWidget *w, bool key)
 {
     QWidget *root = inputRoot(w);
-    root->setProperty(kLastInput, key);
+    if (const QVariant last = root->property(kLastInput); !last.isValid() || last.toBool() != key)
+        root->setProperty(kLastInput, key);
     QWidget *focus = QApplication::focusWidget();
     if (!focus || inputRoot(focus) != root || !takesRing(focus))
         return;

@@ -9,8 +9,8 @@
 // The focus: every widget that takes Tab focus shows a ring while it has the focus and the last
 // input in its window (a dialog counts with the window it belongs to) was a key, as a browser's
 // :focus-visible: after Tab, a shortcut or a key that moved the focus in the program, not after a
-// pointer press, nor for focus the program moved after one. A key brings the ring to the focused
-// widget, a press takes it away. The ring: 2 px in the brand colour with a white line inside it, so
+// pointer press, nor for focus the program moved after one; before any input in the window only Tab
+// and shortcuts bring it. A key brings the ring to the focused widget, a press takes it away. The ring: 2 px in the brand colour with a white line inside it, so
 // that it shows on white, on tints and on the brand gradient, drawn just outside the widget (or the
 // widget whose look it has, kFocusShape), so that it never covers what the widget shows; its corners
 // follow the widget's, kFocusRadius (8 by default, kRound for round ends), grown by the ring.
