@@ -5,6 +5,7 @@
 #include "start/lz_scroll_fader.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -52,39 +53,25 @@ protected:
 };
 
 const QString kMarkName = QStringLiteral("lzFocusMark");
-constexpr const char *kFromKeyboard = "lzFocusFromKeyboard";
+constexpr const char *kLastInput = "lzLastInputKey"; // on a top-level window: its last input was a key
 
-// Laid over its widget and drawing the ring. A focus frame: assistive tools leave it out of the
-// widget's children, and it takes no pointer.
-class FocusMark : public QFocusFrame
+// The window whose last input counts for w: a dialog or popup goes with the window it belongs to.
+QWidget *inputRoot(const QWidget *w)
 {
-public:
-    explicit FocusMark(QWidget *control) : QFocusFrame(control), m_control(control) { setObjectName(kMarkName); }
+    QWidget *root = w->window();
+    while (QWidget *up = root->parentWidget())
+        root = up->window();
+    return root;
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        const QVariant given = m_control->property(LzStyle::kFocusRadius);
-        const qreal set = given.isValid() ? given.toReal() : 8;
-        const qreal radius = set < 0 ? r.height() / 2 : set;
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor::fromRgba(Lz::kBrand), 2));
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), qMax<qreal>(0, radius - 1), qMax<qreal>(0, radius - 1));
-        p.setPen(QPen(Qt::white, 1.5));
-        p.drawRoundedRect(r.adjusted(2.75, 2.75, -2.75, -2.75), qMax<qreal>(0, radius - 2.75),
-                          qMax<qreal>(0, radius - 2.75));
-    }
-
-private:
-    QWidget *m_control;
-};
-
-FocusMark *markOf(const QWidget *w)
+// The ring shows after keys, not after the pointer; before any input in the window, for the focus
+// that Tab or a shortcut gives, not for the focus a window gives its first control.
+bool keyboardLast(const QWidget *w, Qt::FocusReason reason)
 {
-    return w->findChild<FocusMark *>(kMarkName, Qt::FindDirectChildrenOnly);
+    const QVariant last = inputRoot(w)->property(kLastInput);
+    if (last.isValid())
+        return last.toBool();
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
 }
 
 bool takesRing(const QWidget *w)
@@ -95,29 +82,172 @@ bool takesRing(const QWidget *w)
     return !ring.isValid() || ring.toBool();
 }
 
-// The widget whose ring shows: one at a time, the focus widget.
-QPointer<QWidget> &marked()
+// The widget the ring of control goes round: control, or the ancestor it names.
+QWidget *shapeOf(const QWidget *control)
 {
-    static QPointer<QWidget> widget;
-    return widget;
+    const QObject *named = control->property(LzStyle::kFocusShape).value<QObject *>();
+    for (QWidget *w = const_cast<QWidget *>(control); w; w = w->parentWidget())
+        if (w == named)
+            return w;
+    return const_cast<QWidget *>(control);
+}
+
+// Where a ring outside w can be drawn: the nearest window or scroll area's viewport above w.
+QWidget *hostOf(const QWidget *w)
+{
+    QWidget *host = w->parentWidget();
+    while (host && !host->isWindow()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(host->parentWidget());
+        if (area && area->viewport() == host)
+            break;
+        host = host->parentWidget();
+    }
+    return host;
+}
+
+// Laid over the host of the control and drawing the control's ring. A focus frame: assistive tools
+// leave it out of the widget's children, and it takes no pointer.
+class FocusMark : public QFocusFrame
+{
+public:
+    explicit FocusMark(QWidget *host) : QFocusFrame(host)
+    {
+        setObjectName(kMarkName);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    // The control whose ring this is while it is on; shown while some of the control is in view.
+    QWidget *control() const { return m_on ? m_control.data() : nullptr; }
+
+    void off()
+    {
+        m_on = false;
+        hide();
+    }
+
+    // Over the control's ring, in the control's host, cut where the control is cut.
+    void follow(QWidget *control)
+    {
+        if (m_control != control) {
+            if (m_control)
+                disconnect(m_control, nullptr, this, nullptr);
+            m_control = control;
+            connect(control, &QObject::destroyed, this, &FocusMark::off);
+        }
+        m_on = true;
+        QWidget *shape = shapeOf(control);
+        QWidget *host = hostOf(shape);
+        if (!host) {
+            hide();
+            return;
+        }
+        if (parentWidget() != host)
+            setParent(host);
+        const LzStyle::Ring ring = LzStyle::focusRing(control);
+        const QRect at(control->mapTo(host, ring.rect.topLeft()), ring.rect.size());
+        QRect seen(shape->mapTo(host, QPoint()), shape->size());
+        for (QWidget *p = shape->parentWidget(); p && p != host; p = p->parentWidget())
+            seen &= QRect(p->mapTo(host, QPoint()), p->size());
+        if (seen.isEmpty()) {
+            hide();
+            return;
+        }
+        const int o = LzStyle::kRingOutset;
+        m_radius = ring.radius;
+        m_clip = seen.adjusted(-o, -o, o, o).intersected(at).translated(-at.topLeft());
+        setGeometry(at);
+        raise();
+        show();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(m_clip);
+        const QRectF r(rect());
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor::fromRgba(Lz::kBrand), 2));
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), qMax<qreal>(0, m_radius - 1), qMax<qreal>(0, m_radius - 1));
+        p.setPen(QPen(Qt::white, 1.5));
+        p.drawRoundedRect(r.adjusted(2.75, 2.75, -2.75, -2.75), qMax<qreal>(0, m_radius - 2.75),
+                          qMax<qreal>(0, m_radius - 2.75));
+    }
+
+private:
+    QPointer<QWidget> m_control;
+    bool m_on = false;
+    qreal m_radius = 0;
+    QRect m_clip;
+};
+
+// The one ring: over the focus widget, while it shows.
+QPointer<FocusMark> &theMark()
+{
+    static QPointer<FocusMark> mark;
+    return mark;
+}
+
+// The widget whose ring is on (it may be out of view).
+QWidget *marked()
+{
+    FocusMark *mark = theMark();
+    return mark ? mark->control() : nullptr;
 }
 
 void showMark(QWidget *w, bool shown)
 {
-    FocusMark *mark = markOf(w);
+    FocusMark *mark = theMark();
     if (!shown) {
-        if (mark)
-            mark->hide();
-        if (marked() == w)
-            marked().clear();
+        if (mark && mark->control() == w)
+            mark->off();
         return;
     }
-    if (!mark)
-        mark = new FocusMark(w);
-    mark->setGeometry(w->rect());
-    mark->raise();
-    mark->show();
-    marked() = w;
+    if (!mark) {
+        QWidget *host = hostOf(shapeOf(w));
+        if (!host)
+            return;
+        mark = new FocusMark(host);
+        theMark() = mark;
+    }
+    mark->follow(w);
+}
+
+// A key other than a modifier alone.
+bool keyUse(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_unknown:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The last input of w's window: a key (true) or the pointer. A key shows the focus widget's ring, a
+// press takes it away.
+void noteInput(QWidget *w, bool key)
+{
+    QWidget *root = inputRoot(w);
+    if (const QVariant last = root->property(kLastInput); !last.isValid() || last.toBool() != key)
+        root->setProperty(kLastInput, key);
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || inputRoot(focus) != root || !takesRing(focus))
+        return;
+    if (key && marked() != focus)
+        showMark(focus, true);
+    else if (!key && marked() == focus)
+        showMark(focus, false);
 }
 
 // Return or Enter clicks the focused button; true when it did.
@@ -132,7 +262,7 @@ bool enterClicks(QWidget *w, const QKeyEvent *key)
     return true;
 }
 
-// The one watcher of the focus for the whole application.
+// The one watcher of the focus and of the input for the whole application.
 class FocusWatch : public QObject
 {
 public:
@@ -150,7 +280,10 @@ protected:
         case QEvent::FocusOut:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::Move:
         case QEvent::Resize:
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
             break;
         default:
@@ -163,20 +296,9 @@ protected:
         case QEvent::FocusIn: {
             if (!takesRing(w))
                 break;
-            bool fromKeyboard = w->property(kFromKeyboard).toBool();
-            switch (static_cast<QFocusEvent *>(e)->reason()) {
-            case Qt::MouseFocusReason:
-                fromKeyboard = false;
-                break;
-            case Qt::ActiveWindowFocusReason:
-            case Qt::PopupFocusReason:
-                break; // back with its window: as it was
-            default:
-                fromKeyboard = true;
-                break;
-            }
-            w->setProperty(kFromKeyboard, fromKeyboard);
-            showMark(w, fromKeyboard);
+            // A press that gave the focus comes to the filter after it: the press decides.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+            showMark(w, reason != Qt::MouseFocusReason && keyboardLast(w, reason));
             break;
         }
         case QEvent::FocusOut:
@@ -184,18 +306,21 @@ protected:
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (w->property(kFromKeyboard).toBool()) {
-                w->setProperty(kFromKeyboard, false);
-                showMark(w, false);
-            }
+        case QEvent::TouchBegin:
+            noteInput(w, false);
             break;
+        case QEvent::Move:
         case QEvent::Resize:
-            if (w == marked())
-                if (FocusMark *mark = markOf(w))
-                    mark->setGeometry(w->rect());
+            if (QWidget *control = marked(); control && (w == control || w->isAncestorOf(control)))
+                theMark()->follow(control);
             break;
-        case QEvent::KeyPress:
-            return enterClicks(w, static_cast<QKeyEvent *>(e));
+        case QEvent::ShortcutOverride: // comes first, also for a key that a shortcut takes
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(e);
+            if (keyUse(key))
+                noteInput(w, true);
+            return e->type() == QEvent::KeyPress && enterClicks(w, key);
+        }
         default:
             break;
         }
@@ -214,14 +339,29 @@ LzStyle::LzStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))
 void LzStyle::setFocusRadius(QWidget *widget, qreal radius)
 {
     widget->setProperty(kFocusRadius, radius);
-    if (FocusMark *mark = markOf(widget))
-        mark->update();
+    if (marked() == widget)
+        theMark()->follow(widget);
+}
+
+void LzStyle::setFocusShape(QWidget *control, QWidget *shape, qreal radius)
+{
+    control->setProperty(kFocusShape, QVariant::fromValue<QObject *>(shape));
+    setFocusRadius(control, radius);
+}
+
+LzStyle::Ring LzStyle::focusRing(const QWidget *control)
+{
+    const QWidget *shape = shapeOf(control);
+    const QRect box(control->mapFrom(shape, QPoint()), shape->size());
+    const QVariant given = control->property(kFocusRadius);
+    const qreal set = given.isValid() ? given.toReal() : 8;
+    const qreal radius = set < 0 ? box.height() / 2.0 : set;
+    return {box.adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset), radius + kRingOutset};
 }
 
 bool LzStyle::focusMarkShown(const QWidget *widget)
 {
-    const FocusMark *mark = markOf(widget);
-    return mark && mark->isVisible();
+    return widget && marked() == widget;
 }
 
 int LzStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const

@@ -91,9 +91,8 @@ void LzBtn::setLoading(bool loading)
     if (m_opt.loading == loading)
         return;
     m_opt.loading = loading;
-    m_hint = QSize();
+    // The width stays: the spinner takes the icon's place, and the label gives way to it.
     refreshState();
-    updateGeometry();
 }
 
 void LzBtn::setOnPressed(std::function<void()> onPressed)
@@ -148,10 +147,10 @@ QFont LzBtn::labelFont() const
     return Lz::font(m_metrics.labelSize, 500);
 }
 
-qreal LzBtn::contentWidth(qreal textWidth) const
+qreal LzBtn::contentWidth(qreal textWidth, bool loading) const
 {
     qreal lead = 0;
-    if (m_opt.loading)
+    if (loading)
         lead = m_metrics.spinnerSize + 6;
     else if (!m_opt.icon.isEmpty())
         lead = m_metrics.iconSize + 6;
@@ -164,7 +163,7 @@ QSize LzBtn::sizeHint() const
     if (m_hint.isValid() && m_hintLabel == text())
         return m_hint;
     const QFontMetricsF fm(labelFont());
-    const qreal w = contentWidth(fm.horizontalAdvance(text())) + 2 * m_metrics.inset;
+    const qreal w = contentWidth(fm.horizontalAdvance(text()), false) + 2 * m_metrics.inset;
     m_hintLabel = text();
     m_hint = QSize(int(std::ceil(w)), m_metrics.height);
     return m_hint;
@@ -231,8 +230,13 @@ void LzBtn::paintEvent(QPaintEvent *)
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
     const qreal avail = r.width() - 2 * m_metrics.inset;
-    const qreal lead = contentWidth(0);
-    const QString label = fm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, avail - lead));
+    qreal lead = contentWidth(0, m_opt.loading);
+    QString label = fm.elidedText(text(), Qt::ElideRight, qMax<qreal>(0, avail - lead));
+    // Busy in the width of its label alone: the spinner stands in the middle, in place of a cut label.
+    if (m_opt.loading && m_opt.icon.isEmpty() && label != text()) {
+        label.clear();
+        lead = m_metrics.spinnerSize;
+    }
     const qreal total = lead + fm.horizontalAdvance(label);
     qreal x = r.left() + qMax<qreal>(m_metrics.inset, (r.width() - total) / 2);
     const qreal cy = r.center().y();

@@ -76,7 +76,8 @@ protected:
 private:
     void refreshState();
     QFont labelFont() const;
-    qreal contentWidth(qreal textWidth) const;
+    // The icon, or the spinner while loading, and the label.
+    qreal contentWidth(qreal textWidth, bool loading) const;
 
     LzBtnOptions m_opt;
     Metrics m_metrics;

@@ -320,7 +320,7 @@ QWidget *LzInput::editor() const
 void LzInput::paintEvent(QPaintEvent *e)
 {
     LzInputFrame::paintEvent(e);
-    if (m_hint.isEmpty() || !text().isEmpty())
+    if (m_hint.isEmpty() || !text().isEmpty() || composing())
         return;
     // Where the editor starts its text: a line edit keeps a small margin, a text editor none.
     QWidget *ed = editor();

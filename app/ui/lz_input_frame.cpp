@@ -3,6 +3,7 @@
 #include "start/lz_style.h"
 
 #include <QEvent>
+#include <QInputMethodEvent>
 #include <QPainter>
 
 LzInputFrame::LzInputFrame(QWidget *parent) : QWidget(parent)
@@ -45,6 +46,13 @@ bool LzInputFrame::eventFilter(QObject *watched, QEvent *e)
     if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
         m_focused = e->type() == QEvent::FocusIn;
         update();
+    } else if (e->type() == QEvent::InputMethod) {
+        // A commit or a cancel comes with an empty pre-edit.
+        const bool composing = !static_cast<QInputMethodEvent *>(e)->preeditString().isEmpty();
+        if (composing != m_composing) {
+            m_composing = composing;
+            update();
+        }
     }
     return QWidget::eventFilter(watched, e);
 }

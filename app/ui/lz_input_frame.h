@@ -18,6 +18,8 @@ public:
     void setError(bool error);
     bool hasError() const { return m_error; }
     bool editorFocused() const { return m_focused; }
+    // An input method is composing in the editor (an uncommitted pre-edit); the hint hides meanwhile.
+    bool composing() const { return m_composing; }
     // The outline for the current state.
     LzBorder currentBorder() const;
     static LzBorder borderFor(bool focused, bool error);
@@ -32,4 +34,5 @@ private:
     QColor m_fill = Qt::white;
     bool m_error = false;
     bool m_focused = false;
+    bool m_composing = false;
 };

@@ -35,8 +35,10 @@ LzPageHead::LzPageHead(const QString &title, const QString &subtitle, const QStr
         left->addSpacing(4);
         left->addWidget(m_subtitle);
     }
+    // The column takes the row's height and keeps its lines at the top: a layout aligned in a row
+    // gets the height of its one-line hint, which would cut a wrapping subtitle.
+    left->addStretch(1);
     row->addLayout(left, 1);
-    row->setAlignment(left, Qt::AlignTop);
 
     if (!actions.isEmpty()) {
         m_actions = new QWidget;

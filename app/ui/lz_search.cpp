@@ -68,7 +68,7 @@ void LzSearch::setText(const QString &text)
 void LzSearch::paintEvent(QPaintEvent *e)
 {
     LzInputFrame::paintEvent(e);
-    if (m_hint.isEmpty() || !m_edit->text().isEmpty())
+    if (m_hint.isEmpty() || !m_edit->text().isEmpty() || composing())
         return;
     // Where the line edit starts its text, after its small margin.
     const QRectF r = QRectF(m_edit->geometry()).adjusted(2, 0, -2, 0);

@@ -28,6 +28,7 @@
 #include "pages/signin/login_page.h"
 #include "ui/file_picker.h"
 #include "start/lz.h"
+#include "start/lz_style.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_dialog.h"
 #include "ui/lz_focus_order.h"
@@ -144,10 +145,12 @@ QList<QWidget *> reachableControls(QWidget *root)
 }
 
 // What the user sees of w and right around it, drawn by its parent (an input's outline is its frame's).
+// What the window shows of w and its ring's room around it.
 QImage look(QWidget *w)
 {
-    QWidget *p = w->parentWidget();
-    return p->grab(w->geometry().adjusted(-3, -3, 3, 3) & p->rect()).toImage();
+    QWidget *win = w->window();
+    const int o = LzStyle::kRingOutset + 1;
+    return win->grab(QRect(w->mapTo(win, QPoint()), w->size()).adjusted(-o, -o, o, o) & win->rect()).toImage();
 }
 
 QString describe(const QWidget *w)

@@ -4,9 +4,12 @@
 #include "core/http_call.h"
 #include "start/core/session.h"
 #include "pages/signin/login_page.h"
+#include "start/lz.h"
+#include "start/lz_style.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
 #include "ui/lz_input.h"
+#include "ui/lz_tap.h"
 #include "ui/lz_text.h"
 #include "ui/lz_toast.h"
 #include "ui/qr_code_view.h"
@@ -503,6 +506,72 @@ private slots:
         QCOMPARE(s.input("密码")->lineEdit()->echoMode(), QLineEdit::Password);
     }
 
+    // A click on a tab gives its first field the focus, where typing goes, without the keyboard's
+    // ring anywhere; a tab chosen with the keyboard keeps the focus, and the ring, on its segment.
+    void tabFocus_data()
+    {
+        QTest::addColumn<QString>("from"); // where the focus is before the click
+        QTest::newRow("from the first field") << "账号";
+        QTest::newRow("from the password") << "密码";
+        QTest::newRow("from the sign-in button") << "登 录";
+    }
+    void tabFocus()
+    {
+        QFETCH(QString, from);
+        Lz::apply(*qApp); // the application's style draws the focus ring
+        Screen s;
+        s.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+        QWidget *start = s.input(from) ? s.input(from)->editor() : static_cast<QWidget *>(s.button(from));
+        QVERIFY(start);
+        QTest::mouseClick(start, Qt::LeftButton, {}, QPoint(4, start->height() / 2));
+        start->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(start->hasFocus());
+        for (const auto &[tab, field] : {std::pair{"验证码", "手机号 / 邮箱"}, std::pair{"账号密码", "账号"}}) {
+            QAbstractButton *segment = s.button(tab);
+            QVERIFY(segment);
+            QTest::mouseClick(segment, Qt::LeftButton);
+            QTRY_COMPARE(QApplication::focusWidget(), s.input(field)->editor());
+            QWidget *marked = nullptr;
+            for (auto *w : s.page->findChildren<QWidget *>())
+                if (LzStyle::focusMarkShown(w))
+                    marked = w;
+            QVERIFY2(!marked, marked ? qPrintable(marked->accessibleName()) : "");
+            s.input(field)->setText(QString());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+            QCOMPARE(s.input(field)->text(), QStringLiteral("ab"));
+        }
+        QAbstractButton *code = s.button("验证码");
+        code->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(code, Qt::Key_Space);
+        QCOMPARE(s.page->tab(), 1);
+        QCOMPARE(QApplication::focusWidget(), code);
+        QVERIFY(LzStyle::focusMarkShown(code));
+    }
+
+    // Tabbed to, the password's eye has its ring round the icon, inside the password's box.
+    void eyeRing()
+    {
+        Lz::apply(*qApp);
+        Screen s;
+        s.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+        LzInput *password = s.input("密码");
+        auto *eye = qobject_cast<LzTap *>(s.named("显示密码"));
+        QVERIFY(eye);
+        password->lineEdit()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(password->lineEdit()->hasFocus());
+        QTest::keyClick(password->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), eye);
+        QVERIFY(LzStyle::focusMarkShown(eye));
+        const LzStyle::Ring ring = LzStyle::focusRing(eye);
+        const int o = LzStyle::kRingOutset;
+        const QRect icon = eye->child()->geometry();
+        QVERIFY(ring.rect.adjusted(o, o, -o, -o).contains(icon));
+        QVERIFY(password->rect().contains(ring.rect.translated(eye->mapTo(password, QPoint()))));
+        QCOMPARE(ring.radius, ring.rect.height() / 2.0);
+    }
+
     // Switching between the panes keeps what was typed and clears the error.
     void panesKeepInput()
     {
@@ -880,6 +949,25 @@ private slots:
         s.press("刷新二维码");
         QTRY_COMPARE(s.page->qrState(), QStringLiteral("dead"));
         s.shoot("qr_dead");
+    }
+
+    // With LANZO_SHOTS_DIR set: the focus after a click on a tab, and on the eye from the keyboard.
+    void focusPictures()
+    {
+        if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
+            QSKIP("LANZO_SHOTS_DIR not set");
+        Lz::apply(*qApp);
+        Screen s(std::nullopt, QSize(1280, 800));
+        s.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.window.get()));
+        QTest::mouseClick(s.button("验证码"), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab@x.cn"));
+        s.shoot("login_tab_clicked");
+        QTest::mouseClick(s.button("账号密码"), Qt::LeftButton);
+        s.input("密码")->lineEdit()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(s.input("密码")->lineEdit(), QStringLiteral("secret"));
+        QTest::keyClick(s.input("密码")->lineEdit(), Qt::Key_Tab);
+        s.shoot("login_eye_ring");
     }
 };
 

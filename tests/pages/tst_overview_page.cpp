@@ -125,14 +125,15 @@ struct Screen
     QPointer<OverviewPage> page;
     QStringList went;
 
-    explicit Screen(std::optional<QJsonObject> reply = fullReply(), bool signIn = true, bool down = false)
+    explicit Screen(std::optional<QJsonObject> reply = fullReply(), bool signIn = true, bool down = false,
+                    const QString &user = QStringLiteral("alice"))
     {
         if (down) { // nothing listens where the session points
             qputenv("LANZO_SERVICE_ORIGIN", QStringLiteral("http://127.0.0.1:%1").arg(deadPort()).toUtf8());
             Session::I().resetForTest();
         }
         if (signIn)
-            world.signIn(QStringLiteral("alice"));
+            world.signIn(user);
         if (reply)
             world.service.scriptAction(kClub, kDash, Reply::json(*reply));
         window = std::make_unique<QWidget>();
@@ -985,6 +986,13 @@ private slots:
                 QVERIFY(s.open());
                 save(s, "down");
             }
+        }
+        // A long user name in the head's subtitle, in a window of the usual size and a narrow one.
+        for (int width : {1280, 700}) {
+            Screen s(fullReply(), true, false, QStringLiteral("一个很长很长的用户名字_creator_studio_2026"));
+            s.window->resize(width, 800);
+            QVERIFY(s.open());
+            shoot(s.window.get(), QStringLiteral("overview_long_name_%1").arg(width));
         }
     }
 };

@@ -880,6 +880,14 @@ private slots:
             shoot(page.get(), QStringLiteral("schedule_data_%1").arg(width));
 
         }
+        {
+            // Busy: every card's 立即执行 spins in its own width.
+            auto page = openPage<SchedulePage>(1280);
+            shoot(page.get(), QStringLiteral("schedule_idle_1280"));
+            for (LzBtn *b : page->findChildren<LzBtn *>(QStringLiteral("runNow")))
+                b->setLoading(true);
+            shoot(page.get(), QStringLiteral("schedule_busy_1280"));
+        }
         auto page = openPage<SchedulePage>(1200);
         ScheduleDialog *d = openDialogForm(*page);
         d->titleInput()->setText(QStringLiteral("春日穿搭分享"));

@@ -11,6 +11,7 @@
 #include "ui/lz_empty.h"
 #include "ui/lz_hover_tile.h"
 #include "ui/lz_page.h"
+#include "start/lz.h"
 #include "start/lz_style.h"
 #include "ui/lz_tag.h"
 #include "ui/lz_text.h"
@@ -772,6 +773,47 @@ private slots:
         QCOMPARE(fake.count(QStringLiteral("/api/tasks/t1/log")), n);
     }
 
+    // Tabbed to, the log's ring goes round its dark panel with the panel's corners, clear of the text.
+    void logRing()
+    {
+        Lz::apply(*qApp); // the application's style draws the focus ring
+        TestHome home;
+        FakeEngine fake;
+        fake.tasks = {task("t1", "b1", "running")};
+        QVERIFY(connectEngine(fake));
+        Shown page;
+        QVERIFY(loaded(page.page));
+        page->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page->window()));
+        page->batchCards()[0]->rows()[0]->logButton()->click();
+        auto *dialog = qobject_cast<LzDialog *>(page->logDialog());
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        auto *text = dialog->findChild<QTextEdit *>();
+        QVERIFY(text);
+        QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        // Round the dialog's stops with Tab, back to the log.
+        for (int i = 0; i < 6 && (i == 0 || QApplication::focusWidget() != text); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), text);
+        QVERIFY(LzStyle::focusMarkShown(text));
+        QWidget *panel = text->parentWidget();
+        const LzStyle::Ring ring = LzStyle::focusRing(text);
+        const int o = LzStyle::kRingOutset;
+        QCOMPARE(ring.rect, QRect(text->mapFrom(panel, QPoint()), panel->size()).adjusted(-o, -o, o, o));
+        QCOMPARE(ring.radius, 10.0 + o);
+        const QRect textArea(text->viewport()->mapTo(text, QPoint()), text->viewport()->size());
+        QVERIFY(ring.rect.adjusted(o, o, -o, -o).contains(textArea));
+        // Drawn where it is said to be: the brand colour at the middle of the ring's top and left.
+        const QImage img =
+            dialog->grab(ring.rect.translated(text->mapTo(dialog, QPoint()))).toImage();
+        const qreal dpr = img.devicePixelRatio();
+        QCOMPARE(QColor(img.pixel(int(img.width() / 2), int(1 * dpr))), QColor::fromRgba(Lz::kBrand));
+        QCOMPARE(QColor(img.pixel(int(1 * dpr), int(img.height() / 2))), QColor::fromRgba(Lz::kBrand));
+        QTest::keyClick(text, Qt::Key_Escape);
+        QTRY_VERIFY(!page->logDialog() || !page->logDialog()->isVisible());
+    }
+
     void screenshots()
     {
         if (qEnvironmentVariableIsEmpty("LANZO_SHOTS_DIR"))
@@ -816,6 +858,23 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return view->lines().size() == 3; }, 3000));
         shoot(page->logDialog(), QStringLiteral("tasks_log"));
         page->logDialog()->reject();
+        QVERIFY(settle());
+        // Opened by a click and by the keyboard: the first control of the dialog has the ring only then.
+        Lz::apply(*qApp);
+        page->resize(1280, 800);
+        page->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page->window()));
+        LzBtn *log = page->batchCards()[0]->rows()[0]->logButton();
+        QTest::mouseClick(log, Qt::LeftButton);
+        QTRY_VERIFY(page->logDialog() && page->logDialog()->isVisible());
+        shoot(page->logDialog(), QStringLiteral("tasks_log_by_click"));
+        QTest::keyClick(page->logDialog(), Qt::Key_Escape);
+        QTRY_VERIFY(!page->logDialog() || !page->logDialog()->isVisible());
+        log->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(log, Qt::Key_Space);
+        QTRY_VERIFY(page->logDialog() && page->logDialog()->isVisible());
+        shoot(page->logDialog(), QStringLiteral("tasks_log_by_key"));
+        QTest::keyClick(page->logDialog(), Qt::Key_Escape);
         QVERIFY(settle());
     }
 };

@@ -52,20 +52,57 @@ private slots:
         QCOMPARE(btn.text(), QStringLiteral("发布"));
     }
 
-    // A button that stops loading takes clicks again, and its width makes room for the spinner while loading.
+    // A button that stops loading takes clicks again.
     void loadingToggles()
     {
         int runs = 0;
         LzBtn btn(QStringLiteral("保存"), [&runs] { ++runs; }, {.kind = LzBtnKind::ghost});
-        const int plainWidth = btn.sizeHint().width();
         btn.setLoading(true);
-        QVERIFY(btn.sizeHint().width() > plainWidth);
         btn.click();
         QCOMPARE(runs, 0);
         btn.setLoading(false);
         btn.click();
         QCOMPARE(runs, 1);
         QCOMPARE(btn.cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // A button that turns busy keeps its width, with or without an icon, so nothing beside it moves:
+    // the spinner takes the icon's place, or the label gives way to it.
+    void busyKeepsWidth_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("tiny");
+        QTest::newRow("label, tiny") << QString() << true;
+        QTest::newRow("label") << QString() << false;
+        QTest::newRow("icon and label") << QStringLiteral("refresh") << false;
+    }
+    void busyKeepsWidth()
+    {
+        QFETCH(QString, icon);
+        QFETCH(bool, tiny);
+        QWidget host;
+        auto *row = new QHBoxLayout(&host);
+        row->addStretch(1);
+        auto *btn = new LzBtn(QStringLiteral("立即执行"), [] {}, {.icon = icon, .kind = LzBtnKind::ghost, .tiny = tiny});
+        row->addWidget(btn);
+        auto *next = new LzBtn(QStringLiteral("删除"), [] {}, {.kind = LzBtnKind::danger, .tiny = tiny});
+        row->addWidget(next);
+        host.resize(400, 60);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const int width = btn->width();
+        const QPoint at = btn->pos();
+        QCOMPARE(width, btn->sizeHint().width());
+        btn->setLoading(true);
+        QCOMPARE(btn->sizeHint().width(), width);
+        QCOMPARE(btn->minimumSizeHint().width(), width);
+        host.layout()->activate();
+        QCOMPARE(btn->width(), width);
+        QCOMPARE(btn->pos(), at);
+        QVERIFY(btn->spinnerShown());
+        btn->setLoading(false);
+        host.layout()->activate();
+        QCOMPARE(btn->width(), width);
     }
 
     // A button that turns busy while it has the focus keeps it and refuses Return, Space and clicks

@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -47,14 +48,15 @@ namespace tst_keyboard {
 
 namespace {
 
-// The ring is on screen around w: the brand colour at the middle of each of its edges, as the
-// window draws it.
+// The ring is on screen around w: the brand colour at the middle of each of the ring's edges, as
+// the window draws it.
 bool ringSeen(QWidget *w)
 {
-    const QImage img = w->window()->grab(QRect(w->mapTo(w->window(), QPoint()), w->size())).toImage();
+    const QRect ring = LzStyle::focusRing(w).rect.translated(w->mapTo(w->window(), QPoint()));
+    const QImage img = w->window()->grab(ring).toImage();
     const qreal dpr = img.devicePixelRatio();
-    const QList<QPoint> edges{{w->width() / 2, 1}, {w->width() / 2, w->height() - 2}, {1, w->height() / 2},
-                              {w->width() - 2, w->height() / 2}};
+    const QList<QPoint> edges{{ring.width() / 2, 1}, {ring.width() / 2, ring.height() - 2}, {1, ring.height() / 2},
+                              {ring.width() - 2, ring.height() / 2}};
     return std::all_of(edges.begin(), edges.end(), [&](const QPoint &at) {
         return img.pixel(int(at.x() * dpr), int(at.y() * dpr)) == QColor::fromRgba(Lz::kBrand).rgb();
     });
@@ -177,6 +179,7 @@ struct Host
         window->setPalette(pal);
         auto *l = new QVBoxLayout(window.get());
         l->setContentsMargins(16, 16, 16, 16);
+        start->setProperty(LzStyle::kFocusRing, false); // its ring would reach into the control's pictures
         l->addWidget(start);
         l->addWidget(kinds()[kind].make([this] { ++acts; }, &control), 0, Qt::AlignLeft);
         window->resize(320, 150);
@@ -186,8 +189,9 @@ struct Host
         QTRY_COMPARE(QApplication::focusWidget(), start);
     }
 
-    // The control's picture once its fades, ripples and lifts have run out.
-    QImage settled() const
+    // The control's picture in its window, with margin around it (the room of its ring), once its
+    // fades, ripples and lifts have run out.
+    QImage settled(int margin = LzStyle::kRingOutset + 1) const
     {
         const auto still = [this] {
             const QList<QAbstractAnimation *> running = control->findChildren<QAbstractAnimation *>();
@@ -196,7 +200,9 @@ struct Host
         };
         if (!QTest::qWaitFor(still, 5000))
             qWarning("animations still running");
-        return control->grab().toImage();
+        const int o = margin;
+        return window->grab(QRect(control->mapTo(window.get(), QPoint()), control->size()).adjusted(-o, -o, o, o))
+            .toImage();
     }
 };
 
@@ -363,6 +369,122 @@ private slots:
         h.control->clearFocus();
         QVERIFY(!h.control->hasFocus());
         QCOMPARE(pressed, h.settled());
+    }
+
+    // The ring goes round the control, outside what it shows, with the control's corners grown by
+    // its width: all of the control's pixels look as they do without the focus.
+    void ringOutsideContent_data() { kinds_data(); }
+    void ringOutsideContent()
+    {
+        QFETCH(int, kind);
+        Host h(kind);
+        const QImage unfocused = h.settled(0);
+        QTest::keyClick(h.start, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), h.control);
+        QVERIFY(LzStyle::focusMarkShown(h.control));
+        const LzStyle::Ring ring = LzStyle::focusRing(h.control);
+        const int o = LzStyle::kRingOutset;
+        QCOMPARE(ring.rect, h.control->rect().adjusted(-o, -o, o, o));
+        const QVariant set = h.control->property(LzStyle::kFocusRadius);
+        const qreal radius = !set.isValid() ? 8 : set.toReal() < 0 ? h.control->height() / 2.0 : set.toReal();
+        QCOMPARE(ring.radius, radius + o);
+        QVERIFY(ringSeen(h.control));
+        // What the window shows inside the control's shape: the control as it looks unfocused.
+        const QImage focused = h.settled(0);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(h.control->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        QStringList changed;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x) {
+                if (!shape.contains(QRectF(x, y, 1, 1)))
+                    continue;
+                const QColor p = unfocused.pixelColor(x, y), q = focused.pixelColor(x, y);
+                if (qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue()) > 30)
+                    changed << QStringLiteral("%1,%2").arg(x).arg(y);
+            }
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.mid(0, 12).join(u' ')));
+    }
+
+    // The ring follows the last input in the window, as a browser's :focus-visible: a focus that the
+    // program moves after a click has none, after a key it has; a dialog opened by a click shows
+    // none on its first control, opened by a key it does; Tab always brings it, a click takes it away.
+    void ringFollowsInput_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("ring");
+        for (const char *what : {"moves the focus", "opens a dialog"}) {
+            QTest::addRow("click %s", what) << "click" << what << false;
+            QTest::addRow("Space %s", what) << "space" << what << true;
+            QTest::addRow("Return %s", what) << "return" << what << true;
+        }
+    }
+    void ringFollowsInput()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, what);
+        QFETCH(bool, ring);
+        QWidget window;
+        auto *l = new QVBoxLayout(&window);
+        l->setContentsMargins(16, 16, 16, 16);
+        auto *other = new LzBtn(QStringLiteral("返回"), [] {}, {.kind = LzBtnKind::ghost});
+        Answer out;
+        auto *act = new LzBtn(QStringLiteral("扫码登录"), [&] {
+            if (what == "moves the focus") {
+                other->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            out = ask(&window, {.title = QStringLiteral("确认"),
+                                .actions = {LzDialog::action(QStringLiteral("取消"), 0, {.kind = LzBtnKind::ghost}),
+                                            LzDialog::action(QStringLiteral("确定"), 1)}});
+        });
+        l->addWidget(act);
+        l->addWidget(other);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        act->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(act, Qt::Key_Tab, Qt::ShiftModifier); // round to the other button and back
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), act);
+        QVERIFY(LzStyle::focusMarkShown(act));
+        if (how == "click")
+            QTest::mouseClick(act, Qt::LeftButton);
+        else
+            QTest::keyClick(act, how == "space" ? Qt::Key_Space : Qt::Key_Return);
+        QWidget *focused = other;
+        if (what == "opens a dialog") {
+            LzDialog *d = nullptr;
+            QTRY_VERIFY((d = window.findChild<LzDialog *>()) && d->isVisible());
+            QTRY_VERIFY(QApplication::focusWidget() && d->isAncestorOf(QApplication::focusWidget()));
+            focused = QApplication::focusWidget();
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+        QCOMPARE(LzStyle::focusMarkShown(focused), ring);
+        QCOMPARE(ringSeen(focused), ring);
+        // Tab brings the ring wherever it goes; a press takes it away.
+        QTest::keyClick(focused, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        QVERIFY(next && next != focused);
+        QVERIFY(LzStyle::focusMarkShown(next));
+        // A press where nothing takes it: the window's corner, the dialog's title.
+        QWidget *plain = &window;
+        QPoint at(2, 2);
+        if (auto *d = window.findChild<LzDialog *>()) {
+            LzText *title = nullptr;
+            for (LzText *t : d->findChildren<LzText *>())
+                if (t->text() == QStringLiteral("确认"))
+                    title = t;
+            QVERIFY(title);
+            plain = title->parentWidget();
+            at = title->geometry().center();
+        }
+        QTest::mouseClick(plain, Qt::LeftButton, {}, at);
+        QCOMPARE(QApplication::focusWidget(), next);
+        QVERIFY(!LzStyle::focusMarkShown(next));
+        QTest::keyClick(next, Qt::Key_Escape);
+        if (what == "opens a dialog")
+            QTRY_VERIFY(out && out->has_value());
     }
 
     // The ring is on by default: a widget that takes Tab focus without any kit part of its own is

@@ -464,6 +464,52 @@ private slots:
         }
     }
 
+    // A subtitle that wraps gets the height its lines need, and the head no more than its parts:
+    // no line cut, no gap under it.
+    void pageHeadWrapsSubtitle_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("actions");
+        for (int w : {320, 420, 560, 760, 1000}) {
+            QTest::addRow("%d, actions", w) << w << true;
+            QTest::addRow("%d", w) << w << false;
+        }
+    }
+    void pageHeadWrapsSubtitle()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, actions);
+        QWidget window;
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        QList<QWidget *> buttons;
+        if (actions)
+            buttons = {new LzBtn(QStringLiteral("刷新"), [] {}, {.icon = QStringLiteral("refresh"), .kind = LzBtnKind::ghost, .small = true}),
+                       new LzBtn(QStringLiteral("每日签到 +5"), [] {}, {.icon = QStringLiteral("calendar_today"), .small = true})};
+        auto *head = new LzPageHead(QStringLiteral("综合数据面板"),
+                                    QStringLiteral("岚舟坊 · 一个很长很长的用户名字_abcdefghijklmnopqrstuvwxyz的 AI 资源工作台，今天也在正常运转"),
+                                    QStringLiteral("show_chart"), buttons);
+        col->addWidget(head);
+        auto *below = new QWidget;
+        below->setFixedHeight(40);
+        col->addWidget(below);
+        col->addStretch(1);
+        window.resize(width, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(head->width() == width);
+        const LzText *sub = head->subtitleLabel();
+        const int needed = sub->heightForWidth(sub->width());
+        QVERIFY2(sub->height() >= needed, qPrintable(QStringLiteral("subtitle %1 high, needs %2").arg(sub->height()).arg(needed)));
+        int bottom = sub->mapTo(head, QPoint(0, needed)).y();
+        if (QWidget *box = head->actionsBox())
+            bottom = std::max(bottom, box->mapTo(head, QPoint(0, box->height())).y());
+        QVERIFY2(head->height() <= bottom + 10 + 1,
+                 qPrintable(QStringLiteral("head %1 high, its parts end at %2").arg(head->height()).arg(bottom)));
+        QCOMPARE(below->y(), head->y() + head->height());
+    }
+
     // Wrapping text in a card gets the height its width needs; a card taller than its content
     // keeps the content at the top.
     void cardWrapsText_data()

@@ -825,6 +825,66 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(input->editor())->text(QAccessible::Name), hint);
     }
 
+    // While an input method composes a word in an empty box, the hint is gone from under it, as from
+    // under Qt's own placeholder; a cancelled pre-edit brings it back.
+    void hintHidesWhileComposing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *k : {"input", "multi-line input", "search"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void hintHidesWhileComposing()
+    {
+        QFETCH(QString, kind);
+        const QString hint = QStringLiteral("用户名 / 手机号 / 邮箱");
+        QWidget *box = nullptr;
+        QWidget *editor = nullptr;
+        std::function<QString()> text;
+        if (kind == "search") {
+            auto *s = new LzSearch(hint);
+            box = s;
+            editor = s->lineEdit();
+            text = [s] { return s->text(); };
+        } else {
+            auto *in = new LzInput(hint, {.maxLines = kind == "input" ? 1 : 3});
+            box = in;
+            editor = in->editor();
+            text = [in] { return in->text(); };
+        }
+        std::unique_ptr<QWidget> window(host(box));
+        window->resize(400, 120);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        editor->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(editor->hasFocus());
+        // Ink right of where the composed word ends: the hint runs on there, the word does not.
+        const QRect ed = editor->geometry();
+        const int past = ed.x() + int(QFontMetricsF(Lz::font(13.5)).horizontalAdvance(QStringLiteral("zhang"))) + 10;
+        const QRect beyond(past, ed.y(), ed.right() - past, qMin(ed.height(), 24));
+        const auto ink = [&] {
+            const QImage img = box->grab(beyond).toImage();
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    n += qGray(img.pixel(x, y)) < 230;
+            return n;
+        };
+        QVERIFY(ink() > 20);
+        QInputMethodEvent compose(QStringLiteral("zhang"), {});
+        QApplication::sendEvent(editor, &compose);
+        QCOMPARE(ink(), 0);
+        QInputMethodEvent cancel;
+        QApplication::sendEvent(editor, &cancel);
+        QVERIFY(ink() > 20);
+        QInputMethodEvent again(QStringLiteral("zh"), {});
+        QApplication::sendEvent(editor, &again);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("张"));
+        QApplication::sendEvent(editor, &commit);
+        QCOMPARE(text(), QStringLiteral("张"));
+        QCOMPARE(ink(), 0);
+    }
+
     // A button without an action can show a flat fill of its own, undimmed, instead of the dimmed look.
     void offFill()
     {

@@ -6,6 +6,7 @@
 #include "pages/signin/qr_sign_in.h"
 #include "pages/signin/web_ticket_confirm.h"
 #include "start/lz.h"
+#include "start/lz_style.h"
 #include "ui/lz_accessible.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_btn.h"
@@ -245,6 +246,7 @@ QWidget *LoginPage::buildLoginPane()
         eyeIcon->setName(m_obscure ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
         LzAccessible::setChecked(eye, !m_obscure);
     });
+    LzStyle::setFocusRadius(eye, LzStyle::kRound);
     m_eye = eye;
     m_password = field(m_passwordTab, QStringLiteral("密码"), QStringLiteral("登录密码"), QStringLiteral("lock_outline"), eye);
     m_password->lineEdit()->setEchoMode(QLineEdit::Password);
@@ -312,8 +314,14 @@ void LoginPage::setTab(int tab)
 {
     m_tab = tab;
     m_seg->select(tab);
-    m_passwordTab->setVisible(tab == 0);
-    m_codeTab->setVisible(tab == 1);
+    // Chosen with the keyboard, the focus stays on the segment; after a click the tab's first field
+    // takes it, before the other tab hides with the focus in it.
+    QWidget *focus = QApplication::focusWidget();
+    const bool onSeg = focus && m_seg->isAncestorOf(focus);
+    (tab == 0 ? m_passwordTab : m_codeTab)->setVisible(true);
+    if (!onSeg)
+        focusFirstInput();
+    (tab == 0 ? m_codeTab : m_passwordTab)->setVisible(false);
     setErr(QString());
 }
 

@@ -10,6 +10,7 @@
 #include "core/platform_name.h"
 #include "core/task_batches.h"
 #include "start/lz.h"
+#include "start/lz_style.h"
 #include "ui/lz_banner.h"
 #include "ui/lz_body_state.h"
 #include "ui/lz_btn.h"
@@ -572,6 +573,8 @@ TaskLogView::TaskLogView(QString taskId, QWidget *parent)
     m_text->setFont(mono);
     m_text->setFixedHeight(400);
     m_text->setPlainText(QStringLiteral("（暂无输出）"));
+    // The panel is the box the log shows in: its ring goes round the panel, clear of the text.
+    LzStyle::setFocusShape(m_text, panel, 10);
     pc->addWidget(m_text);
     col->addWidget(panel);
 }
