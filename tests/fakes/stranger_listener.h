@@ -23,7 +23,7 @@ class StrangerListener
 public:
     enum class Mode {
         listenOnly, // never accepts: connections wait in its queue
-        acceptAndHold, // accepts and keeps every connection open, reading what arrives and answering nothing
+        acceptAndHold, // accepts and keeps every connection open, reading what arrives, answering nothing
         answer200, // reads a request and answers status 200, then closes
     };
 
@@ -103,6 +103,7 @@ private:
     static constexpr int kHeard = 1;
     static constexpr int kCannotListen = 2;
     static constexpr int kMaxHeld = 64;
+    static constexpr int kIdleMs = 30000;
 
     struct Args
     {
@@ -160,14 +161,27 @@ private:
         ::fcntl(fd, F_SETFL, O_NONBLOCK);
 
         // [0] the listening socket (not watched when it never accepts), [1] the stop pipe, then connections;
-        // a connection its peer has closed stays open, no longer watched (fd kept in held[]).
+        // a connection its peer has closed stays open, no longer watched (fd kept in held[]). After kIdleMs
+        // with nothing arriving it lets go of the connections it holds, as a program that gave up would.
         pollfd fds[2 + kMaxHeld];
         int held[kMaxHeld];
         int taken = 0;
         bool heard = false;
         fds[0] = {a->mode == Mode::listenOnly ? -1 : fd, POLLIN, 0};
         fds[1] = {a->stop[0], POLLIN, 0};
-        while (::poll(fds, 2 + taken, -1) > 0 && !fds[1].revents) {
+        for (int ready; (ready = ::poll(fds, 2 + taken, kIdleMs)) >= 0 && !fds[1].revents;) {
+            if (ready == 0) {
+                for (int i = 0; i < taken; ++i) {
+                    if (held[i] >= 0 && drain(held[i])) {
+                        heard = true;
+                        note(a, 'B');
+                    }
+                    if (held[i] >= 0)
+                        ::close(held[i]);
+                    held[i] = fds[2 + i].fd = -1;
+                }
+                continue;
+            }
             for (int i = 0; i < taken; ++i) {
                 if (fds[2 + i].fd < 0 || !fds[2 + i].revents)
                     continue;
@@ -183,11 +197,12 @@ private:
                         "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
                     (void)!::send(fds[2 + i].fd, answer, sizeof answer - 1, MSG_NOSIGNAL);
                 }
-                if (n <= 0 || a->mode == Mode::answer200) {
-                    if (a->mode == Mode::answer200)
-                        ::close(fds[2 + i].fd);
-                    fds[2 + i].fd = -1;
+                if (a->mode == Mode::answer200) {
+                    ::close(held[i]);
+                    held[i] = -1;
                 }
+                if (n <= 0 || a->mode == Mode::answer200)
+                    fds[2 + i].fd = -1;
             }
             if (fds[0].revents & POLLIN) {
                 const int peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -201,7 +216,7 @@ private:
         }
         // Told to stop: what is still waiting, on connections taken or in the queue, counts too.
         for (int i = 0; i < taken; ++i)
-            if (a->mode != Mode::answer200 || fds[2 + i].fd >= 0)
+            if (held[i] >= 0)
                 heard = drain(held[i]) || heard;
         for (int queued; (queued = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;)
             heard = drain(queued) || heard;
