@@ -7,7 +7,7 @@
 #include "fakes/ci_skip.h"
 #include "fakes/endless_server.h"
 #include "fakes/fake_engine.h"
-#include "fakes/other_user_engine.h"
+#include "fakes/stranger_listener.h"
 #include "fakes/suite.h"
 #include "fakes/test_env.h"
 
@@ -567,8 +567,8 @@ private slots:
         QFETCH(QString, token);
         if (!OtherUser::possible())
             LZ_SKIP_UNLESS_CI("only root can run a program as another user");
-        OtherUserEngine stranger;
-        QVERIFY(stranger.start());
+        StrangerListener stranger;
+        QVERIFY(stranger.listen("127.0.0.1", 0, StrangerListener::Mode::acceptAndHold));
         const Api api(stranger.origin(host), token);
         QTemporaryDir dir;
         const QString file = writeFile(dir.filePath(QStringLiteral("a.mp4")), "video");
@@ -583,7 +583,7 @@ private slots:
             r = outcome(api.bytes({}));
         else
             r = outcome(api.uploadFile(file));
-        QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
+        QVERIFY2(!stranger.stop(), "another user's program heard bytes");
         QVERIFY(r.failed);
         QVERIFY2(r.failedWith<OtherUserPeer>(), qPrintable(r.error));
         QCOMPARE(r.error, otherUserPeerText(stranger.port()));

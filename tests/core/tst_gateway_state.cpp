@@ -8,7 +8,7 @@
 #include "start/core/prefs.h"
 #include "fakes/ci_skip.h"
 #include "fakes/fake_engine.h"
-#include "fakes/other_user_engine.h"
+#include "fakes/stranger_listener.h"
 #include "fakes/test_env.h"
 #include "fakes/suite.h"
 
@@ -316,11 +316,11 @@ private slots:
         if (!OtherUser::possible())
             LZ_SKIP_UNLESS_CI("only root can run a program as another user");
         TestHome home;
-        OtherUserEngine stranger;
-        QVERIFY(stranger.start());
+        StrangerListener stranger;
+        QVERIFY(stranger.listen("127.0.0.1", 0, StrangerListener::Mode::acceptAndHold));
         outcome(gs().save(stranger.origin(), QStringLiteral("tok")));
         const auto loud = outcome(gs().refresh());
-        QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
+        QVERIFY2(!stranger.stop(), "another user's program heard bytes");
         QVERIFY(gs().failed());
         QVERIFY(!gs().api());
         QCOMPARE(gs().statusText(), QStringLiteral("端口被其他用户的程序占用"));

@@ -27,7 +27,7 @@
 #include "fakes/await.h"
 #include "fakes/ci_skip.h"
 #include "fakes/fake_engine.h"
-#include "fakes/other_user_engine.h"
+#include "fakes/stranger_listener.h"
 #include "fakes/fake_service.h"
 #include "fakes/heard.h"
 #include "fakes/settle.h"
@@ -265,11 +265,11 @@ private slots:
         QString origin = engine.origin();
         if (kind == QLatin1String("unreachable"))
             origin = QStringLiteral("http://127.0.0.1:%1").arg(deadPort());
-        OtherUserEngine stranger;
+        StrangerListener stranger;
         if (kind == QLatin1String("other user")) {
             if (!OtherUser::possible())
                 LZ_SKIP_UNLESS_CI("only root can run a program as another user");
-            QVERIFY(stranger.start());
+            QVERIFY(stranger.listen("127.0.0.1", 0, StrangerListener::Mode::acceptAndHold));
             origin = stranger.origin();
         }
         SettingsPage *p = kind == QLatin1String("other user") ? f.open(1280, 800) : f.open();
@@ -300,7 +300,7 @@ private slots:
             QCOMPARE(e->diagValue(QStringLiteral("连接状态")), QStringLiteral("未连接"));
         } else if (kind == QLatin1String("other user")) {
             QCOMPARE(e->diagValue(QStringLiteral("连接状态")), QStringLiteral("未连接"));
-            QCOMPARE(stranger.stop(), int(OtherUserEngine::nothing));
+            QVERIFY2(!stranger.stop(), "another user's program heard bytes");
             shoot(p, QStringLiteral("settings-engine-other-user"));
         }
         QVERIFY(!buttonLabelled(e, QStringLiteral("保存并测试"))->isLoading());
