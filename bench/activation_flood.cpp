@@ -6,28 +6,21 @@
 #include "single_instance.h"
 
 #include "start/core/app_paths.h"
+#include "fakes/connection_flood.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <thread>
-#include <vector>
 
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,38 +30,6 @@ double threadCpuSeconds()
     ::getrusage(RUSAGE_THREAD, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void flood(const QByteArray &path, int count, const std::atomic<bool> &stop, std::atomic<long> &made)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(std::min<qsizetype>(path.size(), sizeof address.sun_path - 1)));
-    std::vector<pollfd> fds(size_t(count), pollfd{-1, POLLIN, 0});
-    while (!stop) {
-        for (pollfd &p : fds) {
-            if (p.fd >= 0)
-                continue;
-            p.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            if (::connect(p.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-                ::close(p.fd);
-                p.fd = -1;
-            } else {
-                ++made;
-            }
-        }
-        ::poll(fds.data(), fds.size(), 10);
-        for (pollfd &p : fds) {
-            if (p.fd >= 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
-                ::close(p.fd);
-                p.fd = -1;
-            }
-            p.revents = 0;
-        }
-    }
-    for (const pollfd &p : fds)
-        if (p.fd >= 0)
-            ::close(p.fd);
 }
 
 } // namespace
@@ -91,10 +52,8 @@ int main(int argc, char **argv)
     int heard = 0;
     QObject::connect(&running, &SingleInstance::activationRequested, [&heard] { ++heard; });
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> made{0};
-    std::thread flooding(flood, QFile::encodeName(appDataPath() + QStringLiteral("/instance.sock")), connections,
-                         std::cref(stop), std::ref(made));
+    auto flooding = std::make_unique<ConnectionFlood>(appDataPath() + QStringLiteral("/instance.sock"), connections);
+    const auto made = [&flooding] { return flooding->made(); };
 
     // The flood's first connections, then a window of plain flood for the CPU figure. The loop sleeps
     // while nothing happens, so the thread's CPU is the client's work.
@@ -105,15 +64,15 @@ int main(int argc, char **argv)
     };
     QElapsedTimer wall;
     wall.start();
-    while (made < connections && wall.elapsed() < 10000)
+    while (made() < connections && wall.elapsed() < 10000)
         runFor(10);
     const double cpuBefore = threadCpuSeconds();
-    const long madeBefore = made;
+    const long madeBefore = made();
     wall.restart();
     runFor(seconds * 1000);
     const double cpu = (threadCpuSeconds() - cpuBefore) / (double(wall.nsecsElapsed()) / 1e9);
     std::printf("flood: %d connections, %.0f made per second\n", connections,
-                double(made - madeBefore) / (double(wall.nsecsElapsed()) / 1e9));
+                double(made() - madeBefore) / (double(wall.nsecsElapsed()) / 1e9));
     std::printf("running client's thread: %.2f of a core\n", cpu);
 
     for (int i = 1; i <= starts; ++i) {
@@ -133,7 +92,6 @@ int main(int argc, char **argv)
             std::printf("start %d: heard after %.1f ms\n", i, double(waited.nsecsElapsed()) / 1e6);
         heard = i;
     }
-    stop = true;
-    flooding.join();
+    flooding.reset();
     return 0;
 }

@@ -25,7 +25,7 @@ TaskInfo task(const char *id, const char *batch, const char *status, const char 
               const char *title = "标题")
 {
     return {.id = s(id), .batchId = s(batch), .platform = s("douyin"), .account = s("main"), .kind = s(kind),
-            .title = s(title), .status = s(status), .createdAt = madeAt(id)};
+            .title = s(title), .status = s(status), .message = {}, .createdAt = madeAt(id)};
 }
 
 QString ids(const QList<TaskInfo> &tasks)

@@ -4,6 +4,7 @@
 
 #include "start/core/app_paths.h"
 #include "fakes/ci_skip.h"
+#include "fakes/connection_flood.h"
 #include "fakes/test_env.h"
 #include "host/refused_port.h"
 
@@ -21,7 +22,6 @@
 
 #include <stdexcept>
 
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,10 +29,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 
@@ -49,61 +47,6 @@ public:
             throw std::runtime_error("boom 渲染");
         return QObject::event(e);
     }
-};
-
-// Keeps `count` connections to a local socket open from a thread of its own, making a new one for each
-// that the other end closes, until it is destroyed; none of them sends anything.
-class ConnectionFlood
-{
-public:
-    ConnectionFlood(const QString &path, int count)
-    {
-        const QByteArray name = QFile::encodeName(path);
-        m_address.sun_family = AF_UNIX;
-        std::memcpy(m_address.sun_path, name.constData(), size_t(std::min<qsizetype>(name.size(), sizeof m_address.sun_path - 1)));
-        m_thread = std::thread([this, count] { run(count); });
-    }
-    ~ConnectionFlood()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    int made() const { return m_made; }
-
-private:
-    void run(int count)
-    {
-        std::vector<pollfd> fds(size_t(count), pollfd{-1, POLLIN, 0});
-        while (!m_stop) {
-            for (pollfd &p : fds) {
-                if (p.fd >= 0)
-                    continue;
-                p.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-                if (::connect(p.fd, reinterpret_cast<const sockaddr *>(&m_address), sizeof m_address) != 0) {
-                    ::close(p.fd);
-                    p.fd = -1;
-                } else {
-                    ++m_made;
-                }
-            }
-            ::poll(fds.data(), fds.size(), 10);
-            for (pollfd &p : fds) {
-                if (p.fd >= 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
-                    ::close(p.fd);
-                    p.fd = -1;
-                }
-                p.revents = 0;
-            }
-        }
-        for (const pollfd &p : fds)
-            if (p.fd >= 0)
-                ::close(p.fd);
-    }
-
-    sockaddr_un m_address{};
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_made{0};
 };
 
 QString hostBinary() { return QStringLiteral(LANZO_BUILD_DIR "/qor_publish"); }
