@@ -122,8 +122,14 @@ bool LzFocusOrder::step(QWidget *root, bool next)
 
 bool LzFocusOrder::handOver(const QWidget *leaving, QWidget *heir)
 {
+    if (!leaving || !heir)
+        return false;
+    // The focus of leaving's window, also while another window has the application's (a file dialog that
+    // leaving opened): it comes back to that widget.
     QWidget *focus = QApplication::focusWidget();
-    if (!leaving || !heir || !focus || (focus != leaving && !leaving->isAncestorOf(focus)))
+    if (!focus || focus->window() != leaving->window())
+        focus = leaving->window()->focusWidget();
+    if (!focus || (focus != leaving && !leaving->isAncestorOf(focus)))
         return false;
     heir->setFocus(Qt::OtherFocusReason);
     return true;

@@ -18,8 +18,9 @@ namespace LzFocusOrder {
 // off (a scroll area's content counts as whole). False when root holds no stop.
 bool step(QWidget *root, bool next);
 
-// Where leaving holds the focus (it has it, or a widget inside it does), moves the focus to heir: called
-// before leaving hides or goes, so that the focus passes nowhere else. False when it did not move.
+// Where leaving holds the focus (it has it, or a widget inside it does, also as the focus its window
+// comes back to), moves the focus to heir: called before leaving hides or goes, so that the focus passes
+// nowhere else. False when it did not move.
 bool handOver(const QWidget *leaving, QWidget *heir);
 
 } // namespace LzFocusOrder

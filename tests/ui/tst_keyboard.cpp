@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace tst_keyboard {
 
@@ -585,6 +586,41 @@ private slots:
         }
         const QList<QWidget *> expected{a, b, c, d, start};
         QCOMPARE(stops, expected);
+    }
+
+    // A control replaced while another window holds the focus (a file dialog it opened) hands its window's
+    // focus over: back in the window, the focus is on the control that took its place.
+    void handOverWhileAnotherWindowIsActive()
+    {
+        QWidget window;
+        auto *l = new QVBoxLayout(&window);
+        l->addWidget(new LzBtn(QStringLiteral("前"), [] {}));
+        auto *leaving = new LzBtn(QStringLiteral("选择视频文件"), [] {});
+        l->addWidget(leaving);
+        auto *heir = new LzBtn(QStringLiteral("spring.mp4"), [] {});
+        heir->hide();
+        l->addWidget(heir);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        leaving->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), leaving);
+
+        auto dialog = std::make_unique<QWidget>();
+        auto *name = new QLineEdit(dialog.get());
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        name->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), name);
+
+        heir->show();
+        QVERIFY(LzFocusOrder::handOver(leaving, heir));
+        leaving->hide();
+        dialog.reset();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(QApplication::focusWidget(), heir);
     }
 
     // An icon's ligature is nobody's text: not the icon's, not that of the control around it, nowhere
