@@ -18,6 +18,7 @@
 #include "fakes/await.h"
 #include "fakes/engine_screen.h"
 #include "fakes/fake_engine.h"
+#include "fakes/heard.h"
 #include "fakes/settle.h"
 #include "fakes/shots.h"
 #include "fakes/shown_page.h"
@@ -395,10 +396,12 @@ private slots:
                     fake.findTask(QStringLiteral("t1"))->remove(QStringLiteral("status"));
             }
         });
+        Heard heard;
         button(page->accountRow(QStringLiteral("douyin"), QStringLiteral("main")), QStringLiteral("检查"))->click();
         QVERIFY(page->busy());
         QCOMPARE(page->busyLabel(), QStringLiteral("douyin/main"));
         QVERIFY(texts(page.page).contains(QStringLiteral("正在检查 douyin/main…")));
+        QCOMPARE(heard.notices(), QStringList{QStringLiteral("正在检查 douyin/main…")});
         QVERIFY(!button(page.page, QStringLiteral("批量巡检"))->active());
         for (const QString &label : {QStringLiteral("检查"), QStringLiteral("扫码登录")})
             for (LzBtn *b : page->findChildren<LzBtn *>())
@@ -487,10 +490,12 @@ private slots:
         QVERIFY(connectEngine(fake));
         Shown page;
         fake.clearRequests();
+        Heard heard;
         button(page.page, QStringLiteral("批量巡检"))->click();
         QVERIFY(page->busy());
         QCOMPARE(page->busyLabel(), QStringLiteral("全部账号"));
         QVERIFY(texts(page.page).contains(QStringLiteral("正在检查 全部账号…")));
+        QCOMPARE(heard.notices(), QStringList{QStringLiteral("正在检查 全部账号…")});
         // The button shows the check and refuses another press.
         QVERIFY(button(page.page, QStringLiteral("批量巡检"))->isLoading());
         button(page.page, QStringLiteral("批量巡检"))->click();

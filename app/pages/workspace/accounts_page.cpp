@@ -168,11 +168,21 @@ void AccountsPage::setGroup(const QString &group)
     rebuild();
 }
 
+namespace {
+QString checkingText(const QString &label)
+{
+    return QStringLiteral("正在检查 ") + label + QStringLiteral("…");
+}
+} // namespace
+
 void AccountsPage::setBusy(bool busy, const QString &label)
 {
     m_busy = busy;
     m_busyLabel = label;
     rebuild();
+    // The pressed button has nothing to say while the check runs: a reader hears that it started.
+    if (busy)
+        LzAccessible::notify(this, checkingText(label));
 }
 
 QString AccountsPage::signature() const
@@ -501,7 +511,7 @@ void AccountsPage::showToolbar(int total, int valid)
     m_handleText->setText(QString::number(handle));
     m_handleText->setColor(QColor::fromRgba(handle >= 1 ? 0xFFF79009 : 0xFF9AA1B2));
     m_busyBox->setVisible(m_busy);
-    m_busyText->setText(QStringLiteral("正在检查 ") + m_busyLabel + QStringLiteral("…"));
+    m_busyText->setText(checkingText(m_busyLabel));
     // It stays in place while a check runs, so that it keeps the focus: busy during its own check,
     // without an action during an account's.
     const bool all = m_busy && m_busyLabel == kAllAccounts;
