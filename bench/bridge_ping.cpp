@@ -3,6 +3,7 @@
 //
 //   bench_bridge_ping [held=1000] [rounds=11]
 #include "core/bridge_server.h"
+#include "wait_for.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,18 +18,6 @@
 #include <vector>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition done, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Milliseconds from the connect to the whole answer of "/ping"; -1 without one.
 double ping(int port)

@@ -4,6 +4,7 @@
 //
 //   bench_engine_connect [rounds=2000] [others=2000]
 #include "core/api.h"
+#include "wait_for.h"
 #include "core/platform/peer_user.h"
 
 #include <QCoreApplication>
@@ -20,18 +21,6 @@
 #include <vector>
 
 namespace {
-
-template <typename Condition>
-bool waitFor(Condition done, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Answers each request with a small JSON object; with close set, closes the connection after it.
 class Engine : public QTcpServer
