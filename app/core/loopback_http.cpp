@@ -129,15 +129,10 @@ public:
                     return Step::failed;
                 break;
             }
-            case Part::sized: {
-                const qint64 n = std::min<qint64>(m_left, m_buffer.size());
-                body += m_buffer.left(n);
-                m_buffer.remove(0, n);
-                m_left -= n;
-                if (m_left > 0)
+            case Part::sized:
+                if (!takeLeft())
                     return Step::more;
                 return finished();
-            }
             case Part::chunkSize: {
                 const qsizetype end = m_buffer.indexOf("\r\n");
                 if (end < 0)
@@ -161,16 +156,11 @@ public:
                 }
                 break;
             }
-            case Part::chunkData: {
-                const qint64 n = std::min<qint64>(m_left, m_buffer.size());
-                body += m_buffer.left(n);
-                m_buffer.remove(0, n);
-                m_left -= n;
-                if (m_left > 0)
+            case Part::chunkData:
+                if (!takeLeft())
                     return Step::more;
                 m_part = Part::chunkEnd;
                 break;
-            }
             case Part::chunkEnd:
                 if (m_buffer.size() < 2)
                     return Step::more;
@@ -212,7 +202,18 @@ public:
         return m_part == Part::done ? Step::done : Step::failed;
     }
 
+
 private:
+    // Moves what has come of the m_left bytes still owed into the body; whether all of them have.
+    bool takeLeft()
+    {
+        const qint64 n = std::min<qint64>(m_left, m_buffer.size());
+        body += m_buffer.left(n);
+        m_buffer.remove(0, n);
+        m_left -= n;
+        return m_left == 0;
+    }
+
     enum class Part { head, sized, chunkSize, chunkData, chunkEnd, trailers, toClose, done };
 
     Step finished()
